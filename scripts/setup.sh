@@ -8,8 +8,9 @@ ORVANTA_BUILD=${ORVANTA_BUILD:-$ORVANTA_ROOT/build}
 ORVANTA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-  libbenchmark-dev
+  libbenchmark-dev libdxflib-dev
   fontconfig fonts-dejavu-core
+  poppler-utils python3-ezdxf python3-lxml
 )
 
 # Packages that only some scripts need are appended by the caller before orvanta_setup.
