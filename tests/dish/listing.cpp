@@ -1,10 +1,12 @@
 #include <QtTest>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
+#include "dish/ListingWriter.h"
 #include "fit/RuntimeError.h"
 #include "WorkedExample.h"
 
@@ -34,6 +36,7 @@ class ListingTest : public QObject {
 
 private slots:
     void workedExampleByteForByte();
+    void writerHoldsWhatWasWritten();
     void rows_data();
     void rows();
     void columnWidth_data();
@@ -50,11 +53,46 @@ void ListingTest::workedExampleByteForByte()
     const std::string expected = orvanta::test::kWorkedListing36x9;
     QCOMPARE(q(listing), q(expected));
     QCOMPARE(listing.size(), std::size_t{184});
-    // The three pieces the window assembles give the same text.
-    std::string pieces = ListingHeader(c, ".");
-    for (const XYPoint& p : c.SamplePoints)
-        pieces += ListingRow(static_cast<float>(p.X), p.Y, ColumnWidth("36", "9"), ".");
-    QCOMPARE(q(TotalLengthLine(c.TotalLength, ".") + pieces), q(listing));
+}
+
+// A run that fails half-way shows what the writer holds: the header and the rows so far,
+// without the total line, and nothing of a row that could not be written.
+void ListingTest::writerHoldsWhatWasWritten()
+{
+    const DishCalculation c = ComputeDish(36, 9, 2);
+    const std::string worked = orvanta::test::kWorkedListing36x9;
+    const std::string body = worked.substr(worked.find("\r\n") + 2);  // without line 1
+    const auto prefixLines = [&](std::size_t lines) {
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < lines; ++k)
+            end = body.find("\r\n", end) + 2;
+        return body.substr(0, end);
+    };
+
+    ListingWriter writer(c, "36", " 9 ", ".");
+    QCOMPARE(writer.columnWidth(), 7);
+    writer.reserveRows(c.SamplePoints.size());
+    const std::size_t capacity = writer.text().capacity();
+    QCOMPARE(q(writer.text()), q(prefixLines(3)));  // the header lines with their CR LF
+    writer.addRow(static_cast<float>(c.SamplePoints[0].X), c.SamplePoints[0].Y);
+    writer.addRow(static_cast<float>(c.SamplePoints[1].X), c.SamplePoints[1].Y);
+    QCOMPARE(q(writer.text()), q(prefixLines(6).substr(0, prefixLines(6).size() - 2)));
+
+    const std::string before = writer.text();
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, writer.addRow(-1e9f, 0.0));
+    QCOMPARE(q(writer.text()), q(before));
+
+    for (std::size_t k = 2; k < c.SamplePoints.size(); ++k)
+        writer.addRow(static_cast<float>(c.SamplePoints[k].X), c.SamplePoints[k].Y);
+    QVERIFY(!writer.finished());
+    writer.finish(c.TotalLength);
+    QVERIFY(writer.finished());
+    QCOMPARE(q(writer.text()), q(worked));
+    // The reserved room took every row and the total line.
+    QCOMPARE(writer.text().capacity(), capacity);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, writer.addRow(0.0f, 0.0));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, writer.finish(1.0));
+    QCOMPARE(q(writer.takeText()), q(worked));
 }
 
 void ListingTest::rows_data()
