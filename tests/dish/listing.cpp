@@ -44,6 +44,8 @@ private slots:
     void headerPatterns();
     void commaSeparator();
     void tooNarrowField();
+    void row_data();
+    void row();
 };
 
 void ListingTest::workedExampleByteForByte()
@@ -208,6 +210,37 @@ void ListingTest::tooNarrowField()
     QCOMPARE(q(ListingRow(-18.0f, 9.0, 6, ".")), QString("\r\nx-18.00  y  9.00"));
     const DishCalculation c = ComputeDish(36, 9, 2);
     QVERIFY_THROWS_EXCEPTION(RuntimeError, BuildCoordinateListing(c, "", "", "."));
+}
+
+void ListingTest::row_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("sep");
+    QTest::addColumn<QString>("text");
+    // Each width is that of the longer number, so one less cannot hold it.
+    QTest::newRow("worked row") << -9.0f << 2.25 << 5 << "." << "\r\nx-9.00  y 2.25";
+    QTest::newRow("tiny negative x has no sign") << -0.00000023841858f << 0.0 << 4 << "."
+                                                 << "\r\nx0.00  y0.00";
+    QTest::newRow("comma") << -16383.0f << 100.0 << 9 << "," << "\r\nx-16383,00  y   100,00";
+    // Blanks are counted in characters: the separator of two bytes takes one place.
+    QTest::newRow("multi-byte separator") << 12.5f << 0.125 << 5 << "\u066B"
+                                          << "\r\nx12\u066B50  y 0\u066B13";
+    // Magnitudes of 2^53 and more are written digit for digit.
+    QTest::newRow("huge x") << 1e17f << -1e17 << 22 << "."
+                            << "\r\nx  99999998430674944.00  y-100000000000000000.00";
+}
+
+void ListingTest::row()
+{
+    QFETCH(float, x);
+    QFETCH(double, y);
+    QFETCH(int, width);
+    QFETCH(QString, sep);
+    QFETCH(QString, text);
+    QCOMPARE(q(ListingRow(x, y, width, sep.toStdString())), text);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, ListingRow(x, y, width - 1, sep.toStdString()));
 }
 
 QTEST_APPLESS_MAIN(ListingTest)
