@@ -671,4 +671,4 @@ void CalculationTest::messagesNeedARun()
 }
 
 QTEST_MAIN(CalculationTest)
-#include "CalculationTest.moc"
+#include "calculation.moc"

@@ -447,4 +447,4 @@ void ToolkitTest::realFontsFound()
 }
 
 QTEST_MAIN(ToolkitTest)
-#include "ToolkitTest.moc"
+#include "toolkit.moc"
