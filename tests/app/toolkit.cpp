@@ -60,7 +60,8 @@ private slots:
     void scrollBarDragChangesOnRelease();
     void scrollBarHeldArrowStopsAtModalBox();
 
-    void buttonValuePressesAtOnce();
+    void buttonPresses_data();
+    void buttonPresses();
     void buttonIsNeverDefault();
 
     void textBoxKeyPress_data();
@@ -271,22 +272,38 @@ void ToolkitTest::scrollBarHeldArrowStopsAtModalBox()
     QCOMPARE(f.bar->Value(), after);
 }
 
-void ToolkitTest::buttonValuePressesAtOnce()
+void ToolkitTest::buttonPresses_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Ctrl+Return is no press") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+}
+
+void ToolkitTest::buttonPresses()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+
     CommandButton button(QStringLiteral("&Calculate"));
-    int clicks = 0;
-    QObject::connect(&button, &CommandButton::Click, &button, [&] { ++clicks; });
-    button.setValue(false);
-    QCOMPARE(clicks, 0);
-    button.setValue(true);
-    QCOMPARE(clicks, 1);  // ran before setValue returned
-    QCOMPARE(button.Value(), false);
+    int seen = 0;
+    QObject::connect(&button, &CommandButton::Click, &button, [&] { ++seen; });
+    button.click();
+    QCOMPARE(seen, 1);  // ran before click() returned
 
     button.resize(100, 26);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(seen, 1 + clicks);
     QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(clicks, 2);
+    QCOMPARE(seen, 2 + clicks);
 }
 
 void ToolkitTest::buttonIsNeverDefault()
