@@ -59,6 +59,9 @@ private slots:
     void scrollBarMouse();
     void scrollBarDragChangesOnRelease();
     void scrollBarHeldArrowStopsAtModalBox();
+    void scrollBarThumbReadsAsThumb_data();
+    void scrollBarThumbReadsAsThumb();
+    void scrollBarShowsFocus();
 
     void buttonPresses_data();
     void buttonPresses();
@@ -270,6 +273,49 @@ void ToolkitTest::scrollBarHeldArrowStopsAtModalBox()
     const int after = f.bar->Value();
     QTest::qWait(200);
     QCOMPARE(f.bar->Value(), after);
+}
+
+void ToolkitTest::scrollBarThumbReadsAsThumb_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("value");
+    QTest::newRow("enabled, thumb at Min") << true << 1;
+    QTest::newRow("enabled, thumb at Max") << true << 32766;
+    QTest::newRow("disabled, thumb at Min") << false << 1;
+    QTest::newRow("disabled, thumb at Max") << false << 32766;
+}
+
+void ToolkitTest::scrollBarThumbReadsAsThumb()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, value);
+    BarFixture f(1, 32766, value);
+    f.bar->setEnabled(enabled);
+    const QStyle::SubControl trough = value == 1 ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage;
+    const double thumb = test::scrollBarPartLightness(f.bar, QStyle::SC_ScrollBarSlider);
+    const double rest = test::scrollBarPartLightness(f.bar, trough);
+    QVERIFY(thumb >= 0 && rest >= 0);
+    QVERIFY2(thumb + 20 < rest, qPrintable(QStringLiteral("thumb %1, trough %2").arg(thumb).arg(rest)));
+}
+
+void ToolkitTest::scrollBarShowsFocus()
+{
+    BarFixture f;
+    auto* other = new QWidget(&f.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 30, 10, 10);
+    other->show();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QImage without = f.bar->grab().toImage();
+    f.bar->setFocus();
+    QTRY_VERIFY(f.bar->hasFocus());
+    const QImage with = f.bar->grab().toImage();
+    // A frame in the highlight colour runs along the bar's edge.
+    const QColor highlight = f.bar->palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint edge(with.width() / 2, 1);
+    QCOMPARE(with.pixelColor(edge), highlight);
+    QVERIFY(without.pixelColor(edge) != highlight);
 }
 
 void ToolkitTest::buttonPresses_data()
