@@ -1,5 +1,6 @@
 #include "DishPlot.h"
 
+#include "Colours.h"
 #include "DrawingSurface.h"
 
 #include "dish/NumberFormat.h"
@@ -25,7 +26,7 @@ void printFocalLength(DrawingSurface& surface, double focalLength, std::string_v
 {
     surface.setCurrentX(static_cast<float>(0.0 - static_cast<double>(surface.ScaleWidth()) / 20.0));
     surface.setCurrentY(static_cast<float>(focalLength - static_cast<double>(surface.ScaleHeight()) / 12.0));
-    surface.setForeColor(DishPlot::kRed);
+    surface.setForeColor(colours::kRed);
     surface.setFontSize(DishPlot::kFontSize);
     surface.Print(QString::fromStdString(Format0_00(focalLength, sep)));
 }
@@ -34,12 +35,12 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
 {
     const auto f = static_cast<float>(calc.FocalLength);
     surface.setDrawWidth(DishPlot::kFocalPointWidth);
-    surface.PSet(0.0f, f, DishPlot::kRed);
+    surface.PSet(0.0f, f, colours::kRed);
 
     surface.setDrawWidth(DishPlot::kLineWidth);
     surface.setCurrentX(0.0f);
     surface.setCurrentY(0.0f);
-    surface.LineTo(0.0f, f, DishPlot::kRed);
+    surface.LineTo(0.0f, f, colours::kRed);
 
     surface.setDrawWidth(DishPlot::kFitPointWidth);
     const std::int32_t count = calc.Regression ? calc.Regression->XYCount() : 0;
@@ -47,7 +48,7 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
                                          calc.FitPoints.size());
     for (std::size_t i = 0; i < n; ++i) {
         surface.PSet(static_cast<float>(calc.FitPoints[i].X), static_cast<float>(calc.FitPoints[i].Y),
-                     DishPlot::kDarkBlue);
+                     colours::kDishBlue);
     }
 }
 
@@ -60,11 +61,12 @@ void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc)
 
 void extendDishPolyline(DrawingSurface& surface, float x, double y)
 {
-    surface.LineTo(x, static_cast<float>(y), DishPlot::kDarkBlue);
+    surface.LineTo(x, static_cast<float>(y), colours::kDishBlue);
 }
 
 void finishPlot(DrawingSurface& surface)
 {
+    surface.setUpdatesEnabled(true);
     surface.show();
     surface.setAutoRedraw(false);
 }

@@ -13,8 +13,6 @@ class DrawingSurface;
 // by one. Everything goes to the persistent image, underneath the hover marks.
 namespace DishPlot {
 
-constexpr std::uint32_t kRed = 0x0000FFu;
-constexpr std::uint32_t kDarkBlue = 0xC00000u;
 constexpr int kFocalPointWidth = 8;
 constexpr int kFitPointWidth = 6;
 constexpr int kLineWidth = 1;
@@ -35,7 +33,7 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
 void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc);
 // One segment from the current point to the sample.
 void extendDishPolyline(DrawingSurface& surface, float x, double y);
-// Shows the area; later drawing is transient again.
+// Shows the area and lets it repaint; later drawing is transient again.
 void finishPlot(DrawingSurface& surface);
 
 // All of the above, in order, from a finished calculation.

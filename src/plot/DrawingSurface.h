@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Colours.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -145,7 +147,7 @@ private:
     double m_fontSize = 8.25;
     int m_drawWidth = 1;
     bool m_autoRedraw = false;
-    std::uint32_t m_backColor = 0x80000005u;
+    std::uint32_t m_backColor = colours::kWindowBackground;
 
     QPixmap m_picture;
     // Persistent drawing is collected and painted in one pass when the image is needed:
