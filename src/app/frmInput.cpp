@@ -13,6 +13,7 @@
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
+#include "dish/ListingWriter.h"
 #include "dish/NumberFormat.h"
 #include "dish/ResultMessages.h"
 #include "plot/Colours.h"
@@ -29,6 +30,8 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QScreen>
+
+#include <optional>
 
 
 namespace orvanta {
@@ -156,20 +159,15 @@ void frmInput::unload()
 void frmInput::btnCalculate_Click()
 {
     const std::string sep = DecimalSeparator();
-    std::string listing;
-    bool listingStarted = false;
+    std::optional<ListingWriter> listing;
     const auto error = CatchHandlerError([&] {
         // 1. Input checks: a failed one shows its message and changes nothing.
-        const std::string diameterText = m_txtDiameter->text().toStdString();
-        const std::string depthText = m_txtDepth->text().toStdString();
-        if (!IsNumber(diameterText, sep) || !IsNumber(depthText, sep)) {
-            m_desktop.messageBox(this, QString::fromUtf8(kMissingDataMessage), QString::fromUtf8(kMissingDataTitle));
-            return;
-        }
-        const std::int32_t diameter = ToWholeNumber(diameterText, sep);
-        const std::int32_t depth = ToWholeNumber(depthText, sep);
-        if (!WithinUpperLimit(diameter) || !WithinUpperLimit(depth)) {
-            m_desktop.messageBox(this, QString::fromUtf8(kUpperLimitMessage), QString());
+        const DimensionInput input =
+            ReadDimensions(m_txtDiameter->text().toStdString(), m_txtDepth->text().toStdString(), sep);
+        if (input.verdict != DimensionVerdict::Accepted) {
+            const bool missing = input.verdict == DimensionVerdict::NotNumbers;
+            m_desktop.messageBox(this, QString::fromUtf8(DimensionMessage(input.verdict)),
+                                 missing ? QString::fromUtf8(kMissingDataTitle) : QString());
             return;
         }
 
@@ -180,10 +178,10 @@ void frmInput::btnCalculate_Click()
 
         // 3. The dimensions go into the bars, whose Change handlers copy them into the boxes;
         // Calculating keeps them from starting another run.
-        m_calc.Diameter = diameter;
-        m_calc.Depth = depth;
-        m_hscDepth->setValue(depth);
-        m_hscDiameter->setValue(diameter);
+        m_calc.Diameter = input.diameter;
+        m_calc.Depth = input.depth;
+        m_hscDepth->setValue(input.depth);
+        m_hscDiameter->setValue(input.diameter);
 
         // 4. The controls a run makes usable.
         m_hscDepth->setEnabled(true);
@@ -211,26 +209,20 @@ void frmInput::btnCalculate_Click()
 
         // 7. The listing's header; the column width comes from the box texts as the bars
         // left them.
-        const int width = ColumnWidth(m_txtDiameter->text().toStdString(), m_txtDepth->text().toStdString());
-        listing = ListingHeader(m_calc, sep);
-        listingStarted = true;
+        listing.emplace(m_calc, m_txtDiameter->text().toStdString(), m_txtDepth->text().toStdString(), sep);
 
-        // 8. The samples: each extends the dish and adds its row.
+        // 8. The samples, each with its row; then the dish as one polyline through them.
         const auto segments = static_cast<std::int16_t>(m_hscSegments->Value());
         ComputeXStep(m_calc, segments);
-        // 2N + 2 rows at most, and room for the total line put in front at the end.
-        listing.reserve(listing.size() + (2 * static_cast<std::size_t>(segments) + 2) * (2 * width + 8) + 64);
+        listing->reserveRows(2 * static_cast<std::size_t>(segments) + 2);
         drawFocusAndFitPoints(*m_picture1, m_calc);
-        startDishPolyline(*m_picture1, m_calc);
-        SampleCurve(m_calc, [&](float x, double y) {
-            extendDishPolyline(*m_picture1, x, y);
-            AppendListingRow(listing, x, y, width, sep);
-        });
+        SampleCurve(m_calc, [&](float x, double y) { listing->addRow(x, y); });
+        drawDishPolyline(*m_picture1, m_calc);
 
         // 9. The total length, put in front of the listing.
         SumSegmentLengths(m_calc);
-        listing.insert(0, TotalLengthLine(m_calc.TotalLength, sep));
-        setListing(listing);
+        listing->finish(m_calc.TotalLength);
+        setListing(listing->text());
 
         // 10. The window's after-a-run state.
         m_btnSave->setEnabled(true);
@@ -246,8 +238,8 @@ void frmInput::btnCalculate_Click()
     if (!error)
         return;
     // Text1 keeps what was written of the listing, as the plot keeps what was drawn.
-    if (listingStarted)
-        setListing(listing);
+    if (listing)
+        setListing(listing->text());
     ScreenPointer::setDefault();
     m_text1->show();
     m_picture1->setUpdatesEnabled(true);

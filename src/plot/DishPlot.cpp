@@ -5,7 +5,10 @@
 
 #include "dish/NumberFormat.h"
 
+#include <QPointF>
+
 #include <algorithm>
+#include <vector>
 
 namespace orvanta {
 
@@ -52,16 +55,16 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
     }
 }
 
-void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc)
+void drawDishPolyline(DrawingSurface& surface, const DishCalculation& calc)
 {
     surface.setDrawWidth(DishPlot::kLineWidth);
     surface.setCurrentX(static_cast<float>(calc.FitPoints[0].X));
     surface.setCurrentY(static_cast<float>(calc.FitPoints[0].Y));
-}
-
-void extendDishPolyline(DrawingSurface& surface, float x, double y)
-{
-    surface.LineTo(x, static_cast<float>(y), colours::kDishBlue);
+    std::vector<QPointF> points;
+    points.reserve(calc.SamplePoints.size());
+    for (const XYPoint& p : calc.SamplePoints)
+        points.emplace_back(static_cast<float>(p.X), static_cast<float>(p.Y));
+    surface.PolylineTo(points, colours::kDishBlue);
 }
 
 void finishPlot(DrawingSurface& surface)
@@ -77,9 +80,7 @@ void drawDishPlot(DrawingSurface& surface, const DishCalculation& calc, std::str
     setPlotScale(surface, calc.MaxDimension);
     printFocalLength(surface, calc.FocalLength, sep);
     drawFocusAndFitPoints(surface, calc);
-    startDishPolyline(surface, calc);
-    for (const XYPoint& p : calc.SamplePoints)
-        extendDishPolyline(surface, static_cast<float>(p.X), p.Y);
+    drawDishPolyline(surface, calc);
     finishPlot(surface);
 }
 

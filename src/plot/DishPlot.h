@@ -29,10 +29,9 @@ void setPlotScale(DrawingSurface& surface, float maxDimension);
 void printFocalLength(DrawingSurface& surface, double focalLength, std::string_view sep);
 // Focal point, the axis from the vertex up to it, and the fit points.
 void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc);
-// Puts the pen on the left rim.
-void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc);
-// One segment from the current point to the sample.
-void extendDishPolyline(DrawingSurface& surface, float x, double y);
+// The dish: one polyline from the left rim through every sample, handed to the surface at
+// once; each sample's x as its single-precision loop value, its y rounded to single.
+void drawDishPolyline(DrawingSurface& surface, const DishCalculation& calc);
 // Shows the area and lets it repaint; later drawing is transient again.
 void finishPlot(DrawingSurface& surface);
 

@@ -123,18 +123,56 @@ void DrawingSurface::segment(double x1, double y1, double x2, double y2, const Q
     draw(std::move(op));
 }
 
-void DrawingSurface::Line(float x1, float y1, float x2, float y2, std::uint32_t colour)
+std::pair<QPointF, QPointF> DrawingSurface::linePixels(float x1, float y1, float x2, float y2) const
 {
     QPointF a = toPixels(x1, y1);
     QPointF b = toPixels(x2, y2);
-    m_currentX = x2;
-    m_currentY = y2;
-    // Horizontal and vertical lines sit on pixel centres, so they come out crisp.
     if (a.x() == b.x())
         a.rx() = b.rx() = std::round(a.x());
     if (a.y() == b.y())
         a.ry() = b.ry() = std::round(a.y());
+    return {a, b};
+}
+
+void DrawingSurface::Line(float x1, float y1, float x2, float y2, std::uint32_t colour)
+{
+    const auto [a, b] = linePixels(x1, y1, x2, y2);
+    m_currentX = x2;
+    m_currentY = y2;
     segment(a.x(), a.y(), b.x(), b.y(), colourFromCode(colour, palette()));
+}
+
+void DrawingSurface::PolylineTo(const std::vector<QPointF>& points, std::uint32_t colour)
+{
+    const int w = penWidth();
+    const ClipRect bounds = clipRect(clipBounds(w + 2.0));
+    Op op;
+    op.kind = Op::Kind::Polyline;
+    op.width = w;
+    op.colour = colourFromCode(colour, palette());
+    op.path.reserve(static_cast<int>(points.size()) + 1);
+    for (const QPointF& p : points) {
+        const auto x = static_cast<float>(p.x());
+        const auto y = static_cast<float>(p.y());
+        const auto [a, b] = linePixels(m_currentX, m_currentY, x, y);
+        m_currentX = x;
+        m_currentY = y;
+        double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
+        if (!clipSegment(x0, y0, x1, y1, bounds) || (x0 == x1 && y0 == y1))
+            continue;
+        const QPointF from(x0 + 0.5, y0 + 0.5);
+        // A piece that does not start where the last one ended (clipped away between, or
+        // moved onto pixel centres) starts a record of its own.
+        if (!op.path.isEmpty() && op.path.back() != from) {
+            draw(op);
+            op.path.clear();
+        }
+        if (op.path.isEmpty())
+            op.path << from;
+        op.path << QPointF(x1 + 0.5, y1 + 0.5);
+    }
+    if (!op.path.isEmpty())
+        draw(std::move(op));
 }
 
 void DrawingSurface::LineTo(float x2, float y2, std::uint32_t colour)
@@ -248,6 +286,12 @@ void DrawingSurface::renderOps(QPainter& painter, const std::vector<Op>& ops)
             painter.drawPolyline(run);
             break;
         }
+        case Op::Kind::Polyline:
+            painter.setPen(QPen(op.colour, op.width, Qt::SolidLine,
+                                op.width <= 1 ? Qt::SquareCap : Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(op.path);
+            break;
         case Op::Kind::Ring:
             painter.setPen(QPen(op.colour, op.width));
             painter.setBrush(Qt::NoBrush);
