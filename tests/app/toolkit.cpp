@@ -2,6 +2,7 @@
 #include "app/HScrollBar.h"
 #include "app/InterfaceFonts.h"
 #include "app/Label.h"
+#include "app/Module1.h"
 #include "app/ScreenPointer.h"
 #include "app/TextBox.h"
 #include "fit/RuntimeError.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <limits>
 
 using namespace orvanta;
@@ -76,6 +79,8 @@ private slots:
     void labelAutoSize();
 
     void hourglass();
+    void handlerErrors_data();
+    void handlerErrors();
     void realFontsFound();
 };
 
@@ -474,6 +479,42 @@ void ToolkitTest::labelAutoSize()
         const QRect needed = fm.boundingRect(QRect(0, 0, 75, 1000), Qt::TextWordWrap, caption);
         QVERIFY(label.height() >= needed.height());
         QVERIFY(needed.height() > fm.height());  // really wrapped
+    }
+}
+
+void ToolkitTest::handlerErrors_data()
+{
+    QTest::addColumn<int>("thrown");  // 0: nothing; 1: RuntimeError; 2: bad_alloc; 3: other
+    QTest::addColumn<bool>("caught");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("returns normally") << 0 << false << 0 << "";
+    QTest::newRow("run-time error as it is") << 1 << true << 380 << "Invalid property value";
+    QTest::newRow("out of memory as 7") << 2 << true << 7 << "Out of memory";
+    QTest::newRow("anything else as 51") << 3 << true << 51 << "vector::at";
+}
+
+void ToolkitTest::handlerErrors()
+{
+    QFETCH(int, thrown);
+    QFETCH(bool, caught);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    bool ranToEnd = false;
+    const auto error = CatchHandlerError([&] {
+        if (thrown == 1)
+            throw RuntimeError(err::InvalidPropertyValue);
+        if (thrown == 2)
+            throw std::bad_alloc();
+        if (thrown == 3)
+            throw std::out_of_range("vector::at");
+        ranToEnd = true;
+    });
+    QCOMPARE(error.has_value(), caught);
+    QCOMPARE(ranToEnd, !caught);
+    if (error) {
+        QCOMPARE(error->number, number);
+        QCOMPARE(error->description, description);
     }
 }
 

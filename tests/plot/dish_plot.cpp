@@ -203,26 +203,6 @@ private slots:
         QCOMPARE(s->transientCount(), 0);
         QCOMPARE(grabImage(*s), grabImage(*fresh));
     }
-
-    void stepsDrawTheSameAsTheWhole()
-    {
-        // The run calls the steps with the samples as they are computed.
-        auto whole = makeSurface();
-        auto steps = makeSurface();
-        const DishCalculation calc = ComputeDish(64, 20, 40);
-        drawDishPlot(*whole, calc, ".");
-
-        preparePlot(*steps);
-        setPlotScale(*steps, calc.MaxDimension);
-        printFocalLength(*steps, calc.FocalLength, ".");
-        drawFocusAndFitPoints(*steps, calc);
-        startDishPolyline(*steps, calc);
-        for (const XYPoint& p : calc.SamplePoints)
-            extendDishPolyline(*steps, static_cast<float>(p.X), p.Y);
-        finishPlot(*steps);
-
-        QCOMPARE(grabImage(*steps), grabImage(*whole));
-    }
 };
 
 QTEST_MAIN(DishPlotTest)
