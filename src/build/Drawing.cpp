@@ -97,26 +97,26 @@ struct TranslateVisitor {
 
 }  // namespace
 
-double MillimetresPerUnit(DrawingUnit unit) {
+double MillimetresPerUnit(LengthUnit unit) {
   switch (unit) {
-    case DrawingUnit::Inch: return 25.4;
-    case DrawingUnit::Millimetre: return 1.0;
-    case DrawingUnit::Centimetre: return 10.0;
-    case DrawingUnit::Metre: return 1000.0;
-    case DrawingUnit::Foot: return 304.8;
+    case LengthUnit::Inch: return 25.4;
+    case LengthUnit::Millimetre: return 1.0;
+    case LengthUnit::Centimetre: return 10.0;
+    case LengthUnit::Metre: return 1000.0;
+    case LengthUnit::Foot: return 304.8;
   }
   return 1.0;
 }
 
-bool IsMetric(DrawingUnit unit) { return unit != DrawingUnit::Inch && unit != DrawingUnit::Foot; }
+bool IsMetric(LengthUnit unit) { return unit != LengthUnit::Inch && unit != LengthUnit::Foot; }
 
-const char* UnitSymbol(DrawingUnit unit) {
+std::string_view UnitKey(LengthUnit unit) {
   switch (unit) {
-    case DrawingUnit::Inch: return "in";
-    case DrawingUnit::Millimetre: return "mm";
-    case DrawingUnit::Centimetre: return "cm";
-    case DrawingUnit::Metre: return "m";
-    case DrawingUnit::Foot: return "ft";
+    case LengthUnit::Inch: return "in";
+    case LengthUnit::Millimetre: return "mm";
+    case LengthUnit::Centimetre: return "cm";
+    case LengthUnit::Metre: return "m";
+    case LengthUnit::Foot: return "ft";
   }
   return "";
 }

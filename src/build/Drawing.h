@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -9,11 +10,11 @@
 
 namespace orvanta {
 
-enum class DrawingUnit { Inch, Millimetre, Centimetre, Metre, Foot };
+enum class LengthUnit { Inch, Millimetre, Centimetre, Metre, Foot };
 
-double MillimetresPerUnit(DrawingUnit unit);
-bool IsMetric(DrawingUnit unit);
-const char* UnitSymbol(DrawingUnit unit);
+double MillimetresPerUnit(LengthUnit unit);
+bool IsMetric(LengthUnit unit);
+std::string_view UnitKey(LengthUnit unit);  // "in", "mm", ...
 
 // What a line is for: cut along it, use it as a guide, or read it.
 enum class DrawingRole { Cut, Mark, Label };
@@ -81,7 +82,7 @@ struct DrawingExtents {
 };
 
 // Text has no font here; its box is estimated from the height so that layouts leave room.
-constexpr double kTextWidthPerHeight = 0.62;
+constexpr double kTextWidthPerHeight = 0.85;
 
 DrawingExtents ExtentsOf(const DrawingShape& shape);
 
@@ -97,7 +98,7 @@ struct DrawingPiece {
 struct Drawing {
   std::string name;  // "rib", "rings", "petal": names the file's groups and the pages
   std::string title;  // one line naming the dish, shown on every page
-  DrawingUnit unit = DrawingUnit::Inch;
+  LengthUnit unit = LengthUnit::Inch;
   std::vector<DrawingPiece> pieces;
 
   DrawingExtents extents() const;

@@ -47,13 +47,13 @@ constexpr int kWhite = 7;  // black on a white sheet
 constexpr int kBlue = 5;
 
 // $INSUNITS codes.
-int InsUnits(DrawingUnit unit) {
+int InsUnits(LengthUnit unit) {
   switch (unit) {
-    case DrawingUnit::Inch: return 1;
-    case DrawingUnit::Foot: return 2;
-    case DrawingUnit::Millimetre: return 4;
-    case DrawingUnit::Centimetre: return 5;
-    case DrawingUnit::Metre: return 6;
+    case LengthUnit::Inch: return 1;
+    case LengthUnit::Foot: return 2;
+    case LengthUnit::Millimetre: return 4;
+    case LengthUnit::Centimetre: return 5;
+    case LengthUnit::Metre: return 6;
   }
   return 0;
 }

@@ -28,13 +28,13 @@ struct SvgUnit {
   double factor;  // SVG units per drawing unit
 };
 
-SvgUnit SvgUnitFor(DrawingUnit unit) {
+SvgUnit SvgUnitFor(LengthUnit unit) {
   switch (unit) {
-    case DrawingUnit::Inch: return {"in", 1};
-    case DrawingUnit::Millimetre: return {"mm", 1};
-    case DrawingUnit::Centimetre: return {"cm", 1};
-    case DrawingUnit::Metre: return {"mm", 1000};
-    case DrawingUnit::Foot: return {"in", 12};
+    case LengthUnit::Inch: return {"in", 1};
+    case LengthUnit::Millimetre: return {"mm", 1};
+    case LengthUnit::Centimetre: return {"cm", 1};
+    case LengthUnit::Metre: return {"mm", 1000};
+    case LengthUnit::Foot: return {"in", 12};
   }
   return {"mm", 1};
 }

@@ -3,7 +3,7 @@
 #include "build/Drawing.h"
 
 // A small drawing with one of each kind of shape, at places a reader can check by hand.
-inline orvanta::Drawing FixtureDrawing(orvanta::DrawingUnit unit = orvanta::DrawingUnit::Inch) {
+inline orvanta::Drawing FixtureDrawing(orvanta::LengthUnit unit = orvanta::LengthUnit::Inch) {
   using namespace orvanta;
   Drawing d;
   d.name = "fixture";
