@@ -61,7 +61,7 @@ struct Window {
         QApplication::processEvents();
     }
 
-    void calculate() { form->btnCalculate()->setValue(true); }
+    void calculate() { form->btnCalculate()->click(); }
 
     void move(DrawingSurface& surface, QPointF at)
     {

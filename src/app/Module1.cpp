@@ -35,7 +35,7 @@ void CheckEnterKey(frmInput& form, int keyAscii)
     const bool numbers = IsNumber(form.txtDiameter()->text().toStdString(), sep)
                          && IsNumber(form.txtDepth()->text().toStdString(), sep);
     if (keyAscii == 13 && numbers)
-        form.btnCalculate()->setValue(true);
+        form.btnCalculate()->click();
 }
 
 }  // namespace orvanta

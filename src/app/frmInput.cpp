@@ -7,6 +7,7 @@
 #include "Label.h"
 #include "Module1.h"
 #include "ScreenPointer.h"
+#include "ScrollBarStyle.h"
 #include "SvgPicture.h"
 #include "TextBox.h"
 #include "frmAbout.h"
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <new>
 
@@ -167,6 +169,7 @@ void frmInput::createPictures(QWidget* client)
     // values then stand in one column and fit the box's width.
     m_text1->setTabStopDistance(8 * QFontMetricsF(m_text1->font()).horizontalAdvance(QLatin1Char(' ')));
     m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text1->verticalScrollBar()->setStyle(scrollBarStyle());
     m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab moves on to the next control, so the keyboard never gets stuck in the listing.
@@ -360,6 +363,42 @@ void frmInput::setTabOrder()
         if (previous)
             QWidget::setTabOrder(previous, w);
         previous = w;
+    }
+}
+
+bool frmInput::isCovered(const QWidget* control) const
+{
+    // The control's top-level ancestor on the client area, and the siblings stacked above it.
+    const QWidget* client = centralWidget();
+    const QWidget* top = control;
+    while (top && top->parentWidget() != client)
+        top = top->parentWidget();
+    if (!top)
+        return false;
+    const QPoint centre = control->mapTo(client, control->rect().center());
+    const QObjectList& siblings = client->children();
+    for (auto it = siblings.rbegin(); it != siblings.rend() && *it != top; ++it) {
+        const auto* sibling = qobject_cast<const QWidget*>(*it);
+        if (sibling && sibling->isVisible() && sibling->geometry().contains(centre))
+            return true;
+    }
+    return false;
+}
+
+bool frmInput::focusNextPrevChild(bool next)
+{
+    QWidget* start = focusWidget();
+    if (!start)
+        return QMainWindow::focusNextPrevChild(next);
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return true;  // nothing else the user can see takes the focus
+        const bool takesTab = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+        if (takesTab && w->window() == this && w->isVisible() && w->isEnabled() && !isCovered(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
     }
 }
 

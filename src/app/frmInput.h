@@ -100,6 +100,10 @@ protected:
     // Moves over the surfaces around the plot remove the hover marks.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Backtab pass over controls the user cannot see: hidden, or covered by a
+    // control in front (the listing behind the focus chart, the window behind the links
+    // panel).
+    bool focusNextPrevChild(bool next) override;
 
 private slots:
     void btnCalculate_Click();
@@ -127,6 +131,7 @@ private:
     void setStackingOrder();
     void setTabOrder();
     void connectCalculation();
+    bool isCovered(const QWidget* control) const;
     // Shows the listing (lines joined by CR LF) in Text1.
     void setListing(const std::string& listing);
     void calculationFailed(int number, const QString& description);

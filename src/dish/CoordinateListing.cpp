@@ -1,8 +1,8 @@
 #include "dish/CoordinateListing.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "dish/ListingWriter.h"
 #include "dish/NumberFormat.h"
 #include "fit/RuntimeError.h"
 
@@ -56,47 +56,80 @@ std::string ListingHeader(const DishCalculation& calc, std::string_view sep)
 
 namespace {
 
-long blankCount(const std::string& text, int width)
+std::size_t blankCount(const std::string& text, int width)
 {
     const long blanks = static_cast<long>(width) - static_cast<long>(CharacterCount(text));
     if (blanks < 0)
         throw RuntimeError(err::InvalidProcedureCall);
-    return blanks;
-}
-
-// The row is written in one piece: this runs once per sample.
-void appendRow(std::string& out, std::string& xt, std::string& yt, float x, double y,
-               int columnWidth, std::string_view sep)
-{
-    FormatHundredthsInto(xt, static_cast<double>(x), sep, 1);
-    FormatHundredthsInto(yt, y, sep, 1);
-    const auto xBlanks = static_cast<std::size_t>(blankCount(xt, columnWidth));
-    const auto yBlanks = static_cast<std::size_t>(blankCount(yt, columnWidth));
-    const std::size_t start = out.size();
-    out.resize(start + 2 + 1 + xBlanks + xt.size() + 3 + yBlanks + yt.size());
-    char* p = &out[start];
-    *p++ = '\r';
-    *p++ = '\n';
-    *p++ = 'x';
-    std::memset(p, ' ', xBlanks);
-    p += xBlanks;
-    std::memcpy(p, xt.data(), xt.size());
-    p += xt.size();
-    std::memcpy(p, "  y", 3);
-    p += 3;
-    std::memset(p, ' ', yBlanks);
-    p += yBlanks;
-    std::memcpy(p, yt.data(), yt.size());
+    return static_cast<std::size_t>(blanks);
 }
 
 }  // namespace
 
-void AppendListingRow(std::string& out, float x, double y, int columnWidth,
+namespace {
+
+// The general row: number texts of any length, blanks counted in characters.
+void appendGeneralRow(std::string& out, float x, double y, int columnWidth,
                       std::string_view sep)
 {
     std::string xt;
     std::string yt;
-    appendRow(out, xt, yt, x, y, columnWidth, sep);
+    FormatHundredthsInto(xt, static_cast<double>(x), sep, 1);
+    FormatHundredthsInto(yt, y, sep, 1);
+    const std::size_t xBlanks = blankCount(xt, columnWidth);
+    const std::size_t yBlanks = blankCount(yt, columnWidth);
+    out += "\r\nx";
+    out.append(xBlanks, ' ');
+    out += xt;
+    out += "  y";
+    out.append(yBlanks, ' ');
+    out += yt;
+}
+
+char* writeField(char* p, const HundredthsParts& n, std::size_t blanks, std::string_view sep)
+{
+    for (std::size_t i = 0; i < blanks; ++i)
+        *p++ = ' ';
+    const char* whole = n.whole();
+    for (std::size_t i = 0; i < n.wholeSize; ++i)
+        *p++ = whole[i];
+    for (char c : sep)
+        *p++ = c;
+    *p++ = n.cents[0];
+    *p++ = n.cents[1];
+    return p;
+}
+
+}  // namespace
+
+// Runs once per sample, so the common row is written straight into the text: both numbers
+// split into digits first, then one resize and the bytes in place.
+void AppendListingRow(std::string& out, float x, double y, int columnWidth,
+                      std::string_view sep)
+{
+    HundredthsParts xp;
+    HundredthsParts yp;
+    if (!SplitHundredths(static_cast<double>(x), 1, xp) || !SplitHundredths(y, 1, yp)) {
+        appendGeneralRow(out, x, y, columnWidth, sep);
+        return;
+    }
+    const long width = columnWidth;
+    const long sepChars = static_cast<long>(CharacterCount(sep));
+    const long xBlanks = width - static_cast<long>(xp.wholeSize) - sepChars - 2;
+    const long yBlanks = width - static_cast<long>(yp.wholeSize) - sepChars - 2;
+    if (xBlanks < 0 || yBlanks < 0)
+        throw RuntimeError(err::InvalidProcedureCall);
+    const std::size_t start = out.size();
+    out.resize(start + 6 + 2 * (static_cast<std::size_t>(width - sepChars) + sep.size()));
+    char* p = &out[start];
+    *p++ = '\r';
+    *p++ = '\n';
+    *p++ = 'x';
+    p = writeField(p, xp, static_cast<std::size_t>(xBlanks), sep);
+    *p++ = ' ';
+    *p++ = ' ';
+    *p++ = 'y';
+    writeField(p, yp, static_cast<std::size_t>(yBlanks), sep);
 }
 
 std::string ListingRow(float x, double y, int columnWidth, std::string_view sep)
@@ -114,15 +147,12 @@ std::string TotalLengthLine(double totalLength, std::string_view sep)
 std::string BuildCoordinateListing(const DishCalculation& calc, std::string_view diameterText,
                                    std::string_view depthText, std::string_view sep)
 {
-    const int width = ColumnWidth(diameterText, depthText);
-    std::string out = TotalLengthLine(calc.TotalLength, sep);
-    out += ListingHeader(calc, sep);
-    out.reserve(out.size() + calc.SamplePoints.size() * (2 * static_cast<std::size_t>(width) + 8));
-    std::string xt;
-    std::string yt;
+    ListingWriter writer(calc, diameterText, depthText, sep);
+    writer.reserveRows(calc.SamplePoints.size());
     for (const XYPoint& p : calc.SamplePoints)
-        appendRow(out, xt, yt, static_cast<float>(p.X), p.Y, width, sep);
-    return out;
+        writer.addRow(static_cast<float>(p.X), p.Y);
+    writer.finish(calc.TotalLength);
+    return writer.takeText();
 }
 
 }  // namespace orvanta

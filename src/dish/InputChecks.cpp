@@ -11,6 +11,7 @@ const char* const kMissingDataMessage =
 const char* const kMissingDataTitle = "Missing Data";
 const char* const kUpperLimitMessage =
     "Please Don't Exceed 32,766 for the Diameter or Depth Dimension";
+const char* const kBelowOneMessage = "The Diameter and the Depth must be at least 1";
 
 namespace {
 
@@ -103,5 +104,33 @@ std::int32_t ToWholeNumber(std::string_view text, std::string_view sep)
 }
 
 bool WithinUpperLimit(std::int32_t value) { return value <= kMaxDimension; }
+
+DimensionInput ReadDimensions(std::string_view diameterText, std::string_view depthText,
+                              std::string_view sep, LowerLimit lower)
+{
+    DimensionInput in;
+    if (!IsNumber(diameterText, sep) || !IsNumber(depthText, sep))
+        return in;
+    in.diameter = ToWholeNumber(diameterText, sep);
+    in.depth = ToWholeNumber(depthText, sep);
+    if (!WithinUpperLimit(in.diameter) || !WithinUpperLimit(in.depth))
+        in.verdict = DimensionVerdict::AboveLimit;
+    else if (lower == LowerLimit::AtLeastOne && (in.diameter < 1 || in.depth < 1))
+        in.verdict = DimensionVerdict::BelowOne;
+    else
+        in.verdict = DimensionVerdict::Accepted;
+    return in;
+}
+
+const char* DimensionMessage(DimensionVerdict verdict)
+{
+    switch (verdict) {
+    case DimensionVerdict::NotNumbers: return kMissingDataMessage;
+    case DimensionVerdict::AboveLimit: return kUpperLimitMessage;
+    case DimensionVerdict::BelowOne: return kBelowOneMessage;
+    case DimensionVerdict::Accepted: break;
+    }
+    return "";
+}
 
 }  // namespace orvanta

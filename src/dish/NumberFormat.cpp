@@ -31,16 +31,8 @@ char* writeUnsigned(char* end, std::uint64_t v, std::size_t minDigits)
 
 // The rounding works on the exact binary value (mantissa and exponent), so no
 // multiplication can move a tie.
-void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
-                          std::size_t minWhole)
+bool SplitHundredths(double value, std::size_t minWhole, HundredthsParts& parts)
 {
-    out.clear();
-    if (!std::isfinite(value)) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%f", value);
-        out = buf;
-        return;
-    }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
@@ -51,17 +43,9 @@ void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
         mant |= std::uint64_t{1} << 52;
         exp2 = biased - 1075;
     }
-    if (exp2 > 0) {
-        // A whole number of 2^53 or more: all its digits, then zero hundredths.
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.0f", std::fabs(value));
-        if (negative)
-            out += '-';
-        out += buf;
-        out.append(sep);
-        out += "00";
-        return;
-    }
+    // Not finite, or a whole number of 2^53 or more.
+    if (biased == 0x7FF || exp2 > 0 || minWhole > sizeof parts.digits - 1)
+        return false;
     const int shift = -exp2;  // |value| = mant / 2^shift
     std::uint64_t hundredths = 0;
     if (mant != 0 && shift <= 60) {
@@ -75,17 +59,41 @@ void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
             hundredths = q + (r >= half ? 1 : 0);
         }
     }
-    char whole[32];
-    char* const end = whole + sizeof whole;
+    char* const end = parts.digits + sizeof parts.digits;
     char* p = writeUnsigned(end, hundredths / 100, minWhole);
     if (negative && hundredths != 0)
         *--p = '-';
+    parts.wholeSize = static_cast<std::size_t>(end - p);
     const auto cents = static_cast<unsigned>(hundredths % 100);
-    const char fraction[2] = {static_cast<char>('0' + cents / 10),
-                              static_cast<char>('0' + cents % 10)};
-    out.append(p, end);
+    parts.cents[0] = static_cast<char>('0' + cents / 10);
+    parts.cents[1] = static_cast<char>('0' + cents % 10);
+    return true;
+}
+
+void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
+                          std::size_t minWhole)
+{
+    out.clear();
+    HundredthsParts parts;
+    if (SplitHundredths(value, minWhole, parts)) {
+        out.append(parts.whole(), parts.wholeSize);
+        out.append(sep);
+        out.append(parts.cents, 2);
+        return;
+    }
+    char buf[400];
+    if (!std::isfinite(value)) {
+        std::snprintf(buf, sizeof buf, "%f", value);
+        out = buf;
+        return;
+    }
+    // A whole number of 2^53 or more: all its digits, then zero hundredths.
+    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(value));
+    if (std::signbit(value))
+        out += '-';
+    out += buf;
     out.append(sep);
-    out.append(fraction, 2);
+    out += "00";
 }
 
 namespace {

@@ -78,9 +78,16 @@ double RegressionObject::RegVal(double X)
         Solve();
     const std::int32_t n = workingDegree();
     double s = 0.0;
+    // The square of a single-precision value is exact in double, and the power function
+    // returns that same value, so the product saves the call. Other x keep the power
+    // function, whose last bit can differ from the product.
+    const bool exactSquare = std::fabs(X) <= std::numeric_limits<float>::max() &&
+                             static_cast<double>(static_cast<float>(X)) == X;
     for (std::int32_t i = 0; i <= n; ++i) {
-        // x^0 and x^1 are exact, so only the higher powers need the power function.
-        const double power = i == 0 ? 1.0 : i == 1 ? X : checked::pow(X, static_cast<double>(i));
+        const double power = i == 0                  ? 1.0
+                             : i == 1                ? X
+                             : i == 2 && exactSquare ? checked::finite(X * X)
+                                                     : checked::pow(X, static_cast<double>(i));
         s = checked::add(s, checked::mul(m_coef[i], power));
     }
     return s;

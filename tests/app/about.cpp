@@ -353,17 +353,20 @@ void AboutTest::keysDoNotClose_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("onButton");  // the key goes to OK instead of Picture1
-    QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
-    QTest::newRow("Return") << int(Qt::Key_Return) << false;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
-    QTest::newRow("Return on OK") << int(Qt::Key_Return) << true;
-    QTest::newRow("Escape on OK") << int(Qt::Key_Escape) << true;
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false << false;
+    // A focused button takes Enter like a click: OK then hides the window.
+    QTest::newRow("Return on OK") << int(Qt::Key_Return) << true << true;
+    QTest::newRow("Escape on OK") << int(Qt::Key_Escape) << true << false;
 }
 
 void AboutTest::keysDoNotClose()
 {
     QFETCH(int, key);
     QFETCH(bool, onButton);
+    QFETCH(bool, closes);
     AboutFixture f;
     f.openActive();
     QWidget* target = f.about->Picture1();
@@ -375,8 +378,8 @@ void AboutTest::keysDoNotClose()
 
     QTest::keyClick(target, Qt::Key(key));
     QTest::qWait(20);
-    QVERIFY(f.about);
-    QVERIFY(f.about->isVisible());
+    QVERIFY(f.about);  // never unloaded by a key
+    QCOMPARE(f.about->isVisible(), !closes);
     QCOMPARE(f.about->result(), 0);
 }
 

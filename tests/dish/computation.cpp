@@ -152,11 +152,15 @@ void ComputationTest::totals_data()
     QTest::addColumn<double>("depth");
     QTest::addColumn<int>("segments");
     QTest::addColumn<double>("lastX");
-    QTest::addColumn<double>("total");  // to 1e-9 relative
-    QTest::newRow("36x9, N=500") << 36.0 << 9.0 << 500 << double(18.035986f) << 41.37;
-    QTest::newRow("36x9, N=1") << 36.0 << 9.0 << 1 << 18.0 << 2 * std::sqrt(18.0 * 18 + 81);
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("tolerance");  // absolute
+    // The N = 500 total is known to the hundredth only.
+    QTest::newRow("36x9, N=500") << 36.0 << 9.0 << 500 << double(18.035986f) << 41.37 << 0.005;
+    const double short36 = 2 * std::sqrt(18.0 * 18 + 81);
+    QTest::newRow("36x9, N=1") << 36.0 << 9.0 << 1 << 18.0 << short36 << 1e-9 * short36;
+    const double short32766 = 2 * std::sqrt(16383.0 * 16383 + 10000);
     QTest::newRow("32766x100, N=1")
-        << 32766.0 << 100.0 << 1 << 16383.0 << 2 * std::sqrt(16383.0 * 16383 + 10000);
+        << 32766.0 << 100.0 << 1 << 16383.0 << short32766 << 1e-9 * short32766;
 }
 
 void ComputationTest::totals()
@@ -166,13 +170,11 @@ void ComputationTest::totals()
     QFETCH(int, segments);
     QFETCH(double, lastX);
     QFETCH(double, total);
+    QFETCH(double, tolerance);
     const DishCalculation c = ComputeDish(diameter, depth, static_cast<std::int16_t>(segments));
     COMPARE_EXACT(c.SamplePoints.back().X, lastX);
-    if (total == 41.37)  // known to the hundredth only
-        QCOMPARE(std::round(c.TotalLength * 100) / 100, total);
-    else
-        QVERIFY2(std::fabs(c.TotalLength - total) <= 1e-9 * total,
-                 qPrintable(QString::number(c.TotalLength, 'g', 17)));
+    QVERIFY2(std::fabs(c.TotalLength - total) <= tolerance,
+             qPrintable(QString::number(c.TotalLength, 'g', 17)));
     // The total is the sum of the straight pieces between the stored samples.
     double sum = 0;
     for (std::size_t k = 1; k < c.SamplePoints.size(); ++k)

@@ -1,10 +1,12 @@
 #include <QtTest>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
+#include "dish/ListingWriter.h"
 #include "fit/RuntimeError.h"
 #include "WorkedExample.h"
 
@@ -34,6 +36,7 @@ class ListingTest : public QObject {
 
 private slots:
     void workedExampleByteForByte();
+    void writerHoldsWhatWasWritten();
     void rows_data();
     void rows();
     void columnWidth_data();
@@ -41,6 +44,8 @@ private slots:
     void headerPatterns();
     void commaSeparator();
     void tooNarrowField();
+    void row_data();
+    void row();
 };
 
 void ListingTest::workedExampleByteForByte()
@@ -50,11 +55,46 @@ void ListingTest::workedExampleByteForByte()
     const std::string expected = orvanta::test::kWorkedListing36x9;
     QCOMPARE(q(listing), q(expected));
     QCOMPARE(listing.size(), std::size_t{184});
-    // The three pieces the window assembles give the same text.
-    std::string pieces = ListingHeader(c, ".");
-    for (const XYPoint& p : c.SamplePoints)
-        pieces += ListingRow(static_cast<float>(p.X), p.Y, ColumnWidth("36", "9"), ".");
-    QCOMPARE(q(TotalLengthLine(c.TotalLength, ".") + pieces), q(listing));
+}
+
+// A run that fails half-way shows what the writer holds: the header and the rows so far,
+// without the total line, and nothing of a row that could not be written.
+void ListingTest::writerHoldsWhatWasWritten()
+{
+    const DishCalculation c = ComputeDish(36, 9, 2);
+    const std::string worked = orvanta::test::kWorkedListing36x9;
+    const std::string body = worked.substr(worked.find("\r\n") + 2);  // without line 1
+    const auto prefixLines = [&](std::size_t lines) {
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < lines; ++k)
+            end = body.find("\r\n", end) + 2;
+        return body.substr(0, end);
+    };
+
+    ListingWriter writer(c, "36", " 9 ", ".");
+    QCOMPARE(writer.columnWidth(), 7);
+    writer.reserveRows(c.SamplePoints.size());
+    const std::size_t capacity = writer.text().capacity();
+    QCOMPARE(q(writer.text()), q(prefixLines(3)));  // the header lines with their CR LF
+    writer.addRow(static_cast<float>(c.SamplePoints[0].X), c.SamplePoints[0].Y);
+    writer.addRow(static_cast<float>(c.SamplePoints[1].X), c.SamplePoints[1].Y);
+    QCOMPARE(q(writer.text()), q(prefixLines(6).substr(0, prefixLines(6).size() - 2)));
+
+    const std::string before = writer.text();
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, writer.addRow(-1e9f, 0.0));
+    QCOMPARE(q(writer.text()), q(before));
+
+    for (std::size_t k = 2; k < c.SamplePoints.size(); ++k)
+        writer.addRow(static_cast<float>(c.SamplePoints[k].X), c.SamplePoints[k].Y);
+    QVERIFY(!writer.finished());
+    writer.finish(c.TotalLength);
+    QVERIFY(writer.finished());
+    QCOMPARE(q(writer.text()), q(worked));
+    // The reserved room took every row and the total line.
+    QCOMPARE(writer.text().capacity(), capacity);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, writer.addRow(0.0f, 0.0));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, writer.finish(1.0));
+    QCOMPARE(q(writer.takeText()), q(worked));
 }
 
 void ListingTest::rows_data()
@@ -170,6 +210,37 @@ void ListingTest::tooNarrowField()
     QCOMPARE(q(ListingRow(-18.0f, 9.0, 6, ".")), QString("\r\nx-18.00  y  9.00"));
     const DishCalculation c = ComputeDish(36, 9, 2);
     QVERIFY_THROWS_EXCEPTION(RuntimeError, BuildCoordinateListing(c, "", "", "."));
+}
+
+void ListingTest::row_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("sep");
+    QTest::addColumn<QString>("text");
+    // Each width is that of the longer number, so one less cannot hold it.
+    QTest::newRow("worked row") << -9.0f << 2.25 << 5 << "." << "\r\nx-9.00  y 2.25";
+    QTest::newRow("tiny negative x has no sign") << -0.00000023841858f << 0.0 << 4 << "."
+                                                 << "\r\nx0.00  y0.00";
+    QTest::newRow("comma") << -16383.0f << 100.0 << 9 << "," << "\r\nx-16383,00  y   100,00";
+    // Blanks are counted in characters: the separator of two bytes takes one place.
+    QTest::newRow("multi-byte separator") << 12.5f << 0.125 << 5 << "\u066B"
+                                          << "\r\nx12\u066B50  y 0\u066B13";
+    // Magnitudes of 2^53 and more are written digit for digit.
+    QTest::newRow("huge x") << 1e17f << -1e17 << 22 << "."
+                            << "\r\nx  99999998430674944.00  y-100000000000000000.00";
+}
+
+void ListingTest::row()
+{
+    QFETCH(float, x);
+    QFETCH(double, y);
+    QFETCH(int, width);
+    QFETCH(QString, sep);
+    QFETCH(QString, text);
+    QCOMPARE(q(ListingRow(x, y, width, sep.toStdString())), text);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, ListingRow(x, y, width - 1, sep.toStdString()));
 }
 
 QTEST_APPLESS_MAIN(ListingTest)

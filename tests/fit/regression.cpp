@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -43,6 +45,8 @@ private slots:
     void overflow_data();
     void overflow();
     void mostNegativeExponent();
+    void squareMatchesPowerFunction_data();
+    void squareMatchesPowerFunction();
 };
 
 void RegressionTest::newObjectIsEmpty()
@@ -298,6 +302,45 @@ void RegressionTest::mostNegativeExponent()
         QCOMPARE(e.number(), 6);
     }
     QCOMPARE(r.Coeff(std::numeric_limits<std::int32_t>::min() + 1), 0.0);
+}
+
+void RegressionTest::squareMatchesPowerFunction_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::newRow("single-precision sample") << double(-3.3333335f);
+    QTest::newRow("rim beyond the slack") << double(18.035986f);
+    QTest::newRow("five-digit rim") << -16383.0;
+    // For these the power function's last bit differs from the product.
+    QTest::newRow("double, power function rounds up") << -0x1.427aa62d4aa7p+12;
+    QTest::newRow("double, power function rounds down") << -0x1.66cb116c5f0a9p-267;
+    QTest::newRow("beyond single range") << 1e150;
+}
+
+// RegVal forms x^2 as the power function does, bit for bit; for single-precision x, whose
+// square is exact, it may use the product instead.
+void RegressionTest::squareMatchesPowerFunction()
+{
+    QFETCH(double, x);
+    // Not a constant: the compiler would turn pow(x, 2.0) into the product itself.
+    volatile double two = 2.0;
+    RegressionObject r;
+    r.XYAdd(-1, 1);
+    r.XYAdd(0, 0);
+    r.XYAdd(1, 1);
+    COMPARE_EXACT(r.Coeff(2), 1.0);
+    COMPARE_EXACT(r.Coeff(1), 0.0);
+    COMPARE_EXACT(r.Coeff(0), 0.0);
+    COMPARE_EXACT(r.RegVal(x), std::pow(x, two));
+
+    // The product is exact for every single-precision value: a stride through all of them.
+    std::uint32_t mismatches = 0;
+    for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 1021) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        const double d = f;
+        mismatches += std::pow(d, two) != d * d;
+    }
+    QCOMPARE(mismatches, 0u);
 }
 
 QTEST_APPLESS_MAIN(RegressionTest)

@@ -26,7 +26,7 @@ const QColor kDarkBlue(0, 0, 192);
 
 }  // namespace
 
-class TestDishPlot : public QObject {
+class DishPlotTest : public QObject {
     Q_OBJECT
 
 private:
@@ -225,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDishPlot)
+QTEST_MAIN(DishPlotTest)
 #include "dish_plot.moc"

@@ -54,7 +54,7 @@ int countColour(const QImage& image, QColor colour, int tolerance = 0)
 
 }  // namespace
 
-class TestDrawingSurface : public QObject {
+class DrawingSurfaceTest : public QObject {
     Q_OBJECT
 
 private:
@@ -365,5 +365,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawingSurface)
+QTEST_MAIN(DrawingSurfaceTest)
 #include "drawing_surface.moc"

@@ -114,14 +114,12 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
     const std::string& depthText = dimensions[1];
     try {
         // The same checks, in the same order, as a calculation run of the window.
-        if (!IsNumber(diameterText, sep) || !IsNumber(depthText, sep))
-            return refuse(err, kMissingDataMessage);
-        const std::int32_t diameter = ToWholeNumber(diameterText, sep);
-        const std::int32_t depth = ToWholeNumber(depthText, sep);
-        if (!WithinUpperLimit(diameter) || !WithinUpperLimit(depth))
-            return refuse(err, kUpperLimitMessage);
-        if (diameter < 1 || depth < 1)
-            return refuse(err, "The Diameter and the Depth must be at least 1");
+        const DimensionInput in = ReadDimensions(diameterText, depthText, sep,
+                                                 LowerLimit::AtLeastOne);
+        if (in.verdict != DimensionVerdict::Accepted)
+            return refuse(err, DimensionMessage(in.verdict));
+        const std::int32_t diameter = in.diameter;
+        const std::int32_t depth = in.depth;
 
         const DishCalculation calc = ComputeDish(diameter, depth,
                                                  static_cast<std::int16_t>(*segments / 2));

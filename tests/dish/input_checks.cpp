@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "dish/InputChecks.h"
 #include "fit/RuntimeError.h"
@@ -21,7 +22,13 @@ private slots:
     void upperLimit_data();
     void upperLimit();
     void messages();
+    void readDimensions_data();
+    void readDimensions();
+    void readDimensionsOverflow();
 };
+
+Q_DECLARE_METATYPE(orvanta::DimensionVerdict)
+Q_DECLARE_METATYPE(orvanta::LowerLimit)
 
 void InputChecksTest::numbers_data()
 {
@@ -168,5 +175,68 @@ void InputChecksTest::messages()
     QCOMPARE(kMaxDimension, 32766);
 }
 
+void InputChecksTest::readDimensions_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<LowerLimit>("lower");
+    QTest::addColumn<DimensionVerdict>("verdict");
+    QTest::addColumn<int>("diameterValue");
+    QTest::addColumn<int>("depthValue");
+    QTest::addColumn<QString>("message");
+    const LowerLimit window = LowerLimit::Unchecked;
+    const LowerLimit tool = LowerLimit::AtLeastOne;
+    const QString missing = kMissingDataMessage;
+    const QString upper = kUpperLimitMessage;
+    const QString belowOne = kBelowOneMessage;
+    QTest::newRow("accepted") << "36" << "9" << window << DimensionVerdict::Accepted << 36 << 9 << "";
+    QTest::newRow("rounded") << " 36.4 " << "12.5" << tool << DimensionVerdict::Accepted << 36 << 12 << "";
+    QTest::newRow("largest") << "32766" << "32766" << tool << DimensionVerdict::Accepted << 32766 << 32766 << "";
+    QTest::newRow("letters") << "abc" << "9" << window << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("empty depth") << "36" << "" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("numbers before limits")
+        << "40000" << "x" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("32767") << "32767" << "9" << window << DimensionVerdict::AboveLimit << 32767 << 9 << upper;
+    QTest::newRow("limit before lower limit")
+        << "0" << "32767" << tool << DimensionVerdict::AboveLimit << 0 << 32767 << upper;
+    QTest::newRow("0 left to the window's bars") << "0" << "9" << window << DimensionVerdict::Accepted << 0 << 9 << "";
+    QTest::newRow("-5 left to the window's bars") << "36" << "-5" << window << DimensionVerdict::Accepted << 36 << -5 << "";
+    QTest::newRow("0 refused by a tool") << "0" << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
+    QTest::newRow("0.4 rounds to 0") << "36" << "0.4" << tool << DimensionVerdict::BelowOne << 36 << 0 << belowOne;
+    QTest::newRow("0.5 rounds to 0") << "0.5" << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
+    QTest::newRow("1.5 rounds to 2") << "1.5" << "0.6" << tool << DimensionVerdict::Accepted << 2 << 1 << "";
+}
+
+void InputChecksTest::readDimensions()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(LowerLimit, lower);
+    QFETCH(DimensionVerdict, verdict);
+    QFETCH(int, diameterValue);
+    QFETCH(int, depthValue);
+    QFETCH(QString, message);
+    const DimensionInput in = ReadDimensions(diameter.toStdString(), depth.toStdString(), ".", lower);
+    QCOMPARE(in.verdict, verdict);
+    QCOMPARE(in.diameter, diameterValue);
+    QCOMPARE(in.depth, depthValue);
+    QCOMPARE(QString(DimensionMessage(in.verdict)), message);
+}
+
+void InputChecksTest::readDimensionsOverflow()
+{
+    // The conversion's overflow is an error, not a refusal: the window ends the run in its
+    // error box.
+    for (const auto& [diameter, depth] : {std::pair{"100000000000000000000", "9"},
+                                          std::pair{"36", "-2147483649"}}) {
+        try {
+            ReadDimensions(diameter, depth, ".", LowerLimit::AtLeastOne);
+            QFAIL("no error");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.number(), 6);
+        }
+    }
+}
+
 QTEST_APPLESS_MAIN(InputChecksTest)
-#include "inputchecks.moc"
+#include "input_checks.moc"

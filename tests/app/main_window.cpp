@@ -580,4 +580,4 @@ void MainWindowTest::exit()
 }
 
 QTEST_MAIN(MainWindowTest)
-#include "MainWindowTest.moc"
+#include "main_window.moc"

@@ -137,4 +137,4 @@ void NumberFormatTest::generalUnderNumericLocale()
 }
 
 QTEST_APPLESS_MAIN(NumberFormatTest)
-#include "numberformat.moc"
+#include "number_format.moc"
