@@ -14,6 +14,7 @@ private slots:
     void listingMatchesSavedFile();
     void decimalSeparatorFromLocale();
     void helpAndVersion();
+    void failedWrite_data();
     void failedWrite();
 };
 
@@ -164,8 +165,19 @@ void CliTest::helpAndVersion()
     QVERIFY(help.out.startsWith("Usage: orvanta-listing [--segments S] [--coefficients | --length] DIAMETER DEPTH"));
 }
 
+void CliTest::failedWrite_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("small listing") << QStringList{"36", "9"};
+    // Larger than the stdio buffer: the write fails before the final flush.
+    QTest::newRow("large listing") << QStringList{"--segments", "200", "36", "9"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
 void CliTest::failedWrite()
 {
+    QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
         QSKIP("no /dev/full");
     QProcess p;
@@ -173,7 +185,7 @@ void CliTest::failedWrite()
     env.insert("LC_ALL", "C");
     p.setProcessEnvironment(env);
     p.setStandardOutputFile("/dev/full");
-    p.start(QStringLiteral(ORVANTA_LISTING_PATH), {"36", "9"});
+    p.start(QStringLiteral(ORVANTA_LISTING_PATH), args);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
