@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "BuildTool.h"
+#include "ToolProcess.h"
 
 using orvanta::build::BuildSettings;
 using orvanta::build::FileFormat;
@@ -14,25 +15,11 @@ using orvanta::build::RunBuildTool;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = orvanta::test::ToolResult;
 
 Result runTool(const QStringList& args, const QString& lcAll = "C", const QString& stdoutFile = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", lcAll);
-    p.setProcessEnvironment(env);
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
-    p.start(QStringLiteral(ORVANTA_BUILD_PATH), args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return orvanta::test::runTool(QStringLiteral(ORVANTA_BUILD_PATH), args, lcAll, stdoutFile);
 }
 
 const QByteArray kPropertiesText =
@@ -248,14 +235,7 @@ void BuildCliTest::refused()
 
 void BuildCliTest::decimalSeparatorFromLocale()
 {
-    QProcess probe;
-    probe.start("locale", {"-a"});
-    probe.waitForFinished();
-    const QString available = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    QString commaLocale;
-    for (const char* name : {"de_DE.utf8", "fr_FR.utf8", "de_DE.UTF-8"})
-        if (available.contains(name, Qt::CaseInsensitive))
-            commaLocale = name;
+    const QString commaLocale = orvanta::test::commaLocale();
     if (commaLocale.isEmpty())
         QSKIP("no locale with a decimal comma installed");
     const Result text = runTool({"--thickness", "0,5", "properties", "36", "9"}, commaLocale);

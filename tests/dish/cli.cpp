@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "ToolProcess.h"
+
 #include "WorkedExample.h"
 
 class CliTest : public QObject {
@@ -20,23 +22,11 @@ private slots:
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = orvanta::test::ToolResult;
 
-Result runTool(const QStringList& args, const QString& lcAll = "C")
+Result runTool(const QStringList& args, const QString& lcAll = "C", const QString& stdoutFile = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", lcAll);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORVANTA_LISTING_PATH), args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return orvanta::test::runTool(QStringLiteral(ORVANTA_LISTING_PATH), args, lcAll, stdoutFile);
 }
 
 const QByteArray kListing36x9 = QByteArray(orvanta::test::kWorkedListing36x9) + "\r\n";
@@ -140,14 +130,7 @@ void CliTest::listingMatchesSavedFile()
 
 void CliTest::decimalSeparatorFromLocale()
 {
-    QProcess probe;
-    probe.start("locale", {"-a"});
-    probe.waitForFinished();
-    const QString available = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    QString commaLocale;
-    for (const char* name : {"de_DE.utf8", "fr_FR.utf8", "de_DE.UTF-8"})
-        if (available.contains(name, Qt::CaseInsensitive))
-            commaLocale = name;
+    const QString commaLocale = orvanta::test::commaLocale();
     if (commaLocale.isEmpty())
         QSKIP("no locale with a decimal comma installed");
     const Result r = runTool({"--segments", "4", "36", "9,4"}, commaLocale);
@@ -180,16 +163,9 @@ void CliTest::failedWrite()
     QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
         QSKIP("no /dev/full");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    p.setStandardOutputFile("/dev/full");
-    p.start(QStringLiteral(ORVANTA_LISTING_PATH), args);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(p.readAllStandardError(), QByteArray("Error Number 61 : Disk full\n"));
+    const Result r = runTool(args, "C", "/dev/full");
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("Error Number 61 : Disk full\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)
