@@ -192,6 +192,8 @@ void BuildCliTest::refused_data()
                                    << QByteArray("orvanta-build: expected DIAMETER and DEPTH after ribs\n");
     QTest::newRow("extra operand") << QStringList{"ribs", "36", "9", "4"} << 2
         << QByteArray("orvanta-build: too many operands: expected DIAMETER and DEPTH\n");
+    QTest::newRow("unknown command on two lines") << QStringList{"ri\nbs", "36", "9"} << 2
+        << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of properties|ribs|hoops|rings|petals|offset|template\n");
     QTest::newRow("unknown option") << QStringList{"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("option without value") << QStringList{"ribs", "36", "9", "--ribs"} << 2
