@@ -13,10 +13,11 @@
 #include "build/PageTiling.h"
 #include "drawing/DrawingFiles.h"
 
-using namespace orvanta;
+using namespace orvanta::build;
+using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::LengthUnit)
-Q_DECLARE_METATYPE(orvanta::Paper)
+Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::build::Paper)
 
 namespace {
 
