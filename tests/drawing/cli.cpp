@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "DrawingReaders.h"
 #include "build/BuildSettings.h"
 #include "build/BuildTables.h"
 
@@ -38,24 +39,6 @@ Run RunTool(const QStringList& args, const QStringList& prefix = {}) {
   run.out = p.readAllStandardOutput();
   run.err = p.readAllStandardError();
   return run;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
-// ezdxf's view of a DXF: audit errors, then one line per entity.
-QStringList ReadDxf(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVANTA_DXF_READER), path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {QStringLiteral("error reader failed")};
-  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 std::vector<double> NumbersAfter(const QString& line, int skip) {
