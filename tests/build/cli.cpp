@@ -218,10 +218,12 @@ void BuildCliTest::refused_data()
         << QByteArray("orvanta-build: --reflectance must be a number from 0 to 1, not \"inf\"\n");
     QTest::newRow("unit") << QStringList{"--unit", "yd", "ribs", "36", "9"} << 2
         << QByteArray("orvanta-build: --unit must be one of in mm cm m ft, not \"yd\"\n");
-    QTest::newRow("format") << QStringList{"--format", "pdf", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: --format must be one of text, csv, json, not \"pdf\"\n");
+    QTest::newRow("format") << QStringList{"--format", "png", "ribs", "36", "9"} << 2
+        << QByteArray("orvanta-build: --format must be one of text, csv, json, pdf, svg, dxf, not \"png\"\n");
+    QTest::newRow("file format without a file") << QStringList{"--format", "pdf", "ribs", "36", "9"} << 2
+        << QByteArray("orvanta-build: --format pdf needs --output FILE\n");
     QTest::newRow("output without a file format") << QStringList{"--output", "x.csv", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: unknown option --output (see --help)\n");
+        << QByteArray("orvanta-build: --output is only for the file formats; text, csv and json go to stdout\n");
 }
 
 void BuildCliTest::refused()
