@@ -354,7 +354,8 @@ WriteResult rewriteInPlace(const Target& target, std::string_view bytes)
         if (error == 0)
             error = syncData(fd.get());
         if (error != 0) {
-            static_cast<void>(::ftruncate(fd.get(), static_cast<off_t>(oldSize)));
+            // Best effort: the write's own error is the one the user needs to see.
+            [[maybe_unused]] const int cutBack = ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
             return failure(error);
         }
     }
