@@ -14,14 +14,29 @@ namespace orvanta {
 
 using build::Cell;
 using build::Quantity;
+using build::TableKind;
 
 namespace {
 
+// The library's plain ASCII unit symbols as people write them: in², in³, °.
+QString unitText(std::string_view symbol)
+{
+    QString text = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    if (text == QLatin1String("deg"))
+        return QStringLiteral("°");
+    text.replace(QLatin1String("^2"), QStringLiteral("²"));
+    text.replace(QLatin1String("^3"), QStringLiteral("³"));
+    return text;
+}
+
 QString cellText(const Cell& cell, const std::string& sep)
 {
-    if (cell.quantity == Quantity::Text)
-        return QString::fromUtf8(cell.label.empty() ? cell.text.data() : cell.label.data(),
-                                 static_cast<qsizetype>(cell.label.empty() ? cell.text.size() : cell.label.size()));
+    if (cell.quantity == Quantity::Text) {
+        // A text cell is a row's label, or a unit symbol in the properties' unit column.
+        if (!cell.label.empty())
+            return QString::fromUtf8(cell.label.data(), static_cast<qsizetype>(cell.label.size()));
+        return unitText(cell.text);
+    }
     if (!cell.number)
         return QStringLiteral("none");
     if (cell.quantity == Quantity::Count)
@@ -41,9 +56,9 @@ QString fullNumber(const Cell& cell, const std::string& sep)
 QString headingText(const build::Column& column, build::LengthUnit unit)
 {
     QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
-    const std::string_view symbol = build::UnitSymbol(column.quantity, unit);
-    if (!symbol.empty())
-        heading += QStringLiteral(" (%1)").arg(QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())));
+    const QString symbol = unitText(build::UnitSymbol(column.quantity, unit));
+    if (!symbol.isEmpty())
+        heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;
 }
 
@@ -75,13 +90,24 @@ QVariant BuildTableModel::data(const QModelIndex& index, int role) const
         return {};
     const Cell& cell = m_table.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
     switch (role) {
-    case Qt::DisplayRole: return cellText(cell, m_sep);
+    case Qt::DisplayRole:
+        if (index.column() == 0 && isIdealLimit(index.row()))
+            return cellText(cell, m_sep) + QStringLiteral(" *");
+        return cellText(cell, m_sep);
     case Qt::TextAlignmentRole:
         // Texts read from the left, numbers line up on the right.
         return QVariant::fromValue(Qt::AlignVCenter
                                    | (cell.quantity == Quantity::Text ? Qt::AlignLeft : Qt::AlignRight));
     default: return {};
     }
+}
+
+bool BuildTableModel::isIdealLimit(int row) const
+{
+    if (m_table.kind != TableKind::Properties || row < 0 || row >= rowCount())
+        return false;
+    const std::string_view key = m_table.cell(static_cast<std::size_t>(row), 0).text;
+    return key.rfind("spot_", 0) == 0 || key.rfind("concentration_", 0) == 0;
 }
 
 QVariant BuildTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -157,6 +183,16 @@ void BuildTableView::fitColumns()
             width = std::max(width, cells.horizontalAdvance(text) + padding);
         setColumnWidth(c, width);
     }
+    updateGeometry();
+}
+
+QSize BuildTableView::sizeHint() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (const QAbstractItemModel* m = model())
+        for (int c = 0; c < m->columnCount(); ++c)
+            width += columnWidth(c);
+    return {width, QTableView::sizeHint().height()};
 }
 
 QList<int> BuildTableView::selectedRowNumbers() const

@@ -28,6 +28,10 @@ public:
     // full (the shortest text that reads back exactly) with the user's decimal separator.
     QString tabSeparated(const QList<int>& rows) const;
 
+    // A properties row that holds an ideal limit for a perfect mirror (the focal spots and
+    // concentrations); its label carries a " *" pointing to the note.
+    bool isIdealLimit(int row) const;
+
 private:
     build::Table m_table;
     std::string m_sep = ".";
@@ -40,6 +44,8 @@ public:
     explicit BuildTableView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // As wide as the columns, so a splitter gives the table its room first.
+    QSize sizeHint() const override;
 
     // The selected rows in order; every row when nothing is selected.
     QList<int> selectedRowNumbers() const;

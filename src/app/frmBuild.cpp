@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -326,7 +327,11 @@ QWidget* frmBuild::createPropertiesPage()
     m_views[0]->setObjectName(QString::fromUtf8(kTables[0].name));
     m_views[0]->setModel(m_models[0]);
     caption->setBuddy(m_views[0]);
-    layout->addWidget(m_views[0], 1);
+    m_views[0]->horizontalHeader()->setStretchLastSection(false);
+    auto* table = new QHBoxLayout;
+    table->addWidget(m_views[0]);
+    table->addStretch(1);
+    layout->addLayout(table, 1);
 
     m_lblNote = new QLabel(page);
     m_lblNote->setObjectName(QStringLiteral("lblNote"));
@@ -340,6 +345,7 @@ QWidget* frmBuild::createTablePage(const std::vector<int>& tables, const std::ve
 {
     auto* splitter = new QSplitter(Qt::Horizontal, m_tabs);
     splitter->setChildrenCollapsible(false);
+    splitter->setContentsMargins(6, 6, 6, 6);
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -371,8 +377,11 @@ QWidget* frmBuild::createTablePage(const std::vector<int>& tables, const std::ve
     rightLayout->addWidget(m_pointerLabels[p]);
     connect(m_previews[p], &BuildPreview::pointerMoved, m_pointerLabels[p], &QLabel::setText);
 
-    splitter->setStretchFactor(0, 1);
+    // The table keeps its width; the preview takes what is left.
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    m_splitters[p] = splitter;
+    connect(splitter, &QSplitter::splitterMoved, this, [this, p] { m_splitByUser[p] = true; });
     return splitter;
 }
 
@@ -510,6 +519,16 @@ void frmBuild::fieldEdited(const Field& f)
 
 void frmBuild::setStatus(const QString& text) { m_lblStatus->setText(text); }
 
+void frmBuild::fitSplitter(std::size_t preview)
+{
+    QSplitter* splitter = m_splitters[preview];
+    if (m_splitByUser[preview])
+        return;
+    const int total = std::max(splitter->width(), width() - 40) - splitter->handleWidth();
+    const int tables = std::min(splitter->widget(0)->sizeHint().width(), total * 3 / 5);
+    splitter->setSizes({tables, total - tables});
+}
+
 void frmBuild::recompute()
 {
     m_stale.fill(true);
@@ -540,19 +559,22 @@ void frmBuild::refreshPage(Page page)
         switch (page) {
         case Page::Properties:
             fill(0);
-            m_lblNote->setText(QString::fromUtf8(build::kIdealLimitsNote));
+            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(build::kIdealLimitsNote));
             break;
         case Page::RibAndHoops:
             fill(1);
             fill(2);
+            fitSplitter(0);
             preview(0, build::MakeRibDrawing(m_settings, m_sep));
             break;
         case Page::Rings:
             fill(3);
+            fitSplitter(1);
             preview(1, build::MakeRingsDrawing(m_settings, m_sep));
             break;
         case Page::Petal:
             fill(4);
+            fitSplitter(2);
             preview(2, build::MakePetalDrawing(m_settings, m_sep));
             break;
         case Page::Templates: {

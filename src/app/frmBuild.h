@@ -28,6 +28,7 @@ class QAbstractSpinBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 
 namespace orvanta {
@@ -108,6 +109,8 @@ private:
     void recompute();
     void refreshPage(Page page);
     void setStatus(const QString& text);
+    // Gives a table page's tables their width, until the user moves the divider.
+    void fitSplitter(std::size_t preview);
 
     Desktop& m_desktop;
     build::BuildSettings m_settings;
@@ -122,6 +125,8 @@ private:
     std::array<BuildTableView*, 5> m_views{};
     std::array<BuildPreview*, 3> m_previews{};
     std::array<QLabel*, 3> m_pointerLabels{};
+    std::array<QSplitter*, 3> m_splitters{};
+    std::array<bool, 3> m_splitByUser{};
     BuildAssemblyMap* m_assembly = nullptr;
     std::shared_ptr<const build::PagedDocument> m_document;
     QLabel* m_lblNote = nullptr;
