@@ -9,6 +9,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
 
 namespace orvanta {
 
@@ -22,6 +25,57 @@ constexpr double kCutPenMm = 0.3;
 // rasteriser strokes such lines on its fast path, several times quicker for the
 // thousands of arcs of a fine dish, and on screen they look the same.
 double penPixelsPerMm(const QWidget& w) { return std::min(w.logicalDpiX() / 25.4, 0.99 / kCutPenMm); }
+
+// The drawing without the labels that would land on a label already kept. At a preview's
+// scale the joint numbers of a fine rib or the station texts of a long petal run into one
+// smudge, and every label drawn costs its shaping; on paper they all stay.
+build::Drawing withoutCrowdedLabels(const build::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
+{
+    constexpr double kCell = 6;  // px: labels are kept apart at this grain
+    const int columns = std::max(1, static_cast<int>(std::ceil(area.width() / kCell)) + 2);
+    const int rows = std::max(1, static_cast<int>(std::ceil(area.height() / kCell)) + 2);
+    std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+    const double scale = std::hypot(toDevice.m11(), toDevice.m12());
+
+    build::Drawing out;
+    out.name = drawing.name;
+    out.title = drawing.title;
+    out.unit = drawing.unit;
+    out.pieces.reserve(drawing.pieces.size());
+    for (const build::DrawingPiece& piece : drawing.pieces) {
+        build::DrawingPiece kept;
+        kept.id = piece.id;
+        kept.elements.reserve(piece.elements.size());
+        for (const build::DrawingElement& element : piece.elements) {
+            const auto* text = std::get_if<build::DrawingText>(&element.shape);
+            if (!text) {
+                kept.elements.push_back(element);
+                continue;
+            }
+            // A box around the anchor wide enough for any anchoring and any turn.
+            const double height = text->height * scale;
+            const double width = height * build::kTextWidthPerHeight * static_cast<double>(text->text.size());
+            const double reach = text->angleDeg == 0 ? 0 : width;
+            const QPointF at = toDevice.map(QPointF(text->at.x, text->at.y)) - area.topLeft();
+            const int c0 = std::clamp(static_cast<int>((at.x() - width - reach) / kCell) + 1, 0, columns - 1);
+            const int c1 = std::clamp(static_cast<int>((at.x() + width + reach) / kCell) + 1, 0, columns - 1);
+            const int r0 = std::clamp(static_cast<int>((at.y() - 1.5 * height - reach) / kCell) + 1, 0, rows - 1);
+            const int r1 = std::clamp(static_cast<int>((at.y() + 0.5 * height + reach) / kCell) + 1, 0, rows - 1);
+            bool free = true;
+            for (int r = r0; r <= r1 && free; ++r)
+                for (int c = c0; c <= c1 && free; ++c)
+                    free = !taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)];
+            if (!free)
+                continue;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] = true;
+            kept.elements.push_back(element);
+        }
+        out.pieces.push_back(std::move(kept));
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -90,7 +144,8 @@ void BuildPreview::paintContent(QPainter& painter, const QRectF&, double mm)
 {
     if (!m_drawing || m_extents.empty)
         return;
-    drawing::PaintDrawing(painter, *m_drawing, toWidget(), mm);
+    const QTransform t = toWidget();
+    drawing::PaintDrawing(painter, withoutCrowdedLabels(*m_drawing, t, rect()), t, mm);
 }
 
 std::optional<build::DrawingPoint> BuildPreview::drawingPoint(QPointF position) const

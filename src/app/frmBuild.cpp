@@ -112,6 +112,7 @@ constexpr SaveRow kSaves[] = {
 // clang-format on
 
 constexpr int kCsvFormat = 3;
+constexpr int kMinimumHeight = 480;
 
 QString fromView(std::string_view text)
 {
@@ -224,6 +225,8 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     layout->addWidget(m_lblStatus);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmBuild::tabPages_Change);
+    // Below this the tables and previews have no room left to be read.
+    setMinimumSize(layout->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
     resize(1000, 660);
 }
 

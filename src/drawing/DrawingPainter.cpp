@@ -114,9 +114,10 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
   const QPen cut = PenFor(DrawingRole::Cut, deviceUnitsPerMm);
   const QPen mark = PenFor(DrawingRole::Mark, deviceUnitsPerMm);
   for (const auto& piece : drawing.pieces) {
-    if (outside(piece.extents())) continue;
+    // Extents are measured only when there is a window to test them against.
+    if (visible != nullptr && outside(piece.extents())) continue;
     for (const auto& element : piece.elements) {
-      if (outside(ExtentsOf(element.shape))) continue;
+      if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
       painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
       if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
       std::visit(ElementPainter{painter, toDevice}, element.shape);
