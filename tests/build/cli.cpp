@@ -91,6 +91,7 @@ private slots:
     void decimalSeparatorFromLocale();
     void failedWrite_data();
     void failedWrite();
+    void closedStdout();
     void fileFormats();
 };
 
@@ -265,6 +266,16 @@ void BuildCliTest::failedWrite()
     const Result r = runTool(args, "C", "/dev/full");
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("orvanta-build: cannot write the output: No space left on device\n"));
+}
+
+void BuildCliTest::closedStdout()
+{
+    // The shell starts the tool with its standard output closed.
+    QProcess p;
+    p.start("/bin/sh", {"-c", "exec \"$0\" hoops 36 9 >&-", QStringLiteral(ORVANTA_BUILD_PATH)});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(), QByteArray("orvanta-build: cannot write the output: Bad file descriptor\n"));
 }
 
 // A format registered by the program (as the drawings are) gets the checked request; its
