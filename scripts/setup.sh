@@ -13,6 +13,11 @@ ORVANTA_PACKAGES=(
   poppler-utils python3-ezdxf python3-lxml
 )
 
+# What scripts/package and the CI's package checks need beyond the build.
+ORVANTA_PACKAGING_PACKAGES=(
+  scdoc gzip dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
+)
+
 # Packages that only some scripts need are appended by the caller before orvanta_setup.
 orvanta_install_missing() {
   local missing=()

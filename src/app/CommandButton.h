@@ -4,19 +4,19 @@
 
 namespace orvanta {
 
-// A push button that is never a default button. setValue(true) presses it from code:
-// Click() runs before setValue returns.
+// A push button that is never a default button, so Enter in a text box never presses one
+// behind the user's back. A focused button takes Enter as well as Space. click() presses it
+// from code: Click() runs before click returns.
 class CommandButton : public QPushButton {
     Q_OBJECT
 public:
     explicit CommandButton(const QString& caption = QString(), QWidget* parent = nullptr);
 
-    // Always false: a press from code is over when setValue returns.
-    bool Value() const { return false; }
-    void setValue(bool pressed);
-
 signals:
     void Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace orvanta

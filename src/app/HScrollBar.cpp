@@ -1,82 +1,20 @@
 #include "HScrollBar.h"
 
+#include "ScrollBarStyle.h"
+
 #include "fit/RuntimeError.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleOption>
 
-#include <algorithm>
 #include <limits>
 
 namespace orvanta {
 
-namespace {
-
-// Some desktop styles make a click in the trough jump to the pointer. Here a trough
-// click always moves by LargeChange.
-class TroughStepStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-    // The window's bars are short; a style's long minimum thumb would fill the whole
-    // groove and leave no trough to click. A short thumb, about as long as the bar is high.
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_ScrollBarSliderMin && widget)
-            return std::max(8, widget->height() * 2 / 3);
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-    // Flat styles paint the thumb as light as the arrow buttons; on a bar this short the
-    // thumb then reads as a third button. A darker raised thumb tells it from the trough.
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                            QPainter* painter, const QWidget* widget) const override
-    {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        if (control != CC_ScrollBar || !(option->state & State_Enabled))
-            return;
-        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget)
-                                .adjusted(1, 1, -1, -1);
-        if (thumb.width() < 3 || thumb.height() < 3)
-            return;
-        const QPalette& palette = option->palette;
-        const bool pressed = option->activeSubControls & SC_ScrollBarSlider
-                             && option->state & State_Sunken;
-        painter->save();
-        painter->setPen(palette.color(QPalette::Dark));
-        painter->setBrush(palette.color(QPalette::Button).darker(pressed ? 135 : 120));
-        painter->drawRect(thumb.adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
-};
-
-QStyle* troughStepStyle()
-{
-    // Owned by the application, so it lives as long as any scroll bar can.
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new TroughStepStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
-
-}  // namespace
-
 HScrollBar::HScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
 {
-    setStyle(troughStepStyle());
+    setStyle(scrollBarStyle());
     setSingleStep(1);
     // The value follows the thumb only when it is released, so Change is not emitted
     // while dragging.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/Colours.h"
+
 #include <QLabel>
 
 #include <cstdint>
@@ -53,8 +55,8 @@ private:
     bool m_centred = false;
     bool m_border = false;
     bool m_pressed = false;
-    std::uint32_t m_foreColor = 0x80000012u;  // button text
-    std::uint32_t m_backColor = 0x8000000Fu;  // button face
+    std::uint32_t m_foreColor = colours::kButtonText;
+    std::uint32_t m_backColor = colours::kButtonFace;
 };
 
 }  // namespace orvanta

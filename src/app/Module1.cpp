@@ -5,9 +5,12 @@
 #include "frmInput.h"
 
 #include "dish/InputChecks.h"
+#include "fit/RuntimeError.h"
 #include "services/Desktop.h"
 
 #include <QLocale>
+
+#include <new>
 
 namespace orvanta {
 
@@ -24,6 +27,33 @@ void ShowError(Desktop& desktop, QWidget* parent, const QString& context, const 
     desktop.messageBox(parent, ErrorMessageText(numberText, description), QStringLiteral("Error"));
 }
 
+namespace {
+
+// A failure the program did not foresee; the classic number for it.
+constexpr int kInternalError = 51;
+
+}  // namespace
+
+std::optional<HandlerError> CatchHandlerError(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const RuntimeError& e) {
+        return HandlerError{e.number(), QString::fromStdString(e.description())};
+    } catch (const std::bad_alloc&) {
+        return HandlerError{err::OutOfMemory, QString::fromStdString(standardDescription(err::OutOfMemory))};
+    } catch (const std::exception& e) {
+        return HandlerError{kInternalError, QString::fromUtf8(e.what())};
+    }
+    return std::nullopt;
+}
+
+void RunWithErrorBox(Desktop& desktop, QWidget* parent, const QString& context, const std::function<void()>& body)
+{
+    if (const auto error = CatchHandlerError(body))
+        ShowError(desktop, parent, context, QString::number(error->number), error->description);
+}
+
 std::string DecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
@@ -35,7 +65,7 @@ void CheckEnterKey(frmInput& form, int keyAscii)
     const bool numbers = IsNumber(form.txtDiameter()->text().toStdString(), sep)
                          && IsNumber(form.txtDepth()->text().toStdString(), sep);
     if (keyAscii == 13 && numbers)
-        form.btnCalculate()->setValue(true);
+        form.btnCalculate()->click();
 }
 
 }  // namespace orvanta

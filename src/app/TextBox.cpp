@@ -23,22 +23,12 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         return;
     }
 
-    const int original = code;
     emit KeyPress(code);
     if (code == 0) {
         event->accept();
         return;
     }
-    if (code == original) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QString text = code == 13 || code == 8 || code == 27 ? QString() : QString(QChar(code));
-    const int key = code == 13 ? Qt::Key_Return : code == 8 ? Qt::Key_Backspace : code == 27 ? Qt::Key_Escape : 0;
-    QKeyEvent replaced(event->type(), key, event->modifiers() & ~Qt::ControlModifier, text,
-                       event->isAutoRepeat(), event->count());
-    QLineEdit::keyPressEvent(&replaced);
-    event->setAccepted(replaced.isAccepted());
+    QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace orvanta

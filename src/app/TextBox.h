@@ -5,8 +5,8 @@
 namespace orvanta {
 
 // A one-line text box whose KeyPress passes the typed character's code by reference:
-// a handler that sets it to 0 discards the key, another code replaces the character.
-// Enter arrives as 13, Backspace as 8, Escape as 27.
+// a handler that sets it to 0 discards the key. Enter arrives as 13, Backspace as 8,
+// Escape as 27.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:

@@ -1,11 +1,11 @@
 #include "frmAbout.h"
 
 #include "CommandButton.h"
+#include "FormLayout.h"
 #include "InterfaceFonts.h"
 #include "Label.h"
 #include "Module1.h"
 #include "SvgPicture.h"
-#include "fit/RuntimeError.h"
 #include "plot/Colours.h"
 #include "plot/DrawingSurface.h"
 #include "plot/Twips.h"
@@ -15,34 +15,36 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPaintEvent>
-#include <QRect>
 
-#include <cstdint>
-#include <exception>
 
 namespace orvanta {
 
 namespace {
 
-constexpr std::uint32_t kDarkBlue = 0x00800000u;
-constexpr std::uint32_t kCaptionText = 0x80000009u;
+using namespace layout;
+using K = layout::Kind;
+using colours::kCaptionText;
+using colours::kDarkBlue;
 
-QRect twips(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
-
-Label* makeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place)
-{
-    auto* label = new Label(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setCentred(true);
-    label->setForeColor(kDarkBlue);
-    label->setBackColor(kCaptionText);
-    return label;
-}
+// clang-format off
+// Kind, name, container, left, top, width, height (twips), caption, flags, tooltip,
+// text colour, background.
+const std::initializer_list<Row> kControls = {
+    {K::Label, "Label1_0", nullptr, 60, 90, 4815, 225, "Orvanta was written in C++.", Centred, nullptr,
+     kDarkBlue, kCaptionText},
+    {K::Label, "Label1_2", nullptr, 60, 390, 4815, 225, "This program is given away free of charge.", Centred,
+     nullptr, kDarkBlue, kCaptionText},
+    {K::Label, "Label1_1", nullptr, 60, 690, 4815, 225,
+     "Feel free to pass it on to others and to use it as you wish.", Centred, nullptr, kDarkBlue, kCaptionText},
+    {K::Label, "Label2_0", nullptr, 630, 990, 1965, 195, "You can email the author at", Centred | FitText, nullptr,
+     kDarkBlue, kCaptionText},
+    {K::Label, "Label2_1", nullptr, 2700, 990, 1395, 195, kAuthorContactAddress, Centred | FitText, nullptr,
+     kDarkBlue, kCaptionText},
+    // Only holds the focus, so no control shows a focus mark; the button covers it.
+    {K::Picture, "Picture1", nullptr, 4410, 1050, 315, 165, nullptr},
+    {K::Button, "Command1", nullptr, 4230, 990, 645, 255, "OK"},
+};
+// clang-format on
 
 }  // namespace
 
@@ -57,44 +59,23 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     setSizeGripEnabled(false);
     setFixedSize(twipsToPixels(4950), twipsToPixels(1275));
 
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colourFromCode(kCaptionText));
-    setPalette(p);
-    setAutoFillBackground(true);
+    setBackground(this, kCaptionText);
 
-    m_label1[0] = makeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("Orvanta was written in C++."),
-                            twips(60, 90, 4815, 225));
-    m_label1[2] = makeLabel(this, QStringLiteral("Label1_2"),
-                            QStringLiteral("This program is given away free of charge."), twips(60, 390, 4815, 225));
-    m_label1[1] = makeLabel(this, QStringLiteral("Label1_1"),
-                            QStringLiteral("Feel free to pass it on to others and to use it as you wish."),
-                            twips(60, 690, 4815, 225));
+    const Controls c = build(this, kControls);
+    m_label1 = {c.get<Label>("Label1_0"), c.get<Label>("Label1_1"), c.get<Label>("Label1_2")};
+    m_label2 = {c.get<Label>("Label2_0"), c.get<Label>("Label2_1")};
+    m_picture1 = c.get<DrawingSurface>("Picture1");
+    m_command1 = c.get<CommandButton>("Command1");
 
-    m_label2[0] = makeLabel(this, QStringLiteral("Label2_0"), QStringLiteral("You can email the author at"),
-                            twips(630, 990, 1965, 195));
-    m_label2[1] = makeLabel(this, QStringLiteral("Label2_1"), QString::fromUtf8(kAuthorContactAddress),
-                            twips(2700, 990, 1395, 195));
-    for (Label* label : m_label2) {
-        label->setAutoSize(Label::AutoSize::FitText);
+    for (Label* label : m_label2)
         connect(label, &Label::Click, this, &frmAbout::Label2_Click);
-    }
     // The two read as one sentence. Where the desktop font sets the lead-in wider than
     // designed, it grows to the left so it does not run into the address.
     const int leadInRight = twipsToPixels(630 + 1965);
     if (m_label2[0]->geometry().right() + 1 > leadInRight)
         m_label2[0]->move(leadInRight - m_label2[0]->width(), m_label2[0]->y());
     m_label2[1]->setPointingHand(true);
-
-    // The picture only holds the focus, so no control shows a focus mark; the button
-    // covers it.
-    m_picture1 = new DrawingSurface(this);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setGeometry(twips(4410, 1050, 315, 165));
     m_picture1->setFocusPolicy(Qt::StrongFocus);
-
-    m_command1 = new CommandButton(QStringLiteral("OK"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twips(4230, 990, 645, 255));
     connect(m_command1, &CommandButton::Click, this, &frmAbout::Command1_Click);
 
     m_picture1->stackUnder(m_command1);
@@ -111,16 +92,6 @@ void frmAbout::open(QPointer<frmAbout>& instance, QWidget& mainWindow, Desktop& 
     if (!instance)
         instance = new frmAbout(desktop, &mainWindow);
     instance->showFrom(mainWindow);
-}
-
-void frmAbout::open(QPointer<QWidget>& instance, QWidget& mainWindow, Desktop& desktop)
-{
-    QPointer<frmAbout> about = qobject_cast<frmAbout*>(instance.data());
-    if (!about) {
-        about = new frmAbout(desktop, &mainWindow);
-        instance = about.data();
-    }
-    about->showFrom(mainWindow);
 }
 
 void frmAbout::showFrom(QWidget& mainWindow)
@@ -143,16 +114,6 @@ void frmAbout::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     keepFocus();
-}
-
-void frmAbout::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    // The button is not opaque, so its own redraws (pressed, focused) paint the window
-    // underneath it. Those are no repaint of the window: taking the focus away there
-    // would cancel a press on OK half-way.
-    if (!m_command1->geometry().contains(event->rect()))
-        keepFocus();
 }
 
 void frmAbout::focusInEvent(QFocusEvent* event)
@@ -191,12 +152,7 @@ void frmAbout::Command1_Click()
 
 void frmAbout::Label2_Click()
 {
-    try {
-        Navigate(m_desktop, MailLink());
-    } catch (const RuntimeError& e) {
-        ShowError(m_desktop, this, QStringLiteral("Navigate"), QString::number(e.number()),
-                  QString::fromStdString(e.description()));
-    }
+    RunWithErrorBox(m_desktop, this, QStringLiteral("Navigate"), [this] { Navigate(m_desktop, MailLink()); });
 }
 
 void frmAbout::Form_Activate()

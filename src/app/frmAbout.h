@@ -32,7 +32,6 @@ public:
     // relative to mainWindow and shows it modally through the desktop. The instance is
     // stored before the modal show, so a close during the show clears it.
     static void open(QPointer<frmAbout>& instance, QWidget& mainWindow, Desktop& desktop);
-    static void open(QPointer<QWidget>& instance, QWidget& mainWindow, Desktop& desktop);
 
     // Moves the window's corner kOffsetTwips right of and below mainWindow's corner and
     // shows it modally.
@@ -46,7 +45,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

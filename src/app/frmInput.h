@@ -1,5 +1,23 @@
 #pragma once
 
+// frmInput, the main window. How data flows through it:
+// - In: the texts of txtDiameter and txtDepth and the segment setting N of hscSegments.
+//   The calculation run, btnCalculate_Click, reads them; Calculate starts it, so do Enter
+//   in a dimension box (CheckEnterKey) and the Change of a bar once a run has enabled it.
+// - The run checks the two texts, writes the whole numbers back through hscDepth and
+//   hscDiameter (their Change handlers copy them into the boxes; Calculating stops them
+//   from starting a run), computes the dish into the DishCalculation m_calc, draws it on
+//   Picture1 and writes the listing into Text1, sample by sample.
+// - Out: the hover readout reads m_calc's samples under the pointer over Picture1; the
+//   File menu's two messages read m_calc's fit and total length; Save writes the text of
+//   Text1. Every box and every hand-off to the desktop goes through the Desktop.
+// - A failure inside a handler ends in the error box (CatchHandlerError, ShowError).
+//
+// Construction (the layout table, menus, orders, wiring) is in frmInputLayout.cpp; the
+// handlers are in frmInput.cpp.
+
+#include "frmAbout.h"
+
 #include "dish/DishCalculation.h"
 #include "plot/HoverReadout.h"
 
@@ -78,8 +96,8 @@ public:
     const HoverReadout& hoverReadout() const { return m_hover; }
 
     // The About window, once it was loaded; unloaded together with this window.
-    QWidget* aboutWindow() const { return m_about; }
-    void setAboutWindow(QWidget* about) { m_about = about; }
+    frmAbout* aboutWindow() const { return m_about; }
+    void setAboutWindow(frmAbout* about) { m_about = about; }
 
     // The application's error box, owned by this window.
     void ShowError(const QString& context, const QString& numberText, const QString& description);
@@ -100,6 +118,10 @@ protected:
     // Moves over the surfaces around the plot remove the hover marks.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Backtab pass over controls the user cannot see: hidden, or covered by a
+    // control in front (the listing behind the focus chart, the window behind the links
+    // panel).
+    bool focusNextPrevChild(bool next) override;
 
 private slots:
     void btnCalculate_Click();
@@ -119,17 +141,14 @@ private slots:
     void Picture1_MouseMove(float x, float y);
 
 private:
-    void createPictures(QWidget* client);
-    void createInputFrame(QWidget* client);
-    void createButtonFrame(QWidget* client);
-    void createLinksPanel(QWidget* client);
+    void createControls(QWidget* client);
     void createMenus();
     void setStackingOrder();
     void setTabOrder();
-    void connectCalculation();
+    void connectHandlers();
+    bool isCovered(const QWidget* control) const;
     // Shows the listing (lines joined by CR LF) in Text1.
     void setListing(const std::string& listing);
-    void calculationFailed(int number, const QString& description);
     void load();
     void unload();
 
@@ -167,7 +186,7 @@ private:
     QMenu* m_mnuAbout = nullptr;
     QAction* m_mnuAboutAbout = nullptr;
 
-    QPointer<QWidget> m_about;
+    QPointer<frmAbout> m_about;
     DishCalculation m_calc;
     HoverReadout m_hover;
     QString m_lastFolder;

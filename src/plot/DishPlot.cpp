@@ -1,10 +1,14 @@
 #include "DishPlot.h"
 
+#include "Colours.h"
 #include "DrawingSurface.h"
 
 #include "dish/NumberFormat.h"
 
+#include <QPointF>
+
 #include <algorithm>
+#include <vector>
 
 namespace orvanta {
 
@@ -25,7 +29,7 @@ void printFocalLength(DrawingSurface& surface, double focalLength, std::string_v
 {
     surface.setCurrentX(static_cast<float>(0.0 - static_cast<double>(surface.ScaleWidth()) / 20.0));
     surface.setCurrentY(static_cast<float>(focalLength - static_cast<double>(surface.ScaleHeight()) / 12.0));
-    surface.setForeColor(DishPlot::kRed);
+    surface.setForeColor(colours::kRed);
     surface.setFontSize(DishPlot::kFontSize);
     surface.Print(QString::fromStdString(Format0_00(focalLength, sep)));
 }
@@ -34,12 +38,12 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
 {
     const auto f = static_cast<float>(calc.FocalLength);
     surface.setDrawWidth(DishPlot::kFocalPointWidth);
-    surface.PSet(0.0f, f, DishPlot::kRed);
+    surface.PSet(0.0f, f, colours::kRed);
 
     surface.setDrawWidth(DishPlot::kLineWidth);
     surface.setCurrentX(0.0f);
     surface.setCurrentY(0.0f);
-    surface.LineTo(0.0f, f, DishPlot::kRed);
+    surface.LineTo(0.0f, f, colours::kRed);
 
     surface.setDrawWidth(DishPlot::kFitPointWidth);
     const std::int32_t count = calc.Regression ? calc.Regression->XYCount() : 0;
@@ -47,24 +51,25 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
                                          calc.FitPoints.size());
     for (std::size_t i = 0; i < n; ++i) {
         surface.PSet(static_cast<float>(calc.FitPoints[i].X), static_cast<float>(calc.FitPoints[i].Y),
-                     DishPlot::kDarkBlue);
+                     colours::kDishBlue);
     }
 }
 
-void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc)
+void drawDishPolyline(DrawingSurface& surface, const DishCalculation& calc)
 {
     surface.setDrawWidth(DishPlot::kLineWidth);
     surface.setCurrentX(static_cast<float>(calc.FitPoints[0].X));
     surface.setCurrentY(static_cast<float>(calc.FitPoints[0].Y));
-}
-
-void extendDishPolyline(DrawingSurface& surface, float x, double y)
-{
-    surface.LineTo(x, static_cast<float>(y), DishPlot::kDarkBlue);
+    std::vector<QPointF> points;
+    points.reserve(calc.SamplePoints.size());
+    for (const XYPoint& p : calc.SamplePoints)
+        points.emplace_back(static_cast<float>(p.X), static_cast<float>(p.Y));
+    surface.PolylineTo(points, colours::kDishBlue);
 }
 
 void finishPlot(DrawingSurface& surface)
 {
+    surface.setUpdatesEnabled(true);
     surface.show();
     surface.setAutoRedraw(false);
 }
@@ -75,9 +80,7 @@ void drawDishPlot(DrawingSurface& surface, const DishCalculation& calc, std::str
     setPlotScale(surface, calc.MaxDimension);
     printFocalLength(surface, calc.FocalLength, sep);
     drawFocusAndFitPoints(surface, calc);
-    startDishPolyline(surface, calc);
-    for (const XYPoint& p : calc.SamplePoints)
-        extendDishPolyline(surface, static_cast<float>(p.X), p.Y);
+    drawDishPolyline(surface, calc);
     finishPlot(surface);
 }
 

@@ -13,8 +13,6 @@ class DrawingSurface;
 // by one. Everything goes to the persistent image, underneath the hover marks.
 namespace DishPlot {
 
-constexpr std::uint32_t kRed = 0x0000FFu;
-constexpr std::uint32_t kDarkBlue = 0xC00000u;
 constexpr int kFocalPointWidth = 8;
 constexpr int kFitPointWidth = 6;
 constexpr int kLineWidth = 1;
@@ -31,11 +29,10 @@ void setPlotScale(DrawingSurface& surface, float maxDimension);
 void printFocalLength(DrawingSurface& surface, double focalLength, std::string_view sep);
 // Focal point, the axis from the vertex up to it, and the fit points.
 void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc);
-// Puts the pen on the left rim.
-void startDishPolyline(DrawingSurface& surface, const DishCalculation& calc);
-// One segment from the current point to the sample.
-void extendDishPolyline(DrawingSurface& surface, float x, double y);
-// Shows the area; later drawing is transient again.
+// The dish: one polyline from the left rim through every sample, handed to the surface at
+// once; each sample's x as its single-precision loop value, its y rounded to single.
+void drawDishPolyline(DrawingSurface& surface, const DishCalculation& calc);
+// Shows the area and lets it repaint; later drawing is transient again.
 void finishPlot(DrawingSurface& surface);
 
 // All of the above, in order, from a finished calculation.

@@ -1,5 +1,6 @@
 #include "DrawingSurface.h"
 
+#include "Clipping.h"
 #include "Colours.h"
 #include "Twips.h"
 
@@ -16,66 +17,9 @@ namespace orvanta {
 
 namespace {
 
-// Liang-Barsky in double precision; false when nothing of the segment lies in r. A cut end
-// lies exactly on the edge it was cut at, and an end inside is kept as it is, so a far-away
-// end point never costs the precision of the visible part.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& r)
+ClipRect clipRect(const QRectF& r)
 {
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return false;
-    const double dx = x1 - x0;
-    const double dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - r.left(), r.right() - x0, y0 - r.top(), r.bottom() - y0};
-    const double edge[4] = {r.left(), r.right(), r.top(), r.bottom()};
-    double t0 = 0.0;
-    double t1 = 1.0;
-    int e0 = -1;
-    int e1 = -1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (t > t1)
-                return false;
-            if (t > t0) {
-                t0 = t;
-                e0 = i;
-            }
-        } else {
-            if (t < t0)
-                return false;
-            if (t < t1) {
-                t1 = t;
-                e1 = i;
-            }
-        }
-    }
-    // Interpolate from the nearer end.
-    const auto along = [](double a, double b, double t) { return t < 0.5 ? a + t * (b - a) : b - (1.0 - t) * (b - a); };
-    const auto cut = [&](double t, int e, double& x, double& y) {
-        if (e < 2) {
-            x = edge[e];
-            y = along(y0, y1, t);
-        } else {
-            x = along(x0, x1, t);
-            y = edge[e];
-        }
-    };
-    double ax = x0, ay = y0, bx = x1, by = y1;
-    if (e0 >= 0)
-        cut(t0, e0, ax, ay);
-    if (e1 >= 0)
-        cut(t1, e1, bx, by);
-    x0 = ax;
-    y0 = ay;
-    x1 = bx;
-    y1 = by;
-    return true;
+    return {r.left(), r.top(), r.right(), r.bottom()};
 }
 
 QSize logicalSize(const QImage& image)
@@ -166,7 +110,7 @@ void DrawingSurface::PSet(float x, float y, std::uint32_t colour)
 void DrawingSurface::segment(double x1, double y1, double x2, double y2, const QColor& colour)
 {
     const int w = penWidth();
-    if (!clipSegment(x1, y1, x2, y2, clipBounds(w + 2.0)))
+    if (!clipSegment(x1, y1, x2, y2, clipRect(clipBounds(w + 2.0))))
         return;
     if (x1 == x2 && y1 == y2)
         return;
@@ -179,18 +123,56 @@ void DrawingSurface::segment(double x1, double y1, double x2, double y2, const Q
     draw(std::move(op));
 }
 
-void DrawingSurface::Line(float x1, float y1, float x2, float y2, std::uint32_t colour)
+std::pair<QPointF, QPointF> DrawingSurface::linePixels(float x1, float y1, float x2, float y2) const
 {
     QPointF a = toPixels(x1, y1);
     QPointF b = toPixels(x2, y2);
-    m_currentX = x2;
-    m_currentY = y2;
-    // Horizontal and vertical lines sit on pixel centres, so they come out crisp.
     if (a.x() == b.x())
         a.rx() = b.rx() = std::round(a.x());
     if (a.y() == b.y())
         a.ry() = b.ry() = std::round(a.y());
+    return {a, b};
+}
+
+void DrawingSurface::Line(float x1, float y1, float x2, float y2, std::uint32_t colour)
+{
+    const auto [a, b] = linePixels(x1, y1, x2, y2);
+    m_currentX = x2;
+    m_currentY = y2;
     segment(a.x(), a.y(), b.x(), b.y(), colourFromCode(colour, palette()));
+}
+
+void DrawingSurface::PolylineTo(const std::vector<QPointF>& points, std::uint32_t colour)
+{
+    const int w = penWidth();
+    const ClipRect bounds = clipRect(clipBounds(w + 2.0));
+    Op op;
+    op.kind = Op::Kind::Polyline;
+    op.width = w;
+    op.colour = colourFromCode(colour, palette());
+    op.path.reserve(static_cast<int>(points.size()) + 1);
+    for (const QPointF& p : points) {
+        const auto x = static_cast<float>(p.x());
+        const auto y = static_cast<float>(p.y());
+        const auto [a, b] = linePixels(m_currentX, m_currentY, x, y);
+        m_currentX = x;
+        m_currentY = y;
+        double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
+        if (!clipSegment(x0, y0, x1, y1, bounds) || (x0 == x1 && y0 == y1))
+            continue;
+        const QPointF from(x0 + 0.5, y0 + 0.5);
+        // A piece that does not start where the last one ended (clipped away between, or
+        // moved onto pixel centres) starts a record of its own.
+        if (!op.path.isEmpty() && op.path.back() != from) {
+            draw(op);
+            op.path.clear();
+        }
+        if (op.path.isEmpty())
+            op.path << from;
+        op.path << QPointF(x1 + 0.5, y1 + 0.5);
+    }
+    if (!op.path.isEmpty())
+        draw(std::move(op));
 }
 
 void DrawingSurface::LineTo(float x2, float y2, std::uint32_t colour)
@@ -204,16 +186,7 @@ void DrawingSurface::Circle(float x, float y, float radius, std::uint32_t colour
     const double r = std::fabs(radius * pixelsPerUnitX());
     const int w = penWidth();
     const QRectF bounds = clipBounds(w + 2.0);
-    if (!std::isfinite(c.x()) || !std::isfinite(c.y()) || !std::isfinite(r))
-        return;
-    // Skip a ring that misses the area or encloses it whole.
-    const double nx = std::clamp(c.x(), bounds.left(), bounds.right()) - c.x();
-    const double ny = std::clamp(c.y(), bounds.top(), bounds.bottom()) - c.y();
-    if (std::hypot(nx, ny) > r + w)
-        return;
-    const double fx = std::max(std::fabs(bounds.left() - c.x()), std::fabs(bounds.right() - c.x()));
-    const double fy = std::max(std::fabs(bounds.top() - c.y()), std::fabs(bounds.bottom() - c.y()));
-    if (std::hypot(fx, fy) < r - w)
+    if (!ringTouches(c.x(), c.y(), r, w, clipRect(bounds)))
         return;
     const QColor col = colourFromCode(colour, palette());
     if (r > kLargeRadius) {
@@ -313,6 +286,12 @@ void DrawingSurface::renderOps(QPainter& painter, const std::vector<Op>& ops)
             painter.drawPolyline(run);
             break;
         }
+        case Op::Kind::Polyline:
+            painter.setPen(QPen(op.colour, op.width, Qt::SolidLine,
+                                op.width <= 1 ? Qt::SquareCap : Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(op.path);
+            break;
         case Op::Kind::Ring:
             painter.setPen(QPen(op.colour, op.width));
             painter.setBrush(Qt::NoBrush);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Colours.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -54,6 +58,9 @@ public:
     void Line(float x1, float y1, float x2, float y2, std::uint32_t colour);
     // Line from the current point.
     void LineTo(float x2, float y2, std::uint32_t colour);
+    // Lines from the current point through points (user units) as one drawing record; the
+    // current point ends at the last point. Draws what LineTo to each point in turn would.
+    void PolylineTo(const std::vector<QPointF>& points, std::uint32_t colour);
     // Unfilled ring; the radius is in horizontal units and the ring is round in pixels.
     void Circle(float x, float y, float radius, std::uint32_t colour);
     // Text in ForeColor, FontSize points and the widget's font family, its top-left corner at
@@ -109,10 +116,11 @@ protected:
 private:
     // One drawing operation in pixel coordinates, already clipped.
     struct Op {
-        enum class Kind { Dot, Segment, Ring, Text };
+        enum class Kind { Dot, Segment, Polyline, Ring, Text };
         Kind kind = Kind::Dot;
         QPointF a;
         QPointF b;
+        QPolygonF path;  // Polyline only
         double radius = 0.0;
         int width = 1;
         QColor colour;
@@ -127,6 +135,9 @@ private:
     void draw(Op op);
     static void renderOps(QPainter& painter, const std::vector<Op>& ops);
     void segment(double x1, double y1, double x2, double y2, const QColor& colour);
+    // The pixel ends of a line from user point a to b; an exactly horizontal or vertical
+    // line sits on pixel centres, so it comes out crisp.
+    std::pair<QPointF, QPointF> linePixels(float x1, float y1, float x2, float y2) const;
     QRectF clipBounds(double margin) const;
     QColor background() const;
     double pixelsPerUnitX() const;
@@ -145,7 +156,7 @@ private:
     double m_fontSize = 8.25;
     int m_drawWidth = 1;
     bool m_autoRedraw = false;
-    std::uint32_t m_backColor = 0x80000005u;
+    std::uint32_t m_backColor = colours::kWindowBackground;
 
     QPixmap m_picture;
     // Persistent drawing is collected and painted in one pass when the image is needed:

@@ -1,5 +1,6 @@
 #include "HoverReadout.h"
 
+#include "Colours.h"
 #include "DrawingSurface.h"
 
 #include "dish/NumberFormat.h"
@@ -41,12 +42,12 @@ bool HoverReadout::onMouseMove(DrawingSurface& surface, const DishCalculation& c
     const float x = m_nearestX;
     const float y = m_nearestY;
     surface.Cls();
-    surface.Circle(x, y, static_cast<float>(calc.Diameter / 50.0), kMarkColour);
-    surface.Line(surface.ScaleLeft(), y, surface.ScaleLeft() + surface.ScaleWidth(), y, kMarkColour);
-    surface.Line(x, surface.ScaleTop(), x, 0.0f, kMarkColour);
+    surface.Circle(x, y, static_cast<float>(calc.Diameter / 50.0), colours::kBrightBlue);
+    surface.Line(surface.ScaleLeft(), y, surface.ScaleLeft() + surface.ScaleWidth(), y, colours::kBrightBlue);
+    surface.Line(x, surface.ScaleTop(), x, 0.0f, colours::kBrightBlue);
     surface.setCurrentX(static_cast<float>(surface.ScaleLeft() + 0.3 * surface.ScaleWidth()));
     surface.setCurrentY(static_cast<float>(surface.ScaleTop() + 0.95 * surface.ScaleHeight()));
-    surface.setForeColor(kTextColour);
+    surface.setForeColor(colours::kBlack);
     m_lastReadout = m_readout;
     surface.Print(QString::fromStdString(m_lastReadout));
     return true;

@@ -15,9 +15,6 @@ class DrawingSurface;
 // point's coordinates near the bottom. All marks are transient.
 class HoverReadout {
 public:
-    static constexpr std::uint32_t kMarkColour = 0xFF4400u;
-    static constexpr std::uint32_t kTextColour = 0x000000u;
-
     // Pointer moved over the plot to x = pointerX (user units). Returns true when the marks
     // were redrawn; false when nothing was done (no calculation yet, or the same point).
     bool onMouseMove(DrawingSurface& surface, const DishCalculation& calc, bool calcDone,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <cmath>
 
 namespace orvanta {
@@ -16,5 +18,11 @@ constexpr int twipsToPixels(int twips) noexcept
 }
 
 constexpr int pixelsToTwips(int pixels) noexcept { return pixels * kTwipsPerPixel; }
+
+// A control's place, designed in twips, in pixels.
+inline QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
 
 }  // namespace orvanta

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -17,11 +19,40 @@ QString titleOrApplication(const QString& title)
     return title.isEmpty() ? Desktop::applicationTitle() : title;
 }
 
+// QMessageBox turns word wrap on for any text wider than half the screen, which leaves a
+// word or two of a long line alone on a line of its own. Our texts carry their own breaks.
+class UnwrappedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // The box re-decides wrapping whenever it lays itself out, so undo it after each event.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (m_unwrapping)
+            return handled;
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label && label->wordWrap()) {
+            m_unwrapping = true;
+            label->setWordWrap(false);
+            label->setMinimumSize(label->sizeHint());
+            layout()->activate();
+            setFixedSize(layout()->totalMinimumSize().expandedTo(size()));
+            m_unwrapping = false;
+        }
+        return handled;
+    }
+
+private:
+    bool m_unwrapping = false;
+};
+
 }  // namespace
 
 void QtDesktop::messageBox(QWidget* parent, const QString& text, const QString& title)
 {
-    QMessageBox box(parent);
+    UnwrappedMessageBox box(parent);
     box.setWindowTitle(titleOrApplication(title));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);

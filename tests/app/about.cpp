@@ -108,7 +108,6 @@ private slots:
     void mailLinkHandedOver();
     void navigateFailure_data();
     void navigateFailure();
-    void openWithWidgetPointer();
     void realModalShowEnds_data();
     void realModalShowEnds();
 };
@@ -271,11 +270,11 @@ void AboutTest::focusStaysOnPicture1()
     DrawingSurface* picture = f.about->Picture1();
     QTRY_COMPARE(QApplication::focusWidget(), picture);
 
-    // Another control takes the focus; a repaint gives it back.
+    // The user may take the focus to OK; a repaint leaves it there.
     f.about->Command1()->setFocus();
     QCOMPARE(QApplication::focusWidget(), f.about->Command1());
     f.about->repaint();
-    QCOMPARE(QApplication::focusWidget(), picture);
+    QCOMPARE(QApplication::focusWidget(), f.about->Command1());
 
     // OK hides the window; the next opening shows the same one with the focus back.
     f.about->Command1()->setFocus();
@@ -353,17 +352,20 @@ void AboutTest::keysDoNotClose_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("onButton");  // the key goes to OK instead of Picture1
-    QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
-    QTest::newRow("Return") << int(Qt::Key_Return) << false;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
-    QTest::newRow("Return on OK") << int(Qt::Key_Return) << true;
-    QTest::newRow("Escape on OK") << int(Qt::Key_Escape) << true;
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false << false;
+    // A focused button takes Enter like a click: OK then hides the window.
+    QTest::newRow("Return on OK") << int(Qt::Key_Return) << true << true;
+    QTest::newRow("Escape on OK") << int(Qt::Key_Escape) << true << false;
 }
 
 void AboutTest::keysDoNotClose()
 {
     QFETCH(int, key);
     QFETCH(bool, onButton);
+    QFETCH(bool, closes);
     AboutFixture f;
     f.openActive();
     QWidget* target = f.about->Picture1();
@@ -375,8 +377,8 @@ void AboutTest::keysDoNotClose()
 
     QTest::keyClick(target, Qt::Key(key));
     QTest::qWait(20);
-    QVERIFY(f.about);
-    QVERIFY(f.about->isVisible());
+    QVERIFY(f.about);  // never unloaded by a key
+    QCOMPARE(f.about->isVisible(), !closes);
     QCOMPARE(f.about->result(), 0);
 }
 
@@ -453,28 +455,6 @@ void AboutTest::navigateFailure()
     QTest::mouseClick(f.about->Label2(0), Qt::LeftButton);
     QCOMPARE(desktop.mailLinks.size(), 2);
     QCOMPARE(desktop.messages.size(), message.isEmpty() ? 0 : 2);
-}
-
-void AboutTest::openWithWidgetPointer()
-{
-    // The main window holds its About window as a plain widget pointer.
-    AboutFixture f;
-    QPointer<QWidget> held;
-    frmAbout::open(held, f.main, f.desktop);
-    auto* about = qobject_cast<frmAbout*>(held.data());
-    QVERIFY(about);
-    QCOMPARE(about->pos(), f.expectedCorner());
-    QVERIFY(QTest::qWaitForWindowExposed(about));
-
-    about->Command1()->click();
-    frmAbout::open(held, f.main, f.desktop);
-    QCOMPARE(held.data(), about);
-    QCOMPARE(f.desktop.modalWindows, (QList<QDialog*>{about, about}));
-
-    about->close();
-    QTRY_VERIFY(held.isNull());
-    frmAbout::open(held, f.main, f.desktop);
-    QVERIFY(qobject_cast<frmAbout*>(held.data()));
 }
 
 void AboutTest::realModalShowEnds_data()

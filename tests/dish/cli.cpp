@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "orvanta/Version.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -142,7 +144,7 @@ void CliTest::helpAndVersion()
 {
     const Result version = runTool({"--version"});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QByteArray("orvanta-listing 1.0\n"));
+    QCOMPARE(version.out, QByteArray("orvanta-listing ") + QByteArray(orvanta::kVersion) + "\n");
     const Result help = runTool({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Usage: orvanta-listing [--segments S] [--coefficients | --length] DIAMETER DEPTH"));

@@ -26,7 +26,7 @@ const QColor kDarkBlue(0, 0, 192);
 
 }  // namespace
 
-class TestDishPlot : public QObject {
+class DishPlotTest : public QObject {
     Q_OBJECT
 
 private:
@@ -203,27 +203,7 @@ private slots:
         QCOMPARE(s->transientCount(), 0);
         QCOMPARE(grabImage(*s), grabImage(*fresh));
     }
-
-    void stepsDrawTheSameAsTheWhole()
-    {
-        // The run calls the steps with the samples as they are computed.
-        auto whole = makeSurface();
-        auto steps = makeSurface();
-        const DishCalculation calc = ComputeDish(64, 20, 40);
-        drawDishPlot(*whole, calc, ".");
-
-        preparePlot(*steps);
-        setPlotScale(*steps, calc.MaxDimension);
-        printFocalLength(*steps, calc.FocalLength, ".");
-        drawFocusAndFitPoints(*steps, calc);
-        startDishPolyline(*steps, calc);
-        for (const XYPoint& p : calc.SamplePoints)
-            extendDishPolyline(*steps, static_cast<float>(p.X), p.Y);
-        finishPlot(*steps);
-
-        QCOMPARE(grabImage(*steps), grabImage(*whole));
-    }
 };
 
-QTEST_MAIN(TestDishPlot)
+QTEST_MAIN(DishPlotTest)
 #include "dish_plot.moc"

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QPolygonF>
 #include <QTest>
 
 using namespace orvanta;
@@ -54,7 +55,7 @@ int countColour(const QImage& image, QColor colour, int tolerance = 0)
 
 }  // namespace
 
-class TestDrawingSurface : public QObject {
+class DrawingSurfaceTest : public QObject {
     Q_OBJECT
 
 private:
@@ -239,6 +240,42 @@ private slots:
             QCOMPARE(image.pixelColor(onLine), kRed);
     }
 
+    void polylineDrawsItsLines_data()
+    {
+        QTest::addColumn<QPolygonF>("points");  // from (10, 10)
+        QTest::addColumn<int>("records");       // drawing records the polyline became
+        QTest::newRow("a curve inside") << QPolygonF({{40, 60}, {80, 80}, {120, 70}, {190, 20}}) << 1;
+        // The two cut ends meet on the edge, so the run goes on.
+        QTest::newRow("out to far away and back") << QPolygonF({{60, 50}, {1e9, 50}, {150, 50}, {180, 90}}) << 1;
+        QTest::newRow("out, along outside, in elsewhere")
+            << QPolygonF({{60, 50}, {300, 50}, {300, 90}, {150, 90}}) << 2;
+        // Off pixel centres, a horizontal piece is moved onto them and stands apart.
+        QTest::newRow("a horizontal piece") << QPolygonF({{40, 60.4}, {90, 60.4}, {120, 30}}) << 3;
+        QTest::newRow("a point repeated") << QPolygonF({{10, 10}, {60, 30}, {60, 30}, {100, 90}}) << 1;
+    }
+
+    // One record for the whole run, and the very pixels the lines one by one give.
+    void polylineDrawsItsLines()
+    {
+        QFETCH(QPolygonF, points);
+        QFETCH(int, records);
+        auto lines = makeSurface();
+        auto polyline = makeSurface();
+        for (DrawingSurface* s : {lines.get(), polyline.get()}) {
+            s->Scale(0, 0, 200, 100);
+            s->setCurrentX(10);
+            s->setCurrentY(10);
+        }
+        for (const QPointF& p : points)
+            lines->LineTo(float(p.x()), float(p.y()), 0xC00000);
+        polyline->PolylineTo(std::vector<QPointF>(points.begin(), points.end()), 0xC00000);
+
+        QCOMPARE(polyline->transientCount(), records);
+        QCOMPARE(polyline->CurrentX(), float(points.last().x()));
+        QCOMPARE(polyline->CurrentY(), float(points.last().y()));
+        QCOMPARE(grabImage(*polyline), grabImage(*lines));
+    }
+
     void dotsAndRingsArePixelSized()
     {
         auto s = makeSurface();
@@ -365,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawingSurface)
+QTEST_MAIN(DrawingSurfaceTest)
 #include "drawing_surface.moc"

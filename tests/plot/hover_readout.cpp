@@ -23,7 +23,7 @@ bool blackish(QColor c) { return c.red() == c.green() && c.green() == c.blue() &
 
 }  // namespace
 
-class TestHoverReadout : public QObject {
+class HoverReadoutTest : public QObject {
     Q_OBJECT
 
 private:
@@ -208,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHoverReadout)
+QTEST_MAIN(HoverReadoutTest)
 #include "hover_readout.moc"

@@ -1,6 +1,8 @@
 #include "services/FolderChooserDialog.h"
 #include "services/QtDesktop.h"
 
+#include "dish/ResultMessages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using orvanta::QtDesktop;
@@ -44,6 +47,7 @@ class QtDesktopTest : public QObject {
 private slots:
     void messageBox_data();
     void messageBox();
+    void messageBoxBreaksOnlyAtLineEnds();
     void inputBox_data();
     void inputBox();
     void chooseFolder_data();
@@ -86,6 +90,33 @@ void QtDesktopTest::messageBox()
     QCOMPARE(seenIcon, QMessageBox::NoIcon);
     QCOMPARE(seenButtons.size(), 1);
     QCOMPARE(seenParent, &owner);
+}
+
+void QtDesktopTest::messageBoxBreaksOnlyAtLineEnds()
+{
+    // The longest text the program shows: each of its lines must stand on one line.
+    const QString text = QString::fromStdString(orvanta::LengthMessage("1000", 123456.789, "."));
+    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n');
+    bool wraps = true;
+    int labelWidth = 0;
+    int widest = 0;
+    bool boxHoldsLabel = false;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            wraps = label->wordWrap();
+            labelWidth = label->width();
+            for (const QString& line : lines)
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            boxHoldsLabel = box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size()));
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtDesktop().messageBox(nullptr, text, QString());
+
+    QVERIFY(!wraps);
+    QVERIFY2(labelWidth >= widest, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(widest)));
+    QVERIFY(boxHoldsLabel);
 }
 
 void QtDesktopTest::inputBox_data()

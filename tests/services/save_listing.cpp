@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using orvanta::RuntimeError;
@@ -101,6 +104,10 @@ private slots:
     void cancelInTheNamePrompt();
     void failuresKeepExistingFiles_data();
     void failuresKeepExistingFiles();
+    void keepsTheFileItReplaces_data();
+    void keepsTheFileItReplaces();
+    void errorNumbers_data();
+    void errorNumbers();
 };
 
 void SaveListingTest::namesTheFile_data()
@@ -352,6 +359,85 @@ void SaveListingTest::failuresKeepExistingFiles()
     QCOMPARE(lastFolder, chosen);
     QCOMPARE(entries(dir.path()), before);
     QCOMPARE(readAll(oldPath), oldBytes);
+}
+
+void SaveListingTest::keepsTheFileItReplaces_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("writable file in a folder closed to the user") << "closed folder";
+    QTest::newRow("hard-linked file") << "hard link";
+}
+
+// Saves a rename could not make without changing the file are made by rewriting it.
+void SaveListingTest::keepsTheFileItReplaces()
+{
+    QFETCH(QString, setup);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString oldPath = dir.filePath(QStringLiteral("old.txt"));
+    const QString otherPath = dir.filePath(QStringLiteral("other.txt"));
+    writeFile(oldPath, QByteArray(30000, 'o'));
+    const QByteArray oldName = QFile::encodeName(oldPath);
+    if (setup == QLatin1String("hard link"))
+        QVERIFY(::link(oldName.constData(), QFile::encodeName(otherPath).constData()) == 0);
+    if (setup == QLatin1String("closed folder")) {
+        // The file belongs to the unprivileged user; its folder does not let that user write.
+        QVERIFY(::chown(oldName.constData(), 65534, static_cast<gid_t>(-1)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    }
+    struct stat before {};
+    QVERIFY(::stat(oldName.constData(), &before) == 0);
+
+    FakeDesktop desktop;
+    desktop.folderAnswers << dir.path();
+    desktop.inputAnswers << QStringLiteral("old.txt");
+    QString lastFolder;
+    {
+        std::unique_ptr<UnprivilegedScope> unprivileged;
+        if (setup == QLatin1String("closed folder")) {
+            unprivileged = std::make_unique<UnprivilegedScope>();
+            if (!unprivileged->permissionsApply())
+                QSKIP("running with privileges that bypass permission bits and cannot be dropped");
+        }
+        orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"), kListing,
+                             lastFolder);
+    }
+
+    const QByteArray expected = kListing.toUtf8() + QByteArray("\r\n");
+    QCOMPARE(readAll(oldPath), expected);
+    QCOMPARE(desktop.messages.size(), 1);
+    struct stat after {};
+    QVERIFY(::stat(oldName.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    if (setup == QLatin1String("hard link")) {
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(readAll(otherPath), expected);
+    }
+}
+
+void SaveListingTest::errorNumbers_data()
+{
+    QTest::addColumn<int>("systemError");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing folder") << ENOENT << orvanta::err::PathNotFound;
+    QTest::newRow("folder is a file") << ENOTDIR << orvanta::err::PathNotFound;
+    QTest::newRow("permission") << EACCES << orvanta::err::PermissionDenied;
+    QTest::newRow("no room") << ENOSPC << orvanta::err::DiskFull;
+    QTest::newRow("quota") << EDQUOT << orvanta::err::DiskFull;
+    QTest::newRow("size limit") << EFBIG << orvanta::err::DiskFull;
+    QTest::newRow("name too long") << ENAMETOOLONG << orvanta::err::BadFileName;
+    QTest::newRow("not a regular file") << EINVAL << orvanta::err::BadFileName;
+    QTest::newRow("name of a folder") << EISDIR << orvanta::err::PathFileAccess;
+    QTest::newRow("read-only medium") << EROFS << orvanta::err::PathFileAccess;
+}
+
+void SaveListingTest::errorNumbers()
+{
+    QFETCH(int, systemError);
+    QFETCH(int, number);
+    QCOMPARE(orvanta::FileErrorNumber(systemError), number);
 }
 
 QTEST_MAIN(SaveListingTest)

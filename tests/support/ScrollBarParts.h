@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -24,6 +25,23 @@ inline QRect scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
     if (bar->orientation() == Qt::Horizontal)
         opt.state |= QStyle::State_Horizontal;
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// Mean lightness (0..255) of the inside of one part of the bar as it is painted now; the
+// part's outline is left out so only its fill counts.
+inline double scrollBarPartLightness(QScrollBar* bar, QStyle::SubControl part)
+{
+    const QImage image = bar->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect r = scrollBarPart(bar, part).adjusted(2, 2, -2, -2);
+    double sum = 0.0;
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            sum += image.pixelColor(QPoint(int(x * ratio), int(y * ratio))).lightness();
+            ++count;
+        }
+    return count ? sum / count : -1.0;
 }
 
 }  // namespace orvanta::test

@@ -2,6 +2,7 @@
 #include "app/HScrollBar.h"
 #include "app/InterfaceFonts.h"
 #include "app/Label.h"
+#include "app/Module1.h"
 #include "app/ScreenPointer.h"
 #include "app/TextBox.h"
 #include "fit/RuntimeError.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <limits>
 
 using namespace orvanta;
@@ -59,8 +62,12 @@ private slots:
     void scrollBarMouse();
     void scrollBarDragChangesOnRelease();
     void scrollBarHeldArrowStopsAtModalBox();
+    void scrollBarThumbReadsAsThumb_data();
+    void scrollBarThumbReadsAsThumb();
+    void scrollBarShowsFocus();
 
-    void buttonValuePressesAtOnce();
+    void buttonPresses_data();
+    void buttonPresses();
     void buttonIsNeverDefault();
 
     void textBoxKeyPress_data();
@@ -72,6 +79,8 @@ private slots:
     void labelAutoSize();
 
     void hourglass();
+    void handlerErrors_data();
+    void handlerErrors();
     void realFontsFound();
 };
 
@@ -271,22 +280,81 @@ void ToolkitTest::scrollBarHeldArrowStopsAtModalBox()
     QCOMPARE(f.bar->Value(), after);
 }
 
-void ToolkitTest::buttonValuePressesAtOnce()
+void ToolkitTest::scrollBarThumbReadsAsThumb_data()
 {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("value");
+    QTest::newRow("enabled, thumb at Min") << true << 1;
+    QTest::newRow("enabled, thumb at Max") << true << 32766;
+    QTest::newRow("disabled, thumb at Min") << false << 1;
+    QTest::newRow("disabled, thumb at Max") << false << 32766;
+}
+
+void ToolkitTest::scrollBarThumbReadsAsThumb()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, value);
+    BarFixture f(1, 32766, value);
+    f.bar->setEnabled(enabled);
+    const QStyle::SubControl trough = value == 1 ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage;
+    const double thumb = test::scrollBarPartLightness(f.bar, QStyle::SC_ScrollBarSlider);
+    const double rest = test::scrollBarPartLightness(f.bar, trough);
+    QVERIFY(thumb >= 0 && rest >= 0);
+    QVERIFY2(thumb + 20 < rest, qPrintable(QStringLiteral("thumb %1, trough %2").arg(thumb).arg(rest)));
+}
+
+void ToolkitTest::scrollBarShowsFocus()
+{
+    BarFixture f;
+    auto* other = new QWidget(&f.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 30, 10, 10);
+    other->show();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QImage without = f.bar->grab().toImage();
+    f.bar->setFocus();
+    QTRY_VERIFY(f.bar->hasFocus());
+    const QImage with = f.bar->grab().toImage();
+    // A frame in the highlight colour runs along the bar's edge.
+    const QColor highlight = f.bar->palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint edge(with.width() / 2, 1);
+    QCOMPARE(with.pixelColor(edge), highlight);
+    QVERIFY(without.pixelColor(edge) != highlight);
+}
+
+void ToolkitTest::buttonPresses_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Ctrl+Return is no press") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+}
+
+void ToolkitTest::buttonPresses()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+
     CommandButton button(QStringLiteral("&Calculate"));
-    int clicks = 0;
-    QObject::connect(&button, &CommandButton::Click, &button, [&] { ++clicks; });
-    button.setValue(false);
-    QCOMPARE(clicks, 0);
-    button.setValue(true);
-    QCOMPARE(clicks, 1);  // ran before setValue returned
-    QCOMPARE(button.Value(), false);
+    int seen = 0;
+    QObject::connect(&button, &CommandButton::Click, &button, [&] { ++seen; });
+    button.click();
+    QCOMPARE(seen, 1);  // ran before click() returned
 
     button.resize(100, 26);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(seen, 1 + clicks);
     QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(clicks, 2);
+    QCOMPARE(seen, 2 + clicks);
 }
 
 void ToolkitTest::buttonIsNeverDefault()
@@ -414,6 +482,42 @@ void ToolkitTest::labelAutoSize()
     }
 }
 
+void ToolkitTest::handlerErrors_data()
+{
+    QTest::addColumn<int>("thrown");  // 0: nothing; 1: RuntimeError; 2: bad_alloc; 3: other
+    QTest::addColumn<bool>("caught");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("returns normally") << 0 << false << 0 << "";
+    QTest::newRow("run-time error as it is") << 1 << true << 380 << "Invalid property value";
+    QTest::newRow("out of memory as 7") << 2 << true << 7 << "Out of memory";
+    QTest::newRow("anything else as 51") << 3 << true << 51 << "vector::at";
+}
+
+void ToolkitTest::handlerErrors()
+{
+    QFETCH(int, thrown);
+    QFETCH(bool, caught);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    bool ranToEnd = false;
+    const auto error = CatchHandlerError([&] {
+        if (thrown == 1)
+            throw RuntimeError(err::InvalidPropertyValue);
+        if (thrown == 2)
+            throw std::bad_alloc();
+        if (thrown == 3)
+            throw std::out_of_range("vector::at");
+        ranToEnd = true;
+    });
+    QCOMPARE(error.has_value(), caught);
+    QCOMPARE(ranToEnd, !caught);
+    if (error) {
+        QCOMPARE(error->number, number);
+        QCOMPARE(error->description, description);
+    }
+}
+
 void ToolkitTest::hourglass()
 {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -447,4 +551,4 @@ void ToolkitTest::realFontsFound()
 }
 
 QTEST_MAIN(ToolkitTest)
-#include "ToolkitTest.moc"
+#include "toolkit.moc"

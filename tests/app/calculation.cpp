@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <QKeyEvent>
 #include <QElapsedTimer>
@@ -60,6 +61,9 @@ private slots:
     void longestBoxText();
     void barsAtTheirEnds();
     void tabLeavesTheListing();
+    void tabSkipsWhatIsCovered_data();
+    void tabSkipsWhatIsCovered();
+    void listingBarThumbReadsAsThumb();
 
     void dimensionBarRuns_data();
     void dimensionBarRuns();
@@ -531,6 +535,65 @@ void CalculationTest::tabLeavesTheListing()
     QCOMPARE(w()->Text1Contents(), QString::fromLatin1(orvanta::test::kWorkedListing36x9));
 }
 
+void CalculationTest::tabSkipsWhatIsCovered_data()
+{
+    QTest::addColumn<QString>("diameter");  // for a first run; empty for none
+    QTest::addColumn<bool>("linksPanel");
+    QTest::addColumn<QStringList>("stops");  // the focus round from btnExit on
+    // A failed first run shows the listing, still behind the focus chart.
+    QTest::newRow("after a failed first run")
+        << "0" << false << QStringList{"btnExit", "txtDiameter", "txtDepth", "btnCalculate", "btnExit"};
+    QTest::newRow("after a completed run")
+        << "20" << false
+        << QStringList{"btnExit", "Text1", "hscDepth", "hscDiameter", "txtDiameter", "txtDepth", "hscSegments",
+                       "btnCalculate", "btnSave", "btnExit"};
+    // The links panel covers every control but its own button.
+    QTest::newRow("links panel shown") << "" << true << QStringList{"btnDone", "btnDone"};
+}
+
+void CalculationTest::tabSkipsWhatIsCovered()
+{
+    QFETCH(QString, diameter);
+    QFETCH(bool, linksPanel);
+    QFETCH(QStringList, stops);
+    if (!diameter.isEmpty()) {
+        m_driver->calculate(diameter, QStringLiteral("5"));
+        desktop().messages.clear();
+    }
+    QCOMPARE(w()->Text1()->isVisible(), !diameter.isEmpty());
+    if (linksPanel)
+        w()->mnuFileWebsites()->trigger();
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    w()->findChild<QWidget*>(stops.first())->setFocus();
+
+    QStringList seen{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(seen, stops);
+    // Backtab takes the same round backwards.
+    QStringList back{seen.last()};
+    for (int i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(back, stops);
+}
+
+// A listing longer than the box: the thumb at the top must read as the thumb.
+void CalculationTest::listingBarThumbReadsAsThumb()
+{
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"), 100);
+    QScrollBar* bar = w()->Text1()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    const double thumb = test::scrollBarPartLightness(bar, QStyle::SC_ScrollBarSlider);
+    const double trough = test::scrollBarPartLightness(bar, QStyle::SC_ScrollBarAddPage);
+    QVERIFY2(thumb + 20 < trough, qPrintable(QStringLiteral("thumb %1, trough %2").arg(thumb).arg(trough)));
+}
+
 void CalculationTest::dimensionBarRuns_data()
 {
     QTest::addColumn<bool>("depthBar");
@@ -671,4 +734,4 @@ void CalculationTest::messagesNeedARun()
 }
 
 QTEST_MAIN(CalculationTest)
-#include "CalculationTest.moc"
+#include "calculation.moc"

@@ -271,4 +271,4 @@ void HoverTest::noReadoutBeforeARun()
 }
 
 QTEST_MAIN(HoverTest)
-#include "HoverTest.moc"
+#include "hover.moc"

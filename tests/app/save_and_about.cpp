@@ -170,4 +170,4 @@ void SaveAndAboutTest::aboutOpensFromTheMenuBesideTheWindow()
 }
 
 QTEST_MAIN(SaveAndAboutTest)
-#include "SaveAndAboutTest.moc"
+#include "save_and_about.moc"

@@ -5,6 +5,7 @@
 #include "app/Label.h"
 #include "app/Module1.h"
 #include "app/TextBox.h"
+#include "app/frmAbout.h"
 #include "app/frmInput.h"
 #include "FakeDesktop.h"
 #include "fit/RegressionObject.h"
@@ -556,8 +557,9 @@ void MainWindowTest::exit()
     QPointer<QWidget> about;
     if (withAbout) {
         // Loaded but hidden, as after its OK button.
-        about = new QWidget(m_window, Qt::Window);
-        m_window->setAboutWindow(about);
+        auto* window = new frmAbout(*m_desktop, m_window);
+        m_window->setAboutWindow(window);
+        about = window;
     }
 
     if (how == QLatin1String("button"))
@@ -580,4 +582,4 @@ void MainWindowTest::exit()
 }
 
 QTEST_MAIN(MainWindowTest)
-#include "MainWindowTest.moc"
+#include "main_window.moc"

@@ -1,0 +1,201 @@
+#include "drawing/DrawingPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace orvanta::drawing {
+
+using namespace build;
+
+namespace {
+
+constexpr double kCutPenMm = 0.3;
+constexpr double kMarkPenMm = 0.15;
+// DejaVu Sans capitals stand about 0.73 of the em.
+constexpr double kCapHeightPerEm = 0.73;
+
+const QColor kCutColour(0, 0, 0);
+const QColor kMarkColour(70, 70, 70);
+
+QPointF ToQt(DrawingPoint p) { return {p.x, p.y}; }
+
+double ScaleOf(const QTransform& t) { return std::hypot(t.m11(), t.m12()); }
+
+QPen PenFor(DrawingRole role, double unitsPerMm) {
+  QPen pen(role == DrawingRole::Cut ? kCutColour : kMarkColour);
+  pen.setWidthF((role == DrawingRole::Cut ? kCutPenMm : kMarkPenMm) * unitsPerMm);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+struct ElementPainter {
+  QPainter& painter;
+  const QTransform& t;
+
+  void operator()(const DrawingPolyline& line) const {
+    QPolygonF polygon;
+    polygon.reserve(static_cast<int>(line.points.size()));
+    for (const auto& p : line.points) polygon << t.map(ToQt(p));
+    if (line.closed) {
+      painter.drawPolygon(polygon);
+    } else {
+      painter.drawPolyline(polygon);
+    }
+  }
+  void operator()(const DrawingArc& arc) const {
+    // Angles are negated because QPainterPath counts them towards -y.
+    const QRectF box(arc.centre.x - arc.radius, arc.centre.y - arc.radius, 2 * arc.radius,
+                     2 * arc.radius);
+    QPainterPath path;
+    path.arcMoveTo(box, -arc.startDeg);
+    path.arcTo(box, -arc.startDeg, -arc.sweepDeg);
+    painter.drawPath(t.map(path));
+  }
+  void operator()(const DrawingLine& line) const {
+    painter.drawLine(t.map(ToQt(line.from)), t.map(ToQt(line.to)));
+  }
+  void operator()(const DrawingMark& mark) const {
+    const double h = mark.size / 2;
+    const DrawingPoint c = mark.at;
+    painter.drawLine(t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y)));
+    painter.drawLine(t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h)));
+    if (mark.shape == MarkShape::Ring) {
+      const double r = h * 0.6 * ScaleOf(t);
+      painter.drawEllipse(t.map(ToQt(c)), r, r);
+    }
+  }
+  void operator()(const DrawingText& text) const {
+    const double capHeight = text.height * ScaleOf(t);
+    if (capHeight < 0.5) return;  // below a device pixel: nothing to read
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(capHeight / kCapHeightPerEm))));
+    const QString words = QString::fromStdString(text.text);
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = metrics.horizontalAdvance(words);
+    const double cap = metrics.capHeight();
+    QPointF offset(0, 0);
+    switch (text.anchor) {
+      case TextAnchor::BottomLeft: break;
+      case TextAnchor::BottomCentre: offset = {-width / 2, 0}; break;
+      case TextAnchor::Centre: offset = {-width / 2, cap / 2}; break;
+      case TextAnchor::TopLeft: offset = {0, cap}; break;
+    }
+    painter.save();
+    painter.setFont(font);
+    painter.translate(t.map(ToQt(text.at)));
+    // The transform flips y, so a counter-clockwise angle turns the other way on the device.
+    painter.rotate(-text.angleDeg);
+    painter.drawText(offset, words);
+    painter.restore();
+  }
+};
+
+}  // namespace
+
+void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
+                  double deviceUnitsPerMm, const DrawingExtents* visible) {
+  const auto outside = [visible](const DrawingExtents& e) {
+    return visible != nullptr && !e.empty &&
+           (e.maxX < visible->minX || e.minX > visible->maxX || e.maxY < visible->minY || e.minY > visible->maxY);
+  };
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  const QPen cut = PenFor(DrawingRole::Cut, deviceUnitsPerMm);
+  const QPen mark = PenFor(DrawingRole::Mark, deviceUnitsPerMm);
+  for (const auto& piece : drawing.pieces) {
+    if (outside(piece.extents())) continue;
+    for (const auto& element : piece.elements) {
+      if (outside(ExtentsOf(element.shape))) continue;
+      painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
+      if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
+      std::visit(ElementPainter{painter, toDevice}, element.shape);
+    }
+  }
+  painter.restore();
+}
+
+QTransform FitTransform(const DrawingExtents& extents, const QRectF& target) {
+  const double w = std::max(extents.width(), 1e-12);
+  const double h = std::max(extents.height(), 1e-12);
+  const double scale = std::min(target.width() / w, target.height() / h);
+  const double cx = (extents.minX + extents.maxX) / 2;
+  const double cy = (extents.minY + extents.maxY) / 2;
+  QTransform t;
+  t.translate(target.center().x(), target.center().y());
+  t.scale(scale, -scale);
+  t.translate(-cx, -cy);
+  return t;
+}
+
+void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
+                      double deviceUnitsPerMm) {
+  if (document.parts.empty()) return;
+  // Lay the grids out side by side in millimetres of paper, then scale the row into target.
+  double totalWidth = 0;
+  double tallest = 0;
+  for (const auto& part : document.parts) {
+    const PageTiling& g = part.tiling;
+    const double step = g.tileWidth - g.overlap;
+    totalWidth += (static_cast<double>(g.columns) * step + g.overlap) * g.millimetresPerUnit;
+    tallest = std::max(tallest, (static_cast<double>(g.rows) * (g.tileHeight - g.overlap) + g.overlap) *
+                                    g.millimetresPerUnit);
+  }
+  const double gap = 0.08 * std::max(totalWidth, tallest);
+  totalWidth += gap * static_cast<double>(document.parts.size() - 1);
+  const double labelSpace = 0.08 * target.height();
+  const double scale =
+      std::min(target.width() / totalWidth, (target.height() - labelSpace) / std::max(tallest, 1e-12));
+
+  QFont font(QStringLiteral("DejaVu Sans"));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  double x = target.left() + (target.width() - totalWidth * scale) / 2;
+  const double top = target.top() + labelSpace;
+  for (const auto& part : document.parts) {
+    const PageTiling& g = part.tiling;
+    const double mm = g.millimetresPerUnit * scale;  // device units per drawing unit
+    QTransform t;
+    t.translate(x, top);
+    t.scale(mm, -mm);
+    t.translate(-g.left, -g.top);
+    PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * 0.5);
+
+    painter.setBrush(Qt::NoBrush);
+    const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
+    font.setPixelSize(std::max(1, static_cast<int>(tileSide * 0.22)));
+    painter.setFont(font);
+    QPen gridPen(QColor(40, 90, 200));
+    gridPen.setWidthF(0.2 * deviceUnitsPerMm);
+    for (int r = 1; r <= g.rows; ++r) {
+      for (int c = 1; c <= g.columns; ++c) {
+        const PageTile tile = g.tile(r, c);
+        const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
+                         t.map(QPointF(tile.area.maxX, tile.area.minY)));
+        painter.setPen(gridPen);
+        painter.drawRect(box);
+        painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
+      }
+    }
+    font.setPixelSize(std::max(1, static_cast<int>(labelSpace * 0.5)));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
+    painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::fromStdString(part.drawing.name));
+    x += width + gap * scale;
+  }
+  painter.restore();
+}
+
+}  // namespace orvanta::drawing

@@ -1,0 +1,276 @@
+#include "drawing/PagePainter.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/DrawingPainter.h"
+
+namespace orvanta::drawing {
+
+using namespace build;
+
+namespace {
+
+constexpr double kTextEmMm = 3.4;
+constexpr double kTitleEmMm = 4.2;
+constexpr double kLineGapMm = 5.6;
+constexpr double kCullSlackMm = 30;
+constexpr double kMonoEmPerAdvance = 1 / 0.602;  // DejaVu Sans Mono advances 0.602 em
+
+// Millimetres on the paper to device units.
+struct PageScale {
+  double perMm;
+  QPointF at(double x, double y) const { return {x * perMm, y * perMm}; }
+  QRectF rect(double x, double y, double w, double h) const {
+    return {x * perMm, y * perMm, w * perMm, h * perMm};
+  }
+  QPen pen(const QColor& colour, double widthMm, Qt::PenStyle style = Qt::SolidLine) const {
+    QPen p(colour, widthMm * perMm, style, Qt::FlatCap, Qt::MiterJoin);
+    return p;
+  }
+  QFont font(const char* family, double emMm, bool bold = false) const {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(emMm * perMm))));
+    f.setBold(bold);
+    return f;
+  }
+};
+
+QString Number(double value) { return QString::number(value, 'g', 6); }
+
+QPageSize::PageSizeId QtPaper(Paper paper) {
+  switch (paper) {
+    case Paper::A4: return QPageSize::A4;
+    case Paper::Letter: return QPageSize::Letter;
+    case Paper::A3: return QPageSize::A3;
+    case Paper::Tabloid: return QPageSize::Tabloid;
+    case Paper::A2: return QPageSize::A2;
+    case Paper::A1: return QPageSize::A1;
+    case Paper::A0: return QPageSize::A0;
+  }
+  return QPageSize::A4;
+}
+
+// The strip at the foot of every page: the calibration square and the words around it.
+void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm,
+                   double paperHeightMm, LengthUnit unit, const QString& title,
+                   const QString& place, const QString& note) {
+  const double side = CalibrationSquareMm(unit);
+  const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
+  const double squareTop = paperHeightMm - kPageMarginMm - side;
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(paper.pen(Qt::black, 0.25));
+  painter.drawRect(paper.rect(kPageMarginMm, squareTop, side, side));
+
+  const double textLeft = kPageMarginMm + side + 6;
+  const double textWidth = paperWidthMm - kPageMarginMm - textLeft;
+  const QString size = IsMetric(unit) ? QStringLiteral("50 mm × 50 mm")
+                                      : QStringLiteral("2 in × 2 in (50.8 mm)");
+  struct Line {
+    QString text;
+    bool bold;
+  };
+  const Line lines[] = {
+      {title, true},
+      {place, false},
+      {QStringLiteral("◀ calibration square: ") + size, false},
+      {QStringLiteral("print at 100 %, no fit to page — measure the square before cutting"), false},
+      {note, false},
+  };
+  double y = squareTop + 4.5;
+  for (const auto& line : lines) {
+    if (!line.text.isEmpty()) {
+      painter.setFont(paper.font("DejaVu Sans", line.bold ? kTitleEmMm : kTextEmMm, line.bold));
+      painter.setPen(Qt::black);
+      painter.drawText(paper.rect(textLeft, y - kTitleEmMm, textWidth, kTitleEmMm * 1.4),
+                       Qt::AlignLeft | Qt::AlignBaseline | Qt::TextSingleLine, line.text);
+    }
+    y += kLineGapMm + (line.bold ? 1.5 : 0);
+  }
+  painter.setPen(paper.pen(QColor(150, 150, 150), 0.1));
+  painter.drawLine(paper.at(kPageMarginMm, bandTop + 1), paper.at(paperWidthMm - kPageMarginMm, bandTop + 1));
+}
+
+void PaintCross(QPainter& painter, const PageScale& paper, DrawingPoint mm) {
+  painter.drawLine(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y));
+  painter.drawLine(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm));
+}
+
+void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc,
+               const TiledDrawing& part, int page) {
+  const PageTiling& g = part.tiling;
+  const int index = page - part.firstPage;
+  const int row = static_cast<int>(index / g.columns) + 1;
+  const int column = static_cast<int>(index % g.columns) + 1;
+  const PageTile tile = g.tile(row, column);
+  const double tileWidthMm = g.tileWidth * g.millimetresPerUnit;
+  const double tileHeightMm = g.tileHeight * g.millimetresPerUnit;
+
+  // Drawing units to device units: 1:1 on paper, the tile's top-left at the margin.
+  QTransform toDevice;
+  toDevice.scale(paper.perMm, paper.perMm);
+  toDevice.translate(kPageMarginMm, kPageMarginMm);
+  toDevice.scale(g.millimetresPerUnit, -g.millimetresPerUnit);
+  toDevice.translate(-tile.area.minX, -tile.area.maxY);
+
+  painter.save();
+  painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
+  // Text boxes are estimates, so shapes just outside the tile are painted too.
+  DrawingExtents visible = tile.area;
+  const double slack = kCullSlackMm / g.millimetresPerUnit;
+  visible.include({visible.minX - slack, visible.minY - slack});
+  visible.include({visible.maxX + slack, visible.maxY + slack});
+  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible);
+  painter.restore();
+
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(paper.pen(QColor(170, 170, 170), 0.1));
+  painter.drawRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
+
+  // Neighbours share a strip `overlap` wide: its inner edge is dashed, and crosses sit on its
+  // middle line at the same drawing points on both pages.
+  const double o = g.overlap * g.millimetresPerUnit;
+  const double x0 = kPageMarginMm;
+  const double y0 = kPageMarginMm;
+  const double x1 = x0 + tileWidthMm;
+  const double y1 = y0 + tileHeightMm;
+  const QPen edge = paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine);
+  const QPen cross = paper.pen(Qt::black, 0.2);
+  auto verticalStrip = [&](double stripEdge, double middle) {
+    painter.setPen(edge);
+    painter.drawLine(paper.at(stripEdge, y0), paper.at(stripEdge, y1));
+    painter.setPen(cross);
+    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {middle, y0 + f * tileHeightMm});
+  };
+  auto horizontalStrip = [&](double stripEdge, double middle) {
+    painter.setPen(edge);
+    painter.drawLine(paper.at(x0, stripEdge), paper.at(x1, stripEdge));
+    painter.setPen(cross);
+    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {x0 + f * tileWidthMm, middle});
+  };
+  if (o > 0) {
+    if (column < g.columns) verticalStrip(x1 - o, x1 - o / 2);
+    if (column > 1) verticalStrip(x0 + o, x0 + o / 2);
+    if (row < g.rows) horizontalStrip(y1 - o, y1 - o / 2);
+    if (row > 1) horizontalStrip(y0 + o, y0 + o / 2);
+  }
+
+  const QString place = QStringLiteral("row %1, column %2 — page %3 of %4")
+                            .arg(row)
+                            .arg(column)
+                            .arg(page)
+                            .arg(doc.pageCount);
+  const QString note =
+      o > 0 ? QStringLiteral("neighbouring pages overlap by %1 %2: lay them so the crosses meet")
+                  .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
+            : QString();
+  PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
+                QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);
+}
+
+void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page) {
+  const PaperSize dims = PaperSizeMm(doc.paper);
+  const SummaryLayout& layout = doc.summaryLayout;
+  const double width = dims.widthMm - 2 * kPageMarginMm;
+  const double height = dims.heightMm - 2 * kPageMarginMm - kInfoBandMm;
+  double textTop = kPageMarginMm;
+  std::size_t first = 0;
+  std::size_t count = static_cast<std::size_t>(layout.firstPageLines);
+  int columns = 1;
+  if (page == 1) {
+    const double mapHeight = height * kAssemblyMapShare;
+    PaintAssemblyMap(painter, doc, paper.rect(kPageMarginMm, kPageMarginMm, width, mapHeight - 4),
+                     paper.perMm);
+    textTop += mapHeight;
+  } else {
+    const std::size_t perPage = static_cast<std::size_t>(layout.linesPerColumn) *
+                                static_cast<std::size_t>(layout.columnsPerPage);
+    first = static_cast<std::size_t>(layout.firstPageLines) + static_cast<std::size_t>(page - 2) * perPage;
+    count = perPage;
+    columns = layout.columnsPerPage;
+  }
+  std::size_t widest = 1;
+  for (const auto& line : doc.summary) widest = std::max(widest, line.size());
+  const double columnWidth = static_cast<double>(widest) * kSummaryCharMm + kSummaryColumnGapMm;
+  const std::size_t perColumn = page == 1 ? count : static_cast<std::size_t>(layout.linesPerColumn);
+
+  painter.setPen(Qt::black);
+  painter.setFont(paper.font("DejaVu Sans Mono", kSummaryCharMm * kMonoEmPerAdvance));
+  const std::size_t end = std::min(doc.summary.size(), first + count);
+  for (std::size_t i = first; i < end; ++i) {
+    const std::size_t k = i - first;
+    const int column = static_cast<int>(k / perColumn);
+    if (column >= columns) break;
+    const double x = kPageMarginMm + column * columnWidth;
+    const double y = textTop + static_cast<double>(k % perColumn + 1) * kSummaryLineMm;
+    painter.drawText(paper.at(x, y), QString::fromStdString(doc.summary[i]));
+  }
+  const QString place = QStringLiteral("summary — page %1 of %2").arg(page).arg(doc.pageCount);
+  PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit,
+                QString::fromStdString(doc.name), place, QString());
+}
+
+QPageLayout LayoutFor(const PagedDocument& doc, int page) {
+  QPageLayout layout(QPageSize(QtPaper(doc.paper)),
+                     PageIsLandscape(doc, page) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  layout.setMode(QPageLayout::FullPageMode);
+  return layout;
+}
+
+const TiledDrawing* PartOf(const PagedDocument& doc, int page) {
+  for (const auto& part : doc.parts) {
+    if (page >= part.firstPage && page < part.firstPage + part.tiling.pageCount()) return &part;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PageIsLandscape(const PagedDocument& document, int page) {
+  const TiledDrawing* part = PartOf(document, page);
+  return part != nullptr && part->tiling.landscape;
+}
+
+void PaintDocumentPage(QPainter& painter, const PagedDocument& document, int page) {
+  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (page <= document.summaryLayout.pages) {
+    PaintSummary(painter, paper, document, page);
+  } else if (const TiledDrawing* part = PartOf(document, page)) {
+    PaintTile(painter, paper, document, *part, page);
+  }
+  painter.restore();
+}
+
+bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
+                   const PageProgress& progress) {
+  const int total = static_cast<int>(std::min<std::int64_t>(document.pageCount, kMaxPages));
+  device.setPageLayout(LayoutFor(document, 1));
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  for (int page = 1; page <= total; ++page) {
+    if (page > 1) {
+      device.setPageLayout(LayoutFor(document, page));
+      device.newPage();
+    }
+    PaintDocumentPage(painter, document, page);
+    if (progress && !progress(page, total)) {
+      painter.end();
+      return false;
+    }
+  }
+  return painter.end();
+}
+
+}  // namespace orvanta::drawing

@@ -1,0 +1,33 @@
+# Reads a DXF with ezdxf, audits it and prints what the tests compare, one entity a line:
+#   units N / layer NAME / error TEXT / ARC layer cx cy r start end / LINE layer x1 y1 x2 y2 /
+#   POLY layer closed x y x y ... / TEXT layer text
+import sys
+
+import ezdxf
+from ezdxf.lldxf.encoding import decode_dxf_unicode
+
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+for error in auditor.errors:
+    print("error", error.message)
+print("units", doc.header.get("$INSUNITS", 0))
+for layer in doc.layers:
+    print("layer", layer.dxf.name)
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == "ARC":
+        c = e.dxf.center
+        print("ARC", e.dxf.layer, repr(c.x), repr(c.y), repr(e.dxf.radius),
+              repr(e.dxf.start_angle), repr(e.dxf.end_angle))
+    elif kind == "LINE":
+        print("LINE", e.dxf.layer, repr(e.dxf.start.x), repr(e.dxf.start.y),
+              repr(e.dxf.end.x), repr(e.dxf.end.y))
+    elif kind in ("POLYLINE", "LWPOLYLINE"):
+        points = [(p[0], p[1]) for p in e.get_points("xy")] if kind == "LWPOLYLINE" else \
+                 [(v.dxf.location.x, v.dxf.location.y) for v in e.vertices]
+        flat = " ".join(repr(v) for p in points for v in p)
+        print("POLY", e.dxf.layer, int(e.is_closed), flat)
+    elif kind == "TEXT":
+        print("TEXT", e.dxf.layer, decode_dxf_unicode(e.dxf.text))
+    else:
+        print(kind, e.dxf.layer)
