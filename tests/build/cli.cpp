@@ -219,10 +219,6 @@ void BuildCliTest::refused_data()
         << QByteArray("orvanta-build: --reflectance must be a number from 0 to 1, not \"inf\"\n");
     QTest::newRow("unit") << QStringList{"--unit", "yd", "ribs", "36", "9"} << 2
         << QByteArray("orvanta-build: --unit must be one of in mm cm m ft, not \"yd\"\n");
-    QTest::newRow("format") << QStringList{"--format", "pdf", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: --format must be one of text, csv, json, not \"pdf\"\n");
-    QTest::newRow("output without a file format") << QStringList{"--output", "x.csv", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: unknown option --output (see --help)\n");
 }
 
 void BuildCliTest::refused()
@@ -322,6 +318,22 @@ void BuildCliTest::fileFormats()
     QCOMPARE(QString::fromStdString(err),
              QString("orvanta-build: cannot write /full/x.pdf: No space left on device\n"));
     QVERIFY(out.empty());
+
+    QCOMPARE(run({"--format", "docx", "ribs", "36", "9"}, out, err), 2);
+    QCOMPARE(QString::fromStdString(err),
+             QString("orvanta-build: --format must be one of text, csv, json, pdf, not \"docx\"\n"));
+
+    // Without file formats there is no --output, and pdf is no format.
+    std::ostringstream o;
+    std::ostringstream e;
+    QCOMPARE(RunBuildTool({"--format", "pdf", "ribs", "36", "9"}, ".", o, e), 2);
+    QCOMPARE(QString::fromStdString(e.str()),
+             QString("orvanta-build: --format must be one of text, csv, json, not \"pdf\"\n"));
+    e.str("");
+    QCOMPARE(RunBuildTool({"--output", "x.csv", "ribs", "36", "9"}, ".", o, e), 2);
+    QCOMPARE(QString::fromStdString(e.str()),
+             QString("orvanta-build: unknown option --output (see --help)\n"));
+    QVERIFY(o.str().empty());
 
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
