@@ -124,10 +124,15 @@ std::optional<double> readNumber(std::string_view text, std::string_view sep)
     return v;
 }
 
+// Plain digits with an optional sign and blanks around, as for the dimensions.
 std::optional<long> readInteger(std::string_view text)
 {
     long v = 0;
     std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     if (t.empty() || t.size() > 12)

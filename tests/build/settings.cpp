@@ -86,6 +86,7 @@ void BuildSettingsTest::setOption_data()
     QTest::newRow("ribs 2") << "ribs" << "2" << "." << 2.0
                             << "must be a whole number from 3 to 360, not \"2\"";
     QTest::newRow("ribs 360") << "ribs" << "360" << "." << 360.0 << "";
+    QTest::newRow("ribs with blanks and sign") << "ribs" << " +12 " << "." << 12.0 << "";
     QTest::newRow("pieces 65") << "pieces" << "65" << "." << 65.0
                                << "must be a whole number from 1 to 64, not \"65\"";
     QTest::newRow("petals empty") << "petals" << "" << "." << refused
