@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "BuildTool.h"
 #include "ToolProcess.h"
@@ -282,6 +283,8 @@ void BuildCliTest::fileFormats()
     std::string reason;
     const std::vector<FileFormat> formats = {
         {"pdf", "true-size drawing", [&](const FileRequest& r) {
+             if (r.command == "hoops")
+                 throw std::invalid_argument("--format pdf draws no hoops");
              seen.push_back(r);
              return reason;
          }}};
@@ -317,6 +320,10 @@ void BuildCliTest::fileFormats()
     QCOMPARE(run({"--format=pdf", "--output=/full/x.pdf", "template", "36", "9"}, out, err), 1);
     QCOMPARE(QString::fromStdString(err),
              QString("orvanta-build: cannot write /full/x.pdf: No space left on device\n"));
+    QVERIFY(out.empty());
+
+    QCOMPARE(run({"--format", "pdf", "--output", "h.pdf", "hoops", "36", "9"}, out, err), 2);
+    QCOMPARE(QString::fromStdString(err), QString("orvanta-build: --format pdf draws no hoops\n"));
     QVERIFY(out.empty());
 
     QCOMPARE(run({"--format", "docx", "ribs", "36", "9"}, out, err), 2);
