@@ -80,7 +80,7 @@ const QByteArray kPropertiesJson =
 
 }  // namespace
 
-class BuildCliTest : public QObject {
+class CliTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -96,7 +96,7 @@ private slots:
     void fileFormats();
 };
 
-void BuildCliTest::output_data()
+void CliTest::output_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("out");
@@ -128,7 +128,7 @@ void BuildCliTest::output_data()
                       "]}\n");
 }
 
-void BuildCliTest::output()
+void CliTest::output()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, out);
@@ -139,7 +139,7 @@ void BuildCliTest::output()
 }
 
 // The whole-dish outputs hold each table as the table's own output does.
-void BuildCliTest::everyTableInEveryFormat()
+void CliTest::everyTableInEveryFormat()
 {
     const Result csv = runTool({"--format", "csv", "template", "36", "9"});
     QCOMPARE(csv.exitCode, 0);
@@ -171,7 +171,7 @@ void BuildCliTest::everyTableInEveryFormat()
     QVERIFY(json.out.endsWith("]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\"]}\n"));
 }
 
-void BuildCliTest::refused_data()
+void CliTest::refused_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -222,7 +222,7 @@ void BuildCliTest::refused_data()
         << QByteArray("orvanta-build: --unit must be one of in mm cm m ft, not \"yd\"\n");
 }
 
-void BuildCliTest::refused()
+void CliTest::refused()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
@@ -233,7 +233,7 @@ void BuildCliTest::refused()
     QCOMPARE(r.out, QByteArray());
 }
 
-void BuildCliTest::decimalSeparatorFromLocale()
+void CliTest::decimalSeparatorFromLocale()
 {
     const QString commaLocale = orvanta::test::commaLocale();
     if (commaLocale.isEmpty())
@@ -246,7 +246,7 @@ void BuildCliTest::decimalSeparatorFromLocale()
     QCOMPARE(csv.out, kPropertiesCsv);
 }
 
-void BuildCliTest::failedWrite_data()
+void CliTest::failedWrite_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("large table") << QStringList{"--segments", "1000", "offset", "32766", "100"};
@@ -255,7 +255,7 @@ void BuildCliTest::failedWrite_data()
     QTest::newRow("version") << QStringList{"--version"};
 }
 
-void BuildCliTest::failedWrite()
+void CliTest::failedWrite()
 {
     QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
@@ -265,7 +265,7 @@ void BuildCliTest::failedWrite()
     QCOMPARE(r.err, QByteArray("orvanta-build: cannot write the output: No space left on device\n"));
 }
 
-void BuildCliTest::closedStdout()
+void CliTest::closedStdout()
 {
     // The shell starts the tool with its standard output closed.
     QProcess p;
@@ -277,7 +277,7 @@ void BuildCliTest::closedStdout()
 
 // A format registered by the program (as the drawings are) gets the checked request; its
 // failure is a failed write.
-void BuildCliTest::fileFormats()
+void CliTest::fileFormats()
 {
     std::vector<FileRequest> seen;
     std::string reason;
@@ -347,5 +347,5 @@ void BuildCliTest::fileFormats()
     QVERIFY(QString::fromStdString(out).contains("pdf: true-size drawing.\n"));
 }
 
-QTEST_GUILESS_MAIN(BuildCliTest)
+QTEST_GUILESS_MAIN(CliTest)
 #include "cli.moc"
