@@ -40,8 +40,26 @@ inline ToolResult runTool(const QString& program, const QStringList& args,
             p.readAllStandardError()};
 }
 
-// A locale whose decimal separator is a comma: an installed one, or one made from the
-// system's locale sources with localedef; empty when neither is possible.
+// Makes the UTF-8 locale "<source>.UTF-8" from the system's locale sources with localedef
+// in a folder of the test run; returns the folder for LOCPATH, empty when it cannot.
+inline QString makeLocale(const QString& source)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid() || !QDir("/usr/share/i18n/locales").exists(source))
+        return {};
+    const QString name = source + ".UTF-8";
+    if (!QDir(dir.path()).exists(name)) {
+        QProcess make;
+        make.start("localedef", {"-i", source, "-f", "UTF-8", dir.filePath(name)});
+        if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit ||
+            !QDir(dir.path()).exists(name))
+            return {};
+    }
+    return dir.path();
+}
+
+// A locale whose decimal separator is a comma: an installed one, or one made for the run;
+// empty when neither is possible.
 inline QString commaLocale()
 {
     QProcess probe;
@@ -51,18 +69,8 @@ inline QString commaLocale()
     for (const char* name : {"de_DE.utf8", "fr_FR.utf8", "de_DE.UTF-8"})
         if (available.contains(name, Qt::CaseInsensitive))
             return name;
-    static QTemporaryDir dir;
-    if (!dir.isValid() || !QDir("/usr/share/i18n/locales").exists("de_DE"))
-        return {};
-    const QString name = "de_DE.UTF-8";
-    if (!QDir(dir.path()).exists(name)) {
-        QProcess make;
-        make.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath(name)});
-        if (!make.waitForFinished(60000) || make.exitCode() != 0)
-            return {};
-    }
-    madeLocalePath() = dir.path();
-    return name;
+    madeLocalePath() = makeLocale("de_DE");
+    return madeLocalePath().isEmpty() ? QString() : QString("de_DE.UTF-8");
 }
 
 }  // namespace orvanta::test
