@@ -199,6 +199,8 @@ std::string AllowedText(const OptionSpec& option, const BuildSettings& settings)
     t += shortNumber(r.max);
     if (option.scale == RangeScale::Radius)
         t += " (the radius)";
+    else if (option.scale == RangeScale::Millimetres && settings.unit != LengthUnit::Millimetre)
+        t += " (" + shortNumber(option.max) + " mm)";
     return t;
 }
 

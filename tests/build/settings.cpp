@@ -113,7 +113,7 @@ void SettingsTest::setOption_data()
     QTest::newRow("reflectance 1.01") << "reflectance" << "1.01" << "." << 1.01
                                       << "must be a number from 0 to 1, not \"1.01\"";
     QTest::newRow("seam 50 mm in inches") << "seam" << "2" << "." << 2.0
-                                          << "must be a number from 0 to 1.9685, not \"2\"";
+                                          << "must be a number from 0 to 1.9685 (50 mm), not \"2\"";
     QTest::newRow("overlap") << "overlap" << "0.5" << "." << 0.5 << "";
     QTest::newRow("unit") << "unit" << "mm" << "." << 0.0 << "";
     QTest::newRow("unit unknown") << "unit" << "yd" << "." << refused
