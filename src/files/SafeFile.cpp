@@ -1,10 +1,13 @@
 #include "files/SafeFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -169,6 +172,19 @@ int resolveTarget(std::string path, Target& target)
     }
 }
 
+// The system's entropy where it has any; otherwise the time and the process, which O_EXCL
+// makes enough.
+std::uint64_t randomSeed()
+{
+    try {
+        std::random_device device;
+        return (std::uint64_t {device()} << 32) ^ device();
+    } catch (...) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return static_cast<std::uint64_t>(now) ^ (std::uint64_t {static_cast<unsigned>(::getpid())} << 40);
+    }
+}
+
 // A temporary file beside the target, removed again unless it was renamed into place.
 class TemporaryFile {
 public:
@@ -179,7 +195,7 @@ public:
     int create(const std::string& folder)
     {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::random_device random;
+        std::mt19937_64 random(randomSeed());
         std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = folder + ".orvanta-";
@@ -338,7 +354,8 @@ WriteResult rewriteInPlace(const Target& target, std::string_view bytes)
         if (error == 0)
             error = syncData(fd.get());
         if (error != 0) {
-            static_cast<void>(::ftruncate(fd.get(), static_cast<off_t>(oldSize)));
+            // Best effort: the write's own error is the one the user needs to see.
+            [[maybe_unused]] const int cutBack = ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
             return failure(error);
         }
     }
@@ -374,8 +391,10 @@ WriteResult writeByRename(const Target& target, std::string_view bytes)
             return fallBack(error);
         return failure(error);
     }
-    if (target.exists && !giveIdentity(temp.fd(), target))
+    if (target.exists && !giveIdentity(temp.fd(), target)) {
+        temp.discard();
         return fallBack(EPERM);
+    }
 
     int error = writeAll(temp.fd(), bytes.data(), bytes.size(), 0);
     if (error == 0)
@@ -391,6 +410,7 @@ WriteResult writeByRename(const Target& target, std::string_view bytes)
 
     if (::rename(temp.path().c_str(), target.path.c_str()) != 0) {
         error = errno;
+        temp.discard();  // a whole second copy, whose room an in-place rewrite may need
         if (error == EACCES || error == EPERM)
             return fallBack(error);
         return failure(error);

@@ -46,7 +46,7 @@ struct WriteResult {
 // (EINVAL), a path with a NUL byte (EINVAL); the old file is left untouched, and the
 // temporary file is removed on every failure path.
 //
-// Not thread-hostile: touches no process-wide state (no umask calls, no signals).
+// Changes no process-wide state (no umask or signal calls), so other threads may run.
 WriteResult WriteFileSafely(const std::string& path, std::string_view bytes);
 
 }  // namespace orvanta::files

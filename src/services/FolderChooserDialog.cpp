@@ -57,8 +57,11 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setWordWrap(true);
 
-    m_showHidden = new QCheckBox(QStringLiteral("Show &hidden folders"), this);
-    m_showHidden->setObjectName(QStringLiteral("chkShowHidden"));
+    // Created in the order Tab goes through them.
+    m_places = new QListWidget(this);
+    m_places->setObjectName(QStringLiteral("placesList"));
+    m_places->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_places->setUniformItemSizes(true);
 
     m_model = new QFileSystemModel(this);
     m_model->setFilter(kFolders);
@@ -76,6 +79,9 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
 
+    m_showHidden = new QCheckBox(QStringLiteral("Show &hidden folders"), this);
+    m_showHidden->setObjectName(QStringLiteral("chkShowHidden"));
+
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
@@ -90,10 +96,6 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
     m_buttons->setObjectName(QStringLiteral("buttons"));
     m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    m_places = new QListWidget(this);
-    m_places->setObjectName(QStringLiteral("placesList"));
-    m_places->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_places->setUniformItemSizes(true);
     createPlaces();
 
     auto* browse = new QHBoxLayout;
@@ -155,7 +157,7 @@ void FolderChooserDialog::showSelection()
 // folder on the way to it.
 void FolderChooserDialog::applyRowRules(const QModelIndex& parent, int first, int last)
 {
-    const bool showHidden = m_showHidden->isChecked();
+    const bool showHidden = m_showHidden && m_showHidden->isChecked();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         const QString path = m_model->filePath(index);

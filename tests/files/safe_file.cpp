@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using orvanta::files::WriteFileSafely;
@@ -30,6 +31,7 @@ namespace {
 
 constexpr mode_t kTestUmask = 027;
 constexpr qint64 kRoomLeft = 20 * 1024;
+constexpr char kAttribute[] = "user.orvanta.note";
 
 QByteArray pattern(int size, char seed)
 {
@@ -259,6 +261,7 @@ void SafeFileTest::savesKeepingTheFile_data()
     QTest::newRow("replaced by rename") << "plain" << false << WriteMethod::Replaced;
     QTest::newRow("another user's file replaced by root") << "owned by other" << false
                                                            << WriteMethod::Replaced;
+    QTest::newRow("extended attribute kept") << "attribute" << false << WriteMethod::Replaced;
     QTest::newRow("written through a link") << "link" << false << WriteMethod::Replaced;
     QTest::newRow("hard link") << "hard link" << false << WriteMethod::InPlace;
     QTest::newRow("folder forbids a new file") << "locked folder" << true << WriteMethod::InPlace;
@@ -295,6 +298,9 @@ void SafeFileTest::savesKeepingTheFile()
         QVERIFY(::chmod(path.constData(), 0604) == 0);
     if (setup == QLatin1String("hard link"))
         QVERIFY(::link(path.constData(), sibling.constData()) == 0);
+    if (setup == QLatin1String("attribute")
+        && ::setxattr(path.constData(), kAttribute, "kept", 4, 0) != 0)
+        QSKIP("this file system keeps no user attributes");
     if (setup == QLatin1String("owned by other"))
         QVERIFY(::chown(path.constData(), m_otherUid, m_otherGid) == 0);
     if (setup == QLatin1String("locked folder"))
@@ -354,6 +360,11 @@ void SafeFileTest::savesKeepingTheFile()
     QCOMPARE(after.st_ino == before.st_ino, method == WriteMethod::InPlace);
     if (setup == QLatin1String("hard link"))
         QCOMPARE(readRaw(sibling), newBytes);
+    if (setup == QLatin1String("attribute")) {
+        char value[16] = {};
+        QCOMPARE(::getxattr(path.constData(), kAttribute, value, sizeof value), ssize_t(4));
+        QCOMPARE(QByteArray(value), QByteArray("kept"));
+    }
 }
 
 // Each row's save must fail with the system's reason and leave the folder as it was,

@@ -1,5 +1,6 @@
 #include "services/FolderChooserDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -74,6 +75,7 @@ private slots:
     void okNeedsAnExistingFolder_data();
     void okNeedsAnExistingFolder();
     void rootStaysRoot();
+    void tabFollowsTheLayout();
     void kernelFolders_data();
     void kernelFolders();
     void kernelFoldersLeftOutOfTheTree();
@@ -272,6 +274,26 @@ void FolderChooserTest::rootStaysRoot()
     QCOMPARE(dialog.selectedFolder(), QStringLiteral("/"));
     QCOMPARE(dialog.statusText(), QStringLiteral("/"));
     QCOMPARE(FolderChooserDialog::displayPath(QStringLiteral("/home/")), QStringLiteral("/home"));
+}
+
+void FolderChooserTest::tabFollowsTheLayout()
+{
+    FolderChooserDialog dialog(nullptr, QStringLiteral("Pick"), m_data);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.folderTree()->hasFocus());
+
+    const QList<QWidget*> expected {dialog.showHiddenBox(), dialog.pathEdit(),
+                                    dialog.buttons()->button(QDialogButtonBox::Ok),
+                                    dialog.buttons()->button(QDialogButtonBox::Cancel),
+                                    dialog.placesList(), dialog.folderTree()};
+    QList<QWidget*> reached;
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+
+    QCOMPARE(reached, expected);
 }
 
 void FolderChooserTest::kernelFolders_data()

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -79,8 +80,9 @@ public:
     }
     ~UnprivilegedScope()
     {
-        if (m_dropped)
-            static_cast<void>(seteuid(0));
+        // Every later test would run unprivileged and pass or fail for the wrong reason.
+        if (m_dropped && seteuid(0) != 0)
+            std::abort();
     }
     bool permissionsApply() const { return geteuid() != 0; }
 
