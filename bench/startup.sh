@@ -9,7 +9,10 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
-build=${BUILD_DIR:-$here/build}
+source "$here/scripts/setup.sh"
+ORVANTA_PACKAGES+=(xvfb x11-utils libxcb1-dev)
+orvanta_install_missing
+build=${BUILD_DIR:-$ORVANTA_BUILD}
 cmake --build "$build" --target orvanta orvanta-hello-window orvanta-startup-watch >/dev/null
 program=$build/src/app/orvanta
 hello=$build/bench/orvanta-hello-window
@@ -28,6 +31,7 @@ Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1
 x_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
 "$watch" "$hello" >/dev/null

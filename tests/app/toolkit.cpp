@@ -4,17 +4,20 @@
 #include "app/Label.h"
 #include "app/Module1.h"
 #include "app/ScreenPointer.h"
+#include "app/SvgPicture.h"
 #include "app/TextBox.h"
 #include "fit/RuntimeError.h"
 #include "ScrollBarParts.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -79,6 +82,8 @@ private slots:
     void labelAutoSize();
 
     void hourglass();
+    void picturesAsBuilt_data();
+    void picturesAsBuilt();
     void handlerErrors_data();
     void handlerErrors();
     void realFontsFound();
@@ -516,6 +521,38 @@ void ToolkitTest::handlerErrors()
         QCOMPARE(error->number, number);
         QCOMPARE(error->description, description);
     }
+}
+
+void ToolkitTest::picturesAsBuilt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("terms diagram") << "terms-diagram" << QSize(338, 318);
+    QTest::newRow("focus chart") << "focus-chart" << QSize(215, 317);
+    QTest::newRow("dish antenna") << "dish-antenna" << QSize(458, 326);
+    QTest::newRow("icon") << "orvanta-icon" << QSize(32, 32);
+}
+
+// The build's PNG is there and shows what rendering the SVG now would, to within the
+// rounding of storing semi-transparent pixels unpremultiplied.
+void ToolkitTest::picturesAsBuilt()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QVERIFY(QFile::exists(QStringLiteral(":/images/rendered/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+    const QImage shown = picture(name, size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = renderSvgImage(QStringLiteral(":/images/%1.svg").arg(name), size);
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(rendered.size(), size);
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = rendered.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
 }
 
 void ToolkitTest::hourglass()
