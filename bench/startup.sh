@@ -8,7 +8,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-15}
+runs=${1:-21}
 source "$here/scripts/setup.sh"
 ORVANTA_PACKAGES+=(xvfb x11-utils libxcb1-dev)
 orvanta_install_missing
@@ -32,6 +32,11 @@ x_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "startup.sh: the virtual X server did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
 "$watch" "$hello" >/dev/null
