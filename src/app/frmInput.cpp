@@ -10,7 +10,6 @@
 #include "TextBox.h"
 #include "frmAbout.h"
 
-#include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
 #include "dish/ListingWriter.h"
