@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::build {
 
 namespace {
 
@@ -97,29 +97,7 @@ struct TranslateVisitor {
 
 }  // namespace
 
-double MillimetresPerUnit(DrawingUnit unit) {
-  switch (unit) {
-    case DrawingUnit::Inch: return 25.4;
-    case DrawingUnit::Millimetre: return 1.0;
-    case DrawingUnit::Centimetre: return 10.0;
-    case DrawingUnit::Metre: return 1000.0;
-    case DrawingUnit::Foot: return 304.8;
-  }
-  return 1.0;
-}
-
-bool IsMetric(DrawingUnit unit) { return unit != DrawingUnit::Inch && unit != DrawingUnit::Foot; }
-
-const char* UnitSymbol(DrawingUnit unit) {
-  switch (unit) {
-    case DrawingUnit::Inch: return "in";
-    case DrawingUnit::Millimetre: return "mm";
-    case DrawingUnit::Centimetre: return "cm";
-    case DrawingUnit::Metre: return "m";
-    case DrawingUnit::Foot: return "ft";
-  }
-  return "";
-}
+bool IsMetric(LengthUnit unit) { return unit != LengthUnit::Inch && unit != LengthUnit::Foot; }
 
 void DrawingExtents::include(DrawingPoint p) {
   if (empty) {
@@ -162,4 +140,4 @@ DrawingExtents Drawing::extents() const {
   return e;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build

@@ -4,16 +4,15 @@
 #include <variant>
 #include <vector>
 
+#include "build/Units.h"
+
 // A drawing is plain geometry in the user's length unit, y pointing up, grouped per piece.
 // Every medium (PDF tiles, SVG, DXF, printer, previews) reads this one model.
 
-namespace orvanta {
+namespace orvanta::build {
 
-enum class DrawingUnit { Inch, Millimetre, Centimetre, Metre, Foot };
-
-double MillimetresPerUnit(DrawingUnit unit);
-bool IsMetric(DrawingUnit unit);
-const char* UnitSymbol(DrawingUnit unit);
+// Metric units get metric furniture (the 50 mm calibration square); inches and feet 2 in.
+bool IsMetric(LengthUnit unit);
 
 // What a line is for: cut along it, use it as a guide, or read it.
 enum class DrawingRole { Cut, Mark, Label };
@@ -81,7 +80,7 @@ struct DrawingExtents {
 };
 
 // Text has no font here; its box is estimated from the height so that layouts leave room.
-constexpr double kTextWidthPerHeight = 0.62;
+constexpr double kTextWidthPerHeight = 0.85;
 
 DrawingExtents ExtentsOf(const DrawingShape& shape);
 
@@ -97,10 +96,10 @@ struct DrawingPiece {
 struct Drawing {
   std::string name;  // "rib", "rings", "petal": names the file's groups and the pages
   std::string title;  // one line naming the dish, shown on every page
-  DrawingUnit unit = DrawingUnit::Inch;
+  LengthUnit unit = LengthUnit::Inch;
   std::vector<DrawingPiece> pieces;
 
   DrawingExtents extents() const;
 };
 
-}  // namespace orvanta
+}  // namespace orvanta::build

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::build {
 
 namespace {
 
@@ -11,14 +11,14 @@ namespace {
 std::int64_t TileCount(double length, double tile, double overlap) {
   if (length <= tile) return 1;
   const double count = std::ceil((length - overlap) / (tile - overlap));
-  constexpr double kCap = 1e12;
+  constexpr double kCap = 1e6;  // rows times columns stays far inside 64 bits
   return static_cast<std::int64_t>(count < kCap ? count : kCap);
 }
 
-PageTiling Grid(const DrawingExtents& extents, DrawingUnit unit, PaperSize paper,
+PageTiling Grid(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                 double overlap, bool landscape) {
   PageTiling t;
-  const PaperDimensions dims = PaperMillimetres(paper);
+  const PaperSize dims = PaperSizeMm(paper);
   t.paper = paper;
   t.landscape = landscape;
   t.paperWidthMm = landscape ? dims.heightMm : dims.widthMm;
@@ -42,33 +42,7 @@ PageTiling Grid(const DrawingExtents& extents, DrawingUnit unit, PaperSize paper
 
 }  // namespace
 
-PaperDimensions PaperMillimetres(PaperSize paper) {
-  switch (paper) {
-    case PaperSize::A4: return {210, 297};
-    case PaperSize::Letter: return {215.9, 279.4};
-    case PaperSize::A3: return {297, 420};
-    case PaperSize::Tabloid: return {279.4, 431.8};
-    case PaperSize::A2: return {420, 594};
-    case PaperSize::A1: return {594, 841};
-    case PaperSize::A0: return {841, 1189};
-  }
-  return {210, 297};
-}
-
-const char* PaperName(PaperSize paper) {
-  switch (paper) {
-    case PaperSize::A4: return "a4";
-    case PaperSize::Letter: return "letter";
-    case PaperSize::A3: return "a3";
-    case PaperSize::Tabloid: return "tabloid";
-    case PaperSize::A2: return "a2";
-    case PaperSize::A1: return "a1";
-    case PaperSize::A0: return "a0";
-  }
-  return "";
-}
-
-double CalibrationSquareMm(DrawingUnit unit) { return IsMetric(unit) ? 50.0 : 50.8; }
+double CalibrationSquareMm(LengthUnit unit) { return IsMetric(unit) ? 50.0 : 50.8; }
 
 PageTile PageTiling::tile(int row, int column) const {
   PageTile tile;
@@ -85,7 +59,7 @@ DrawingPoint PageTiling::toPageMm(const PageTile& tile, DrawingPoint p) const {
           kPageMarginMm + (tile.area.maxY - p.y) * millimetresPerUnit};
 }
 
-PageTiling TilePages(const DrawingExtents& extents, DrawingUnit unit, PaperSize paper,
+PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                      double overlap) {
   const PageTiling portrait = Grid(extents, unit, paper, overlap, false);
   const PageTiling landscape = Grid(extents, unit, paper, overlap, true);
@@ -94,9 +68,9 @@ PageTiling TilePages(const DrawingExtents& extents, DrawingUnit unit, PaperSize 
   return landscape.pageCount() < portrait.pageCount() ? landscape : portrait;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build
 
-namespace orvanta {
+namespace orvanta::build {
 
 SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm,
                             double paperHeightMm) {
@@ -123,13 +97,13 @@ SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperW
 }
 
 PagedDocument Paginate(std::string name, std::vector<std::string> summary,
-                       std::vector<Drawing> drawings, PaperSize paper, double overlap) {
+                       std::vector<Drawing> drawings, Paper paper, double overlap) {
   PagedDocument doc;
   doc.name = std::move(name);
   doc.paper = paper;
-  doc.unit = drawings.empty() ? DrawingUnit::Inch : drawings.front().unit;
+  doc.unit = drawings.empty() ? LengthUnit::Inch : drawings.front().unit;
   doc.summary = std::move(summary);
-  const PaperDimensions dims = PaperMillimetres(paper);
+  const PaperSize dims = PaperSizeMm(paper);
   doc.summaryLayout = LayOutSummary(doc.summary, dims.widthMm, dims.heightMm);
   doc.pageCount = doc.summaryLayout.pages;
   doc.valid = true;
@@ -146,4 +120,4 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary,
   return doc;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build

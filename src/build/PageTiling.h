@@ -9,17 +9,7 @@
 // Cuts a drawing into pages of home paper printed at 1:1. The PDF, the printer and the
 // window's assembly map all place their tiles from this one grid.
 
-namespace orvanta {
-
-enum class PaperSize { A4, Letter, A3, Tabloid, A2, A1, A0 };
-
-struct PaperDimensions {
-  double widthMm = 0;  // portrait
-  double heightMm = 0;
-};
-
-PaperDimensions PaperMillimetres(PaperSize paper);
-const char* PaperName(PaperSize paper);  // "a4", "letter", ...
+namespace orvanta::build {
 
 constexpr double kPageMarginMm = 10;
 // The strip under the tile that holds the calibration square and the page's words.
@@ -27,7 +17,7 @@ constexpr double kInfoBandMm = 58;
 constexpr std::int64_t kMaxPages = 500;
 
 // Side of the calibration square: 50 mm for metric units, 2 in for inches and feet.
-double CalibrationSquareMm(DrawingUnit unit);
+double CalibrationSquareMm(LengthUnit unit);
 
 struct PageTile {
   int row = 0;  // 1-based, from the top of the drawing
@@ -37,7 +27,7 @@ struct PageTile {
 };
 
 struct PageTiling {
-  PaperSize paper = PaperSize::A4;
+  Paper paper = Paper::A4;
   bool landscape = false;
   double paperWidthMm = 0;  // as printed, after orientation
   double paperHeightMm = 0;
@@ -61,12 +51,12 @@ struct PageTiling {
 
 // The grid for the given extents; the page orientation is the one needing fewer pages
 // (portrait on a tie). overlap is in the drawing's unit.
-PageTiling TilePages(const DrawingExtents& extents, DrawingUnit unit, PaperSize paper,
+PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                      double overlap);
 
-}  // namespace orvanta
+}  // namespace orvanta::build
 
-namespace orvanta {
+namespace orvanta::build {
 
 // A summary in front of the tiles: lines of fixed-width text that flow down columns and
 // onto further pages; the first page also holds the assembly map.
@@ -95,8 +85,8 @@ struct TiledDrawing {
 // row by row, numbered through.
 struct PagedDocument {
   std::string name;  // shown on the summary pages
-  DrawingUnit unit = DrawingUnit::Inch;
-  PaperSize paper = PaperSize::A4;
+  LengthUnit unit = LengthUnit::Inch;
+  Paper paper = Paper::A4;
   std::vector<std::string> summary;  // no summary pages when empty
   SummaryLayout summaryLayout;
   std::vector<TiledDrawing> parts;
@@ -107,6 +97,6 @@ struct PagedDocument {
 };
 
 PagedDocument Paginate(std::string name, std::vector<std::string> summary,
-                       std::vector<Drawing> drawings, PaperSize paper, double overlap);
+                       std::vector<Drawing> drawings, Paper paper, double overlap);
 
-}  // namespace orvanta
+}  // namespace orvanta::build

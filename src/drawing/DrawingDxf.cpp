@@ -6,9 +6,11 @@
 #include <variant>
 
 #include "drawing/DrawingFiles.h"
-#include "drawing/ShortestNumber.h"
+#include "build/TableFormat.h"
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
@@ -19,7 +21,7 @@ class MemoryDxfWriter : public DL_WriterA {
  public:
   MemoryDxfWriter() : DL_WriterA("", DL_Codes::AC1015) {}
 
-  void dxfReal(int gc, double value) const override { group(gc) << ShortestNumber(value) << "\n"; }
+  void dxfReal(int gc, double value) const override { group(gc) << ExactNumber(value) << "\n"; }
   void dxfInt(int gc, int value) const override { group(gc) << value << "\n"; }
   void dxfHex(int gc, int value) const override {
     group(gc) << std::uppercase << std::hex << value << std::dec << "\n";
@@ -47,13 +49,13 @@ constexpr int kWhite = 7;  // black on a white sheet
 constexpr int kBlue = 5;
 
 // $INSUNITS codes.
-int InsUnits(DrawingUnit unit) {
+int InsUnits(LengthUnit unit) {
   switch (unit) {
-    case DrawingUnit::Inch: return 1;
-    case DrawingUnit::Foot: return 2;
-    case DrawingUnit::Millimetre: return 4;
-    case DrawingUnit::Centimetre: return 5;
-    case DrawingUnit::Metre: return 6;
+    case LengthUnit::Inch: return 1;
+    case LengthUnit::Foot: return 2;
+    case LengthUnit::Millimetre: return 4;
+    case LengthUnit::Centimetre: return 5;
+    case LengthUnit::Metre: return 6;
   }
   return 0;
 }
@@ -209,4 +211,4 @@ std::string DxfBytes(const Drawing& drawing) {
   return dw.bytes();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

@@ -13,17 +13,20 @@
 
 #include "drawing/DrawingPainter.h"
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
 constexpr double kTextEmMm = 3.4;
 constexpr double kTitleEmMm = 4.2;
 constexpr double kLineGapMm = 5.6;
+constexpr double kCullSlackMm = 30;
 constexpr double kMonoEmPerAdvance = 1 / 0.602;  // DejaVu Sans Mono advances 0.602 em
 
 // Millimetres on the paper to device units.
-struct Paper {
+struct PageScale {
   double perMm;
   QPointF at(double x, double y) const { return {x * perMm, y * perMm}; }
   QRectF rect(double x, double y, double w, double h) const {
@@ -43,22 +46,22 @@ struct Paper {
 
 QString Number(double value) { return QString::number(value, 'g', 6); }
 
-QPageSize::PageSizeId QtPaper(PaperSize paper) {
+QPageSize::PageSizeId QtPaper(Paper paper) {
   switch (paper) {
-    case PaperSize::A4: return QPageSize::A4;
-    case PaperSize::Letter: return QPageSize::Letter;
-    case PaperSize::A3: return QPageSize::A3;
-    case PaperSize::Tabloid: return QPageSize::Tabloid;
-    case PaperSize::A2: return QPageSize::A2;
-    case PaperSize::A1: return QPageSize::A1;
-    case PaperSize::A0: return QPageSize::A0;
+    case Paper::A4: return QPageSize::A4;
+    case Paper::Letter: return QPageSize::Letter;
+    case Paper::A3: return QPageSize::A3;
+    case Paper::Tabloid: return QPageSize::Tabloid;
+    case Paper::A2: return QPageSize::A2;
+    case Paper::A1: return QPageSize::A1;
+    case Paper::A0: return QPageSize::A0;
   }
   return QPageSize::A4;
 }
 
 // The strip at the foot of every page: the calibration square and the words around it.
-void PaintInfoBand(QPainter& painter, const Paper& paper, double paperWidthMm,
-                   double paperHeightMm, DrawingUnit unit, const QString& title,
+void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm,
+                   double paperHeightMm, LengthUnit unit, const QString& title,
                    const QString& place, const QString& note) {
   const double side = CalibrationSquareMm(unit);
   const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
@@ -96,12 +99,12 @@ void PaintInfoBand(QPainter& painter, const Paper& paper, double paperWidthMm,
   painter.drawLine(paper.at(kPageMarginMm, bandTop + 1), paper.at(paperWidthMm - kPageMarginMm, bandTop + 1));
 }
 
-void PaintCross(QPainter& painter, const Paper& paper, DrawingPoint mm) {
+void PaintCross(QPainter& painter, const PageScale& paper, DrawingPoint mm) {
   painter.drawLine(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y));
   painter.drawLine(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm));
 }
 
-void PaintTile(QPainter& painter, const Paper& paper, const PagedDocument& doc,
+void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc,
                const TiledDrawing& part, int page) {
   const PageTiling& g = part.tiling;
   const int index = page - part.firstPage;
@@ -120,7 +123,12 @@ void PaintTile(QPainter& painter, const Paper& paper, const PagedDocument& doc,
 
   painter.save();
   painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
-  PaintDrawing(painter, part.drawing, toDevice, paper.perMm);
+  // Text boxes are estimates, so shapes just outside the tile are painted too.
+  DrawingExtents visible = tile.area;
+  const double slack = kCullSlackMm / g.millimetresPerUnit;
+  visible.include({visible.minX - slack, visible.minY - slack});
+  visible.include({visible.maxX + slack, visible.maxY + slack});
+  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
@@ -162,14 +170,14 @@ void PaintTile(QPainter& painter, const Paper& paper, const PagedDocument& doc,
                             .arg(doc.pageCount);
   const QString note =
       o > 0 ? QStringLiteral("neighbouring pages overlap by %1 %2: lay them so the crosses meet")
-                  .arg(Number(g.overlap), QString::fromLatin1(UnitSymbol(part.drawing.unit)))
+                  .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
                 QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);
 }
 
-void PaintSummary(QPainter& painter, const Paper& paper, const PagedDocument& doc, int page) {
-  const PaperDimensions dims = PaperMillimetres(doc.paper);
+void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page) {
+  const PaperSize dims = PaperSizeMm(doc.paper);
   const SummaryLayout& layout = doc.summaryLayout;
   const double width = dims.widthMm - 2 * kPageMarginMm;
   const double height = dims.heightMm - 2 * kPageMarginMm - kInfoBandMm;
@@ -233,7 +241,7 @@ bool PageIsLandscape(const PagedDocument& document, int page) {
 }
 
 void PaintDocumentPage(QPainter& painter, const PagedDocument& document, int page) {
-  const Paper paper{painter.device()->logicalDpiX() / 25.4};
+  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -265,4 +273,4 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
   return painter.end();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

@@ -9,14 +9,16 @@
 #include <map>
 
 #include "DrawingFixture.h"
+#include "DrawingReaders.h"
 #include "PageImages.h"
 #include "build/PageTiling.h"
 #include "drawing/DrawingFiles.h"
 
-using namespace orvanta;
+using namespace orvanta::build;
+using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::DrawingUnit)
-Q_DECLARE_METATYPE(orvanta::PaperSize)
+Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::build::Paper)
 
 namespace {
 
@@ -53,21 +55,6 @@ std::vector<double> Numbers(QString text) {
   return values;
 }
 
-QStringList ReadDxf(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVANTA_DXF_READER), path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    qWarning() << p.readAllStandardError();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
 }  // namespace
 
 class FilesTest : public QObject {
@@ -85,18 +72,18 @@ class FilesTest : public QObject {
 };
 
 void FilesTest::svgOpensAtTrueSize_data() {
-  QTest::addColumn<DrawingUnit>("unit");
+  QTest::addColumn<LengthUnit>("unit");
   QTest::addColumn<QString>("suffix");
   QTest::addColumn<double>("mmPerSvgUnit");
-  QTest::newRow("in") << DrawingUnit::Inch << "in" << 25.4;
-  QTest::newRow("mm") << DrawingUnit::Millimetre << "mm" << 1.0;
-  QTest::newRow("cm") << DrawingUnit::Centimetre << "cm" << 10.0;
-  QTest::newRow("m as mm") << DrawingUnit::Metre << "mm" << 1.0;
-  QTest::newRow("ft as in") << DrawingUnit::Foot << "in" << 25.4;
+  QTest::newRow("in") << LengthUnit::Inch << "in" << 25.4;
+  QTest::newRow("mm") << LengthUnit::Millimetre << "mm" << 1.0;
+  QTest::newRow("cm") << LengthUnit::Centimetre << "cm" << 10.0;
+  QTest::newRow("m as mm") << LengthUnit::Metre << "mm" << 1.0;
+  QTest::newRow("ft as in") << LengthUnit::Foot << "in" << 25.4;
 }
 
 void FilesTest::svgOpensAtTrueSize() {
-  QFETCH(DrawingUnit, unit);
+  QFETCH(LengthUnit, unit);
   QFETCH(QString, suffix);
   QFETCH(double, mmPerSvgUnit);
   const Drawing drawing = FixtureDrawing(unit);
@@ -163,17 +150,17 @@ void FilesTest::svgKeepsCoordinatesAndGroups() {
 }
 
 void FilesTest::dxfReadsBackExactly_data() {
-  QTest::addColumn<DrawingUnit>("unit");
+  QTest::addColumn<LengthUnit>("unit");
   QTest::addColumn<int>("insunits");
-  QTest::newRow("in") << DrawingUnit::Inch << 1;
-  QTest::newRow("ft") << DrawingUnit::Foot << 2;
-  QTest::newRow("mm") << DrawingUnit::Millimetre << 4;
-  QTest::newRow("cm") << DrawingUnit::Centimetre << 5;
-  QTest::newRow("m") << DrawingUnit::Metre << 6;
+  QTest::newRow("in") << LengthUnit::Inch << 1;
+  QTest::newRow("ft") << LengthUnit::Foot << 2;
+  QTest::newRow("mm") << LengthUnit::Millimetre << 4;
+  QTest::newRow("cm") << LengthUnit::Centimetre << 5;
+  QTest::newRow("m") << LengthUnit::Metre << 6;
 }
 
 void FilesTest::dxfReadsBackExactly() {
-  QFETCH(DrawingUnit, unit);
+  QFETCH(LengthUnit, unit);
   QFETCH(int, insunits);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
@@ -211,18 +198,18 @@ void FilesTest::dxfReadsBackExactly() {
 }
 
 void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing_data() {
-  QTest::addColumn<DrawingUnit>("unit");
+  QTest::addColumn<LengthUnit>("unit");
   QTest::addColumn<double>("scale");  // fixture coordinates are multiplied by this
-  QTest::addColumn<PaperSize>("paper");
+  QTest::addColumn<Paper>("paper");
   QTest::addColumn<int>("pages");
-  QTest::newRow("in on letter") << DrawingUnit::Inch << 1.0 << PaperSize::Letter << 2;
-  QTest::newRow("cm on a4, 2 x 2") << DrawingUnit::Centimetre << 8.0 << PaperSize::A4 << 4;
+  QTest::newRow("in on letter") << LengthUnit::Inch << 1.0 << Paper::Letter << 2;
+  QTest::newRow("cm on a4, 2 x 2") << LengthUnit::Centimetre << 8.0 << Paper::A4 << 4;
 }
 
 void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing() {
-  QFETCH(DrawingUnit, unit);
+  QFETCH(LengthUnit, unit);
   QFETCH(double, scale);
-  QFETCH(PaperSize, paper);
+  QFETCH(Paper, paper);
   QFETCH(int, pages);
   Drawing drawing = FixtureDrawing(unit);
   // Scale the board's outline only; it is the part the test looks for.
@@ -266,10 +253,10 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing() {
 }
 
 void FilesTest::pdfCancelGivesNothing() {
-  Drawing drawing = FixtureDrawing(DrawingUnit::Centimetre);
+  Drawing drawing = FixtureDrawing(LengthUnit::Centimetre);
   auto& outline = std::get<DrawingPolyline>(drawing.pieces[0].elements[0].shape);
   for (auto& p : outline.points) p = {p.x * 10, p.y * 10};
-  const PagedDocument doc = Paginate("fixture", {}, {drawing}, PaperSize::A4, 1);
+  const PagedDocument doc = Paginate("fixture", {}, {drawing}, Paper::A4, 1);
   QVERIFY(doc.pageCount > 3);
   int seen = 0;
   const auto bytes = PdfBytes(doc, [&](int done, int total) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <optional>
 
 #include "dish/CoordinateListing.h"
@@ -9,6 +10,8 @@
 #include "dish/InputChecks.h"
 #include "dish/ResultMessages.h"
 #include "fit/RuntimeError.h"
+#include "orvanta/Version.h"
+#include "ToolOutput.h"
 
 namespace orvanta {
 
@@ -30,7 +33,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 on a run-time error, 2 on refused input.\n";
 
-constexpr const char* kVersion = "orvanta-listing 1.0\n";
 
 enum class Output { Listing, Coefficients, Length };
 
@@ -54,6 +56,22 @@ int refuse(std::ostream& err, const std::string& message)
 {
     err << message << '\n';
     return kExitRefused;
+}
+
+// A failed write is a run-time error like any other, reported the same way.
+int writeFailed(std::ostream& err, int error)
+{
+    const int number = error == ENOSPC                    ? err::DiskFull
+                       : error == EACCES || error == EPERM ? err::PermissionDenied
+                                                           : err::PathFileAccess;
+    err << "Error Number " << number << " : " << standardDescription(number) << '\n';
+    return kExitRuntimeError;
+}
+
+int emit(std::ostream& out, std::ostream& err, std::string_view text)
+{
+    const int error = WriteChecked(out, text);
+    return error == 0 ? kExitOk : writeFailed(err, error);
 }
 
 int usageError(std::ostream& err, const std::string& message)
@@ -81,11 +99,9 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
         } else if (a == "--") {
             optionsDone = true;
         } else if (a == "--help") {
-            out << kUsage;
-            return kExitOk;
+            return emit(out, err, kUsage);
         } else if (a == "--version") {
-            out << kVersion;
-            return kExitOk;
+            return emit(out, err, std::string("orvanta-listing ") + kVersion + "\n");
         } else if (a == "--segments") {
             if (i + 1 >= args.size())
                 return usageError(err, "--segments needs a value");
@@ -112,6 +128,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
 
     const std::string& diameterText = dimensions[0];
     const std::string& depthText = dimensions[1];
+    std::string text;
     try {
         // The same checks, in the same order, as a calculation run of the window.
         const DimensionInput in = ReadDimensions(diameterText, depthText, sep,
@@ -126,34 +143,23 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
         switch (output) {
         case Output::Listing:
             // The window's boxes hold the converted numbers once the run has set the bars.
-            out << BuildCoordinateListing(calc, std::to_string(diameter), std::to_string(depth),
-                                          sep)
-                << "\r\n";
+            text = BuildCoordinateListing(calc, std::to_string(diameter), std::to_string(depth),
+                                          sep);
             break;
         case Output::Coefficients:
-            out << CoefficientsMessage(calc.Regression->Coeff(2), calc.Regression->Coeff(1),
-                                       calc.Regression->Coeff(0), sep)
-                << "\r\n";
+            text = CoefficientsMessage(calc.Regression->Coeff(2), calc.Regression->Coeff(1),
+                                       calc.Regression->Coeff(0), sep);
             break;
         case Output::Length:
-            out << LengthMessage(std::to_string(*segments), calc.TotalLength, sep) << "\r\n";
+            text = LengthMessage(std::to_string(*segments), calc.TotalLength, sep);
             break;
         }
+        text += "\r\n";
     } catch (const RuntimeError& e) {
         err << "Error Number " << e.number() << " : " << e.description() << '\n';
         return kExitRuntimeError;
     }
-    errno = 0;
-    out.flush();
-    if (!out) {
-        // A failed write is a run-time error like any other, reported the same way.
-        const int number = errno == ENOSPC                    ? err::DiskFull
-                           : errno == EACCES || errno == EPERM ? err::PermissionDenied
-                                                               : err::PathFileAccess;
-        err << "Error Number " << number << " : " << standardDescription(number) << '\n';
-        return kExitRuntimeError;
-    }
-    return kExitOk;
+    return emit(out, err, text);
 }
 
 }  // namespace orvanta

@@ -1,18 +1,15 @@
-#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "ListingTool.h"
+#include "ToolOutput.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "");
-    const std::lconv* conv = std::localeconv();
-    const std::string sep = conv && conv->decimal_point && *conv->decimal_point
-                                ? conv->decimal_point
-                                : ".";
-    // Numbers are formatted by the core; the streams only carry bytes.
+    const std::string sep = orvanta::UseUserLocale();
+    // Numbers are formatted by the core; the streams only carry bytes, through stdio so
+    // that a failed write leaves its errno.
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return orvanta::RunListingTool(args, sep, std::cout, std::cerr);

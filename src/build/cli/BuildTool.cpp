@@ -1,0 +1,262 @@
+#include "BuildTool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "build/TableFormat.h"
+#include "build/TableView.h"
+#include "dish/InputChecks.h"
+#include "fit/RuntimeError.h"
+#include "ListingTool.h"
+#include "orvanta/Version.h"
+#include "ToolOutput.h"
+
+namespace orvanta::build {
+
+namespace {
+
+constexpr std::string_view kTool = "orvanta-build";
+constexpr std::string_view kTemplate = "template";
+
+std::string commandList()
+{
+    std::string t;
+    for (TableKind k : kTableKinds)
+        t += std::string(TableKey(k)) + "|";
+    return t + std::string(kTemplate);
+}
+
+std::string defaultText(const OptionSpec& o)
+{
+    switch (o.kind) {
+    case OptionKind::Unit: return "in";
+    case OptionKind::Paper: return "letter for in and ft, a4 otherwise";
+    case OptionKind::Integer:
+    case OptionKind::EvenInteger:
+    case OptionKind::Number: break;
+    }
+    std::string t = ExactNumber(o.defaultValue);
+    if (o.scale == RangeScale::Millimetres)
+        t += " mm";
+    return t;
+}
+
+// A message stays on one line whatever the user typed: control characters of an echoed
+// argument are written as escapes.
+std::string oneLine(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Parsed {
+    BuildSettings settings;
+    std::string format = "text";
+    std::optional<std::string> output;
+    std::vector<std::string> operands;
+};
+
+}  // namespace
+
+std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
+{
+    std::string formats = "text|csv|json";
+    for (const FileFormat& f : fileFormats)
+        formats += "|" + f.name;
+    std::string u;
+    u += "Usage: " + std::string(kTool) + " [options] " + commandList() + " DIAMETER DEPTH\n";
+    u += "\n"
+         "Prints what a builder cuts and bends for a parabolic reflector of the given diameter\n"
+         "and depth (whole numbers, 1 to 32766, in the unit of --unit):\n"
+         "  properties  focal length, rim angle, areas, arc length, volume, power, focal spots\n"
+         "  ribs        the straight pieces of one half-rib, vertex outwards, with joint angles\n"
+         "  hoops       hoop radius, circumference and chord between neighbouring ribs\n"
+         "  rings       each piece's cone developed flat as an annular sector\n"
+         "  petals      stations along one petal of the true surface\n"
+         "  offset      the rib edge under a reflector sheet of the given thickness\n"
+         "  template    every table above in one output\n"
+         "\n"
+         "Options (default in brackets):\n";
+    for (const OptionSpec& o : BuildOptions()) {
+        std::string left = "  --" + std::string(o.key) + " " + std::string(o.valueName);
+        left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
+        u += left + std::string(o.help) + " [" + defaultText(o) + "]\n";
+    }
+    u += "  --format F        " + formats + " [text]\n";
+    if (!fileFormats.empty()) {
+        u += "  --output FILE     the file a";
+        for (std::size_t i = 0; i < fileFormats.size(); ++i)
+            u += (i == 0 ? " " : i + 1 == fileFormats.size() ? " or " : ", ") + fileFormats[i].name;
+        u += " is written to\n";
+    }
+    u += "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "\n"
+         "Formats: text is an aligned table for people, 3 decimals, the locale's decimal\n"
+         "separator. csv is RFC 4180 with CR LF line ends: a header row of the column keys,\n"
+         "numbers in the shortest form that reads back exactly, \".\" always, an empty field\n"
+         "where a quantity does not exist. For template the CSV is one table in long form,\n"
+         "table,row,key,value,unit: one line per number, row being the piece, hoop, ring,\n"
+         "station or point (empty for properties). json is one object with unit, diameter,\n"
+         "depth, segments and rows (template: tables), null where a quantity does not exist.\n";
+    for (const FileFormat& f : fileFormats)
+        u += f.name + ": " + f.help + ".\n";
+    u += "Spot sizes and concentrations are ideal limits for a perfect mirror.\n"
+         "\n"
+         "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused input.\n";
+    return u;
+}
+
+int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
+                 std::ostream& err, const std::vector<FileFormat>& fileFormats)
+{
+    const auto refuse = [&](const std::string& message) {
+        err << kTool << ": " << oneLine(message) << '\n';
+        return kExitRefused;
+    };
+    const auto emit = [&](std::string_view text) {
+        const int error = WriteChecked(out, text);
+        if (error == 0)
+            return kExitOk;
+        err << kTool << ": cannot write the output: " << std::strerror(error) << '\n';
+        return kExitRuntimeError;
+    };
+    const auto findFileFormat = [&](std::string_view name) -> const FileFormat* {
+        for (const FileFormat& f : fileFormats)
+            if (f.name == name)
+                return &f;
+        return nullptr;
+    };
+
+    Parsed p;
+    bool optionsDone = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // A single "-" starts a negative number, not an option.
+        if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+            p.operands.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (a == "--help")
+            return emit(BuildToolUsage(fileFormats));
+        if (a == "--version")
+            return emit(std::string(kTool) + " " + kVersion + "\n");
+        const std::size_t eq = a.find('=');
+        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const OptionSpec* option = FindOption(name);
+        const bool known = option || name == "format" || (name == "output" && !fileFormats.empty());
+        if (!known)
+            return refuse("unknown option --" + name + " (see --help)");
+        std::string value;
+        if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return refuse("--" + name + " needs a value");
+        }
+        if (name == "format") {
+            p.format = value;
+        } else if (name == "output") {
+            p.output = value;
+        } else if (const std::optional<Refusal> r = SetOption(p.settings, *option, value, sep)) {
+            return refuse("--" + r->key + " " + r->message);
+        }
+    }
+
+    if (p.operands.empty())
+        return refuse("expected a command (" + commandList() + "), DIAMETER and DEPTH");
+    const std::string& command = p.operands[0];
+    const std::optional<TableKind> kind = ParseTableKind(command);
+    if (!kind && command != kTemplate)
+        return refuse("unknown command \"" + command + "\": expected one of " + commandList());
+    if (p.operands.size() != 3)
+        return refuse(p.operands.size() < 3 ? "expected DIAMETER and DEPTH after " + command
+                                            : "too many operands: expected DIAMETER and DEPTH");
+
+    const bool builtIn = p.format == "text" || p.format == "csv" || p.format == "json";
+    const FileFormat* fileFormat = builtIn ? nullptr : findFileFormat(p.format);
+    if (!builtIn && !fileFormat) {
+        std::string formats = "text, csv, json";
+        for (const FileFormat& f : fileFormats)
+            formats += ", " + f.name;
+        return refuse("--format must be one of " + formats + ", not \"" + p.format + "\"");
+    }
+    if (fileFormat && !p.output)
+        return refuse("--format " + p.format + " needs --output FILE");
+    if (builtIn && p.output)
+        return refuse("--output is only for the file formats; text, csv and json go to stdout");
+
+    std::string text;
+    try {
+        // The same checks and texts as orvanta-listing.
+        const DimensionInput in = ReadDimensions(p.operands[1], p.operands[2], sep,
+                                                 LowerLimit::AtLeastOne);
+        if (in.verdict != DimensionVerdict::Accepted) {
+            err << DimensionMessage(in.verdict) << '\n';
+            return kExitRefused;
+        }
+        p.settings.diameter = in.diameter;
+        p.settings.depth = in.depth;
+        if (const std::optional<Refusal> r = CheckSettings(p.settings))
+            return refuse("--" + r->key + " " + r->message);
+
+        if (fileFormat) {
+            const std::string reason =
+                fileFormat->write({command, p.settings, *p.output, std::string(sep)});
+            if (reason.empty())
+                return kExitOk;
+            err << kTool << ": " << oneLine("cannot write " + *p.output + ": " + reason) << '\n';
+            return kExitRuntimeError;
+        }
+        std::vector<Table> tables;
+        if (kind) {
+            tables.push_back(MakeTable(*kind, p.settings));
+        } else {
+            for (TableKind k : kTableKinds)
+                tables.push_back(MakeTable(k, p.settings));
+        }
+        if (p.format == "csv")
+            text = kind ? FormatCsv(tables[0]) : FormatCsvAll(tables);
+        else if (p.format == "json")
+            text = kind ? FormatJson(tables[0], p.settings) : FormatJsonAll(tables, p.settings);
+        else
+            text = kind ? FormatText(tables[0], p.settings, sep)
+                        : FormatTextAll(tables, p.settings, sep);
+    } catch (const RuntimeError& e) {
+        err << "Error Number " << e.number() << " : " << e.description() << '\n';
+        return kExitRuntimeError;
+    } catch (const std::bad_alloc&) {
+        err << "Error Number " << err::OutOfMemory << " : "
+            << standardDescription(err::OutOfMemory) << '\n';
+        return kExitRuntimeError;
+    } catch (const std::invalid_argument& e) {
+        return refuse(e.what());
+    }
+    return emit(text);
+}
+
+}  // namespace orvanta::build
