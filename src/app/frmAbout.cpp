@@ -16,7 +16,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-
 namespace orvanta {
 
 namespace {
