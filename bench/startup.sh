@@ -25,9 +25,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display, so two runs never share one.
+# -displayfd picks a free display, so two runs never share one; -noreset keeps the server
+# from resetting, and refusing connections for a moment, each time the last client leaves.
 exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 x_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
