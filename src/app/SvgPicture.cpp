@@ -1,5 +1,9 @@
 #include "SvgPicture.h"
 
+#include <QResource>
+
+#include <cstring>
+
 namespace orvanta {
 
 QPixmap renderSvg(const QString& resource, QSize size, qreal devicePixelRatio)
@@ -12,9 +16,14 @@ QPixmap renderSvg(const QString& resource, QSize size, qreal devicePixelRatio)
 QPixmap picture(const QString& name, QSize size, qreal devicePixelRatio)
 {
     if (devicePixelRatio == 1.0) {
-        const QPixmap rendered(QStringLiteral(":/images/rendered/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
-        if (rendered.size() == size)
-            return rendered;
+        const QResource raw(
+            QStringLiteral(":/images/rendered/%1-%2x%3.argb").arg(name).arg(size.width()).arg(size.height()));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (raw.isValid() && raw.compressionAlgorithm() == QResource::NoCompression && !image.isNull()
+            && raw.size() == image.sizeInBytes() && image.bytesPerLine() == 4 * size.width()) {
+            std::memcpy(image.bits(), raw.data(), static_cast<std::size_t>(raw.size()));
+            return QPixmap::fromImage(std::move(image));
+        }
     }
     return renderSvg(QStringLiteral(":/images/%1.svg").arg(name), size, devicePixelRatio);
 }

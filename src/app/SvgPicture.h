@@ -30,7 +30,7 @@ inline QImage renderSvgImage(const QString& resource, QSize size)
 // high-density screens. A missing resource gives a null pixmap.
 QPixmap renderSvg(const QString& resource, QSize size, qreal devicePixelRatio);
 
-// One of the pictures under :/images/ (name without ".svg") at size: the PNG the build
+// One of the pictures under :/images/ (name without ".svg") at size: the pixels the build
 // rendered from it when the screen's pixel ratio is 1, else rendered now.
 QPixmap picture(const QString& name, QSize size, qreal devicePixelRatio);
 

@@ -10,7 +10,7 @@
 #include "ScrollBarParts.h"
 
 #include <QDialog>
-#include <QFile>
+#include <QResource>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -533,26 +533,21 @@ void ToolkitTest::picturesAsBuilt_data()
     QTest::newRow("icon") << "orvanta-icon" << QSize(32, 32);
 }
 
-// The build's PNG is there and shows what rendering the SVG now would, to within the
-// rounding of storing semi-transparent pixels unpremultiplied.
+// The build's pixels are there and are what rendering the SVG now gives.
 void ToolkitTest::picturesAsBuilt()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
-    QVERIFY(QFile::exists(QStringLiteral(":/images/rendered/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+    // Stored as the start copies it: uncompressed, one 32-bit pixel after another.
+    const QResource raw(QStringLiteral(":/images/rendered/%1-%2x%3.argb").arg(name).arg(size.width()).arg(size.height()));
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(raw.size(), qint64(4) * size.width() * size.height());
     const QImage shown = picture(name, size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage rendered = renderSvgImage(QStringLiteral(":/images/%1.svg").arg(name), size);
     QCOMPARE(shown.size(), size);
     QCOMPARE(rendered.size(), size);
-    int worst = 0;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = rendered.pixel(x, y);
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        }
-    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    QCOMPARE(shown, rendered);
 }
 
 void ToolkitTest::hourglass()
