@@ -99,7 +99,7 @@ frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_d
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     // Sizable border with a minimise button but no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -151,9 +151,9 @@ void frmInput::createControls(QWidget* client)
     m_btnDone = c.get<CommandButton>("btnDone");
 
     const qreal ratio = qApp->devicePixelRatio();
-    m_picture1->setPicture(renderSvg(QStringLiteral(":/images/terms-diagram.svg"), QSize(338, 318), ratio));
+    m_picture1->setPicture(picture(QStringLiteral("terms-diagram"), QSize(338, 318), ratio));
     m_picture1->setAutoRedraw(false);
-    m_picture2->setPicture(renderSvg(QStringLiteral(":/images/focus-chart.svg"), QSize(215, 317), ratio));
+    m_picture2->setPicture(picture(QStringLiteral("focus-chart"), QSize(215, 317), ratio));
     // The links panel's photograph is rendered when the panel first opens.
 
     setUpBar(m_hscDiameter, 32766, 4);
