@@ -211,7 +211,10 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     }
     // The apex is the trammel's pivot. When it lies far outside the piece, the drawing shows
     // the way to it instead, so that narrow pieces of a shallow dish stay a few pages.
-    piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ro}});
+    // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
+    const double tick = std::min(2 * mark, (ro - ri) / 4);
+    piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ri + tick}});
+    piece.add(DrawingRole::Mark, DrawingLine{{0, ro - tick}, {0, ro}});
     const bool apexNear = theta >= 180 || ri <= ro - ri;
     if (apexNear) {
       piece.add(DrawingRole::Mark, DrawingMark{{0, 0}, mark, MarkShape::Cross});

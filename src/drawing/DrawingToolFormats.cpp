@@ -39,7 +39,9 @@ build::FileFormat Format(const char* name, const char* help, FileKind file) {
             }
             if (file == FileKind::Pdf) EnsureGuiApplication();
             const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
-            return WriteDrawingFile(request.outputPath, bytes.value_or(QByteArray()));
+            // Without a progress callback nothing cancels: no bytes means the painter failed.
+            if (!bytes) return std::string("the drawing could not be painted");
+            return WriteDrawingFile(request.outputPath, *bytes);
           }};
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "DrawingReaders.h"
+#include "ToolProcess.h"
 #include "build/BuildSettings.h"
 #include "build/BuildTables.h"
 
@@ -22,23 +23,14 @@ using namespace orvanta::build;
 
 namespace {
 
-struct Run {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Run = orvanta::test::ToolResult;
 
+// The tool, run directly or through a prefix such as setpriv.
 Run RunTool(const QStringList& args, const QStringList& prefix = {}) {
-  QProcess p;
   QStringList all = prefix;
   all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
-  p.start(all.takeFirst(), all);
-  Run run;
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return run;
-  run.exitCode = p.exitCode();
-  run.out = p.readAllStandardOutput();
-  run.err = p.readAllStandardError();
-  return run;
+  const QString program = all.takeFirst();
+  return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"));
 }
 
 std::vector<double> NumbersAfter(const QString& line, int skip) {
