@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -98,6 +99,38 @@ void BM_WindowCalculationPainted(benchmark::State& state)
     checkRun(state, w);
 }
 BENCHMARK(BM_WindowCalculationPainted)->Unit(benchmark::kMillisecond);
+
+// The full run at S = 1000 with its repaint against the text widget's own floor, both in
+// this process: setPlainText of the same listing into the same box plus one repaint. The
+// repaint is the one the event loop makes of what the step left dirty, painted and
+// flushed to the screen. The two alternate in every iteration, so drift in the machine's
+// speed stays out of the ratio.
+void BM_RunAgainstTextFloor(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Window w(QStringLiteral("32766"), QStringLiteral("100"), 500);
+    QPlainTextEdit& text = *w.form->Text1();
+    const QString listing = text.toPlainText();
+    double runNs = 0.0;
+    double floorNs = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        w.calculate();
+        QApplication::processEvents();
+        const auto t1 = Clock::now();
+        text.setPlainText(listing);
+        QApplication::processEvents();
+        const auto t2 = Clock::now();
+        runNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        floorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    checkRun(state, w);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["run_ms"] = runNs / n / 1e6;
+    state.counters["floor_ms"] = floorNs / n / 1e6;
+    state.counters["ratio"] = runNs / floorNs;
+}
+BENCHMARK(BM_RunAgainstTextFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One pointer move at the right rim; two positions in turn, so every move redraws.
 void BM_HoverMove(benchmark::State& state)

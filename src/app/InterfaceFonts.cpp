@@ -1,7 +1,6 @@
 #include "InterfaceFonts.h"
 
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace orvanta {
 
@@ -15,7 +14,7 @@ QString interfaceFamily()
 {
     static const QString family = [] {
         const QString preferred = QStringLiteral("DejaVu Sans");
-        if (QFontDatabase::families().contains(preferred))
+        if (QFontDatabase::hasFamily(preferred))
             return preferred;
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();

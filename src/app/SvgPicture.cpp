@@ -23,8 +23,10 @@ QPixmap renderSvg(const QString& resource, QSize size, qreal devicePixelRatio)
 
 QIcon svgIcon(const QString& resource)
 {
+    // The sizes a title bar and a task switcher ask for. Every size is sent to the X server
+    // with the window, so large ones only cost start-up time; menus use the installed icons.
     QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int side : {16, 24, 32, 48}) {
         const QPixmap pixmap = renderSvg(resource, QSize(side, side), 1.0);
         if (!pixmap.isNull())
             icon.addPixmap(pixmap);

@@ -192,9 +192,10 @@ void frmInput::btnCalculate_Click()
         m_lblPoints->setBackColor(colours::kWhite);
         m_lblPoints->setEnabled(true);
 
-        // 5. Listing and plot are filled out of sight: the listing hidden, the plot's
-        // repaints held back until it is complete.
-        m_text1->hide();
+        // 5. Listing and plot are filled out of sight: their repaints are held back until
+        // both are complete. (Hiding would do the same at the cost of a relayout and, on X,
+        // a pointer query at each show.)
+        m_text1->setUpdatesEnabled(false);
         m_picture1->setUpdatesEnabled(false);
         preparePlot(*m_picture1);
 
@@ -231,6 +232,7 @@ void frmInput::btnCalculate_Click()
         m_mnuFileLinearDistanceTotal->setEnabled(true);
         m_calculating = false;
         m_picture2->hide();
+        m_text1->setUpdatesEnabled(true);
         m_text1->show();
         m_calcDone = true;
         ScreenPointer::setDefault();
@@ -241,6 +243,7 @@ void frmInput::btnCalculate_Click()
     if (listing)
         setListing(listing->text());
     ScreenPointer::setDefault();
+    m_text1->setUpdatesEnabled(true);
     m_text1->show();
     m_picture1->setUpdatesEnabled(true);
     m_picture1->show();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::build {
 
 namespace {
 
@@ -97,29 +97,7 @@ struct TranslateVisitor {
 
 }  // namespace
 
-double MillimetresPerUnit(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::Inch: return 25.4;
-    case LengthUnit::Millimetre: return 1.0;
-    case LengthUnit::Centimetre: return 10.0;
-    case LengthUnit::Metre: return 1000.0;
-    case LengthUnit::Foot: return 304.8;
-  }
-  return 1.0;
-}
-
 bool IsMetric(LengthUnit unit) { return unit != LengthUnit::Inch && unit != LengthUnit::Foot; }
-
-std::string_view UnitKey(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::Inch: return "in";
-    case LengthUnit::Millimetre: return "mm";
-    case LengthUnit::Centimetre: return "cm";
-    case LengthUnit::Metre: return "m";
-    case LengthUnit::Foot: return "ft";
-  }
-  return "";
-}
 
 void DrawingExtents::include(DrawingPoint p) {
   if (empty) {
@@ -162,4 +140,4 @@ DrawingExtents Drawing::extents() const {
   return e;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build

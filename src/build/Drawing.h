@@ -1,20 +1,18 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
+
+#include "build/Units.h"
 
 // A drawing is plain geometry in the user's length unit, y pointing up, grouped per piece.
 // Every medium (PDF tiles, SVG, DXF, printer, previews) reads this one model.
 
-namespace orvanta {
+namespace orvanta::build {
 
-enum class LengthUnit { Inch, Millimetre, Centimetre, Metre, Foot };
-
-double MillimetresPerUnit(LengthUnit unit);
+// Metric units get metric furniture (the 50 mm calibration square); inches and feet 2 in.
 bool IsMetric(LengthUnit unit);
-std::string_view UnitKey(LengthUnit unit);  // "in", "mm", ...
 
 // What a line is for: cut along it, use it as a guide, or read it.
 enum class DrawingRole { Cut, Mark, Label };
@@ -104,4 +102,4 @@ struct Drawing {
   DrawingExtents extents() const;
 };
 
-}  // namespace orvanta
+}  // namespace orvanta::build

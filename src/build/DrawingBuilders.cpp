@@ -1,10 +1,11 @@
 #include "build/DrawingBuilders.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
-namespace orvanta {
+#include "build/TableFormat.h"
+
+namespace orvanta::build {
 
 namespace {
 
@@ -13,25 +14,11 @@ constexpr int kParabolaSteps = 240;
 constexpr double kStationLabelSpacingMm = 6;
 constexpr double kStationLineSpacingMm = 2;
 
-// Drawings carry "." whatever the user's locale, so every medium writes the same bytes.
-std::string Fixed3(double value) {
-  char buffer[48];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  std::string text(buffer, result.ptr);
-  return text == "-0.000" ? "0.000" : text;
-}
-
-std::string Plain(double value) {
-  char buffer[48];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 // Paper millimetres in the drawing's unit.
 double Mm(const DishLabel& dish, double mm) { return mm / MillimetresPerUnit(dish.unit); }
 
 std::string WithUnit(const DishLabel& dish, double value) {
-  return Fixed3(value) + " " + std::string(UnitKey(dish.unit));
+  return ThreeDecimals(value, dish.sep) + " " + std::string(UnitKey(dish.unit));
 }
 
 DrawingPoint Polar(double radius, double deg) {
@@ -110,7 +97,7 @@ Drawing Titled(const char* name, const DishLabel& dish);
 
 std::string DishTitle(const DishLabel& dish) {
   const std::string u = " " + std::string(UnitKey(dish.unit));
-  return "D " + Plain(dish.diameter) + u + ", d " + Plain(dish.depth) + u + ", f " + Fixed3(dish.focalLength) +
+  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
          u + ", S " + std::to_string(dish.segments);
 }
 
@@ -243,7 +230,7 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
         "ring " + std::to_string(ring.ring) + ", " + cut,
         "outer radius " + WithUnit(dish, ro),
         "inner radius " + WithUnit(dish, ri),
-        "angle " + Fixed3(theta) + "\u00b0",
+        "angle " + ThreeDecimals(theta, dish.sep) + "\u00b0",
     };
     if (!apexNear) lines.push_back("apex " + WithUnit(dish, ri) + " below the inner arc");
     // Words in the middle of the band, or beside a cone too small to hold them.
@@ -323,7 +310,7 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
     const double y = left[i].y;
     petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
     if (i % labelStride == 0 || last) {
-      petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + Fixed3(in.stations[i].s), small,
+      petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + ThreeDecimals(in.stations[i].s, dish.sep), small,
                                                 TextAnchor::BottomLeft, 0});
     }
   }
@@ -362,4 +349,4 @@ Drawing CombineDrawings(std::string name, const std::vector<Drawing>& drawings) 
   return all;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build

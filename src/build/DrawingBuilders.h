@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "build/BuildTables.h"
 #include "build/Drawing.h"
 
 // The workshop drawings, built from the rows of the build tables. Each builder takes only
 // the numbers it draws; BuildDrawings (DrawingSet.h) feeds them from the tables.
 
-namespace orvanta {
+namespace orvanta::build {
 
 struct DishLabel {
   double diameter = 0;
@@ -16,6 +17,7 @@ struct DishLabel {
   double focalLength = 0;
   int segments = 0;
   LengthUnit unit = LengthUnit::Inch;
+  std::string sep = ".";  // decimal separator of the numbers in labels
 };
 
 // "D 36 in, d 9 in, f 9 in, S 16"
@@ -28,23 +30,11 @@ struct RibInput {
   double thickness = 0;
 };
 
-struct RingInput {
-  int ring = 0;  // 1-based, from the vertex
-  double innerRadius = 0;
-  double outerRadius = 0;
-  double pieceAngleDeg = 0;  // angle of one of the identical pieces
-};
-
 struct RingsInput {
   DishLabel dish;
-  std::vector<RingInput> rings;
+  std::vector<Ring> rings;  // pieceAngleDeg is what one piece spans
   int pieces = 1;  // identical pieces per ring
   double seam = 0;  // width of the overlap tab, 0 for none
-};
-
-struct PetalStation {
-  double s = 0;  // meridian arc length from the vertex
-  double halfWidth = 0;
 };
 
 struct PetalInput {
@@ -67,4 +57,4 @@ constexpr double kSmallLabelMm = 3;
 constexpr double kMarkMm = 6;
 constexpr double kPieceGapMm = 12;
 
-}  // namespace orvanta
+}  // namespace orvanta::build

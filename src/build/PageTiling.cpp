@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::build {
 
 namespace {
 
@@ -42,19 +42,6 @@ PageTiling Grid(const DrawingExtents& extents, LengthUnit unit, Paper paper,
 
 }  // namespace
 
-PaperSize PaperSizeMm(Paper paper) {
-  switch (paper) {
-    case Paper::A4: return {210, 297};
-    case Paper::Letter: return {215.9, 279.4};
-    case Paper::A3: return {297, 420};
-    case Paper::Tabloid: return {279.4, 431.8};
-    case Paper::A2: return {420, 594};
-    case Paper::A1: return {594, 841};
-    case Paper::A0: return {841, 1189};
-  }
-  return {210, 297};
-}
-
 double CalibrationSquareMm(LengthUnit unit) { return IsMetric(unit) ? 50.0 : 50.8; }
 
 PageTile PageTiling::tile(int row, int column) const {
@@ -81,9 +68,9 @@ PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper
   return landscape.pageCount() < portrait.pageCount() ? landscape : portrait;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build
 
-namespace orvanta {
+namespace orvanta::build {
 
 SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm,
                             double paperHeightMm) {
@@ -133,4 +120,4 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary,
   return doc;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::build

@@ -9,16 +9,7 @@
 // Cuts a drawing into pages of home paper printed at 1:1. The PDF, the printer and the
 // window's assembly map all place their tiles from this one grid.
 
-namespace orvanta {
-
-enum class Paper { A4, Letter, A3, Tabloid, A2, A1, A0 };
-
-struct PaperSize {
-  double widthMm = 0;  // portrait
-  double heightMm = 0;
-};
-
-PaperSize PaperSizeMm(Paper paper);
+namespace orvanta::build {
 
 constexpr double kPageMarginMm = 10;
 // The strip under the tile that holds the calibration square and the page's words.
@@ -63,9 +54,9 @@ struct PageTiling {
 PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                      double overlap);
 
-}  // namespace orvanta
+}  // namespace orvanta::build
 
-namespace orvanta {
+namespace orvanta::build {
 
 // A summary in front of the tiles: lines of fixed-width text that flow down columns and
 // onto further pages; the first page also holds the assembly map.
@@ -108,4 +99,4 @@ struct PagedDocument {
 PagedDocument Paginate(std::string name, std::vector<std::string> summary,
                        std::vector<Drawing> drawings, Paper paper, double overlap);
 
-}  // namespace orvanta
+}  // namespace orvanta::build

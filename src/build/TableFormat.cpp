@@ -43,11 +43,31 @@ std::string csvField(std::string_view text)
     return q + "\"";
 }
 
-std::string csvCell(const Cell& c)
+void appendExact(std::string& out, double value)
+{
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void appendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        out.append(text);
+    else
+        out += csvField(text);
+}
+
+void appendCsvCell(std::string& out, const Cell& c)
 {
     if (c.quantity == Quantity::Text)
-        return csvField(c.text);
-    return c.number ? ExactNumber(*c.number) : std::string();
+        appendCsvField(out, c.text);
+    else if (c.number)
+        appendExact(out, *c.number);
 }
 
 std::string jsonString(std::string_view text)
@@ -177,12 +197,19 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
 std::string FormatCsv(const Table& t)
 {
     std::string out;
-    for (std::size_t c = 0; c < t.columns.size(); ++c)
-        out += (c > 0 ? "," : "") + csvField(t.columns[c].key);
+    out.reserve(24 * (t.cells.size() + t.columns.size()));
+    for (std::size_t c = 0; c < t.columns.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        appendCsvField(out, t.columns[c].key);
+    }
     out += "\r\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
-        for (std::size_t c = 0; c < t.columns.size(); ++c)
-            out += (c > 0 ? "," : "") + csvCell(t.cell(r, c));
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            if (c > 0)
+                out += ',';
+            appendCsvCell(out, t.cell(r, c));
+        }
         out += "\r\n";
     }
     return out;
@@ -209,20 +236,35 @@ std::string FormatTextAll(const std::vector<Table>& tables, const BuildSettings&
 std::string FormatCsvAll(const std::vector<Table>& tables)
 {
     std::string out = "table,row,key,value,unit\r\n";
+    std::size_t cells = 0;
+    for (const Table& t : tables)
+        cells += t.cells.size();
+    out.reserve(out.size() + 48 * cells);
     for (const Table& t : tables) {
-        const std::string table = csvField(TableKey(t.kind));
+        const std::string_view table = TableKey(t.kind);
         for (std::size_t r = 0; r < t.rowCount(); ++r) {
             if (t.kind == TableKind::Properties) {
                 // quantity, value, unit: one line as it stands.
-                out += table + ",," + csvCell(t.cell(r, 0)) + "," + csvCell(t.cell(r, 1)) + "," +
-                       csvCell(t.cell(r, 2)) + "\r\n";
+                out.append(table).append(",,");
+                appendCsvCell(out, t.cell(r, 0));
+                out += ',';
+                appendCsvCell(out, t.cell(r, 1));
+                out += ',';
+                appendCsvCell(out, t.cell(r, 2));
+                out += "\r\n";
                 continue;
             }
-            const std::string row = csvCell(t.cell(r, 0));
-            for (std::size_t c = 1; c < t.columns.size(); ++c)
-                out += table + "," + row + "," + csvField(t.columns[c].key) + "," +
-                       csvCell(t.cell(r, c)) + "," +
-                       csvField(UnitSymbol(t.columns[c].quantity, t.unit)) + "\r\n";
+            for (std::size_t c = 1; c < t.columns.size(); ++c) {
+                out.append(table) += ',';
+                appendCsvCell(out, t.cell(r, 0));
+                out += ',';
+                appendCsvField(out, t.columns[c].key);
+                out += ',';
+                appendCsvCell(out, t.cell(r, c));
+                out += ',';
+                appendCsvField(out, UnitSymbol(t.columns[c].quantity, t.unit));
+                out += "\r\n";
+            }
         }
     }
     return out;

@@ -6,9 +6,11 @@
 #include <variant>
 
 #include "drawing/DrawingFiles.h"
-#include "drawing/ShortestNumber.h"
+#include "build/TableFormat.h"
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
@@ -19,7 +21,7 @@ class MemoryDxfWriter : public DL_WriterA {
  public:
   MemoryDxfWriter() : DL_WriterA("", DL_Codes::AC1015) {}
 
-  void dxfReal(int gc, double value) const override { group(gc) << ShortestNumber(value) << "\n"; }
+  void dxfReal(int gc, double value) const override { group(gc) << ExactNumber(value) << "\n"; }
   void dxfInt(int gc, int value) const override { group(gc) << value << "\n"; }
   void dxfHex(int gc, int value) const override {
     group(gc) << std::uppercase << std::hex << value << std::dec << "\n";
@@ -209,4 +211,4 @@ std::string DxfBytes(const Drawing& drawing) {
   return dw.bytes();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

@@ -12,7 +12,9 @@
 // The file formats, as bytes: the caller writes them with the safe file writer, so a
 // cancelled or failed run never leaves a file behind.
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using build::Drawing;
 
 // Every page of the document at 1:1; nothing when progress cancelled.
 std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress = {});
@@ -24,4 +26,4 @@ QByteArray SvgBytes(const Drawing& drawing);
 // DXF R2000 with $INSUNITS, layers CUT, MARK and TEXT and true arcs.
 std::string DxfBytes(const Drawing& drawing);
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

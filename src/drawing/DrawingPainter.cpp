@@ -12,7 +12,9 @@
 #include <cmath>
 #include <variant>
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
@@ -101,14 +103,20 @@ struct ElementPainter {
 }  // namespace
 
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
-                  double deviceUnitsPerMm) {
+                  double deviceUnitsPerMm, const DrawingExtents* visible) {
+  const auto outside = [visible](const DrawingExtents& e) {
+    return visible != nullptr && !e.empty &&
+           (e.maxX < visible->minX || e.minX > visible->maxX || e.maxY < visible->minY || e.minY > visible->maxY);
+  };
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(Qt::NoBrush);
   const QPen cut = PenFor(DrawingRole::Cut, deviceUnitsPerMm);
   const QPen mark = PenFor(DrawingRole::Mark, deviceUnitsPerMm);
   for (const auto& piece : drawing.pieces) {
+    if (outside(piece.extents())) continue;
     for (const auto& element : piece.elements) {
+      if (outside(ExtentsOf(element.shape))) continue;
       painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
       if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
       std::visit(ElementPainter{painter, toDevice}, element.shape);
@@ -190,4 +198,4 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
   painter.restore();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

@@ -8,12 +8,18 @@
 
 class QPainter;
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using build::Drawing;
+using build::DrawingExtents;
+using build::PagedDocument;
 
 // Paints a drawing on any painter: toDevice maps drawing units (y up) to the device, and
 // deviceUnitsPerMm sizes the pens, so lines keep their printed width on every medium.
+// With `visible` (drawing units), pieces and shapes wholly outside it are skipped: a tile
+// of a large drawing then costs what it shows, not the whole drawing.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
-                  double deviceUnitsPerMm);
+                  double deviceUnitsPerMm, const DrawingExtents* visible = nullptr);
 
 // The transform that fits extents into target (device units, y down) keeping the aspect,
 // with the drawing centred.
@@ -24,4 +30,4 @@ QTransform FitTransform(const DrawingExtents& extents, const QRectF& target);
 void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
                       double deviceUnitsPerMm);
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

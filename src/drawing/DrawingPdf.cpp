@@ -1,11 +1,20 @@
 #include <QBuffer>
+#include <QHashSeed>
 #include <QPdfWriter>
 
 #include "drawing/DrawingFiles.h"
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress) {
+  // The writer keeps its fonts in hashes; a fixed seed puts them in the same order on every
+  // run, so the same drawing gives the same bytes (but for the creation date).
+  struct FixedSeed {
+    FixedSeed() { QHashSeed::setDeterministicGlobalSeed(); }
+    ~FixedSeed() { QHashSeed::resetRandomGlobalSeed(); }
+  } seed;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -19,4 +28,4 @@ std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProg
   return bytes;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

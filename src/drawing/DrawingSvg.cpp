@@ -4,12 +4,14 @@
 #include <variant>
 
 #include "drawing/DrawingFiles.h"
-#include "drawing/ShortestNumber.h"
+#include "build/TableFormat.h"
 
 // Written from the model rather than through QSvgGenerator: the generator cannot name a
 // group, nests one per state change, flattens arcs into curves and rounds coordinates.
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr double kCutPenMm = 0.3;
 constexpr double kMarkPenMm = 0.15;
 constexpr double kPi = 3.14159265358979323846;
 
-QString N(double value) { return QString::fromStdString(ShortestNumber(value)); }
+QString N(double value) { return QString::fromStdString(ExactNumber(value)); }
 
 // SVG's y runs down; the model's runs up.
 QString Pt(DrawingPoint p) { return N(p.x) + QLatin1Char(',') + N(-p.y); }
@@ -181,4 +183,4 @@ QByteArray SvgBytes(const Drawing& drawing) {
   return bytes;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

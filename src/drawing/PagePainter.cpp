@@ -13,13 +13,16 @@
 
 #include "drawing/DrawingPainter.h"
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using namespace build;
 
 namespace {
 
 constexpr double kTextEmMm = 3.4;
 constexpr double kTitleEmMm = 4.2;
 constexpr double kLineGapMm = 5.6;
+constexpr double kCullSlackMm = 30;
 constexpr double kMonoEmPerAdvance = 1 / 0.602;  // DejaVu Sans Mono advances 0.602 em
 
 // Millimetres on the paper to device units.
@@ -120,7 +123,12 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
 
   painter.save();
   painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
-  PaintDrawing(painter, part.drawing, toDevice, paper.perMm);
+  // Text boxes are estimates, so shapes just outside the tile are painted too.
+  DrawingExtents visible = tile.area;
+  const double slack = kCullSlackMm / g.millimetresPerUnit;
+  visible.include({visible.minX - slack, visible.minY - slack});
+  visible.include({visible.maxX + slack, visible.maxY + slack});
+  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
@@ -265,4 +273,4 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
   return painter.end();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

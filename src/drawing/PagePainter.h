@@ -7,7 +7,9 @@
 class QPainter;
 class QPagedPaintDevice;
 
-namespace orvanta {
+namespace orvanta::drawing {
+
+using build::PagedDocument;
 
 // Told after each page; returning false cancels the rest.
 using PageProgress = std::function<bool(int done, int total)>;
@@ -27,4 +29,4 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
 // The orientation of a page (the summary pages follow the paper's portrait form).
 bool PageIsLandscape(const PagedDocument& document, int page);
 
-}  // namespace orvanta
+}  // namespace orvanta::drawing

@@ -25,8 +25,8 @@ QString FolderWithSeparator(const QString& folder);
 QString NameWithTxtExtension(const QString& name);
 
 // Writes text followed by CR LF, in the user's locale encoding, to folderWithSeparator +
-// name, replacing an existing file. The new content replaces the old one only once all of
-// it is on disk, so a failure leaves an existing file as it was and no partial new one.
+// name, creating or replacing the file through files::WriteFileSafely: an existing file
+// keeps its links, owner and mode, and a refused save leaves it as it was.
 // Throws RuntimeError with the number of the failure and the system's reason.
 void WriteListingFile(const QString& folderWithSeparator, const QString& name, const QString& text);
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "ToolProcess.h"
+
 #include "WorkedExample.h"
 
 class CliTest : public QObject {
@@ -16,28 +18,17 @@ private slots:
     void listingMatchesSavedFile();
     void decimalSeparatorFromLocale();
     void helpAndVersion();
+    void failedWrite_data();
     void failedWrite();
 };
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = orvanta::test::ToolResult;
 
-Result runTool(const QStringList& args, const QString& lcAll = "C")
+Result runTool(const QStringList& args, const QString& lcAll = "C", const QString& stdoutFile = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", lcAll);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORVANTA_LISTING_PATH), args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return orvanta::test::runTool(QStringLiteral(ORVANTA_LISTING_PATH), args, lcAll, stdoutFile);
 }
 
 const QByteArray kListing36x9 = QByteArray(orvanta::test::kWorkedListing36x9) + "\r\n";
@@ -141,14 +132,7 @@ void CliTest::listingMatchesSavedFile()
 
 void CliTest::decimalSeparatorFromLocale()
 {
-    QProcess probe;
-    probe.start("locale", {"-a"});
-    probe.waitForFinished();
-    const QString available = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    QString commaLocale;
-    for (const char* name : {"de_DE.utf8", "fr_FR.utf8", "de_DE.UTF-8"})
-        if (available.contains(name, Qt::CaseInsensitive))
-            commaLocale = name;
+    const QString commaLocale = orvanta::test::commaLocale();
     if (commaLocale.isEmpty())
         QSKIP("no locale with a decimal comma installed");
     const Result r = runTool({"--segments", "4", "36", "9,4"}, commaLocale);
@@ -166,20 +150,24 @@ void CliTest::helpAndVersion()
     QVERIFY(help.out.startsWith("Usage: orvanta-listing [--segments S] [--coefficients | --length] DIAMETER DEPTH"));
 }
 
+void CliTest::failedWrite_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("small listing") << QStringList{"36", "9"};
+    // Larger than the stdio buffer: the write fails before the final flush.
+    QTest::newRow("large listing") << QStringList{"--segments", "200", "36", "9"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
 void CliTest::failedWrite()
 {
+    QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
         QSKIP("no /dev/full");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    p.setStandardOutputFile("/dev/full");
-    p.start(QStringLiteral(ORVANTA_LISTING_PATH), {"36", "9"});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(p.readAllStandardError(), QByteArray("Error Number 61 : Disk full\n"));
+    const Result r = runTool(args, "C", "/dev/full");
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("Error Number 61 : Disk full\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

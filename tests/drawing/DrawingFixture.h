@@ -3,8 +3,8 @@
 #include "build/Drawing.h"
 
 // A small drawing with one of each kind of shape, at places a reader can check by hand.
-inline orvanta::Drawing FixtureDrawing(orvanta::LengthUnit unit = orvanta::LengthUnit::Inch) {
-  using namespace orvanta;
+inline orvanta::build::Drawing FixtureDrawing(orvanta::build::LengthUnit unit = orvanta::build::LengthUnit::Inch) {
+  using namespace orvanta::build;
   Drawing d;
   d.name = "fixture";
   d.title = "shapes of every kind";

@@ -9,14 +9,16 @@
 #include <map>
 
 #include "DrawingFixture.h"
+#include "DrawingReaders.h"
 #include "PageImages.h"
 #include "build/PageTiling.h"
 #include "drawing/DrawingFiles.h"
 
-using namespace orvanta;
+using namespace orvanta::build;
+using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::LengthUnit)
-Q_DECLARE_METATYPE(orvanta::Paper)
+Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::build::Paper)
 
 namespace {
 
@@ -51,21 +53,6 @@ std::vector<double> Numbers(QString text) {
     if (ok) values.push_back(v);
   }
   return values;
-}
-
-QStringList ReadDxf(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVANTA_DXF_READER), path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    qWarning() << p.readAllStandardError();
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include "DrawingFixture.h"
 #include "build/PageTiling.h"
 
-using namespace orvanta;
+using namespace orvanta::build;
 
-Q_DECLARE_METATYPE(orvanta::LengthUnit)
-Q_DECLARE_METATYPE(orvanta::Paper)
+
+Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::build::Paper)
 
 class TilingTest : public QObject {
   Q_OBJECT

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view kTool = "orvanta-build";
 constexpr std::string_view kTemplate = "template";
-const char* const kBuiltInFormats[] = {"text", "csv", "json"};
 
 std::string commandList()
 {
@@ -42,6 +41,31 @@ std::string defaultText(const OptionSpec& o)
     if (o.scale == RangeScale::Millimetres)
         t += " mm";
     return t;
+}
+
+// A message stays on one line whatever the user typed: control characters of an echoed
+// argument are written as escapes.
+std::string oneLine(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 struct Parsed {
@@ -106,7 +130,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                  std::ostream& err, const std::vector<FileFormat>& fileFormats)
 {
     const auto refuse = [&](const std::string& message) {
-        err << kTool << ": " << message << '\n';
+        err << kTool << ": " << oneLine(message) << '\n';
         return kExitRefused;
     };
     const auto emit = [&](std::string_view text) {
@@ -205,7 +229,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                 fileFormat->write({command, p.settings, *p.output, std::string(sep)});
             if (reason.empty())
                 return kExitOk;
-            err << kTool << ": cannot write " << *p.output << ": " << reason << '\n';
+            err << kTool << ": " << oneLine("cannot write " + *p.output + ": " + reason) << '\n';
             return kExitRuntimeError;
         }
         std::vector<Table> tables;

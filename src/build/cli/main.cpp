@@ -4,6 +4,9 @@
 
 #include "BuildTool.h"
 #include "ToolOutput.h"
+#ifdef ORVANTA_WITH_DRAWINGS
+#include "drawing/DrawingToolFormats.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -12,5 +15,10 @@ int main(int argc, char** argv)
     // that a failed write leaves its errno.
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef ORVANTA_WITH_DRAWINGS
+    return orvanta::build::RunBuildTool(args, sep, std::cout, std::cerr,
+                                        orvanta::drawing::DrawingToolFormats());
+#else
     return orvanta::build::RunBuildTool(args, sep, std::cout, std::cerr);
+#endif
 }
