@@ -196,7 +196,7 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window), m_desktop(desktop), m_sep(DecimalSeparator()), m_lastFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("frmBuild"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     setFont(interfaceFont());
     m_stale.fill(true);
     m_fields.reserve(std::size(kSettingsRow) + std::size(kPowerFields));
