@@ -31,6 +31,15 @@ public:
     bool openUrl(const QString&) override { return false; }
     void showModal(QDialog&) override {}
     bool openMailLink(const QString&) override { return false; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool printDialog(QWidget*, QPrinter&) override { return false; }
+    std::unique_ptr<Progress> progressDialog(QWidget*, const QString&, int) override
+    {
+        struct Uncancelled : Progress {
+            bool advance(int) override { return true; }
+        };
+        return std::make_unique<Uncancelled>();
+    }
     int messages = 0;
 };
 

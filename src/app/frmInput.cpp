@@ -10,7 +10,6 @@
 #include "TextBox.h"
 #include "frmAbout.h"
 
-#include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
 #include "dish/ListingWriter.h"
@@ -154,6 +153,12 @@ void frmInput::unload()
         about->close();
         about->deleteLater();
     }
+    if (m_build) {
+        QWidget* build = m_build;
+        m_build = nullptr;
+        build->close();
+        build->deleteLater();
+    }
 }
 
 void frmInput::btnCalculate_Click()
@@ -230,11 +235,15 @@ void frmInput::btnCalculate_Click()
         finishPlot(*m_picture1);
         m_mnuFileView->setEnabled(true);
         m_mnuFileLinearDistanceTotal->setEnabled(true);
+        for (QAction* item : m_mnuBuildItems)
+            item->setEnabled(true);
         m_calculating = false;
         m_picture2->hide();
         m_text1->setUpdatesEnabled(true);
         m_text1->show();
         m_calcDone = true;
+        if (m_build)
+            m_build->setDish(m_calc.Diameter, m_calc.Depth, segments * 2);
         ScreenPointer::setDefault();
     });
     if (!error)
@@ -347,7 +356,7 @@ void frmInput::mnuFileWebsites_Click()
     // The photograph is rendered on first use, so the start does not pay for it.
     if (!m_picture3->hasPicture())
         m_picture3->setPicture(
-            renderSvg(QStringLiteral(":/images/dish-antenna.svg"), QSize(458, 326), qApp->devicePixelRatio()));
+            picture(QStringLiteral("dish-antenna"), QSize(458, 326), qApp->devicePixelRatio()));
     m_picture3->raise();
     m_picture3->move(twipsToPixels(30), twipsToPixels(60));
     m_picture3->show();
@@ -366,6 +375,12 @@ void frmInput::lblParabolaSites_Click(int index)
 void frmInput::mnuAboutAbout_Click()
 {
     frmAbout::open(m_about, *this, m_desktop);
+}
+
+void frmInput::mnuBuild_Click(frmBuild::Page page)
+{
+    // The items are enabled only once a run has completed; the samples give its segments.
+    frmBuild::open(m_build, *this, m_desktop, m_calc.Diameter, m_calc.Depth, m_calc.SampleCount - 1, page);
 }
 
 }  // namespace orvanta

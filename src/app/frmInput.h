@@ -17,6 +17,7 @@
 // handlers are in frmInput.cpp.
 
 #include "frmAbout.h"
+#include "frmBuild.h"
 
 #include "dish/DishCalculation.h"
 #include "plot/HoverReadout.h"
@@ -82,6 +83,12 @@ public:
     QAction* mnuFileLinearDistanceTotal() const { return m_mnuFileLinearDistanceTotal; }
     QAction* mnuFileWebsites() const { return m_mnuFileWebsites; }
     QAction* mnuExit() const { return m_mnuExit; }
+    QMenu* mnuBuild() const { return m_mnuBuild; }
+    QAction* mnuBuildProperties() const { return m_mnuBuildItems[0]; }
+    QAction* mnuBuildRibs() const { return m_mnuBuildItems[1]; }
+    QAction* mnuBuildRings() const { return m_mnuBuildItems[2]; }
+    QAction* mnuBuildPetal() const { return m_mnuBuildItems[3]; }
+    QAction* mnuBuildTemplates() const { return m_mnuBuildItems[4]; }
     QMenu* mnuAbout() const { return m_mnuAbout; }
     QAction* mnuAboutAbout() const { return m_mnuAboutAbout; }
 
@@ -98,6 +105,8 @@ public:
     // The About window, once it was loaded; unloaded together with this window.
     frmAbout* aboutWindow() const { return m_about; }
     void setAboutWindow(frmAbout* about) { m_about = about; }
+    // The Build window, once a Build item opened it; it follows each successful run.
+    frmBuild* buildWindow() const { return m_build; }
 
     // The application's error box, owned by this window.
     void ShowError(const QString& context, const QString& numberText, const QString& description);
@@ -133,6 +142,7 @@ private slots:
     void btnDone_Click();
     void lblParabolaSites_Click(int index);
     void mnuAboutAbout_Click();
+    void mnuBuild_Click(frmBuild::Page page);
     void txtDiameter_KeyPress(int& keyAscii);
     void txtDepth_KeyPress(int& keyAscii);
     void hscDiameter_Change();
@@ -183,10 +193,13 @@ private:
     QAction* m_mnuFileLinearDistanceTotal = nullptr;
     QAction* m_mnuFileWebsites = nullptr;
     QAction* m_mnuExit = nullptr;
+    QMenu* m_mnuBuild = nullptr;
+    std::array<QAction*, frmBuild::kPageCount> m_mnuBuildItems{};
     QMenu* m_mnuAbout = nullptr;
     QAction* m_mnuAboutAbout = nullptr;
 
     QPointer<frmAbout> m_about;
+    QPointer<frmBuild> m_build;
     DishCalculation m_calc;
     HoverReadout m_hover;
     QString m_lastFolder;

@@ -99,7 +99,7 @@ frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_d
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     // Sizable border with a minimise button but no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -124,7 +124,7 @@ frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_d
 
 void frmInput::createControls(QWidget* client)
 {
-    const Controls c = build(client, kControls);
+    const Controls c = layout::build(client, kControls);
     m_picture1 = c.get<DrawingSurface>("Picture1");
     m_picture2 = c.get<DrawingSurface>("Picture2");
     m_text1 = c.get<QPlainTextEdit>("Text1");
@@ -151,9 +151,9 @@ void frmInput::createControls(QWidget* client)
     m_btnDone = c.get<CommandButton>("btnDone");
 
     const qreal ratio = qApp->devicePixelRatio();
-    m_picture1->setPicture(renderSvg(QStringLiteral(":/images/terms-diagram.svg"), QSize(338, 318), ratio));
+    m_picture1->setPicture(picture(QStringLiteral("terms-diagram"), QSize(338, 318), ratio));
     m_picture1->setAutoRedraw(false);
-    m_picture2->setPicture(renderSvg(QStringLiteral(":/images/focus-chart.svg"), QSize(215, 317), ratio));
+    m_picture2->setPicture(picture(QStringLiteral("focus-chart"), QSize(215, 317), ratio));
     // The links panel's photograph is rendered when the panel first opens.
 
     setUpBar(m_hscDiameter, 32766, 4);
@@ -204,6 +204,26 @@ void frmInput::createMenus()
     m_mnuExit = m_mnuFile->addAction(QStringLiteral("E&xit"));
     m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
+    // Build: one item per page of the Build window, usable once a run has succeeded.
+    m_mnuBuild = menuBar()->addMenu(QStringLiteral("&Build"));
+    m_mnuBuild->setObjectName(QStringLiteral("mnuBuild"));
+    m_mnuBuild->menuAction()->setObjectName(QStringLiteral("mnuBuildAction"));
+    const struct {
+        const char* caption;
+        const char* name;
+    } buildItems[frmBuild::kPageCount] = {
+        {"Dish &Properties...", "mnuBuildProperties"}, {"&Rib and Hoops...", "mnuBuildRibs"},
+        {"R&ings...", "mnuBuildRings"},                 {"P&etal...", "mnuBuildPetal"},
+        {"&Templates...", "mnuBuildTemplates"},
+    };
+    for (std::size_t i = 0; i < m_mnuBuildItems.size(); ++i) {
+        if (i + 1 == m_mnuBuildItems.size())
+            m_mnuBuild->addSeparator();
+        m_mnuBuildItems[i] = m_mnuBuild->addAction(QString::fromUtf8(buildItems[i].caption));
+        m_mnuBuildItems[i]->setObjectName(QString::fromUtf8(buildItems[i].name));
+        m_mnuBuildItems[i]->setEnabled(false);
+    }
+
     m_mnuAbout = menuBar()->addMenu(QStringLiteral("&About"));
     m_mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     m_mnuAbout->menuAction()->setObjectName(QStringLiteral("mnuAboutAction"));
@@ -245,6 +265,9 @@ void frmInput::connectHandlers()
     connect(m_mnuFileWebsites, &QAction::triggered, this, &frmInput::mnuFileWebsites_Click);
     connect(m_mnuExit, &QAction::triggered, this, &frmInput::mnuExit_Click);
     connect(m_mnuAboutAbout, &QAction::triggered, this, &frmInput::mnuAboutAbout_Click);
+    for (std::size_t i = 0; i < m_mnuBuildItems.size(); ++i)
+        connect(m_mnuBuildItems[i], &QAction::triggered, this,
+                [this, i] { mnuBuild_Click(static_cast<frmBuild::Page>(i)); });
 
     // Direct connections: the handlers write the key code back, and a bar's Change must run
     // inside the assignment that caused it.

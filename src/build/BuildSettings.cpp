@@ -124,10 +124,15 @@ std::optional<double> readNumber(std::string_view text, std::string_view sep)
     return v;
 }
 
+// Plain digits with an optional sign and blanks around, as for the dimensions.
 std::optional<long> readInteger(std::string_view text)
 {
     long v = 0;
     std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     if (t.empty() || t.size() > 12)
@@ -194,6 +199,8 @@ std::string AllowedText(const OptionSpec& option, const BuildSettings& settings)
     t += shortNumber(r.max);
     if (option.scale == RangeScale::Radius)
         t += " (the radius)";
+    else if (option.scale == RangeScale::Millimetres && settings.unit != LengthUnit::Millimetre)
+        t += " (" + shortNumber(option.max) + " mm)";
     return t;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace orvanta {
@@ -36,6 +39,23 @@ public:
 
     // Hands a mailto: link to the user's mail program. Returns false when it was refused.
     virtual bool openMailLink(const QString& mailLink) = 0;
+
+    // Modal save dialog opened on proposedPath (a folder and a file name); filter as
+    // "PDF files (*.pdf)". Returns the chosen path, or an empty text when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                 const QString& filter) = 0;
+
+    // The system's print dialog for printer. Returns true when the user chose to print.
+    virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+
+    // A modal progress dialog with a Cancel button, open while the returned object lives.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // Reports done of the total steps; false once the user cancelled.
+        virtual bool advance(int done) = 0;
+    };
+    virtual std::unique_ptr<Progress> progressDialog(QWidget* parent, const QString& text, int total) = 0;
 };
 
 }  // namespace orvanta

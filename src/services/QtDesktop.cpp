@@ -4,10 +4,14 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace orvanta {
@@ -46,6 +50,28 @@ protected:
 
 private:
     bool m_unwrapping = false;
+};
+
+class ProgressDialog : public Desktop::Progress {
+public:
+    ProgressDialog(QWidget* parent, const QString& text, int total) : m_dialog(text, QStringLiteral("Cancel"), 0, total, parent)
+    {
+        m_dialog.setWindowTitle(Desktop::applicationTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+    // setValue runs the event loop of a modal dialog, which is how Cancel gets through.
+    bool advance(int done) override
+    {
+        m_dialog.setValue(done);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
 };
 
 }  // namespace
@@ -102,6 +128,28 @@ void QtDesktop::showModal(QDialog& window)
 bool QtDesktop::openMailLink(const QString& mailLink)
 {
     return QDesktopServices::openUrl(QUrl(mailLink));
+}
+
+QString QtDesktop::saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                const QString& filter)
+{
+    // The dialog itself asks before an existing file is replaced.
+    return QFileDialog::getSaveFileName(parent, title, proposedPath, filter);
+}
+
+bool QtDesktop::printDialog(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    // Every page is printed as laid out; a range or a selection would be ignored.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<Desktop::Progress> QtDesktop::progressDialog(QWidget* parent, const QString& text, int total)
+{
+    return std::make_unique<ProgressDialog>(parent, text, total);
 }
 
 }  // namespace orvanta

@@ -14,6 +14,10 @@ public:
     bool openUrl(const QString& url) override;
     void showModal(QDialog& window) override;
     bool openMailLink(const QString& mailLink) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
+    bool printDialog(QWidget* parent, QPrinter& printer) override;
+    std::unique_ptr<Progress> progressDialog(QWidget* parent, const QString& text, int total) override;
 };
 
 }  // namespace orvanta

@@ -348,13 +348,15 @@ void MainWindowTest::menus()
     QList<QMenu*> menus;
     for (QAction* a : m_window->menuBar()->actions())
         menus.append(a->menu());
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus.at(0), m_window->findChild<QMenu*>("mnuFile"));
-    QCOMPARE(menus.at(1), m_window->findChild<QMenu*>("mnuAbout"));
+    QCOMPARE(menus.at(1), m_window->findChild<QMenu*>("mnuBuild"));
+    QCOMPARE(menus.at(2), m_window->findChild<QMenu*>("mnuAbout"));
     QCOMPARE(menus.at(0)->title(), QStringLiteral("&File"));
-    QCOMPARE(menus.at(1)->title(), QStringLiteral("&About"));
-    QVERIFY(menus.at(0)->menuAction()->isEnabled());
-    QVERIFY(menus.at(1)->menuAction()->isEnabled());
+    QCOMPARE(menus.at(1)->title(), QStringLiteral("&Build"));
+    QCOMPARE(menus.at(2)->title(), QStringLiteral("&About"));
+    for (QMenu* menu : menus)
+        QVERIFY(menu->menuAction()->isEnabled());
 
     struct Item {
         const char* name;  // empty for a separator
@@ -370,8 +372,18 @@ void MainWindowTest::menus()
         {"", "", true},
         {"mnuExit", "E&xit", true},
     };
+    // Like the coefficients, the build pages need a run first.
+    const QList<Item> build{
+        {"mnuBuildProperties", "Dish &Properties...", false},
+        {"mnuBuildRibs", "&Rib and Hoops...", false},
+        {"mnuBuildRings", "R&ings...", false},
+        {"mnuBuildPetal", "P&etal...", false},
+        {"", "", true},
+        {"mnuBuildTemplates", "&Templates...", false},
+    };
     const QList<Item> about{{"mnuAboutAbout", "&About this Program", true}};
-    for (const auto& [menu, items] : {qMakePair(menus.at(0), file), qMakePair(menus.at(1), about)}) {
+    for (const auto& [menu, items] :
+         {qMakePair(menus.at(0), file), qMakePair(menus.at(1), build), qMakePair(menus.at(2), about)}) {
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), items.size());
         for (int i = 0; i < actions.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "FakeDesktop.h"
 
 #include <QDialog>
+#include <QPrinter>
 
 namespace orvanta::test {
 
@@ -44,6 +45,57 @@ void FakeDesktop::showModal(QDialog& window)
     window.show();
 }
 
+QString FakeDesktop::saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                  const QString& filter)
+{
+    parents.append(parent);
+    saves.append({title, proposedPath, filter});
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+bool FakeDesktop::printDialog(QWidget* parent, QPrinter& printer)
+{
+    parents.append(parent);
+    ++printDialogs;
+    if (!printAccepts)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printToFile);
+    return true;
+}
+
+namespace {
+
+class RecordedProgress : public Desktop::Progress {
+public:
+    RecordedProgress(QList<FakeDesktop::ProgressRun>& runs, int cancelAt) : m_runs(runs), m_index(runs.size() - 1), m_cancelAt(cancelAt) {}
+    ~RecordedProgress() override
+    {
+        if (m_index < m_runs.size())
+            m_runs[m_index].open = false;
+    }
+    bool advance(int done) override
+    {
+        if (m_index < m_runs.size())
+            m_runs[m_index].steps.append(done);
+        return m_cancelAt == 0 || done < m_cancelAt;
+    }
+
+private:
+    QList<FakeDesktop::ProgressRun>& m_runs;
+    qsizetype m_index;
+    int m_cancelAt;
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop::Progress> FakeDesktop::progressDialog(QWidget* parent, const QString& text, int total)
+{
+    parents.append(parent);
+    progressRuns.append({text, total, {}, true});
+    return std::make_unique<RecordedProgress>(progressRuns, cancelProgressAt);
+}
+
 void FakeDesktop::clear()
 {
     messages.clear();
@@ -53,6 +105,9 @@ void FakeDesktop::clear()
     mailLinks.clear();
     parents.clear();
     modalWindows.clear();
+    saves.clear();
+    printDialogs = 0;
+    progressRuns.clear();
 }
 
 }  // namespace orvanta::test

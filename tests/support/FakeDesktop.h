@@ -25,6 +25,17 @@ public:
         QString title;
         QString startFolder;
     };
+    struct Save {
+        QString title;
+        QString proposedPath;
+        QString filter;
+    };
+    struct ProgressRun {
+        QString text;
+        int total = 0;
+        QList<int> steps;
+        bool open = true;  // false once the dialog went
+    };
 
     void messageBox(QWidget* parent, const QString& text, const QString& title = QString()) override;
     QString inputBox(QWidget* parent, const QString& prompt, const QString& title,
@@ -34,11 +45,21 @@ public:
     bool openMailLink(const QString& mailLink) override;
     // Records the window and shows it without blocking, so the test can drive it.
     void showModal(QDialog& window) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
+    // Accepts when printAccepts, sending the pages to printToFile as a PDF.
+    bool printDialog(QWidget* parent, QPrinter& printer) override;
+    // Records the steps; cancels once cancelProgressAt steps are done (0: never).
+    std::unique_ptr<Progress> progressDialog(QWidget* parent, const QString& text, int total) override;
 
     // Scripted answers, taken front first.
     QStringList inputAnswers;
     QStringList folderAnswers;
     bool openSucceeds = true;
+    QStringList saveAnswers;
+    bool printAccepts = false;
+    QString printToFile;
+    int cancelProgressAt = 0;
 
     // What was asked.
     QList<Message> messages;
@@ -47,6 +68,9 @@ public:
     QStringList openedUrls;
     QStringList mailLinks;
     QList<QDialog*> modalWindows;
+    QList<Save> saves;
+    int printDialogs = 0;
+    QList<ProgressRun> progressRuns;
     // Parents passed with the modal calls, in call order.
     QList<QWidget*> parents;
 

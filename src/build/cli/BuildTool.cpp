@@ -8,7 +8,6 @@
 #include "build/TableFormat.h"
 #include "build/TableView.h"
 #include "dish/InputChecks.h"
-#include "fit/RuntimeError.h"
 #include "ListingTool.h"
 #include "orvanta/Version.h"
 #include "ToolOutput.h"
@@ -211,7 +210,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         return refuse("--output is only for the file formats; text, csv and json go to stdout");
 
     std::string text;
-    try {
+    const int code = RunReportingErrors(err, [&] {
         // The same checks and texts as orvanta-listing.
         const DimensionInput in = ReadDimensions(p.operands[1], p.operands[2], sep,
                                                  LowerLimit::AtLeastOne);
@@ -225,8 +224,12 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             return refuse("--" + r->key + " " + r->message);
 
         if (fileFormat) {
-            const std::string reason =
-                fileFormat->write({command, p.settings, *p.output, std::string(sep)});
+            std::string reason;
+            try {
+                reason = fileFormat->write({command, p.settings, *p.output, std::string(sep)});
+            } catch (const std::invalid_argument& e) {
+                return refuse(e.what());
+            }
             if (reason.empty())
                 return kExitOk;
             err << kTool << ": " << oneLine("cannot write " + *p.output + ": " + reason) << '\n';
@@ -246,16 +249,10 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         else
             text = kind ? FormatText(tables[0], p.settings, sep)
                         : FormatTextAll(tables, p.settings, sep);
-    } catch (const RuntimeError& e) {
-        err << "Error Number " << e.number() << " : " << e.description() << '\n';
-        return kExitRuntimeError;
-    } catch (const std::bad_alloc&) {
-        err << "Error Number " << err::OutOfMemory << " : "
-            << standardDescription(err::OutOfMemory) << '\n';
-        return kExitRuntimeError;
-    } catch (const std::invalid_argument& e) {
-        return refuse(e.what());
-    }
+        return kExitOk;
+    });
+    if (code != kExitOk)
+        return code;
     return emit(text);
 }
 

@@ -1,0 +1,139 @@
+#include "BuildPreview.h"
+
+#include "Module1.h"
+
+#include "build/TableFormat.h"
+#include "drawing/DrawingPainter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kMarginPx = 8;
+
+double pixelsPerMm(const QWidget& w) { return w.logicalDpiX() / 25.4; }
+
+}  // namespace
+
+BuildPicture::BuildPicture(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void BuildPicture::invalidate()
+{
+    m_stale = true;
+    update();
+}
+
+QRectF BuildPicture::contentRect() const
+{
+    return QRectF(rect()).adjusted(kMarginPx, kMarginPx, -kMarginPx, -kMarginPx);
+}
+
+void BuildPicture::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_stale = true;
+}
+
+void BuildPicture::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_stale || m_buffer.size() != pixels) {
+        m_buffer = QPixmap(pixels);
+        m_buffer.setDevicePixelRatio(ratio);
+        m_buffer.fill(Qt::white);
+        QPainter painter(&m_buffer);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        paintContent(painter, contentRect(), pixelsPerMm(*this));
+        m_stale = false;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_buffer);
+}
+
+BuildPreview::BuildPreview(QWidget* parent) : BuildPicture(parent)
+{
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+}
+
+void BuildPreview::setDrawing(std::shared_ptr<const build::Drawing> drawing)
+{
+    m_drawing = std::move(drawing);
+    invalidate();
+}
+
+QTransform BuildPreview::toWidget() const
+{
+    if (!m_drawing)
+        return {};
+    return drawing::FitTransform(m_drawing->extents(), contentRect());
+}
+
+void BuildPreview::paintContent(QPainter& painter, const QRectF&, double mm)
+{
+    if (!m_drawing || m_drawing->extents().empty)
+        return;
+    // Lines keep the width they have on paper, but never drop below a hairline on screen.
+    drawing::PaintDrawing(painter, *m_drawing, toWidget(), mm);
+}
+
+std::optional<build::DrawingPoint> BuildPreview::drawingPoint(QPointF position) const
+{
+    if (!m_drawing || m_drawing->extents().empty)
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform back = toWidget().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    const QPointF p = back.map(position);
+    const build::DrawingExtents e = m_drawing->extents();
+    if (p.x() < e.minX || p.x() > e.maxX || p.y() < e.minY || p.y() > e.maxY)
+        return std::nullopt;
+    return build::DrawingPoint{p.x(), p.y()};
+}
+
+void BuildPreview::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    const std::optional<build::DrawingPoint> p = drawingPoint(event->position());
+    if (!p) {
+        emit pointerMoved(QString());
+        return;
+    }
+    const std::string sep = DecimalSeparator();
+    const QString unit = QString::fromUtf8(build::UnitKey(m_drawing->unit).data());
+    emit pointerMoved(QStringLiteral("x %1 %3, y %2 %3")
+                          .arg(QString::fromStdString(build::ThreeDecimals(p->x, sep)),
+                               QString::fromStdString(build::ThreeDecimals(p->y, sep)), unit));
+}
+
+void BuildPreview::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit pointerMoved(QString());
+}
+
+BuildAssemblyMap::BuildAssemblyMap(QWidget* parent) : BuildPicture(parent) {}
+
+void BuildAssemblyMap::setDocument(std::shared_ptr<const build::PagedDocument> document)
+{
+    m_document = std::move(document);
+    invalidate();
+}
+
+void BuildAssemblyMap::paintContent(QPainter& painter, const QRectF& target, double mm)
+{
+    if (m_document && m_document->valid)
+        drawing::PaintAssemblyMap(painter, *m_document, target, mm);
+}
+
+}  // namespace orvanta

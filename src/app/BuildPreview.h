@@ -1,0 +1,85 @@
+#pragma once
+
+#include "build/Drawing.h"
+#include "build/PageTiling.h"
+
+#include <QPixmap>
+#include <QTransform>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace orvanta {
+
+// A picture painted once into a buffer by the drawings' own paint routine and copied to
+// the screen on every repaint; the buffer is painted again only when its content or size
+// changes.
+class BuildPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit BuildPicture(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {420, 320}; }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+
+protected:
+    // Paints the content into target, in device pixels; pixelsPerMm sizes the pens.
+    virtual void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) = 0;
+    // The content changed: the buffer is painted again before the next repaint.
+    void invalidate();
+    // The area inside the margin that the content is fitted into.
+    QRectF contentRect() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPixmap m_buffer;
+    bool m_stale = true;
+};
+
+// The preview of one drawing, fitted to the view, with the pointer's place read out in the
+// drawing's unit.
+class BuildPreview : public BuildPicture {
+    Q_OBJECT
+public:
+    explicit BuildPreview(QWidget* parent = nullptr);
+
+    void setDrawing(std::shared_ptr<const build::Drawing> drawing);
+    const build::Drawing* drawing() const { return m_drawing.get(); }
+
+    // The drawing's point under a widget position; nothing outside the drawing's frame.
+    std::optional<build::DrawingPoint> drawingPoint(QPointF position) const;
+
+signals:
+    // "x 12.345 in, y 3.210 in", empty when the pointer leaves the drawing.
+    void pointerMoved(const QString& readout);
+
+protected:
+    void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QTransform toWidget() const;
+
+    std::shared_ptr<const build::Drawing> m_drawing;
+};
+
+// The assembly map: every drawing reduced, with the page grid and the page numbers.
+class BuildAssemblyMap : public BuildPicture {
+    Q_OBJECT
+public:
+    explicit BuildAssemblyMap(QWidget* parent = nullptr);
+
+    void setDocument(std::shared_ptr<const build::PagedDocument> document);
+
+protected:
+    void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;
+
+private:
+    std::shared_ptr<const build::PagedDocument> m_document;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,222 @@
+#include "BuildTable.h"
+
+#include "build/TableFormat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace orvanta {
+
+using build::Cell;
+using build::Quantity;
+using build::TableKind;
+
+namespace {
+
+// The library's plain ASCII unit symbols as people write them: in², in³, °.
+QString unitText(std::string_view symbol)
+{
+    QString text = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    if (text == QLatin1String("deg"))
+        return QStringLiteral("°");
+    text.replace(QLatin1String("^2"), QStringLiteral("²"));
+    text.replace(QLatin1String("^3"), QStringLiteral("³"));
+    return text;
+}
+
+QString cellText(const Cell& cell, const std::string& sep)
+{
+    if (cell.quantity == Quantity::Text) {
+        // A text cell is a row's label, or a unit symbol in the properties' unit column.
+        if (!cell.label.empty())
+            return QString::fromUtf8(cell.label.data(), static_cast<qsizetype>(cell.label.size()));
+        return unitText(cell.text);
+    }
+    if (!cell.number)
+        return QStringLiteral("none");
+    if (cell.quantity == Quantity::Count)
+        return QString::fromStdString(build::ExactNumber(*cell.number));
+    return QString::fromStdString(build::ThreeDecimals(*cell.number, sep));
+}
+
+QString fullNumber(const Cell& cell, const std::string& sep)
+{
+    if (cell.quantity == Quantity::Text || !cell.number)
+        return cellText(cell, sep);
+    QString text = QString::fromStdString(build::ExactNumber(*cell.number));
+    text.replace(QLatin1Char('.'), QString::fromStdString(sep));
+    return text;
+}
+
+QString headingText(const build::Column& column, build::LengthUnit unit)
+{
+    QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
+    const QString symbol = unitText(build::UnitSymbol(column.quantity, unit));
+    if (!symbol.isEmpty())
+        heading += QStringLiteral(" (%1)").arg(symbol);
+    return heading;
+}
+
+}  // namespace
+
+BuildTableModel::BuildTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BuildTableModel::setTable(build::Table table, std::string sep)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    m_sep = std::move(sep);
+    endResetModel();
+}
+
+int BuildTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_table.rowCount());
+}
+
+int BuildTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_table.columns.size());
+}
+
+QVariant BuildTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const Cell& cell = m_table.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == 0 && isIdealLimit(index.row()))
+            return cellText(cell, m_sep) + QStringLiteral(" *");
+        return cellText(cell, m_sep);
+    case Qt::TextAlignmentRole:
+        // Texts read from the left, numbers line up on the right.
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (cell.quantity == Quantity::Text ? Qt::AlignLeft : Qt::AlignRight));
+    default: return {};
+    }
+}
+
+bool BuildTableModel::isIdealLimit(int row) const
+{
+    if (m_table.kind != TableKind::Properties || row < 0 || row >= rowCount())
+        return false;
+    const std::string_view key = m_table.cell(static_cast<std::size_t>(row), 0).text;
+    return key.rfind("spot_", 0) == 0 || key.rfind("concentration_", 0) == 0;
+}
+
+QVariant BuildTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit);
+}
+
+QString BuildTableModel::tabSeparated(const QList<int>& rows) const
+{
+    QStringList lines;
+    QStringList heads;
+    for (const build::Column& c : m_table.columns)
+        heads << headingText(c, m_table.unit);
+    lines << heads.join(QLatin1Char('\t'));
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        QStringList fields;
+        for (std::size_t c = 0; c < m_table.columns.size(); ++c)
+            fields << fullNumber(m_table.cell(static_cast<std::size_t>(row), c), m_sep);
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+BuildTableView::BuildTableView(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    // Rows of one height: the view need not measure every row of a long table.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void BuildTableView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &BuildTableView::fitColumns);
+    fitColumns();
+}
+
+void BuildTableView::fitColumns()
+{
+    const QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    // Digits are equally wide, so the texts with the most characters are the widest; only
+    // those are measured, which keeps a table of a thousand rows quick to refill.
+    const QFontMetrics cells(font());
+    const QFontMetrics heads(horizontalHeader()->font());
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        int width = heads.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + padding;
+        qsizetype longest = 0;
+        QStringList candidates;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            if (text.size() > longest) {
+                longest = text.size();
+                candidates.clear();
+            }
+            if (text.size() == longest && candidates.size() < 8)
+                candidates << text;
+        }
+        for (const QString& text : candidates)
+            width = std::max(width, cells.horizontalAdvance(text) + padding);
+        setColumnWidth(c, width);
+    }
+    updateGeometry();
+}
+
+QSize BuildTableView::sizeHint() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (const QAbstractItemModel* m = model())
+        for (int c = 0; c < m->columnCount(); ++c)
+            width += columnWidth(c);
+    return {width, QTableView::sizeHint().height()};
+}
+
+QList<int> BuildTableView::selectedRowNumbers() const
+{
+    QList<int> rows;
+    if (const QItemSelectionModel* selection = selectionModel())
+        for (const QModelIndex& index : selection->selectedRows())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && model())
+        for (int r = 0; r < model()->rowCount(); ++r)
+            rows << r;
+    return rows;
+}
+
+void BuildTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        if (const auto* table = qobject_cast<const BuildTableModel*>(model()))
+            QGuiApplication::clipboard()->setText(table->tabSeparated(selectedRowNumbers()));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "build/TableView.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <string>
+
+namespace orvanta {
+
+// A build table as the window shows it: the column heads with their units, numbers to
+// three decimals with the user's decimal separator, "none" where a quantity does not exist.
+class BuildTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BuildTableModel(QObject* parent = nullptr);
+
+    void setTable(build::Table table, std::string sep);
+    const build::Table& table() const { return m_table; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The rows as tab-separated lines for a spreadsheet, the column heads first: numbers in
+    // full (the shortest text that reads back exactly) with the user's decimal separator.
+    QString tabSeparated(const QList<int>& rows) const;
+
+    // A properties row that holds an ideal limit for a perfect mirror (the focal spots and
+    // concentrations); its label carries a " *" pointing to the note.
+    bool isIdealLimit(int row) const;
+
+private:
+    build::Table m_table;
+    std::string m_sep = ".";
+};
+
+// A table view whose Copy (Ctrl+C) puts the selected rows on the clipboard, tab-separated.
+class BuildTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit BuildTableView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    // As wide as the columns, so a splitter gives the table its room first.
+    QSize sizeHint() const override;
+
+    // The selected rows in order; every row when nothing is selected.
+    QList<int> selectedRowNumbers() const;
+
+    // Sizes each column to its head and its longest text.
+    void fitColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace orvanta
