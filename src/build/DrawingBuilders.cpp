@@ -293,6 +293,20 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
     petal.add(DrawingRole::Mark, outline(left, right));
     std::vector<DrawingPoint> outerLeft = OffsetChain(left, in.seam);
     std::vector<DrawingPoint> outerRight = OffsetChain(right, -in.seam);
+    // The allowance runs along the long edges only: it ends on the rim's line and on the
+    // hole's, where the petal meets no neighbour.
+    auto slide = [](std::vector<DrawingPoint>& chain, std::size_t end, std::size_t next, double y) {
+      const DrawingPoint a = chain[end];
+      const DrawingPoint b = chain[next];
+      if (b.y != a.y) chain[end] = {a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y};
+    };
+    const std::size_t last = left.size() - 1;
+    slide(outerLeft, last, last - 1, length);
+    slide(outerRight, last, last - 1, length);
+    if (in.stations.front().halfWidth > 0) {
+      slide(outerLeft, 0, 1, 0);
+      slide(outerRight, 0, 1, 0);
+    }
     if (in.stations.front().halfWidth == 0 && left[1].x != 0) {
       // The allowances run on until they meet on the centre line, cut off square `seam`
       // below the tip so that a narrow petal gets no long spike.
