@@ -2,20 +2,13 @@
 
 #include <cmath>
 
+#include "DishSettings.h"
 #include "build/BuildTables.h"
 #include "build/DrawingSet.h"
 
 using namespace orvanta::build;
 
 namespace {
-
-BuildSettings Dish(double diameter, double depth, int segments) {
-  BuildSettings s;
-  s.diameter = diameter;
-  s.depth = depth;
-  s.segments = segments;
-  return s;
-}
 
 template <typename Shape>
 std::vector<const Shape*> ShapesOf(const DrawingPiece& piece, DrawingRole role) {
