@@ -27,7 +27,7 @@ std::string commandList()
     return t + std::string(kTemplate);
 }
 
-std::string defaultText(const OptionSpec& o)
+std::string defaultText(const OptionInfo& o)
 {
     switch (o.kind) {
     case OptionKind::Unit: return "in";
@@ -95,7 +95,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
          "  template    every table above in one output\n"
          "\n"
          "Options (default in brackets):\n";
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         std::string left = "  --" + std::string(o.key) + " " + std::string(o.valueName);
         left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
         u += left + std::string(o.help) + " [" + defaultText(o) + "]\n";
@@ -165,7 +165,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             return emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        const OptionSpec* option = FindOption(name);
+        const OptionInfo* option = FindOption(name);
         const bool known = option || name == "format" || (name == "output" && !fileFormats.empty());
         if (!known)
             return refuse("unknown option --" + name + " (see --help)");
