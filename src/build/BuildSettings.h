@@ -11,7 +11,7 @@ namespace orvanta::build {
 
 // Everything a build is computed and drawn from. All lengths are in `unit`.
 struct BuildSettings {
-    double diameter = 0;  // D, a whole number 1..32766 as the dimension check leaves it
+    double diameter = 0;  // D, 1..32766; the tools pass the whole number the dimension check reads
     double depth = 0;     // d
     int segments = 16;    // S, even; each half-rib has N = S/2 pieces
     LengthUnit unit = LengthUnit::Inch;
@@ -56,6 +56,9 @@ struct OptionInfo {
     std::string_view help;
 };
 
+// The options in the order they are checked and listed. Bounds the problem leaves open are
+// chosen here: hole and thickness below the radius, irradiance up to 2000 W/m^2, seam and
+// page overlap up to 50 mm.
 const std::vector<OptionInfo>& BuildOptions();
 const OptionInfo* FindOption(std::string_view key);
 
