@@ -78,7 +78,7 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
       {title, true},
       {place, false},
       {QStringLiteral("◀ calibration square ") + size, false},
-      {QStringLiteral("print at 100 %, no fit to page: check the square before cutting"), false},
+      {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
       {note, false},
   };
   double y = squareTop + 4.5;
@@ -168,7 +168,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                             .arg(page)
                             .arg(doc.pageCount);
   const QString note =
-      o > 0 ? QStringLiteral("pages overlap %1 %2: lay them so the crosses meet")
+      o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
                   .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
