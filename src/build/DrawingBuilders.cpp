@@ -91,18 +91,6 @@ void LayOutRows(std::vector<DrawingPiece>& pieces, double gap) {
   }
 }
 
-Drawing Titled(const char* name, const DishLabel& dish);
-
-}  // namespace
-
-std::string DishTitle(const DishLabel& dish) {
-  const std::string u = " " + std::string(UnitKey(dish.unit));
-  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
-         u + ", S " + std::to_string(dish.segments);
-}
-
-namespace {
-
 Drawing Titled(const char* name, const DishLabel& dish) {
   Drawing drawing;
   drawing.name = name;
@@ -112,6 +100,12 @@ Drawing Titled(const char* name, const DishLabel& dish) {
 }
 
 }  // namespace
+
+std::string DishTitle(const DishLabel& dish) {
+  const std::string u = " " + std::string(UnitKey(dish.unit));
+  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
+         u + ", S " + std::to_string(dish.segments);
+}
 
 Drawing BuildRibDrawing(const RibInput& in) {
   const DishLabel& dish = in.dish;
