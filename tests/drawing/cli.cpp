@@ -269,6 +269,11 @@ void DrawingCliTest::failedWritesKeepTheOldFile() {
     disk = std::make_unique<SmallDisk>(QFile::encodeName(folder));
     if (!disk->mounted()) QSKIP(disk->whyNot().constData());
     QVERIFY(WriteAll(path, old));
+    // Leave less room than any drawing needs, however small the PDF becomes.
+    struct statvfs fs {};
+    QVERIFY(::statvfs(QFile::encodeName(folder).constData(), &fs) == 0);
+    const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize) - 4096;
+    if (room > 0) QVERIFY(WriteAll(folder + QStringLiteral("/.filler"), QByteArray(int(room), 'f')));
   }
 
   const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"), path,
@@ -283,7 +288,9 @@ void DrawingCliTest::failedWritesKeepTheOldFile() {
     QCOMPARE(ReadAll(path + QStringLiteral("/inside.txt")), old);
   } else {
     QCOMPARE(ReadAll(path), old);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file left
+    // No temporary file left beside it.
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), setup == QLatin1String("full") ? 2 : 1);
   }
 }
 
