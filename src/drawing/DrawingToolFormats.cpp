@@ -52,7 +52,7 @@ std::vector<build::FileFormat> DrawingToolFormats() {
       Format("pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
              FileKind::Pdf),
       Format("svg", "one sheet at true size, one group per piece", FileKind::Svg),
-      Format("dxf", "one sheet in the unit's $INSUNITS, layers CUT, MARK and TEXT", FileKind::Dxf),
+      Format("dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", FileKind::Dxf),
   };
 }
 
