@@ -291,7 +291,24 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   const double length = left.back().y;
   if (in.seam > 0) {
     petal.add(DrawingRole::Mark, outline(left, right));
-    petal.add(DrawingRole::Cut, outline(OffsetChain(left, -in.seam), OffsetChain(right, in.seam)));
+    std::vector<DrawingPoint> outerLeft = OffsetChain(left, in.seam);
+    std::vector<DrawingPoint> outerRight = OffsetChain(right, -in.seam);
+    if (in.stations.front().halfWidth == 0 && left[1].x != 0) {
+      // The allowances run on until they meet on the centre line, cut off square `seam`
+      // below the tip so that a narrow petal gets no long spike.
+      const double dx = left[1].x - left[0].x;
+      const double dy = left[1].y - left[0].y;
+      const double t = -outerLeft[0].x / dx;
+      double bottom = outerLeft[0].y + t * dy;
+      double x = 0;
+      if (bottom < -in.seam) {
+        bottom = -in.seam;
+        x = outerLeft[0].x + (bottom - outerLeft[0].y) * dx / dy;
+      }
+      outerLeft[0] = {x, bottom};
+      outerRight[0] = {-x, bottom};
+    }
+    petal.add(DrawingRole::Cut, outline(outerLeft, outerRight));
   } else {
     petal.add(DrawingRole::Cut, outline(left, right));
   }
@@ -317,8 +334,6 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
                                                 TextAnchor::BottomLeft, 0});
     }
   }
-  drawing.pieces.push_back(std::move(petal));
-
   DrawingPiece title;
   title.id = "petal-title";
   std::vector<std::string> lines = {
@@ -327,7 +342,9 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
           WithUnit(dish, 2 * in.stations.back().halfWidth),
   };
   if (in.seam > 0) lines.push_back("outer line: seam allowance " + WithUnit(dish, in.seam));
-  AddLines(title, {-in.stations.back().halfWidth - in.seam, -2 * label}, lines, label);
+  const DrawingExtents shape = petal.extents();
+  AddLines(title, {shape.minX, shape.minY - label}, lines, label);
+  drawing.pieces.push_back(std::move(petal));
   drawing.pieces.push_back(std::move(title));
   return drawing;
 }
@@ -339,15 +356,24 @@ Drawing CombineDrawings(std::string name, const std::vector<Drawing>& drawings) 
   all.unit = drawings.front().unit;
   all.title = drawings.front().title;
   const double gap = 3 * kPieceGapMm / MillimetresPerUnit(all.unit);
-  double x = 0;
+  // The first drawing keeps its own coordinates, so the rib's points stay the table's to
+  // the last bit; the others follow to its right, on its lowest line.
+  DrawingExtents placed;
   for (const auto& d : drawings) {
     const DrawingExtents e = d.extents();
     if (e.empty) continue;
+    const double dx = placed.empty ? 0 : placed.maxX + gap - e.minX;
+    const double dy = placed.empty ? 0 : placed.minY - e.minY;
     for (auto piece : d.pieces) {
-      piece.translate(x - e.minX, -e.minY);
+      if (dx != 0 || dy != 0) piece.translate(dx, dy);
       all.pieces.push_back(std::move(piece));
     }
-    x += e.width() + gap;
+    DrawingExtents moved = e;
+    moved.minX += dx;
+    moved.maxX += dx;
+    moved.minY += dy;
+    moved.maxY += dy;
+    placed.merge(moved);
   }
   return all;
 }

@@ -37,10 +37,7 @@ struct PageScale {
     return p;
   }
   QFont font(const char* family, double emMm, bool bold = false) const {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(emMm * perMm))));
-    f.setBold(bold);
-    return f;
+    return DrawingFont(family, emMm * perMm, bold);
   }
 };
 
@@ -71,7 +68,6 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   painter.drawRect(paper.rect(kPageMarginMm, squareTop, side, side));
 
   const double textLeft = kPageMarginMm + side + 6;
-  const double textWidth = paperWidthMm - kPageMarginMm - textLeft;
   const QString size = IsMetric(unit) ? QStringLiteral("50 mm × 50 mm")
                                       : QStringLiteral("2 in × 2 in (50.8 mm)");
   struct Line {
@@ -81,17 +77,20 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   const Line lines[] = {
       {title, true},
       {place, false},
-      {QStringLiteral("◀ calibration square: ") + size, false},
-      {QStringLiteral("print at 100 %, no fit to page — measure the square before cutting"), false},
+      {QStringLiteral("◀ calibration square ") + size, false},
+      {QStringLiteral("print at 100 %, no fit to page: check the square before cutting"), false},
       {note, false},
   };
   double y = squareTop + 4.5;
+  // The title stands out by size alone: one more font in the file costs more than a page.
+  const QFont heading = paper.font("DejaVu Sans", kTitleEmMm);
+  const QFont text = paper.font("DejaVu Sans", kTextEmMm);
+  painter.setPen(Qt::black);
   for (const auto& line : lines) {
     if (!line.text.isEmpty()) {
-      painter.setFont(paper.font("DejaVu Sans", line.bold ? kTitleEmMm : kTextEmMm, line.bold));
-      painter.setPen(Qt::black);
-      painter.drawText(paper.rect(textLeft, y - kTitleEmMm, textWidth, kTitleEmMm * 1.4),
-                       Qt::AlignLeft | Qt::AlignBaseline | Qt::TextSingleLine, line.text);
+      // A plain baseline point: laying the words out in a box costs more than the page.
+      painter.setFont(line.bold ? heading : text);
+      painter.drawText(paper.at(textLeft, y), line.text);
     }
     y += kLineGapMm + (line.bold ? 1.5 : 0);
   }
@@ -169,7 +168,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                             .arg(page)
                             .arg(doc.pageCount);
   const QString note =
-      o > 0 ? QStringLiteral("neighbouring pages overlap by %1 %2: lay them so the crosses meet")
+      o > 0 ? QStringLiteral("pages overlap %1 %2: lay them so the crosses meet")
                   .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,

@@ -344,7 +344,7 @@ void CliTest::fileFormats()
 
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
-    QVERIFY(QString::fromStdString(out).contains("pdf: true-size drawing.\n"));
+    QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -40,7 +40,7 @@ void SettingsTest::defaultsComeFromTheTable()
 {
     // A fresh record holds exactly the defaults the table advertises.
     const BuildSettings s = dish(36, 9);
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         if (o.kind == OptionKind::Unit || o.kind == OptionKind::Paper)
             continue;
         const double scale = o.scale == RangeScale::Millimetres ? 1 / MillimetresPerUnit(s.unit) : 1;
@@ -55,7 +55,7 @@ void SettingsTest::defaultsComeFromTheTable()
 void SettingsTest::optionTableIsComplete()
 {
     std::set<std::string> keys;
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         QVERIFY2(keys.insert(std::string(o.key)).second, o.key.data());
         QCOMPARE(FindOption(o.key), &o);
         QVERIFY(!o.help.empty() && !o.label.empty() && !o.valueName.empty());
@@ -133,7 +133,7 @@ void SettingsTest::setOption()
     QFETCH(double, value);
     QFETCH(QString, message);
     BuildSettings s = dish(36, 9);
-    const OptionSpec* o = FindOption(key.toStdString());
+    const OptionInfo* o = FindOption(key.toStdString());
     QVERIFY(o);
     const std::optional<Refusal> r = SetOption(s, *o, text.toStdString(), sep.toStdString());
     if (std::isnan(value)) {
