@@ -132,8 +132,19 @@ void BuildAssemblyMap::setDocument(std::shared_ptr<const build::PagedDocument> d
 
 void BuildAssemblyMap::paintContent(QPainter& painter, const QRectF& target, double mm)
 {
-    if (m_document && m_document->valid)
+    if (!m_document || m_document->parts.empty())
+        return;
+    if (m_document->valid && !m_document->tooManyPages()) {
         drawing::PaintAssemblyMap(painter, *m_document, target, mm);
+        return;
+    }
+    // The drawings side by side, each in its share of the width.
+    const double share = target.width() / static_cast<double>(m_document->parts.size());
+    for (std::size_t i = 0; i < m_document->parts.size(); ++i) {
+        const build::Drawing& d = m_document->parts[i].drawing;
+        const QRectF place(target.left() + share * static_cast<double>(i), target.top(), share * 0.9, target.height());
+        drawing::PaintDrawing(painter, d, drawing::FitTransform(d.extents(), place), mm * 0.5);
+    }
 }
 
 }  // namespace orvanta

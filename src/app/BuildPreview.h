@@ -67,13 +67,16 @@ private:
     std::shared_ptr<const build::Drawing> m_drawing;
 };
 
-// The assembly map: every drawing reduced, with the page grid and the page numbers.
+// The assembly map: every drawing reduced, with the page grid and the page numbers. A
+// document beyond the page limit is shown as its drawings alone: a grid of millions of
+// tiles would take minutes to paint and could not be read.
 class BuildAssemblyMap : public BuildPicture {
     Q_OBJECT
 public:
     explicit BuildAssemblyMap(QWidget* parent = nullptr);
 
     void setDocument(std::shared_ptr<const build::PagedDocument> document);
+    const build::PagedDocument* document() const { return m_document.get(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;

@@ -242,8 +242,9 @@ void frmInput::btnCalculate_Click()
         m_text1->setUpdatesEnabled(true);
         m_text1->show();
         m_calcDone = true;
+        m_runSegments = 2 * segments;
         if (m_build)
-            m_build->setDish(m_calc.Diameter, m_calc.Depth, segments * 2);
+            m_build->setDish(m_calc.Diameter, m_calc.Depth, m_runSegments);
         ScreenPointer::setDefault();
     });
     if (!error)
@@ -379,8 +380,8 @@ void frmInput::mnuAboutAbout_Click()
 
 void frmInput::mnuBuild_Click(frmBuild::Page page)
 {
-    // The items are enabled only once a run has completed; the samples give its segments.
-    frmBuild::open(m_build, *this, m_desktop, m_calc.Diameter, m_calc.Depth, m_calc.SampleCount - 1, page);
+    // The items are enabled only once a run has completed.
+    frmBuild::open(m_build, *this, m_desktop, m_calc.Diameter, m_calc.Depth, m_runSegments, page);
 }
 
 }  // namespace orvanta

@@ -200,6 +200,7 @@ private:
 
     QPointer<frmAbout> m_about;
     QPointer<frmBuild> m_build;
+    int m_runSegments = 0;  // the segment count of the last completed run
     DishCalculation m_calc;
     HoverReadout m_hover;
     QString m_lastFolder;

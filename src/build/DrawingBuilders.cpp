@@ -91,18 +91,6 @@ void LayOutRows(std::vector<DrawingPiece>& pieces, double gap) {
   }
 }
 
-Drawing Titled(const char* name, const DishLabel& dish);
-
-}  // namespace
-
-std::string DishTitle(const DishLabel& dish) {
-  const std::string u = " " + std::string(UnitKey(dish.unit));
-  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
-         u + ", S " + std::to_string(dish.segments);
-}
-
-namespace {
-
 Drawing Titled(const char* name, const DishLabel& dish) {
   Drawing drawing;
   drawing.name = name;
@@ -112,6 +100,12 @@ Drawing Titled(const char* name, const DishLabel& dish) {
 }
 
 }  // namespace
+
+std::string DishTitle(const DishLabel& dish) {
+  const std::string u = " " + std::string(UnitKey(dish.unit));
+  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
+         u + ", S " + std::to_string(dish.segments);
+}
 
 Drawing BuildRibDrawing(const RibInput& in) {
   const DishLabel& dish = in.dish;
@@ -293,6 +287,20 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
     petal.add(DrawingRole::Mark, outline(left, right));
     std::vector<DrawingPoint> outerLeft = OffsetChain(left, in.seam);
     std::vector<DrawingPoint> outerRight = OffsetChain(right, -in.seam);
+    // The allowance runs along the long edges only: it ends on the rim's line and on the
+    // hole's, where the petal meets no neighbour.
+    auto slide = [](std::vector<DrawingPoint>& chain, std::size_t end, std::size_t next, double y) {
+      const DrawingPoint a = chain[end];
+      const DrawingPoint b = chain[next];
+      if (b.y != a.y) chain[end] = {a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y};
+    };
+    const std::size_t last = left.size() - 1;
+    slide(outerLeft, last, last - 1, length);
+    slide(outerRight, last, last - 1, length);
+    if (in.stations.front().halfWidth > 0) {
+      slide(outerLeft, 0, 1, 0);
+      slide(outerRight, 0, 1, 0);
+    }
     if (in.stations.front().halfWidth == 0 && left[1].x != 0) {
       // The allowances run on until they meet on the centre line, cut off square `seam`
       // below the tip so that a narrow petal gets no long spike.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "build/TableFormat.h"
 #include "drawing/DrawingPainter.h"
 
 namespace orvanta::drawing {
@@ -41,7 +42,7 @@ struct PageScale {
   }
 };
 
-QString Number(double value) { return QString::number(value, 'g', 6); }
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 QPageSize::PageSizeId QtPaper(Paper paper) {
   switch (paper) {
@@ -78,7 +79,7 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
       {title, true},
       {place, false},
       {QStringLiteral("◀ calibration square ") + size, false},
-      {QStringLiteral("print at 100 %, no fit to page: check the square before cutting"), false},
+      {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
       {note, false},
   };
   double y = squareTop + 4.5;
@@ -168,8 +169,8 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                             .arg(page)
                             .arg(doc.pageCount);
   const QString note =
-      o > 0 ? QStringLiteral("pages overlap %1 %2: lay them so the crosses meet")
-                  .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
+      o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
+                  .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
                 QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);

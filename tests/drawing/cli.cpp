@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "DishSettings.h"
 #include "DrawingReaders.h"
 #include "ToolProcess.h"
 #include "build/BuildSettings.h"
@@ -38,14 +39,6 @@ std::vector<double> NumbersAfter(const QString& line, int skip) {
   const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (int i = skip; i < words.size(); ++i) v.push_back(words[i].toDouble());
   return v;
-}
-
-BuildSettings Settings(double d, double depth, int segments = 16) {
-  BuildSettings s;
-  s.diameter = d;
-  s.depth = depth;
-  s.segments = segments;
-  return s;
 }
 
 // A small tmpfs, unmounted however the test ends.
@@ -177,7 +170,7 @@ void DrawingCliTest::dxfMatchesTheTables() {
   QFETCH(double, depth);
   QFETCH(int, segments);
   QFETCH(double, thickness);
-  BuildSettings s = Settings(diameter, depth, segments);
+  BuildSettings s = Dish(diameter, depth, segments);
   s.thickness = thickness;
   s.pieces = 4;
   QTemporaryDir dir;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "DishSettings.h"
 #include "build/BuildSettings.h"
 #include "build/DrawingSet.h"
 #include "drawing/DrawingFileBytes.h"
@@ -14,14 +15,6 @@ using namespace orvanta::drawing;
 Q_DECLARE_METATYPE(orvanta::build::BuildSettings)
 
 namespace {
-
-BuildSettings Dish(double diameter, double depth, int segments) {
-  BuildSettings s;
-  s.diameter = diameter;
-  s.depth = depth;
-  s.segments = segments;
-  return s;
-}
 
 // Every number in every attribute of every element reads back as a finite value.
 bool SvgIsSound(const QByteArray& svg, QString& why) {

@@ -1,0 +1,715 @@
+// The Build window through the main window, offscreen, with the recording desktop.
+
+#include "WindowDriver.h"
+#include "ToolProcess.h"
+
+#include "app/BuildPreview.h"
+#include "app/BuildTable.h"
+#include "app/frmBuild.h"
+#include "build/BuildSettings.h"
+#include "build/DrawingSet.h"
+#include "build/TableFormat.h"
+#include "build/TableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <map>
+
+using namespace orvanta;
+using orvanta::test::WindowDriver;
+using Page = frmBuild::Page;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A PDF names the moment it was made; nothing else may differ between two makings.
+QByteArray withoutCreationDate(QByteArray bytes)
+{
+    const int date = bytes.indexOf("/CreationDate");
+    if (date >= 0)
+        bytes.remove(date, bytes.indexOf(')', date) - date);
+    return bytes;
+}
+
+// Sets a control of the settings row as a user would leave it.
+void setField(frmBuild& window, std::string_view key, const QVariant& value)
+{
+    QWidget* field = window.field(key);
+    QVERIFY2(field, key.data());
+    if (auto* list = qobject_cast<QComboBox*>(field))
+        list->setCurrentIndex(list->findText(value.toString()));
+    else if (auto* whole = qobject_cast<QSpinBox*>(field))
+        whole->setValue(value.toInt());
+    else if (auto* number = qobject_cast<QDoubleSpinBox*>(field))
+        number->setValue(value.toDouble());
+}
+
+// The options of a row of settings, as orvanta-build takes them and as the window is set.
+using Options = std::map<std::string, QString>;
+
+QStringList toolArguments(const Options& options)
+{
+    QStringList args;
+    for (const auto& [key, value] : options)
+        args << QStringLiteral("--%1").arg(QString::fromStdString(key)) << value;
+    return args;
+}
+
+// What each list shows for an option value of the tool.
+QString listText(const std::string& key, const QString& value)
+{
+    if (key == "unit") {
+        const auto unit = build::ParseUnit(value.toStdString());
+        return unit ? QString::fromUtf8(build::UnitName(*unit).data()) : QString();
+    }
+    QString paper = value;
+    paper[0] = paper[0].toUpper();
+    return paper;
+}
+
+void applyOptions(frmBuild& window, const Options& options)
+{
+    // The unit first: the ranges of the lengths follow it.
+    if (const auto unit = options.find("unit"); unit != options.end())
+        setField(window, "unit", listText("unit", unit->second));
+    for (const auto& [key, value] : options) {
+        if (key == "unit")
+            continue;
+        const QVariant v = key == "paper" ? QVariant(listText(key, value)) : QVariant(value.toDouble());
+        setField(window, key, v);
+    }
+}
+
+build::BuildSettings librarySettings(double diameter, double depth, int segments, const Options& options)
+{
+    build::BuildSettings s;
+    s.diameter = diameter;
+    s.depth = depth;
+    s.segments = segments;
+    for (const auto& [key, value] : options)
+        if (const auto refused = build::SetOption(s, *build::FindOption(key), value.toStdString()))
+            qWarning("%s", refused->message.c_str());
+    return s;
+}
+
+}  // namespace
+
+class BuildWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void itemsWaitForARun();
+    void menuItemOpensItsPage_data();
+    void menuItemOpensItsPage();
+    void runsUpdateTheOpenWindow();
+    void failedRunsLeaveIt_data();
+    void failedRunsLeaveIt();
+    void exitClosesIt();
+
+    void valuesAreTheLibrarys_data();
+    void valuesAreTheLibrarys();
+    void rangesFollowTheDish();
+    void copiesRowsForASpreadsheet();
+    void previewReadsOutThePointer();
+    void startsWithTheDefaults();
+    void everyControlHasAnAccessKey();
+    void decimalSeparatorIsTheUsers();
+
+    void saveWritesWhatTheToolWrites_data();
+    void saveWritesWhatTheToolWrites();
+    void cancelledSaveLeavesNoFile();
+    void failingFolderKeepsTheOldFile();
+    void tooManyPagesIsRefused();
+    void printsTheTiles();
+
+private:
+    frmBuild* openOn(Page page, const QString& diameter = QStringLiteral("36"), const QString& depth = QStringLiteral("9"),
+                     int segments = 8);
+    frmInput* w() const { return m_driver->window.get(); }
+    test::FakeDesktop& desktop() const { return *m_driver->desktop; }
+    QAction* item(Page page) const
+    {
+        return std::array{w()->mnuBuildProperties(), w()->mnuBuildRibs(), w()->mnuBuildRings(), w()->mnuBuildPetal(),
+                          w()->mnuBuildTemplates()}[static_cast<std::size_t>(page)];
+    }
+
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+void BuildWindowTest::init()
+{
+    QLocale::setDefault(QLocale::c());
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+}
+
+void BuildWindowTest::cleanup()
+{
+    m_driver.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+frmBuild* BuildWindowTest::openOn(Page page, const QString& diameter, const QString& depth, int segments)
+{
+    m_driver->calculate(diameter, depth, segments);
+    item(page)->trigger();
+    frmBuild* build = w()->buildWindow();
+    if (build && !QTest::qWaitForWindowExposed(build))
+        return nullptr;
+    return build;
+}
+
+void BuildWindowTest::itemsWaitForARun()
+{
+    for (int p = 0; p < frmBuild::kPageCount; ++p)
+        QVERIFY(!item(static_cast<Page>(p))->isEnabled());
+    QVERIFY(!w()->buildWindow());
+    // A refused input is no run.
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("x"));
+    QVERIFY(!item(Page::Properties)->isEnabled());
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"));
+    for (int p = 0; p < frmBuild::kPageCount; ++p)
+        QVERIFY(item(static_cast<Page>(p))->isEnabled());
+    // Still no window until an item asks for it.
+    QVERIFY(!w()->buildWindow());
+}
+
+void BuildWindowTest::menuItemOpensItsPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("pageName");
+    QTest::newRow("Dish Properties") << int(Page::Properties) << "pageProperties";
+    QTest::newRow("Rib and Hoops") << int(Page::RibAndHoops) << "pageRibAndHoops";
+    QTest::newRow("Rings") << int(Page::Rings) << "pageRings";
+    QTest::newRow("Petal") << int(Page::Petal) << "pagePetal";
+    QTest::newRow("Templates") << int(Page::Templates) << "pageTemplates";
+}
+
+void BuildWindowTest::menuItemOpensItsPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, pageName);
+    frmBuild* build = openOn(static_cast<Page>(page));
+    QVERIFY(build);
+    QCOMPARE(build->objectName(), QStringLiteral("frmBuild"));
+    QCOMPARE(build->windowTitle(), QStringLiteral("Orvanta Build — Diameter 36 Depth 9"));
+    QCOMPARE(build->tabPages()->currentWidget()->objectName(), pageName);
+    QVERIFY(build->isWindow());
+    QVERIFY(!build->isModal());
+    QVERIFY(w()->isVisible());
+
+    // Another item brings the same window to its page; the main window keeps its size.
+    const QSize mainSize = w()->size();
+    const Page other = page == int(Page::Templates) ? Page::Properties : Page::Templates;
+    item(other)->trigger();
+    QCOMPARE(w()->buildWindow(), build);
+    QCOMPARE(build->currentPage(), other);
+    QCOMPARE(w()->size(), mainSize);
+}
+
+void BuildWindowTest::runsUpdateTheOpenWindow()
+{
+    frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("10"), QStringLiteral("5"));
+    QVERIFY(build);
+    const auto rimRadius = [build] {
+        const build::Table& ribs = qobject_cast<BuildTableModel*>(build->grdRibs()->model())->table();
+        return *ribs.cell(ribs.rowCount() - 1, 3).number;
+    };
+    QCOMPARE(rimRadius(), 5.0);
+
+    // One step of the diameter bar's right arrow: a run with 11.
+    const QRect arrow = WindowDriver::barPart(w()->hscDiameter(), QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(w()->hscDiameter(), Qt::LeftButton, {}, arrow.center());
+    QCOMPARE(build->windowTitle(), QStringLiteral("Orvanta Build — Diameter 11 Depth 5"));
+    QCOMPARE(build->settings().diameter, 11.0);
+    QCOMPARE(rimRadius(), 5.5);
+
+    // The segment bar: 9 pieces a side.
+    const QRect segmentArrow = WindowDriver::barPart(w()->hscSegments(), QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(w()->hscSegments(), Qt::LeftButton, {}, segmentArrow.center());
+    QCOMPARE(build->settings().segments, 18);
+    QCOMPARE(build->grdRibs()->model()->rowCount(), 9);
+
+    // Enter in a box.
+    WindowDriver::type(w()->txtDepth(), QStringLiteral("2"));
+    QTest::keyClick(w()->txtDepth(), Qt::Key_Return);
+    QCOMPARE(build->settings().depth, 2.0);
+    QCOMPARE(build->windowTitle(), QStringLiteral("Orvanta Build — Diameter 11 Depth 2"));
+}
+
+void BuildWindowTest::failedRunsLeaveIt_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("messageTitle");
+    QTest::newRow("not a number") << "36" << "deep" << "Missing Data";
+    QTest::newRow("above the limit") << "40000" << "9" << "";
+    QTest::newRow("error path") << "0" << "9" << "Error";
+}
+
+void BuildWindowTest::failedRunsLeaveIt()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(QString, messageTitle);
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    const QString title = build->windowTitle();
+    desktop().clear();
+    m_driver->calculate(diameter, depth);
+    QCOMPARE(desktop().messages.size(), 1);
+    QCOMPARE(desktop().messages.first().title, messageTitle);
+    QCOMPARE(build->windowTitle(), title);
+    QCOMPARE(build->settings().diameter, 36.0);
+    QCOMPARE(build->settings().depth, 9.0);
+    QVERIFY(build->isVisible());
+}
+
+void BuildWindowTest::exitClosesIt()
+{
+    QPointer<frmBuild> build = openOn(Page::Templates);
+    QVERIFY(build);
+    QTest::mouseClick(w()->btnExit(), Qt::LeftButton);
+    QVERIFY(!build || !build->isVisible());
+    QTRY_VERIFY(!build);
+}
+
+void BuildWindowTest::valuesAreTheLibrarys_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<int>("segments");  // of the main window's bar: S / 2
+    QTest::addColumn<Options>("options");
+    QTest::newRow("36 x 9, defaults") << "36" << "9" << 8 << Options{};
+    QTest::newRow("deep 10 x 30") << "10" << "30" << 20 << Options{{"petals", "8"}, {"stations", "31"}};
+    QTest::newRow("900 x 230 mm") << "900" << "230" << 12
+                                  << Options{{"unit", "mm"}, {"pieces", "4"}, {"ribs", "12"}, {"hole", "50"},
+                                             {"thickness", "1.5"}, {"irradiance", "850"}, {"reflectance", "0.9"}};
+    QTest::newRow("3 m in feet") << "10" << "2" << 50
+                                 << Options{{"unit", "ft"}, {"ribs", "24"}, {"petals", "36"}, {"seam", "0.05"}};
+    QTest::newRow("largest") << "32766" << "100" << 500 << Options{{"stations", "10000"}};
+}
+
+void BuildWindowTest::valuesAreTheLibrarys()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(int, segments);
+    QFETCH(Options, options);
+    frmBuild* build = openOn(Page::Properties, diameter, depth, segments);
+    QVERIFY(build);
+    applyOptions(*build, options);
+    const build::BuildSettings expected = librarySettings(diameter.toDouble(), depth.toDouble(), 2 * segments, options);
+    QVERIFY(!build::CheckSettings(expected));
+
+    struct Shown {
+        Page page;
+        BuildTableView* view;
+        build::TableKind kind;
+    };
+    for (const Shown& s : {Shown{Page::Properties, build->grdProperties(), build::TableKind::Properties},
+                           Shown{Page::RibAndHoops, build->grdRibs(), build::TableKind::Ribs},
+                           Shown{Page::RibAndHoops, build->grdHoops(), build::TableKind::Hoops},
+                           Shown{Page::Rings, build->grdRings(), build::TableKind::Rings},
+                           Shown{Page::Petal, build->grdPetals(), build::TableKind::Petals}}) {
+        build->showPage(s.page);
+        const build::Table table = build::MakeTable(s.kind, expected);
+        const QAbstractItemModel* model = s.view->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(table.rowCount()));
+        QCOMPARE(model->columnCount(), static_cast<int>(table.columns.size()));
+        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+            for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                const build::Cell& cell = table.cell(r, c);
+                if (cell.quantity == build::Quantity::Text)
+                    continue;
+                const QString shown = model->index(int(r), int(c)).data().toString();
+                const QString want = !cell.number ? QStringLiteral("none")
+                                     : cell.quantity == build::Quantity::Count
+                                         ? QString::number(*cell.number)
+                                         : QString::fromStdString(build::ThreeDecimals(*cell.number, "."));
+                QVERIFY2(shown == want, qPrintable(QStringLiteral("%1 row %2 column %3: %4, not %5")
+                                                       .arg(QString::fromUtf8(build::TableKey(s.kind).data()))
+                                                       .arg(r).arg(c).arg(shown, want)));
+            }
+        }
+    }
+    // The previews hold the library's drawings.
+    const std::pair<BuildPreview*, build::Drawing> previews[] = {
+        {build->picRib(), build::MakeRibDrawing(expected, ".")},
+        {build->picRings(), build::MakeRingsDrawing(expected, ".")},
+        {build->picPetal(), build::MakePetalDrawing(expected, ".")},
+    };
+    for (const auto& [preview, drawing] : previews) {
+        QVERIFY(preview->drawing());
+        const build::DrawingExtents shown = preview->drawing()->extents();
+        const build::DrawingExtents want = drawing.extents();
+        QCOMPARE(shown.minX, want.minX);
+        QCOMPARE(shown.maxX, want.maxX);
+        QCOMPARE(shown.minY, want.minY);
+        QCOMPARE(shown.maxY, want.maxY);
+        QCOMPARE(preview->drawing()->title, drawing.title);
+    }
+}
+
+void BuildWindowTest::rangesFollowTheDish()
+{
+    frmBuild* build = openOn(Page::Petal, QStringLiteral("36"), QStringLiteral("9"));
+    QVERIFY(build);
+    auto* hole = qobject_cast<QDoubleSpinBox*>(build->field("hole"));
+    QVERIFY(hole);
+    QVERIFY(hole->maximum() < 18.0);
+    QVERIFY(hole->maximum() > 17.99);
+    hole->setValue(15);
+    QCOMPARE(build->settings().hole, 15.0);
+    // A smaller dish pulls the hole inside its rim, and the petal still computes.
+    m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
+    QVERIFY(build->settings().hole < 10.0);
+    QVERIFY(!build::CheckSettings(build->settings()));
+    QCOMPARE(hole->value(), build->settings().hole);
+    QVERIFY(build->lblStatus()->text().isEmpty());
+    QCOMPARE(build->grdPetals()->model()->index(0, 2).data().toString(),
+             QString::fromStdString(build::ThreeDecimals(build->settings().hole, ".")));
+
+    // A seam of 50 mm is the most in every unit; in inches that is 1.968..., never more.
+    auto* seam = qobject_cast<QDoubleSpinBox*>(build->field("seam"));
+    seam->setValue(1000);
+    QVERIFY(!build::CheckSettings(build->settings()));
+    setField(*build, "unit", QStringLiteral("millimetres"));
+    QCOMPARE(seam->maximum(), 50.0);
+    QVERIFY(seam->suffix().endsWith(QLatin1String("mm")));
+    QVERIFY(!build::CheckSettings(build->settings()));
+}
+
+void BuildWindowTest::copiesRowsForASpreadsheet()
+{
+    frmBuild* build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    BuildTableView* view = build->grdRibs();
+    view->setFocus();
+    view->selectRow(5);
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].split(QLatin1Char('\t')).first(), QStringLiteral("Piece"));
+    QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), view->model()->columnCount());
+    // Rows in table order, every number exact.
+    const build::Table ribs = build::MakeTable(build::TableKind::Ribs, build->settings());
+    for (int i = 1; i <= 2; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        const std::size_t row = i == 1 ? 2 : 5;
+        QCOMPARE(fields.size(), int(ribs.columns.size()));
+        for (std::size_t c = 0; c < ribs.columns.size(); ++c)
+            QCOMPARE(fields[int(c)].toDouble(), *ribs.cell(row, c).number);
+    }
+}
+
+void BuildWindowTest::previewReadsOutThePointer()
+{
+    frmBuild* build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    BuildPreview* preview = build->picRib();
+    auto* readout = build->findChild<QLabel*>(QStringLiteral("lblRibPointer"));
+    QVERIFY(readout);
+    // The rim joint (18, 9) lies where the fitted drawing puts it.
+    const build::DrawingExtents e = preview->drawing()->extents();
+    QVERIFY(e.maxX >= 18 && e.minX <= 0);
+    QPoint rim;
+    for (int x = 0; x < preview->width() && rim.isNull(); ++x)
+        for (int y = 0; y < preview->height(); ++y)
+            if (const auto p = preview->drawingPoint(QPointF(x, y)); p && std::abs(p->x - 18) < 0.1 && std::abs(p->y - 9) < 0.1) {
+                rim = QPoint(x, y);
+                break;
+            }
+    QVERIFY(!rim.isNull());
+    QTest::mouseMove(preview, rim);
+    QTRY_VERIFY(readout->text().startsWith(QLatin1String("x 18.0") ) || readout->text().startsWith(QLatin1String("x 17.9")));
+    QVERIFY(readout->text().contains(QLatin1String(" in, y ")));
+    QVERIFY(readout->text().endsWith(QLatin1String(" in")));
+    // Outside the drawing the readout goes.
+    QTest::mouseMove(preview, QPoint(1, 1));
+    QTRY_VERIFY(readout->text().isEmpty());
+}
+
+void BuildWindowTest::startsWithTheDefaults()
+{
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    setField(*build, "ribs", 12);
+    setField(*build, "unit", QStringLiteral("metres"));
+    QCOMPARE(build->settings().ribs, 12);
+    // A new program run: nothing of the last one is kept.
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+    build = openOn(Page::Properties);
+    QVERIFY(build);
+    for (const build::OptionInfo& o : build::BuildOptions()) {
+        QWidget* field = build->field(o.key);
+        if (o.key == "segments") {
+            QVERIFY(!field);
+            continue;
+        }
+        QVERIFY2(field, o.key.data());
+        if (auto* list = qobject_cast<QComboBox*>(field)) {
+            QCOMPARE(list->currentText(), o.kind == build::OptionKind::Unit ? QStringLiteral("inches") : QStringLiteral("Letter"));
+        } else if (auto* whole = qobject_cast<QSpinBox*>(field)) {
+            QCOMPARE(whole->value(), int(o.defaultValue));
+        } else {
+            auto* number = qobject_cast<QDoubleSpinBox*>(field);
+            QVERIFY(number);
+            const double want = o.key == "overlap" ? 10 / 25.4 : o.defaultValue;
+            QVERIFY2(std::abs(number->value() - want) < 0.001, o.key.data());
+        }
+    }
+    QVERIFY(!build->settings().paper);
+    QVERIFY(!build->settings().overlap);
+}
+
+void BuildWindowTest::everyControlHasAnAccessKey()
+{
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    // The access keys of everything the user can see at once on each page.
+    for (int p = 0; p < frmBuild::kPageCount; ++p) {
+        build->showPage(static_cast<Page>(p));
+        QApplication::processEvents();
+        QMap<QChar, QString> keys;
+        const auto take = [&keys](const QString& text, const QString& owner) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(owner + QStringLiteral(" has no access key")));
+            const QChar key = text.at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), owner, key)));
+            keys.insert(key, owner);
+        };
+        for (int t = 0; t < build->tabPages()->count(); ++t)
+            take(build->tabPages()->tabText(t), QStringLiteral("tab %1").arg(t));
+        QMap<QWidget*, QString> buddies;
+        for (QLabel* label : build->findChildren<QLabel*>())
+            if (label->isVisible() && label->buddy()) {
+                take(label->text(), label->objectName());
+                buddies.insert(label->buddy(), label->text());
+            }
+        // Every control that takes the focus by Tab is reached by its own key.
+        QWidget* start = build->tabPages()->tabBar();
+        start->setFocus();
+        QWidget* w = start;
+        int steps = 0;
+        do {
+            w = w->nextInFocusChain();
+            if (!w->isVisible() || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
+                continue;
+            if (w == build->tabPages()->tabBar() || qobject_cast<QAbstractScrollArea*>(w) == nullptr) {
+                if (auto* button = qobject_cast<QPushButton*>(w)) {
+                    take(button->text(), button->objectName());
+                    continue;
+                }
+            }
+            if (w == build->tabPages()->tabBar() || w->window() != build)
+                continue;
+            QVERIFY2(buddies.contains(w) || buddies.contains(w->parentWidget()),
+                     qPrintable(w->objectName() + QStringLiteral(" has no label with an access key")));
+        } while (w != start && ++steps < 200);
+        QVERIFY(steps < 200);
+    }
+}
+
+void BuildWindowTest::decimalSeparatorIsTheUsers()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    QCOMPARE(build->grdProperties()->model()->index(0, 1).data().toString(), QStringLiteral("9,000"));
+    auto* reflectance = qobject_cast<QDoubleSpinBox*>(build->field("reflectance"));
+    QCOMPARE(reflectance->text(), QStringLiteral("0,850"));
+    // Typed with the comma, read as the number it is.
+    reflectance->setFocus();
+    reflectance->selectAll();
+    QTest::keyClicks(reflectance, QStringLiteral("0,5"));
+    QCOMPARE(build->settings().reflectance, 0.5);
+    const build::Table properties = build::MakeTable(build::TableKind::Properties, build->settings());
+    QCOMPARE(build->grdProperties()->model()->index(8, 1).data().toString(),
+             QString::fromStdString(build::ThreeDecimals(*properties.cell(8, 1).number, ",")));
+}
+
+void BuildWindowTest::saveWritesWhatTheToolWrites_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<Options>("options");
+    const Options rings{{"pieces", "6"}, {"seam", "0.25"}, {"thickness", "0.5"}};
+    const Options metric{{"unit", "mm"}, {"paper", "a3"}, {"overlap", "15"}, {"petals", "16"}, {"pieces", "8"}};
+    for (const auto& [name, options] : {std::pair{"in", rings}, std::pair{"mm", metric}}) {
+        QTest::addRow("pdf %s", name) << "btnSavePdf" << "pdf" << options;
+        QTest::addRow("svg %s", name) << "btnSaveSvg" << "svg" << options;
+        QTest::addRow("dxf %s", name) << "btnSaveDxf" << "dxf" << options;
+        QTest::addRow("csv %s", name) << "btnSaveCsv" << "csv" << options;
+    }
+}
+
+void BuildWindowTest::saveWritesWhatTheToolWrites()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, extension);
+    QFETCH(Options, options);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mine = dir.filePath(QStringLiteral("window.") + extension);
+    const QString tools = dir.filePath(QStringLiteral("tool.") + extension);
+
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    applyOptions(*build, options);
+    desktop().saveAnswers = {mine};
+    desktop().clear();
+    QTest::mouseClick(build->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY(desktop().saves[0].proposedPath.endsWith(QStringLiteral("/Parabola Diameter 36 Depth 9 template.") + extension));
+    QVERIFY(desktop().saves[0].filter.contains(QStringLiteral("*.") + extension));
+    QVERIFY2(desktop().messages.isEmpty(), desktop().messages.isEmpty() ? "" : qPrintable(desktop().messages[0].text));
+
+    QStringList args = toolArguments(options);
+    args << QStringLiteral("--segments") << QStringLiteral("16") << QStringLiteral("--format") << extension;
+    if (extension != QLatin1String("csv"))
+        args << QStringLiteral("--output") << tools;
+    args << QStringLiteral("template") << QStringLiteral("36") << QStringLiteral("9");
+    const test::ToolResult run = test::runTool(QStringLiteral(ORVANTA_BUILD_PATH), args, QStringLiteral("C.UTF-8"),
+                                               extension == QLatin1String("csv") ? tools : QString());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QByteArray fromTool = readAll(tools);
+    QVERIFY(!fromTool.isEmpty());
+    QCOMPARE(withoutCreationDate(readAll(mine)), withoutCreationDate(fromTool));
+}
+
+void BuildWindowTest::cancelledSaveLeavesNoFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("template.pdf"));
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    QVERIFY(build->lblPages()->text().contains(QLatin1String(" pages of Letter")));
+    desktop().saveAnswers = {path};
+    desktop().cancelProgressAt = 3;
+    QTest::mouseClick(build->btnSavePdf(), Qt::LeftButton);
+    QCOMPARE(desktop().progressRuns.size(), 1);
+    QVERIFY(desktop().progressRuns[0].total > frmBuild::kProgressPages);
+    QCOMPARE(desktop().progressRuns[0].steps, (QList<int>{1, 2, 3}));
+    QVERIFY(!desktop().progressRuns[0].open);
+    QVERIFY(desktop().messages.isEmpty());
+    QVERIFY(QDir(dir.path()).isEmpty());
+
+    // Work of few pages shows no progress dialog.
+    desktop().clear();
+    setField(*build, "pieces", 8);
+    setField(*build, "paper", QStringLiteral("A0"));
+    desktop().saveAnswers = {path};
+    QTest::mouseClick(build->btnSavePdf(), Qt::LeftButton);
+    QVERIFY(desktop().progressRuns.isEmpty());
+    QVERIFY(QFile::exists(path));
+}
+
+void BuildWindowTest::failingFolderKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString old = dir.filePath(QStringLiteral("old.svg"));
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the old drawing");
+    }
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+
+    // A folder that does not exist.
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("gone/t.svg"))};
+    QTest::mouseClick(build->btnSaveSvg(), Qt::LeftButton);
+    QCOMPARE(desktop().messages.size(), 1);
+    QVERIFY2(desktop().messages[0].text.contains(QString::fromLocal8Bit(strerror(ENOENT))),
+             qPrintable(desktop().messages[0].text));
+    QVERIFY(desktop().messages[0].text.contains(QLatin1String("gone/t.svg")));
+
+    // A folder and a file nobody may change, not even root: the old file stays whole.
+    desktop().clear();
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), old, dir.path()}) != 0)
+        QSKIP("chattr +i is not available here");
+    desktop().saveAnswers = {old};
+    QTest::mouseClick(build->btnSaveSvg(), Qt::LeftButton);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), old, dir.path()});
+    QCOMPARE(desktop().messages.size(), 1);
+    QVERIFY2(desktop().messages[0].text.contains(QString::fromLocal8Bit(strerror(EPERM))),
+             qPrintable(desktop().messages[0].text));
+    QCOMPARE(readAll(old), QByteArray("the old drawing"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("old.svg")});
+}
+
+void BuildWindowTest::tooManyPagesIsRefused()
+{
+    frmBuild* build = openOn(Page::Templates, QStringLiteral("32766"), QStringLiteral("100"), 500);
+    QVERIFY(build);
+    setField(*build, "paper", QStringLiteral("A4"));
+    QVERIFY2(build->lblStatus()->text().isEmpty(), qPrintable(build->lblStatus()->text()));
+    QVERIFY(build->lblPages()->text().contains(QLatin1String("choose larger paper")));
+    QVERIFY(!build->btnSavePdf()->isEnabled());
+    QVERIFY(!build->btnPrint()->isEnabled());
+    // The single-sheet files have no pages to count.
+    QVERIFY(build->btnSaveSvg()->isEnabled());
+}
+
+void BuildWindowTest::printsTheTiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    setField(*build, "pieces", 4);
+    desktop().printAccepts = true;
+    desktop().printToFile = printed;
+    QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
+    QCOMPARE(desktop().printDialogs, 1);
+    const build::PagedDocument document = build::MakeDocument(build::DrawingKind::Template, build->settings(), ".");
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {printed});
+    QVERIFY(info.waitForFinished());
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(document.pageCount))), qPrintable(text));
+    // Letter, as the PDF has it: 612 x 792 points.
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))), qPrintable(text));
+    QCOMPARE(desktop().progressRuns.size(), document.pageCount > frmBuild::kProgressPages ? 1 : 0);
+
+    // Cancelled in the print dialog: nothing is printed.
+    QFile::remove(printed);
+    desktop().printAccepts = false;
+    QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
+    QCOMPARE(desktop().printDialogs, 2);
+    QVERIFY(!QFile::exists(printed));
+}
+
+QTEST_MAIN(BuildWindowTest)
+#include "build_window.moc"
