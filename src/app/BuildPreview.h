@@ -24,8 +24,8 @@ public:
     QSize minimumSizeHint() const override { return {160, 120}; }
 
 protected:
-    // Paints the content into target, in device pixels; pixelsPerMm sizes the pens.
-    virtual void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) = 0;
+    // Paints the content into target, in device pixels; penPixelsPerMm sizes the pens.
+    virtual void paintContent(QPainter& painter, const QRectF& target, double penPixelsPerMm) = 0;
     // The content changed: the buffer is painted again before the next repaint.
     void invalidate();
     // The area inside the margin that the content is fitted into.
@@ -65,6 +65,7 @@ private:
     QTransform toWidget() const;
 
     std::shared_ptr<const build::Drawing> m_drawing;
+    build::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
 };
 
 // The assembly map: every drawing reduced, with the page grid and the page numbers. A

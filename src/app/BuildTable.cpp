@@ -71,6 +71,13 @@ void BuildTableModel::setTable(build::Table table, std::string sep)
     beginResetModel();
     m_table = std::move(table);
     m_sep = std::move(sep);
+    m_texts.clear();
+    m_texts.reserve(m_table.cells.size());
+    for (const Cell& cell : m_table.cells)
+        m_texts.push_back(cellText(cell, m_sep));
+    for (int row = 0; row < rowCount(); ++row)
+        if (isIdealLimit(row))
+            m_texts[static_cast<std::size_t>(row) * m_table.columns.size()] += QStringLiteral(" *");
     endResetModel();
 }
 
@@ -91,9 +98,8 @@ QVariant BuildTableModel::data(const QModelIndex& index, int role) const
     const Cell& cell = m_table.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
     switch (role) {
     case Qt::DisplayRole:
-        if (index.column() == 0 && isIdealLimit(index.row()))
-            return cellText(cell, m_sep) + QStringLiteral(" *");
-        return cellText(cell, m_sep);
+        return m_texts[static_cast<std::size_t>(index.row()) * m_table.columns.size()
+                       + static_cast<std::size_t>(index.column())];
     case Qt::TextAlignmentRole:
         // Texts read from the left, numbers line up on the right.
         return QVariant::fromValue(Qt::AlignVCenter

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <string>
+#include <vector>
 
 namespace orvanta {
 
@@ -35,6 +36,8 @@ public:
 private:
     build::Table m_table;
     std::string m_sep = ".";
+    // The texts shown, made once per table: a view asks for each cell at every repaint.
+    std::vector<QString> m_texts;
 };
 
 // A table view whose Copy (Ctrl+C) puts the selected rows on the clipboard, tab-separated.

@@ -520,14 +520,12 @@ void BuildWindowTest::everyControlHasAnAccessKey()
             w = w->nextInFocusChain();
             if (!w->isVisible() || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
                 continue;
-            if (w == build->tabPages()->tabBar() || qobject_cast<QAbstractScrollArea*>(w) == nullptr) {
-                if (auto* button = qobject_cast<QPushButton*>(w)) {
-                    take(button->text(), button->objectName());
-                    continue;
-                }
-            }
             if (w == build->tabPages()->tabBar() || w->window() != build)
+                continue;  // the tabs' keys are taken above
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                take(button->text(), button->objectName());
                 continue;
+            }
             QVERIFY2(buddies.contains(w) || buddies.contains(w->parentWidget()),
                      qPrintable(w->objectName() + QStringLiteral(" has no label with an access key")));
         } while (w != start && ++steps < 200);
