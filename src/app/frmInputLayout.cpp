@@ -176,12 +176,14 @@ void frmInput::createControls(QWidget* client)
     m_text1->setPalette(p);
     m_text1->setPlainText(QStringLiteral("Text1"));
 
+    // The captions come at load; left empty until then, each link is sized to its text once.
+    // Underlined from the start, so the load's underline is no second font change.
     const auto& sites = WebSites();
     for (int i = 0; i < kSiteCount; ++i) {
         const WebSite& site = sites.at(static_cast<std::size_t>(i));
         m_sites.at(static_cast<std::size_t>(i)) =
             createLabel(m_picture3, QStringLiteral("lblParabolaSites_%1").arg(i), twipsRect(site.left, site.top, 1125, 195),
-                        QStringLiteral("lblParabolaSites"), FitText, site.highlighted ? kRed : kBlue, kCaptionText);
+                        QString(), FitText | Underline, site.highlighted ? kRed : kBlue, kCaptionText);
     }
 }
 
