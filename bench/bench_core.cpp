@@ -59,16 +59,17 @@ char* plainField(char* end, double v, int width)
 std::string floorRun(double diameter, double depth, std::int16_t segments, int width)
 {
     std::string out;
-    const int rows = 2 * segments + 1;
-    out.reserve(static_cast<std::size_t>(rows) * (2 * width + 8) + 128);
+    out.reserve((2 * static_cast<std::size_t>(segments) + 2) * (2 * width + 8) + 128);
     const double a = 4 * depth / (diameter * diameter);
     const float step = static_cast<float>(diameter / (2.0 * segments));
+    // The same single-precision walk as the core, so both write the same rows.
+    const float limit = static_cast<float>(1.002 * diameter / 2);
     float x = static_cast<float>(-diameter / 2);
     double total = 0;
     double px = x;
     double py = a * px * px;
     char row[128];
-    for (int k = 0; k < rows; ++k) {
+    while (x <= limit) {
         const double xd = x;
         const double y = a * xd * xd;
         total += std::sqrt((xd - px) * (xd - px) + (y - py) * (y - py));
@@ -120,6 +121,13 @@ void BM_CoreAgainstFloor(benchmark::State& state, double diameter, double depth,
     const std::string diameterText = std::to_string(static_cast<int>(diameter));
     const std::string depthText = std::to_string(static_cast<int>(depth));
     const int width = static_cast<int>(diameterText.size()) + 5;
+    // The floor must do the same work: its rows are the core's listing after the header.
+    const std::string core = coreRun(diameter, depth, segments, diameterText, depthText);
+    const std::string floor = floorRun(diameter, depth, segments, width);
+    if (core.size() < floor.size() || core.compare(core.size() - floor.size(), floor.size(), floor) != 0) {
+        state.SkipWithError("the floor's rows differ from the core's");
+        return;
+    }
     double coreSeconds = 0;
     double floorSeconds = 0;
     for (auto _ : state) {

@@ -8,8 +8,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-15}
-build=${BUILD_DIR:-$here/build}
+runs=${1:-21}
+source "$here/scripts/setup.sh"
+ORVANTA_PACKAGES+=(xvfb x11-utils libxcb1-dev)
+orvanta_install_missing
+build=${BUILD_DIR:-$ORVANTA_BUILD}
 cmake --build "$build" --target orvanta orvanta-hello-window orvanta-startup-watch >/dev/null
 program=$build/src/app/orvanta
 hello=$build/bench/orvanta-hello-window
@@ -22,12 +25,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display, so two runs never share one.
+# -displayfd picks a free display, so two runs never share one; -noreset keeps the server
+# from resetting, and refusing connections for a moment, each time the last client leaves.
 exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 x_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "startup.sh: the virtual X server did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
 "$watch" "$hello" >/dev/null

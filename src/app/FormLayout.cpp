@@ -27,8 +27,11 @@ namespace {
 // A row's own font; the font comes before any sizing to the caption.
 void applyFont(QWidget* w, unsigned flags, double points)
 {
-    if (points > 0.0 || flags & Bold)
-        w->setFont(interfaceFont(points > 0.0 ? points : 8.25, flags & Bold));
+    if (points <= 0.0 && !(flags & (Bold | Underline)))
+        return;
+    QFont font = interfaceFont(points > 0.0 ? points : 8.25, flags & Bold);
+    font.setUnderline(flags & Underline);
+    w->setFont(font);
 }
 
 }  // namespace

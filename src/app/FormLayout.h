@@ -29,6 +29,7 @@ enum Flag : unsigned {
     Bold = 1u << 5,
     Disabled = 1u << 6,
     Hidden = 1u << 7,
+    Underline = 1u << 8,
 };
 
 // The designed font and colours of the container.

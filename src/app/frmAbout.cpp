@@ -16,7 +16,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-
 namespace orvanta {
 
 namespace {
@@ -54,7 +53,7 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About This Program"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     setFont(interfaceFont());
     setSizeGripEnabled(false);
     setFixedSize(twipsToPixels(4950), twipsToPixels(1275));

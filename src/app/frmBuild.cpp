@@ -37,7 +37,7 @@ namespace orvanta {
 
 using build::BuildSettings;
 using build::OptionKind;
-using build::OptionSpec;
+using build::OptionInfo;
 using build::TableKind;
 
 namespace {
@@ -132,9 +132,9 @@ int lengthDecimals(build::LengthUnit unit)
     return 3;
 }
 
-bool isLength(const OptionSpec& o) { return o.scale != build::RangeScale::Fixed; }
+bool isLength(const OptionInfo& o) { return o.scale != build::RangeScale::Fixed; }
 
-int decimalsFor(const OptionSpec& o, build::LengthUnit unit)
+int decimalsFor(const OptionInfo& o, build::LengthUnit unit)
 {
     if (isLength(o))
         return lengthDecimals(unit);
@@ -177,7 +177,7 @@ QString capitalised(std::string text)
 }  // namespace
 
 struct frmBuild::Field {
-    const OptionSpec* option = nullptr;
+    const OptionInfo* option = nullptr;
     QLabel* label = nullptr;
     QComboBox* list = nullptr;
     QSpinBox* whole = nullptr;
@@ -197,7 +197,7 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window), m_desktop(desktop), m_sep(DecimalSeparator()), m_lastFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("frmBuild"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     setFont(interfaceFont());
     m_stale.fill(true);
     m_fields.reserve(std::size(kSettingsRow) + std::size(kPowerFields));
@@ -446,7 +446,7 @@ void frmBuild::clampSettings()
     for (const Field& f : m_fields) {
         if (!f.number)
             continue;
-        const OptionSpec& o = *f.option;
+        const OptionInfo& o = *f.option;
         // An overlap left to its default follows the unit.
         if (o.key == "overlap" && !m_settings.overlap)
             continue;
@@ -462,7 +462,7 @@ void frmBuild::showSettings()
     m_showing = true;
     const QString unit = QLatin1Char(' ') + fromView(build::UnitKey(m_settings.unit));
     for (const Field& f : m_fields) {
-        const OptionSpec& o = *f.option;
+        const OptionInfo& o = *f.option;
         if (f.list) {
             int index = 0;
             if (o.kind == OptionKind::Unit) {
@@ -499,7 +499,7 @@ void frmBuild::fieldEdited(const Field& f)
 {
     if (m_showing)
         return;
-    const OptionSpec& o = *f.option;
+    const OptionInfo& o = *f.option;
     std::string text;
     if (f.list && o.kind == OptionKind::Unit)
         text = build::UnitKey(build::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));

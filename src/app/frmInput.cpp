@@ -10,7 +10,6 @@
 #include "TextBox.h"
 #include "frmAbout.h"
 
-#include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
 #include "dish/ListingWriter.h"
@@ -358,7 +357,7 @@ void frmInput::mnuFileWebsites_Click()
     // The photograph is rendered on first use, so the start does not pay for it.
     if (!m_picture3->hasPicture())
         m_picture3->setPicture(
-            renderSvg(QStringLiteral(":/images/dish-antenna.svg"), QSize(458, 326), qApp->devicePixelRatio()));
+            picture(QStringLiteral("dish-antenna"), QSize(458, 326), qApp->devicePixelRatio()));
     m_picture3->raise();
     m_picture3->move(twipsToPixels(30), twipsToPixels(60));
     m_picture3->show();

@@ -99,7 +99,7 @@ frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_d
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(svgIcon(QStringLiteral(":/images/orvanta-icon.svg")));
+    setWindowIcon(programIcon());
     // Sizable border with a minimise button but no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -151,9 +151,9 @@ void frmInput::createControls(QWidget* client)
     m_btnDone = c.get<CommandButton>("btnDone");
 
     const qreal ratio = qApp->devicePixelRatio();
-    m_picture1->setPicture(renderSvg(QStringLiteral(":/images/terms-diagram.svg"), QSize(338, 318), ratio));
+    m_picture1->setPicture(picture(QStringLiteral("terms-diagram"), QSize(338, 318), ratio));
     m_picture1->setAutoRedraw(false);
-    m_picture2->setPicture(renderSvg(QStringLiteral(":/images/focus-chart.svg"), QSize(215, 317), ratio));
+    m_picture2->setPicture(picture(QStringLiteral("focus-chart"), QSize(215, 317), ratio));
     // The links panel's photograph is rendered when the panel first opens.
 
     setUpBar(m_hscDiameter, 32766, 4);
@@ -176,12 +176,14 @@ void frmInput::createControls(QWidget* client)
     m_text1->setPalette(p);
     m_text1->setPlainText(QStringLiteral("Text1"));
 
+    // The captions come at load; left empty until then, each link is sized to its text once.
+    // Underlined from the start, so the load's underline is no second font change.
     const auto& sites = WebSites();
     for (int i = 0; i < kSiteCount; ++i) {
         const WebSite& site = sites.at(static_cast<std::size_t>(i));
         m_sites.at(static_cast<std::size_t>(i)) =
             createLabel(m_picture3, QStringLiteral("lblParabolaSites_%1").arg(i), twipsRect(site.left, site.top, 1125, 195),
-                        QStringLiteral("lblParabolaSites"), FitText, site.highlighted ? kRed : kBlue, kCaptionText);
+                        QString(), FitText | Underline, site.highlighted ? kRed : kBlue, kCaptionText);
     }
 }
 

@@ -15,7 +15,7 @@ constexpr double kDefaultOverlapMm = 10;
 // Maxima the problem itself does not give: a hole or a sheet as wide as the radius leaves no
 // dish; sunlight at the ground stays below 1400 W/m^2, so 2000 leaves room for a
 // concentrating set-up; seams and page overlaps wider than 5 cm only waste material.
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionInfo> kOptions = {
     {"segments", "S", "Segments", OptionKind::EvenInteger, 2, true, 1000, true,
      RangeScale::Fixed, 16, "straight pieces across the dish; each half-rib has S/2"},
     {"unit", "U", "Unit", OptionKind::Unit, 0, true, 0, true, RangeScale::Fixed, 0,
@@ -86,7 +86,7 @@ std::string exactNumber(double v)
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-Refusal refusal(const OptionSpec& option, const BuildSettings& settings, std::string_view text)
+Refusal refusal(const OptionInfo& option, const BuildSettings& settings, std::string_view text)
 {
     return {std::string(option.key),
             "must be " + AllowedText(option, settings) + ", not " + quoted(text)};
@@ -124,10 +124,15 @@ std::optional<double> readNumber(std::string_view text, std::string_view sep)
     return v;
 }
 
+// Plain digits with an optional sign and blanks around, as for the dimensions.
 std::optional<long> readInteger(std::string_view text)
 {
     long v = 0;
     std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     if (t.empty() || t.size() > 12)
@@ -145,17 +150,17 @@ double BuildSettings::effectiveOverlap() const
     return overlap ? *overlap : kDefaultOverlapMm / MillimetresPerUnit(unit);
 }
 
-const std::vector<OptionSpec>& BuildOptions() { return kOptions; }
+const std::vector<OptionInfo>& BuildOptions() { return kOptions; }
 
-const OptionSpec* FindOption(std::string_view key)
+const OptionInfo* FindOption(std::string_view key)
 {
-    for (const OptionSpec& o : kOptions)
+    for (const OptionInfo& o : kOptions)
         if (o.key == key)
             return &o;
     return nullptr;
 }
 
-Range ResolveRange(const OptionSpec& option, const BuildSettings& settings)
+Range ResolveRange(const OptionInfo& option, const BuildSettings& settings)
 {
     double factor = 1;
     if (option.scale == RangeScale::Radius)
@@ -165,7 +170,7 @@ Range ResolveRange(const OptionSpec& option, const BuildSettings& settings)
     return {option.min * factor, option.minIncluded, option.max * factor, option.maxIncluded};
 }
 
-std::string AllowedText(const OptionSpec& option, const BuildSettings& settings)
+std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
 {
     switch (option.kind) {
     case OptionKind::Unit: {
@@ -194,10 +199,12 @@ std::string AllowedText(const OptionSpec& option, const BuildSettings& settings)
     t += shortNumber(r.max);
     if (option.scale == RangeScale::Radius)
         t += " (the radius)";
+    else if (option.scale == RangeScale::Millimetres && settings.unit != LengthUnit::Millimetre)
+        t += " (" + shortNumber(option.max) + " mm)";
     return t;
 }
 
-std::optional<Refusal> SetOption(BuildSettings& settings, const OptionSpec& option,
+std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& option,
                                  std::string_view text, std::string_view sep)
 {
     switch (option.kind) {
@@ -239,7 +246,7 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionSpec& opti
     return refusal(option, settings, text);
 }
 
-double OptionValue(const BuildSettings& settings, const OptionSpec& option)
+double OptionValue(const BuildSettings& settings, const OptionInfo& option)
 {
     if (option.key == "overlap")
         return settings.effectiveOverlap();
@@ -258,7 +265,7 @@ std::optional<Refusal> CheckSettings(const BuildSettings& settings)
             return Refusal{key, "must be a number from 1 to " + std::to_string(kMaxDimension) +
                                     ", not " + quoted(exactNumber(value))};
     }
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionInfo& option : kOptions) {
         if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper)
             continue;
         const double v = OptionValue(settings, option);

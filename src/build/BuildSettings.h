@@ -11,7 +11,7 @@ namespace orvanta::build {
 
 // Everything a build is computed and drawn from. All lengths are in `unit`.
 struct BuildSettings {
-    double diameter = 0;  // D, a whole number 1..32766 as the dimension check leaves it
+    double diameter = 0;  // D, 1..32766; the tools pass the whole number the dimension check reads
     double depth = 0;     // d
     int segments = 16;    // S, even; each half-rib has N = S/2 pieces
     LengthUnit unit = LengthUnit::Inch;
@@ -42,7 +42,7 @@ enum class RangeScale { Fixed, Radius, Millimetres };
 
 // One row of the option table that the command line and the Build window both read, so
 // that every range and default exists once.
-struct OptionSpec {
+struct OptionInfo {
     std::string_view key;        // "segments", given as --segments
     std::string_view valueName;  // "S"
     std::string_view label;      // "Segments", for a window
@@ -56,8 +56,11 @@ struct OptionSpec {
     std::string_view help;
 };
 
-const std::vector<OptionSpec>& BuildOptions();
-const OptionSpec* FindOption(std::string_view key);
+// The options in the order they are checked and listed. Bounds the problem leaves open are
+// chosen here: hole and thickness below the radius, irradiance up to 2000 W/m^2, seam and
+// page overlap up to 50 mm.
+const std::vector<OptionInfo>& BuildOptions();
+const OptionInfo* FindOption(std::string_view key);
 
 struct Range {
     double min;
@@ -67,9 +70,9 @@ struct Range {
 };
 
 // The bounds of a numeric option for these settings (the radius and unit they hold).
-Range ResolveRange(const OptionSpec& option, const BuildSettings& settings);
+Range ResolveRange(const OptionInfo& option, const BuildSettings& settings);
 // "an even whole number from 2 to 1000", "a number from 0 to less than 18", "in, mm, ...".
-std::string AllowedText(const OptionSpec& option, const BuildSettings& settings);
+std::string AllowedText(const OptionInfo& option, const BuildSettings& settings);
 
 // Why a value was refused: the option and a text naming the value and what is allowed.
 struct Refusal {
@@ -80,10 +83,10 @@ struct Refusal {
 // Reads an option's text (plain decimal notation, "." or sep as decimal separator) into the
 // settings. A text that is no value of the option's kind is refused here; ranges that hang
 // on other settings are left to CheckSettings.
-std::optional<Refusal> SetOption(BuildSettings& settings, const OptionSpec& option,
+std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& option,
                                  std::string_view text, std::string_view sep = ".");
 // The current value of a numeric option, as SetOption would store it.
-double OptionValue(const BuildSettings& settings, const OptionSpec& option);
+double OptionValue(const BuildSettings& settings, const OptionInfo& option);
 
 // The first value out of its range, dimensions first, then options in table order.
 std::optional<Refusal> CheckSettings(const BuildSettings& settings);

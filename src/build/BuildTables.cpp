@@ -35,17 +35,18 @@ struct Profile {
 
     // The straight piece j = 1..N from r_{j-1} to r_j.
     struct Piece {
-        double r1, y1, r2, y2, dr, dy, length;
+        PieceSpan span;
+        double dr, dy, length;
     };
     Piece piece(int j) const
     {
         Piece p{};
-        p.r1 = radiusAt(j - 1);
-        p.r2 = radiusAt(j);
-        p.y1 = height(p.r1);
-        p.y2 = height(p.r2);
-        p.dr = p.r2 - p.r1;
-        p.dy = p.y2 - p.y1;
+        p.span.r1 = radiusAt(j - 1);
+        p.span.r2 = radiusAt(j);
+        p.span.y1 = height(p.span.r1);
+        p.span.y2 = height(p.span.r2);
+        p.dr = p.span.r2 - p.span.r1;
+        p.dy = p.span.y2 - p.span.y1;
         p.length = std::hypot(p.dr, p.dy);
         return p;
     }
@@ -122,16 +123,13 @@ std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
     for (int j = 1; j <= prof.N; ++j) {
         const Profile::Piece q = prof.piece(j);
         RibPiece p{};
+        static_cast<PieceSpan&>(p) = q.span;
         p.piece = j;
-        p.r1 = q.r1;
-        p.y1 = q.y1;
-        p.r2 = q.r2;
-        p.y2 = q.y2;
         p.length = q.length;
         const double slope = std::atan2(q.dy, q.dr);
         p.slopeDeg = degrees(slope);
         // At the vertex the piece meets its mirror image, which slopes the other way.
-        const double turn = j == 1 ? 2 * std::atan(q.y2 / q.dr) : slope - previousSlope;
+        const double turn = j == 1 ? 2 * std::atan(q.span.y2 / q.dr) : slope - previousSlope;
         p.innerJointDeg = 180 - degrees(turn);
         previousSlope = slope;
         ribs.push_back(p);
@@ -162,14 +160,11 @@ std::vector<Ring> ComputeRings(const BuildSettings& settings)
     for (int j = 1; j <= prof.N; ++j) {
         const Profile::Piece q = prof.piece(j);
         Ring g{};
+        static_cast<PieceSpan&>(g) = q.span;
         g.ring = j;
-        g.r1 = q.r1;
-        g.y1 = q.y1;
-        g.r2 = q.r2;
-        g.y2 = q.y2;
         g.slant = q.length;
-        g.outerRadius = q.r2 * q.length / q.dr;
-        g.innerRadius = q.r1 * q.length / q.dr;
+        g.outerRadius = g.r2 * q.length / q.dr;
+        g.innerRadius = g.r1 * q.length / q.dr;
         g.angleDeg = 360 * q.dr / q.length;
         g.pieceAngleDeg = g.angleDeg / settings.pieces;
         rings.push_back(g);

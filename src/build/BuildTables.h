@@ -33,10 +33,14 @@ struct DishProperties {
     double concentrationBall;
 };
 
-// One straight piece of a half-rib, from r1 to r2, counted from the vertex out.
-struct RibPiece {
-    int piece;  // 1..N
+// The ends of a straight piece of the half-profile, from r_{j-1} to r_j.
+struct PieceSpan {
     double r1, y1, r2, y2;
+};
+
+// One straight piece of a half-rib, from r1 to r2, counted from the vertex out.
+struct RibPiece : PieceSpan {
+    int piece;  // 1..N
     double length;
     double slopeDeg;       // atan2(dy, dr)
     double innerJointDeg;  // included angle at the inner end; at the vertex with the mirror piece
@@ -50,9 +54,8 @@ struct Hoop {
 };
 
 // The cone a piece sweeps about the axis, developed flat as an annular sector.
-struct Ring {
+struct Ring : PieceSpan {
     int ring;  // 1..N; ring 1 is a full cone
-    double r1, y1, r2, y2;
     double slant;        // L
     double outerRadius;  // r2 L / (r2 - r1)
     double innerRadius;  // r1 L / (r2 - r1)

@@ -91,18 +91,6 @@ void LayOutRows(std::vector<DrawingPiece>& pieces, double gap) {
   }
 }
 
-Drawing Titled(const char* name, const DishLabel& dish);
-
-}  // namespace
-
-std::string DishTitle(const DishLabel& dish) {
-  const std::string u = " " + std::string(UnitKey(dish.unit));
-  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
-         u + ", S " + std::to_string(dish.segments);
-}
-
-namespace {
-
 Drawing Titled(const char* name, const DishLabel& dish) {
   Drawing drawing;
   drawing.name = name;
@@ -112,6 +100,12 @@ Drawing Titled(const char* name, const DishLabel& dish) {
 }
 
 }  // namespace
+
+std::string DishTitle(const DishLabel& dish) {
+  const std::string u = " " + std::string(UnitKey(dish.unit));
+  return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f " + ThreeDecimals(dish.focalLength, dish.sep) +
+         u + ", S " + std::to_string(dish.segments);
+}
 
 Drawing BuildRibDrawing(const RibInput& in) {
   const DishLabel& dish = in.dish;
@@ -211,7 +205,10 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     }
     // The apex is the trammel's pivot. When it lies far outside the piece, the drawing shows
     // the way to it instead, so that narrow pieces of a shallow dish stay a few pages.
-    piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ro}});
+    // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
+    const double tick = std::min(2 * mark, (ro - ri) / 4);
+    piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ri + tick}});
+    piece.add(DrawingRole::Mark, DrawingLine{{0, ro - tick}, {0, ro}});
     const bool apexNear = theta >= 180 || ri <= ro - ri;
     if (apexNear) {
       piece.add(DrawingRole::Mark, DrawingMark{{0, 0}, mark, MarkShape::Cross});
@@ -288,7 +285,38 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   const double length = left.back().y;
   if (in.seam > 0) {
     petal.add(DrawingRole::Mark, outline(left, right));
-    petal.add(DrawingRole::Cut, outline(OffsetChain(left, -in.seam), OffsetChain(right, in.seam)));
+    std::vector<DrawingPoint> outerLeft = OffsetChain(left, in.seam);
+    std::vector<DrawingPoint> outerRight = OffsetChain(right, -in.seam);
+    // The allowance runs along the long edges only: it ends on the rim's line and on the
+    // hole's, where the petal meets no neighbour.
+    auto slide = [](std::vector<DrawingPoint>& chain, std::size_t end, std::size_t next, double y) {
+      const DrawingPoint a = chain[end];
+      const DrawingPoint b = chain[next];
+      if (b.y != a.y) chain[end] = {a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y};
+    };
+    const std::size_t last = left.size() - 1;
+    slide(outerLeft, last, last - 1, length);
+    slide(outerRight, last, last - 1, length);
+    if (in.stations.front().halfWidth > 0) {
+      slide(outerLeft, 0, 1, 0);
+      slide(outerRight, 0, 1, 0);
+    }
+    if (in.stations.front().halfWidth == 0 && left[1].x != 0) {
+      // The allowances run on until they meet on the centre line, cut off square `seam`
+      // below the tip so that a narrow petal gets no long spike.
+      const double dx = left[1].x - left[0].x;
+      const double dy = left[1].y - left[0].y;
+      const double t = -outerLeft[0].x / dx;
+      double bottom = outerLeft[0].y + t * dy;
+      double x = 0;
+      if (bottom < -in.seam) {
+        bottom = -in.seam;
+        x = outerLeft[0].x + (bottom - outerLeft[0].y) * dx / dy;
+      }
+      outerLeft[0] = {x, bottom};
+      outerRight[0] = {-x, bottom};
+    }
+    petal.add(DrawingRole::Cut, outline(outerLeft, outerRight));
   } else {
     petal.add(DrawingRole::Cut, outline(left, right));
   }
@@ -314,8 +342,6 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
                                                 TextAnchor::BottomLeft, 0});
     }
   }
-  drawing.pieces.push_back(std::move(petal));
-
   DrawingPiece title;
   title.id = "petal-title";
   std::vector<std::string> lines = {
@@ -324,7 +350,9 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
           WithUnit(dish, 2 * in.stations.back().halfWidth),
   };
   if (in.seam > 0) lines.push_back("outer line: seam allowance " + WithUnit(dish, in.seam));
-  AddLines(title, {-in.stations.back().halfWidth - in.seam, -2 * label}, lines, label);
+  const DrawingExtents shape = petal.extents();
+  AddLines(title, {shape.minX, shape.minY - label}, lines, label);
+  drawing.pieces.push_back(std::move(petal));
   drawing.pieces.push_back(std::move(title));
   return drawing;
 }
@@ -336,15 +364,24 @@ Drawing CombineDrawings(std::string name, const std::vector<Drawing>& drawings) 
   all.unit = drawings.front().unit;
   all.title = drawings.front().title;
   const double gap = 3 * kPieceGapMm / MillimetresPerUnit(all.unit);
-  double x = 0;
+  // The first drawing keeps its own coordinates, so the rib's points stay the table's to
+  // the last bit; the others follow to its right, on its lowest line.
+  DrawingExtents placed;
   for (const auto& d : drawings) {
     const DrawingExtents e = d.extents();
     if (e.empty) continue;
+    const double dx = placed.empty ? 0 : placed.maxX + gap - e.minX;
+    const double dy = placed.empty ? 0 : placed.minY - e.minY;
     for (auto piece : d.pieces) {
-      piece.translate(x - e.minX, -e.minY);
+      if (dx != 0 || dy != 0) piece.translate(dx, dy);
       all.pieces.push_back(std::move(piece));
     }
-    x += e.width() + gap;
+    DrawingExtents moved = e;
+    moved.minX += dx;
+    moved.maxX += dx;
+    moved.minY += dy;
+    moved.maxY += dy;
+    placed.merge(moved);
   }
   return all;
 }

@@ -7,7 +7,7 @@
 #include "build/Drawing.h"
 
 // The workshop drawings, built from the rows of the build tables. Each builder takes only
-// the numbers it draws; BuildDrawings (DrawingSet.h) feeds them from the tables.
+// the numbers it draws; the Make* functions of DrawingSet.h feed them from the tables.
 
 namespace orvanta::build {
 

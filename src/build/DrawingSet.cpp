@@ -105,8 +105,10 @@ PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std:
   std::string name = std::string(KindName(kind)) + ": " + drawings.front().title;
   std::vector<std::string> summary;
   if (kind == DrawingKind::Template) summary = TemplateSummary(settings, sep);
-  return Paginate(std::move(name), std::move(summary), std::move(drawings), settings.effectivePaper(),
-                  settings.effectiveOverlap());
+  PagedDocument document = Paginate(std::move(name), std::move(summary), std::move(drawings),
+                                    settings.effectivePaper(), settings.effectiveOverlap());
+  document.sep = std::string(sep);
+  return document;
 }
 
 Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_view sep) {

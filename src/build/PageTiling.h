@@ -85,6 +85,7 @@ struct TiledDrawing {
 // row by row, numbered through.
 struct PagedDocument {
   std::string name;  // shown on the summary pages
+  std::string sep = ".";  // decimal separator of the numbers on the pages
   LengthUnit unit = LengthUnit::Inch;
   Paper paper = Paper::A4;
   std::vector<std::string> summary;  // no summary pages when empty

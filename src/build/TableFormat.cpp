@@ -8,9 +8,7 @@
 
 namespace orvanta::build {
 
-namespace {
-
-std::string headingWithUnit(const Column& c, LengthUnit unit)
+std::string HeadingText(const Column& c, LengthUnit unit)
 {
     std::string h(c.heading);
     const std::string_view symbol = UnitSymbol(c.quantity, unit);
@@ -19,7 +17,7 @@ std::string headingWithUnit(const Column& c, LengthUnit unit)
     return h;
 }
 
-std::string textCell(const Cell& c, std::string_view sep)
+std::string CellText(const Cell& c, std::string_view sep)
 {
     if (c.quantity == Quantity::Text)
         return std::string(c.label.empty() ? c.text : c.label);
@@ -29,6 +27,8 @@ std::string textCell(const Cell& c, std::string_view sep)
         return ExactNumber(*c.number);
     return ThreeDecimals(*c.number, sep);
 }
+
+namespace {
 
 std::string csvField(std::string_view text)
 {
@@ -168,9 +168,9 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
     std::vector<std::string> cells;
     cells.reserve((t.rowCount() + 1) * columns);
     for (const Column& c : t.columns)
-        cells.push_back(headingWithUnit(c, t.unit));
+        cells.push_back(HeadingText(c, t.unit));
     for (const Cell& c : t.cells)
-        cells.push_back(textCell(c, sep));
+        cells.push_back(CellText(c, sep));
     std::vector<std::size_t> widths(columns, 0);
     for (std::size_t i = 0; i < cells.size(); ++i)
         widths[i % columns] = std::max(widths[i % columns], CharacterCount(cells[i]));

@@ -9,6 +9,11 @@
 
 namespace orvanta::build {
 
+// What a person reads in a column head ("r1 (in)") and a cell ("2.254", "none", a label),
+// as the text table, the Build window's table and the drawings show them.
+std::string HeadingText(const Column& column, LengthUnit unit);
+std::string CellText(const Cell& cell, std::string_view sep);
+
 // Text for people: a title line naming the dish, column heads with their units, numbers to
 // 3 decimals with the given decimal separator, right-aligned; LF line ends.
 std::string FormatText(const Table& table, const BuildSettings& settings, std::string_view sep);

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "build/KeyedRows.h"
+
 namespace orvanta::build {
 
 const char* const kIdealLimitsNote =
@@ -24,13 +26,7 @@ constexpr KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet"},
 };
 
-const KindRow& kindRow(TableKind kind)
-{
-    for (const KindRow& r : kKinds)
-        if (r.kind == kind)
-            return r;
-    return kKinds[0];
-}
+const KindRow& kindRow(TableKind kind) { return RowOf(kKinds, &KindRow::kind, kind); }
 
 Cell number(double v, Quantity q) { return {v, q, {}, {}}; }
 
@@ -65,10 +61,8 @@ std::string_view TableTitle(TableKind kind) { return kindRow(kind).title; }
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
 {
-    for (const KindRow& r : kKinds)
-        if (r.key == key)
-            return r.kind;
-    return std::nullopt;
+    const KindRow* r = FindRow(kKinds, &KindRow::key, key);
+    return r ? std::optional(r->kind) : std::nullopt;
 }
 
 Table PropertiesTable(const DishProperties& p, LengthUnit unit)

@@ -1,5 +1,7 @@
 #include "build/Units.h"
 
+#include "build/KeyedRows.h"
+
 namespace orvanta::build {
 
 namespace {
@@ -21,13 +23,7 @@ constexpr UnitRow kUnitRows[] = {
     {LengthUnit::Foot, "ft", "feet", 0.3048, "ft^2", "ft^3"},
 };
 
-const UnitRow& row(LengthUnit unit)
-{
-    for (const UnitRow& r : kUnitRows)
-        if (r.unit == unit)
-            return r;
-    return kUnitRows[0];
-}
+const UnitRow& row(LengthUnit unit) { return RowOf(kUnitRows, &UnitRow::unit, unit); }
 
 struct PaperRow {
     Paper paper;
@@ -42,13 +38,7 @@ constexpr PaperRow kPaperRows[] = {
     {Paper::A0, "a0", {841, 1189}},
 };
 
-const PaperRow& row(Paper paper)
-{
-    for (const PaperRow& r : kPaperRows)
-        if (r.paper == paper)
-            return r;
-    return kPaperRows[0];
-}
+const PaperRow& row(Paper paper) { return RowOf(kPaperRows, &PaperRow::paper, paper); }
 
 }  // namespace
 
@@ -57,10 +47,8 @@ std::string_view UnitName(LengthUnit unit) { return row(unit).name; }
 
 std::optional<LengthUnit> ParseUnit(std::string_view key)
 {
-    for (const UnitRow& r : kUnitRows)
-        if (r.key == key)
-            return r.unit;
-    return std::nullopt;
+    const UnitRow* r = FindRow(kUnitRows, &UnitRow::key, key);
+    return r ? std::optional(r->unit) : std::nullopt;
 }
 
 double MetresPerUnit(LengthUnit unit) { return row(unit).metres; }
@@ -91,10 +79,8 @@ std::string_view PaperKey(Paper paper) { return row(paper).key; }
 
 std::optional<Paper> ParsePaper(std::string_view key)
 {
-    for (const PaperRow& r : kPaperRows)
-        if (r.key == key)
-            return r.paper;
-    return std::nullopt;
+    const PaperRow* r = FindRow(kPaperRows, &PaperRow::key, key);
+    return r ? std::optional(r->paper) : std::nullopt;
 }
 
 PaperSize PaperSizeMm(Paper paper) { return row(paper).size; }

@@ -8,6 +8,10 @@
 
 namespace orvanta {
 
+// CR LF and the row of one sample, as the writer appends it; a field too narrow for its
+// text raises RuntimeError(5).
+std::string ListingRow(float x, double y, int columnWidth, std::string_view sep);
+
 // Writes the coordinate listing in the order a calculation produces it: the header once
 // the dimensions and the focal length are known, one row per sample right after its y is
 // computed, and the total-length line in front once the total is known. Until then text()

@@ -11,18 +11,30 @@ namespace orvanta {
 
 namespace {
 
+// Two digits at a time: every listing row writes two numbers, so this loop runs often.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes v with at least minDigits digits, zero-padded, ending just before end; returns the
 // first character written.
 char* writeUnsigned(char* end, std::uint64_t v, std::size_t minDigits)
 {
     char* p = end;
-    std::size_t n = 0;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-        ++n;
-    } while (v != 0);
-    for (; n < minDigits; ++n)
+    while (v >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(v % 100);
+        v /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (v >= 10) {
+        *--p = kDigitPairs[2 * v + 1];
+        *--p = kDigitPairs[2 * v];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    while (static_cast<std::size_t>(end - p) < minDigits)
         *--p = '0';
     return p;
 }

@@ -24,7 +24,7 @@ class TooManyPages : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// The file's bytes; nothing when progress cancelled (PDF only). Throws TooManyPages, and
+// The file's bytes; nothing when progress cancelled or painting failed (PDF only). Throws TooManyPages, and
 // std::invalid_argument for settings the tables refuse.
 std::optional<QByteArray> DrawingFileBytes(FileKind file, build::DrawingKind kind,
                                            const build::BuildSettings& settings, std::string_view sep,

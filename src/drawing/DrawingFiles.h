@@ -16,7 +16,7 @@ namespace orvanta::drawing {
 
 using build::Drawing;
 
-// Every page of the document at 1:1; nothing when progress cancelled.
+// Every page of the document at 1:1; nothing when progress cancelled or the painter failed.
 std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress = {});
 
 // The drawing at its true size: width and height in real units, a viewBox in drawing units,

@@ -41,16 +41,42 @@ QPen PenFor(DrawingRole role, double unitsPerMm) {
 struct ElementPainter {
   QPainter& painter;
   const QTransform& t;
+  const DrawingExtents* visible;  // drawing units; all of it when null
 
   void operator()(const DrawingPolyline& line) const {
-    QPolygonF polygon;
-    polygon.reserve(static_cast<int>(line.points.size()));
-    for (const auto& p : line.points) polygon << t.map(ToQt(p));
-    if (line.closed) {
-      painter.drawPolygon(polygon);
-    } else {
-      painter.drawPolyline(polygon);
+    if (visible == nullptr) {
+      QPolygonF polygon;
+      polygon.reserve(static_cast<int>(line.points.size()));
+      for (const auto& p : line.points) polygon << t.map(ToQt(p));
+      if (line.closed) {
+        painter.drawPolygon(polygon);
+      } else {
+        painter.drawPolyline(polygon);
+      }
+      return;
     }
+    // Only the runs of segments that reach the visible part: a long edge crosses many
+    // tiles, and every page would otherwise carry all of it.
+    const std::size_t n = line.points.size();
+    const std::size_t segments = line.closed ? n : n - 1;
+    QPolygonF run;
+    auto flush = [&] {
+      if (run.size() > 1) painter.drawPolyline(run);
+      run.clear();
+    };
+    for (std::size_t i = 0; n > 1 && i < segments; ++i) {
+      const DrawingPoint a = line.points[i];
+      const DrawingPoint b = line.points[(i + 1) % n];
+      const bool seen = std::max(a.x, b.x) >= visible->minX && std::min(a.x, b.x) <= visible->maxX &&
+                        std::max(a.y, b.y) >= visible->minY && std::min(a.y, b.y) <= visible->maxY;
+      if (!seen) {
+        flush();
+        continue;
+      }
+      if (run.isEmpty()) run << t.map(ToQt(a));
+      run << t.map(ToQt(b));
+    }
+    flush();
   }
   void operator()(const DrawingArc& arc) const {
     // Angles are negated because QPainterPath counts them towards -y.
@@ -77,8 +103,7 @@ struct ElementPainter {
   void operator()(const DrawingText& text) const {
     const double capHeight = text.height * ScaleOf(t);
     if (capHeight < 0.5) return;  // below a device pixel: nothing to read
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(capHeight / kCapHeightPerEm))));
+    const QFont font = DrawingFont("DejaVu Sans", capHeight / kCapHeightPerEm);
     const QString words = QString::fromStdString(text.text);
     const QFontMetricsF metrics(font, painter.device());
     const double width = metrics.horizontalAdvance(words);
@@ -120,10 +145,18 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
       if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
       painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
       if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
-      std::visit(ElementPainter{painter, toDevice}, element.shape);
+      std::visit(ElementPainter{painter, toDevice, visible}, element.shape);
     }
   }
   painter.restore();
+}
+
+QFont DrawingFont(const char* family, double pixelSize, bool bold) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+  font.setBold(bold);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
 }
 
 QTransform FitTransform(const DrawingExtents& extents, const QRectF& target) {
@@ -158,7 +191,6 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
   const double scale =
       std::min(target.width() / totalWidth, (target.height() - labelSpace) / std::max(tallest, 1e-12));
 
-  QFont font(QStringLiteral("DejaVu Sans"));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   double x = target.left() + (target.width() - totalWidth * scale) / 2;
@@ -174,8 +206,7 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
 
     painter.setBrush(Qt::NoBrush);
     const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
-    font.setPixelSize(std::max(1, static_cast<int>(tileSide * 0.22)));
-    painter.setFont(font);
+    painter.setFont(DrawingFont("DejaVu Sans", tileSide * 0.22));
     QPen gridPen(QColor(40, 90, 200));
     gridPen.setWidthF(0.2 * deviceUnitsPerMm);
     for (int r = 1; r <= g.rows; ++r) {
@@ -188,8 +219,7 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
       }
     }
-    font.setPixelSize(std::max(1, static_cast<int>(labelSpace * 0.5)));
-    painter.setFont(font);
+    painter.setFont(DrawingFont("DejaVu Sans", labelSpace * 0.5));
     painter.setPen(Qt::black);
     const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
     painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,

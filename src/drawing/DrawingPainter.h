@@ -6,6 +6,7 @@
 #include "build/Drawing.h"
 #include "build/PageTiling.h"
 
+class QFont;
 class QPainter;
 
 namespace orvanta::drawing {
@@ -20,6 +21,10 @@ using build::PagedDocument;
 // of a large drawing then costs what it shows, not the whole drawing.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
                   double deviceUnitsPerMm, const DrawingExtents* visible = nullptr);
+
+// The font of every word on a drawing or a page: unhinted, since paper has no pixel grid
+// to snap to; at least one device unit high.
+QFont DrawingFont(const char* family, double pixelSize, bool bold = false);
 
 // The transform that fits extents into target (device units, y down) keeping the aspect,
 // with the drawing centred.

@@ -39,7 +39,9 @@ build::FileFormat Format(const char* name, const char* help, FileKind file) {
             }
             if (file == FileKind::Pdf) EnsureGuiApplication();
             const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
-            return WriteDrawingFile(request.outputPath, bytes.value_or(QByteArray()));
+            // Without a progress callback nothing cancels: no bytes means the painter failed.
+            if (!bytes) return std::string("the drawing could not be painted");
+            return WriteDrawingFile(request.outputPath, *bytes);
           }};
 }
 
@@ -50,7 +52,7 @@ std::vector<build::FileFormat> DrawingToolFormats() {
       Format("pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
              FileKind::Pdf),
       Format("svg", "one sheet at true size, one group per piece", FileKind::Svg),
-      Format("dxf", "one sheet in the unit's $INSUNITS, layers CUT, MARK and TEXT", FileKind::Dxf),
+      Format("dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", FileKind::Dxf),
   };
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "build/TableFormat.h"
 #include "drawing/DrawingPainter.h"
 
 namespace orvanta::drawing {
@@ -37,14 +38,11 @@ struct PageScale {
     return p;
   }
   QFont font(const char* family, double emMm, bool bold = false) const {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(emMm * perMm))));
-    f.setBold(bold);
-    return f;
+    return DrawingFont(family, emMm * perMm, bold);
   }
 };
 
-QString Number(double value) { return QString::number(value, 'g', 6); }
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 QPageSize::PageSizeId QtPaper(Paper paper) {
   switch (paper) {
@@ -71,7 +69,6 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   painter.drawRect(paper.rect(kPageMarginMm, squareTop, side, side));
 
   const double textLeft = kPageMarginMm + side + 6;
-  const double textWidth = paperWidthMm - kPageMarginMm - textLeft;
   const QString size = IsMetric(unit) ? QStringLiteral("50 mm × 50 mm")
                                       : QStringLiteral("2 in × 2 in (50.8 mm)");
   struct Line {
@@ -81,17 +78,20 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   const Line lines[] = {
       {title, true},
       {place, false},
-      {QStringLiteral("◀ calibration square: ") + size, false},
-      {QStringLiteral("print at 100 %, no fit to page — measure the square before cutting"), false},
+      {QStringLiteral("◀ calibration square ") + size, false},
+      {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
       {note, false},
   };
   double y = squareTop + 4.5;
+  // The title stands out by size alone: one more font in the file costs more than a page.
+  const QFont heading = paper.font("DejaVu Sans", kTitleEmMm);
+  const QFont text = paper.font("DejaVu Sans", kTextEmMm);
+  painter.setPen(Qt::black);
   for (const auto& line : lines) {
     if (!line.text.isEmpty()) {
-      painter.setFont(paper.font("DejaVu Sans", line.bold ? kTitleEmMm : kTextEmMm, line.bold));
-      painter.setPen(Qt::black);
-      painter.drawText(paper.rect(textLeft, y - kTitleEmMm, textWidth, kTitleEmMm * 1.4),
-                       Qt::AlignLeft | Qt::AlignBaseline | Qt::TextSingleLine, line.text);
+      // A plain baseline point: laying the words out in a box costs more than the page.
+      painter.setFont(line.bold ? heading : text);
+      painter.drawText(paper.at(textLeft, y), line.text);
     }
     y += kLineGapMm + (line.bold ? 1.5 : 0);
   }
@@ -169,8 +169,8 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                             .arg(page)
                             .arg(doc.pageCount);
   const QString note =
-      o > 0 ? QStringLiteral("neighbouring pages overlap by %1 %2: lay them so the crosses meet")
-                  .arg(Number(g.overlap), QString::fromLatin1(UnitKey(part.drawing.unit).data(), int(UnitKey(part.drawing.unit).size())))
+      o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
+                  .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
                 QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);

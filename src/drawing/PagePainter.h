@@ -14,7 +14,7 @@ using build::PagedDocument;
 // Told after each page; returning false cancels the rest.
 using PageProgress = std::function<bool(int done, int total)>;
 
-// Page furniture in millimetres from the paper's top-left corner, so tests can find it.
+// Half the width of an alignment cross, in millimetres on paper.
 constexpr double kCrossArmMm = 4;
 
 // Paints page `page` (1-based) of the document with the painter's origin at the paper's

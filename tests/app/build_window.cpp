@@ -465,7 +465,7 @@ void BuildWindowTest::startsWithTheDefaults()
     QVERIFY(m_driver->show());
     build = openOn(Page::Properties);
     QVERIFY(build);
-    for (const build::OptionSpec& o : build::BuildOptions()) {
+    for (const build::OptionInfo& o : build::BuildOptions()) {
         QWidget* field = build->field(o.key);
         if (o.key == "segments") {
             QVERIFY(!field);

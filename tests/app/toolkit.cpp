@@ -4,17 +4,20 @@
 #include "app/Label.h"
 #include "app/Module1.h"
 #include "app/ScreenPointer.h"
+#include "app/SvgPicture.h"
 #include "app/TextBox.h"
 #include "fit/RuntimeError.h"
 #include "ScrollBarParts.h"
 
 #include <QDialog>
+#include <QResource>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -79,6 +82,8 @@ private slots:
     void labelAutoSize();
 
     void hourglass();
+    void picturesAsBuilt_data();
+    void picturesAsBuilt();
     void handlerErrors_data();
     void handlerErrors();
     void realFontsFound();
@@ -516,6 +521,33 @@ void ToolkitTest::handlerErrors()
         QCOMPARE(error->number, number);
         QCOMPARE(error->description, description);
     }
+}
+
+void ToolkitTest::picturesAsBuilt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("terms diagram") << "terms-diagram" << QSize(338, 318);
+    QTest::newRow("focus chart") << "focus-chart" << QSize(215, 317);
+    QTest::newRow("dish antenna") << "dish-antenna" << QSize(458, 326);
+    QTest::newRow("icon") << "orvanta-icon" << QSize(32, 32);
+}
+
+// The build's pixels are there and are what rendering the SVG now gives.
+void ToolkitTest::picturesAsBuilt()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    // Stored as the start copies it: uncompressed, one 32-bit pixel after another.
+    const QResource raw(QStringLiteral(":/images/rendered/%1-%2x%3.argb").arg(name).arg(size.width()).arg(size.height()));
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(raw.size(), qint64(4) * size.width() * size.height());
+    const QImage shown = picture(name, size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = renderSvgImage(QStringLiteral(":/images/%1.svg").arg(name), size);
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(rendered.size(), size);
+    QCOMPARE(shown, rendered);
 }
 
 void ToolkitTest::hourglass()

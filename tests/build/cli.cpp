@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "BuildTool.h"
 #include "ToolProcess.h"
@@ -79,7 +80,7 @@ const QByteArray kPropertiesJson =
 
 }  // namespace
 
-class BuildCliTest : public QObject {
+class CliTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -91,10 +92,11 @@ private slots:
     void decimalSeparatorFromLocale();
     void failedWrite_data();
     void failedWrite();
+    void closedStdout();
     void fileFormats();
 };
 
-void BuildCliTest::output_data()
+void CliTest::output_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("out");
@@ -126,7 +128,7 @@ void BuildCliTest::output_data()
                       "]}\n");
 }
 
-void BuildCliTest::output()
+void CliTest::output()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, out);
@@ -137,7 +139,7 @@ void BuildCliTest::output()
 }
 
 // The whole-dish outputs hold each table as the table's own output does.
-void BuildCliTest::everyTableInEveryFormat()
+void CliTest::everyTableInEveryFormat()
 {
     const Result csv = runTool({"--format", "csv", "template", "36", "9"});
     QCOMPARE(csv.exitCode, 0);
@@ -169,7 +171,7 @@ void BuildCliTest::everyTableInEveryFormat()
     QVERIFY(json.out.endsWith("]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\"]}\n"));
 }
 
-void BuildCliTest::refused_data()
+void CliTest::refused_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -218,15 +220,9 @@ void BuildCliTest::refused_data()
         << QByteArray("orvanta-build: --reflectance must be a number from 0 to 1, not \"inf\"\n");
     QTest::newRow("unit") << QStringList{"--unit", "yd", "ribs", "36", "9"} << 2
         << QByteArray("orvanta-build: --unit must be one of in mm cm m ft, not \"yd\"\n");
-    QTest::newRow("format") << QStringList{"--format", "png", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: --format must be one of text, csv, json, pdf, svg, dxf, not \"png\"\n");
-    QTest::newRow("file format without a file") << QStringList{"--format", "pdf", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: --format pdf needs --output FILE\n");
-    QTest::newRow("output without a file format") << QStringList{"--output", "x.csv", "ribs", "36", "9"} << 2
-        << QByteArray("orvanta-build: --output is only for the file formats; text, csv and json go to stdout\n");
 }
 
-void BuildCliTest::refused()
+void CliTest::refused()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
@@ -237,7 +233,7 @@ void BuildCliTest::refused()
     QCOMPARE(r.out, QByteArray());
 }
 
-void BuildCliTest::decimalSeparatorFromLocale()
+void CliTest::decimalSeparatorFromLocale()
 {
     const QString commaLocale = orvanta::test::commaLocale();
     if (commaLocale.isEmpty())
@@ -250,7 +246,7 @@ void BuildCliTest::decimalSeparatorFromLocale()
     QCOMPARE(csv.out, kPropertiesCsv);
 }
 
-void BuildCliTest::failedWrite_data()
+void CliTest::failedWrite_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("large table") << QStringList{"--segments", "1000", "offset", "32766", "100"};
@@ -259,7 +255,7 @@ void BuildCliTest::failedWrite_data()
     QTest::newRow("version") << QStringList{"--version"};
 }
 
-void BuildCliTest::failedWrite()
+void CliTest::failedWrite()
 {
     QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
@@ -269,14 +265,26 @@ void BuildCliTest::failedWrite()
     QCOMPARE(r.err, QByteArray("orvanta-build: cannot write the output: No space left on device\n"));
 }
 
+void CliTest::closedStdout()
+{
+    // The shell starts the tool with its standard output closed.
+    QProcess p;
+    p.start("/bin/sh", {"-c", "exec \"$0\" hoops 36 9 >&-", QStringLiteral(ORVANTA_BUILD_PATH)});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(), QByteArray("orvanta-build: cannot write the output: Bad file descriptor\n"));
+}
+
 // A format registered by the program (as the drawings are) gets the checked request; its
 // failure is a failed write.
-void BuildCliTest::fileFormats()
+void CliTest::fileFormats()
 {
     std::vector<FileRequest> seen;
     std::string reason;
     const std::vector<FileFormat> formats = {
         {"pdf", "true-size drawing", [&](const FileRequest& r) {
+             if (r.command == "hoops")
+                 throw std::invalid_argument("--format pdf draws no hoops");
              seen.push_back(r);
              return reason;
          }}};
@@ -314,10 +322,30 @@ void BuildCliTest::fileFormats()
              QString("orvanta-build: cannot write /full/x.pdf: No space left on device\n"));
     QVERIFY(out.empty());
 
+    QCOMPARE(run({"--format", "pdf", "--output", "h.pdf", "hoops", "36", "9"}, out, err), 2);
+    QCOMPARE(QString::fromStdString(err), QString("orvanta-build: --format pdf draws no hoops\n"));
+    QVERIFY(out.empty());
+
+    QCOMPARE(run({"--format", "docx", "ribs", "36", "9"}, out, err), 2);
+    QCOMPARE(QString::fromStdString(err),
+             QString("orvanta-build: --format must be one of text, csv, json, pdf, not \"docx\"\n"));
+
+    // Without file formats there is no --output, and pdf is no format.
+    std::ostringstream o;
+    std::ostringstream e;
+    QCOMPARE(RunBuildTool({"--format", "pdf", "ribs", "36", "9"}, ".", o, e), 2);
+    QCOMPARE(QString::fromStdString(e.str()),
+             QString("orvanta-build: --format must be one of text, csv, json, not \"pdf\"\n"));
+    e.str("");
+    QCOMPARE(RunBuildTool({"--output", "x.csv", "ribs", "36", "9"}, ".", o, e), 2);
+    QCOMPARE(QString::fromStdString(e.str()),
+             QString("orvanta-build: unknown option --output (see --help)\n"));
+    QVERIFY(o.str().empty());
+
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
-    QVERIFY(QString::fromStdString(out).contains("pdf: true-size drawing.\n"));
+    QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
 }
 
-QTEST_GUILESS_MAIN(BuildCliTest)
+QTEST_GUILESS_MAIN(CliTest)
 #include "cli.moc"

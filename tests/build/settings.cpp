@@ -22,7 +22,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-class BuildSettingsTest : public QObject {
+class SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -36,11 +36,11 @@ private slots:
     void unitDependentDefaults();
 };
 
-void BuildSettingsTest::defaultsComeFromTheTable()
+void SettingsTest::defaultsComeFromTheTable()
 {
     // A fresh record holds exactly the defaults the table advertises.
     const BuildSettings s = dish(36, 9);
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         if (o.kind == OptionKind::Unit || o.kind == OptionKind::Paper)
             continue;
         const double scale = o.scale == RangeScale::Millimetres ? 1 / MillimetresPerUnit(s.unit) : 1;
@@ -52,10 +52,10 @@ void BuildSettingsTest::defaultsComeFromTheTable()
     QVERIFY(!CheckSettings(s));
 }
 
-void BuildSettingsTest::optionTableIsComplete()
+void SettingsTest::optionTableIsComplete()
 {
     std::set<std::string> keys;
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         QVERIFY2(keys.insert(std::string(o.key)).second, o.key.data());
         QCOMPARE(FindOption(o.key), &o);
         QVERIFY(!o.help.empty() && !o.label.empty() && !o.valueName.empty());
@@ -66,7 +66,7 @@ void BuildSettingsTest::optionTableIsComplete()
     QCOMPARE(FindOption("format"), nullptr);
 }
 
-void BuildSettingsTest::setOption_data()
+void SettingsTest::setOption_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
@@ -86,6 +86,7 @@ void BuildSettingsTest::setOption_data()
     QTest::newRow("ribs 2") << "ribs" << "2" << "." << 2.0
                             << "must be a whole number from 3 to 360, not \"2\"";
     QTest::newRow("ribs 360") << "ribs" << "360" << "." << 360.0 << "";
+    QTest::newRow("ribs with blanks and sign") << "ribs" << " +12 " << "." << 12.0 << "";
     QTest::newRow("pieces 65") << "pieces" << "65" << "." << 65.0
                                << "must be a whole number from 1 to 64, not \"65\"";
     QTest::newRow("petals empty") << "petals" << "" << "." << refused
@@ -112,7 +113,7 @@ void BuildSettingsTest::setOption_data()
     QTest::newRow("reflectance 1.01") << "reflectance" << "1.01" << "." << 1.01
                                       << "must be a number from 0 to 1, not \"1.01\"";
     QTest::newRow("seam 50 mm in inches") << "seam" << "2" << "." << 2.0
-                                          << "must be a number from 0 to 1.9685, not \"2\"";
+                                          << "must be a number from 0 to 1.9685 (50 mm), not \"2\"";
     QTest::newRow("overlap") << "overlap" << "0.5" << "." << 0.5 << "";
     QTest::newRow("unit") << "unit" << "mm" << "." << 0.0 << "";
     QTest::newRow("unit unknown") << "unit" << "yd" << "." << refused
@@ -124,7 +125,7 @@ void BuildSettingsTest::setOption_data()
 
 // Text that is no value of the kind is refused at once; a value out of range is stored and
 // refused by CheckSettings, since its range can hang on other settings.
-void BuildSettingsTest::setOption()
+void SettingsTest::setOption()
 {
     QFETCH(QString, key);
     QFETCH(QString, text);
@@ -132,7 +133,7 @@ void BuildSettingsTest::setOption()
     QFETCH(double, value);
     QFETCH(QString, message);
     BuildSettings s = dish(36, 9);
-    const OptionSpec* o = FindOption(key.toStdString());
+    const OptionInfo* o = FindOption(key.toStdString());
     QVERIFY(o);
     const std::optional<Refusal> r = SetOption(s, *o, text.toStdString(), sep.toStdString());
     if (std::isnan(value)) {
@@ -151,7 +152,7 @@ void BuildSettingsTest::setOption()
         QCOMPARE(q(check->key), key);
 }
 
-void BuildSettingsTest::checkSettings_data()
+void SettingsTest::checkSettings_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -164,7 +165,7 @@ void BuildSettingsTest::checkSettings_data()
     QTest::newRow("depth infinite") << 36.0 << HUGE_VAL << "depth";
 }
 
-void BuildSettingsTest::checkSettings()
+void SettingsTest::checkSettings()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -175,7 +176,7 @@ void BuildSettingsTest::checkSettings()
         QVERIFY(q(r->message).startsWith("must be a number from 1 to 32766, not "));
 }
 
-void BuildSettingsTest::unitDependentDefaults_data()
+void SettingsTest::unitDependentDefaults_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("paper");
@@ -187,7 +188,7 @@ void BuildSettingsTest::unitDependentDefaults_data()
     QTest::newRow("m") << "m" << "a4" << 0.01;
 }
 
-void BuildSettingsTest::unitDependentDefaults()
+void SettingsTest::unitDependentDefaults()
 {
     QFETCH(QString, unit);
     QFETCH(QString, paper);
@@ -208,5 +209,5 @@ void BuildSettingsTest::unitDependentDefaults()
     QCOMPARE(a4.heightMm, 297.0);
 }
 
-QTEST_APPLESS_MAIN(BuildSettingsTest)
+QTEST_APPLESS_MAIN(SettingsTest)
 #include "settings.moc"

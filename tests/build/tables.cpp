@@ -65,7 +65,7 @@ bool near(double actual, double expected, double relative)
 
 }  // namespace
 
-class BuildTablesTest : public QObject {
+class TablesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -89,7 +89,7 @@ private slots:
 };
 
 // The numbers of the worked example, given to six decimals.
-void BuildTablesTest::workedNumbers()
+void TablesTest::workedNumbers()
 {
     const auto sixDecimals = [](double actual, double expected) {
         return std::fabs(actual - expected) <= 5e-7;
@@ -115,7 +115,7 @@ void BuildTablesTest::workedNumbers()
     QVERIFY(sixDecimals(ComputeRibs(s)[0].innerJointDeg, 172.847331));
 }
 
-void BuildTablesTest::propertiesAgainstIntegration_data()
+void TablesTest::propertiesAgainstIntegration_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -126,7 +126,7 @@ void BuildTablesTest::propertiesAgainstIntegration_data()
     QTest::newRow("1x1") << 1.0 << 1.0;
 }
 
-void BuildTablesTest::propertiesAgainstIntegration()
+void TablesTest::propertiesAgainstIntegration()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -153,7 +153,7 @@ void BuildTablesTest::propertiesAgainstIntegration()
     QVERIFY(std::isfinite(p.spotParaxial) && p.spotParaxial > 0);
 }
 
-void BuildTablesTest::rimAngle_data()
+void TablesTest::rimAngle_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -168,7 +168,7 @@ void BuildTablesTest::rimAngle_data()
     QTest::newRow("32766x32766") << 32766.0 << 32766.0 << false;
 }
 
-void BuildTablesTest::rimAngle()
+void TablesTest::rimAngle()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -189,7 +189,7 @@ void BuildTablesTest::rimAngle()
     }
 }
 
-void BuildTablesTest::ribsJoinUp_data()
+void TablesTest::ribsJoinUp_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -201,7 +201,7 @@ void BuildTablesTest::ribsJoinUp_data()
     QTest::newRow("32766x32766, 1000") << 32766.0 << 32766.0 << 1000;
 }
 
-void BuildTablesTest::ribsJoinUp()
+void TablesTest::ribsJoinUp()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -239,7 +239,7 @@ void BuildTablesTest::ribsJoinUp()
     VERIFY_NEAR(turned - halfVertex, ribs.back().slopeDeg, 1e-10);
 }
 
-void BuildTablesTest::hoops()
+void TablesTest::hoops()
 {
     BuildSettings s = dish(36, 9);
     s.ribs = 6;
@@ -255,11 +255,11 @@ void BuildTablesTest::hoops()
     QCOMPARE(hoops.back().radius, 18.0);
 }
 
-void BuildTablesTest::ringsRollBackUp_data() { ribsJoinUp_data(); }
+void TablesTest::ringsRollBackUp_data() { ribsJoinUp_data(); }
 
 // Rolling each flat sector back up gives the cone: its outer arc is the circumference at
 // r2, its inner arc the one at r1, and its width the slant.
-void BuildTablesTest::ringsRollBackUp()
+void TablesTest::ringsRollBackUp()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -284,7 +284,7 @@ void BuildTablesTest::ringsRollBackUp()
         QVERIFY(rings[j].angleDeg < rings[j - 1].angleDeg);
 }
 
-void BuildTablesTest::petalsCoverTheSurface_data()
+void TablesTest::petalsCoverTheSurface_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -299,7 +299,7 @@ void BuildTablesTest::petalsCoverTheSurface_data()
 
 // Each petal is twice its half-width wide along the meridian; k of them, integrated over
 // the arc length, give the surface area outside the hole.
-void BuildTablesTest::petalsCoverTheSurface()
+void TablesTest::petalsCoverTheSurface()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -336,7 +336,7 @@ void BuildTablesTest::petalsCoverTheSurface()
     VERIFY_NEAR(area, surface - cap, 1e-10);
 }
 
-void BuildTablesTest::offsetLiesAtTheThickness_data()
+void TablesTest::offsetLiesAtTheThickness_data()
 {
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
@@ -348,7 +348,7 @@ void BuildTablesTest::offsetLiesAtTheThickness_data()
     QTest::newRow("32766x32766, 40") << 32766.0 << 32766.0 << 40.0;
 }
 
-void BuildTablesTest::offsetLiesAtTheThickness()
+void TablesTest::offsetLiesAtTheThickness()
 {
     QFETCH(double, diameter);
     QFETCH(double, depth);
@@ -379,7 +379,7 @@ void BuildTablesTest::offsetLiesAtTheThickness()
     }
 }
 
-void BuildTablesTest::powerPerUnit_data()
+void TablesTest::powerPerUnit_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<double>("metres");
@@ -390,7 +390,7 @@ void BuildTablesTest::powerPerUnit_data()
     QTest::newRow("ft") << "ft" << 0.3048;
 }
 
-void BuildTablesTest::powerPerUnit()
+void TablesTest::powerPerUnit()
 {
     QFETCH(QString, unit);
     QFETCH(double, metres);
@@ -404,7 +404,7 @@ void BuildTablesTest::powerPerUnit()
     QCOMPARE(std::string(UnitKey(s.unit)), unit.toStdString());
 }
 
-void BuildTablesTest::refusedSettings()
+void TablesTest::refusedSettings()
 {
     BuildSettings s = dish(36, 9);
     s.segments = 7;
@@ -419,5 +419,5 @@ void BuildTablesTest::refusedSettings()
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ComputeOffset(s));
 }
 
-QTEST_APPLESS_MAIN(BuildTablesTest)
+QTEST_APPLESS_MAIN(TablesTest)
 #include "tables.moc"

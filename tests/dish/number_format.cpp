@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "dish/NumberFormat.h"
+#include "ToolProcess.h"
 
 using namespace orvanta;
 
@@ -128,8 +129,18 @@ void NumberFormatTest::generalUnderNumericLocale()
         }
     }
     if (!chosen) {
+        // None installed: one made for the run, whose decimal point takes two bytes.
+        const QString path = orvanta::test::makeLocale("ps_AF");
+        if (!path.isEmpty()) {
+            qputenv("LOCPATH", path.toLocal8Bit());
+            if (std::setlocale(LC_NUMERIC, "ps_AF.UTF-8") &&
+                std::strcmp(std::localeconv()->decimal_point, ".") != 0)
+                chosen = "ps_AF.UTF-8";
+        }
+    }
+    if (!chosen) {
         std::setlocale(LC_NUMERIC, "C");
-        QSKIP("no locale with a decimal point other than \".\" installed");
+        QSKIP("no locale with a decimal point other than \".\" installed or made");
     }
     const std::string got = FormatGeneral(value, sep.toStdString());
     std::setlocale(LC_NUMERIC, "C");

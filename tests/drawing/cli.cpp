@@ -14,7 +14,9 @@
 #include <cstring>
 #include <map>
 
+#include "DishSettings.h"
 #include "DrawingReaders.h"
+#include "ToolProcess.h"
 #include "build/BuildSettings.h"
 #include "build/BuildTables.h"
 
@@ -22,23 +24,14 @@ using namespace orvanta::build;
 
 namespace {
 
-struct Run {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Run = orvanta::test::ToolResult;
 
+// The tool, run directly or through a prefix such as setpriv.
 Run RunTool(const QStringList& args, const QStringList& prefix = {}) {
-  QProcess p;
   QStringList all = prefix;
   all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
-  p.start(all.takeFirst(), all);
-  Run run;
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return run;
-  run.exitCode = p.exitCode();
-  run.out = p.readAllStandardOutput();
-  run.err = p.readAllStandardError();
-  return run;
+  const QString program = all.takeFirst();
+  return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"));
 }
 
 std::vector<double> NumbersAfter(const QString& line, int skip) {
@@ -46,14 +39,6 @@ std::vector<double> NumbersAfter(const QString& line, int skip) {
   const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (int i = skip; i < words.size(); ++i) v.push_back(words[i].toDouble());
   return v;
-}
-
-BuildSettings Settings(double d, double depth, int segments = 16) {
-  BuildSettings s;
-  s.diameter = d;
-  s.depth = depth;
-  s.segments = segments;
-  return s;
 }
 
 // A small tmpfs, unmounted however the test ends.
@@ -185,7 +170,7 @@ void DrawingCliTest::dxfMatchesTheTables() {
   QFETCH(double, depth);
   QFETCH(int, segments);
   QFETCH(double, thickness);
-  BuildSettings s = Settings(diameter, depth, segments);
+  BuildSettings s = Dish(diameter, depth, segments);
   s.thickness = thickness;
   s.pieces = 4;
   QTemporaryDir dir;
@@ -284,6 +269,11 @@ void DrawingCliTest::failedWritesKeepTheOldFile() {
     disk = std::make_unique<SmallDisk>(QFile::encodeName(folder));
     if (!disk->mounted()) QSKIP(disk->whyNot().constData());
     QVERIFY(WriteAll(path, old));
+    // Leave less room than any drawing needs, however small the PDF becomes.
+    struct statvfs fs {};
+    QVERIFY(::statvfs(QFile::encodeName(folder).constData(), &fs) == 0);
+    const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize) - 4096;
+    if (room > 0) QVERIFY(WriteAll(folder + QStringLiteral("/.filler"), QByteArray(int(room), 'f')));
   }
 
   const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"), path,
@@ -298,7 +288,9 @@ void DrawingCliTest::failedWritesKeepTheOldFile() {
     QCOMPARE(ReadAll(path + QStringLiteral("/inside.txt")), old);
   } else {
     QCOMPARE(ReadAll(path), old);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file left
+    // No temporary file left beside it.
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), setup == QLatin1String("full") ? 2 : 1);
   }
 }
 

@@ -11,6 +11,8 @@
 #include "DrawingFixture.h"
 #include "DrawingReaders.h"
 #include "PageImages.h"
+#include "build/BuildTables.h"
+#include "build/DrawingSet.h"
 #include "build/PageTiling.h"
 #include "drawing/DrawingFiles.h"
 
@@ -64,6 +66,7 @@ class FilesTest : public QObject {
   void svgOpensAtTrueSize_data();
   void svgOpensAtTrueSize();
   void svgKeepsCoordinatesAndGroups();
+  void svgRibIsTheTable();
   void dxfReadsBackExactly_data();
   void dxfReadsBackExactly();
   void pdfPagesCarryTrueSizeSquareAndDrawing_data();
@@ -147,6 +150,35 @@ void FilesTest::svgKeepsCoordinatesAndGroups() {
   QCOMPARE(xml.error(), QXmlStreamReader::NoError);
   QCOMPARE(cutGroups, 2);
   QCOMPARE(label, QStringLiteral("board × 1 — 90°"));
+}
+
+// The rib's cut line goes through the table's joints to the last bit, y flipped.
+void FilesTest::svgRibIsTheTable() {
+  BuildSettings s;
+  s.diameter = 118;
+  s.depth = 20;
+  s.segments = 100;
+  s.unit = LengthUnit::Centimetre;
+  const QByteArray svg = SvgBytes(MakeRibDrawing(s, "."));
+  QXmlStreamReader xml(svg);
+  QVERIFY(xml.readNextStartElement());
+  QVERIFY(xml.attributes().value(QLatin1String("width")).endsWith(QLatin1String("cm")));
+  std::vector<double> points;
+  bool inCut = false;
+  while (!xml.atEnd() && points.empty()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("g")) inCut = xml.attributes().value(QLatin1String("class")) == QLatin1String("cut");
+    if (inCut && xml.name() == QLatin1String("polyline")) points = Numbers(xml.attributes().value(QLatin1String("points")).toString());
+  }
+  const auto ribs = ComputeRibs(s);
+  QCOMPARE(points.size(), 2 * (ribs.size() + 1));
+  QCOMPARE(points[0], ribs.front().r1);
+  QCOMPARE(points[1], -ribs.front().y1);
+  for (std::size_t j = 0; j < ribs.size(); ++j) {
+    QVERIFY(points[2 * j + 2] == ribs[j].r2);
+    QVERIFY(points[2 * j + 3] == -ribs[j].y2);
+  }
 }
 
 void FilesTest::dxfReadsBackExactly_data() {

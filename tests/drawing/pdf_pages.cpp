@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "DishSettings.h"
 #include "DrawingReaders.h"
 #include "PageImages.h"
 #include "build/BuildTables.h"
@@ -19,14 +20,6 @@ Q_DECLARE_METATYPE(orvanta::build::DrawingKind)
 Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
 
 namespace {
-
-BuildSettings Settings(double diameter, double depth, LengthUnit unit = LengthUnit::Inch) {
-  BuildSettings s;
-  s.diameter = diameter;
-  s.depth = depth;
-  s.unit = unit;
-  return s;
-}
 
 // The pages of the document as printed at 300 dpi.
 std::vector<QImage> Render(const PagedDocument& doc, const QTemporaryDir& dir) {
@@ -112,7 +105,7 @@ void PdfPagesTest::calibrationSquareOnEveryPage() {
   QFETCH(LengthUnit, unit);
   QFETCH(double, diameter);
   QFETCH(double, depth);
-  BuildSettings s = Settings(diameter, depth, unit);
+  BuildSettings s = Dish(diameter, depth, 16, unit);
   s.pieces = 8;
   const PagedDocument doc = MakeDocument(kind, s, ".");
   QVERIFY(doc.pageCount > 1 && !doc.tooManyPages());
@@ -135,7 +128,7 @@ void PdfPagesTest::calibrationSquareOnEveryPage() {
 // The vertex and the joints beyond it on the next page, put together on the crosses of the
 // strip the two pages share, lie where the rib table puts them.
 void PdfPagesTest::ribJointsAcrossJoinedPages() {
-  const BuildSettings s = Settings(36, 9);
+  const BuildSettings s = Dish(36, 9);
   const PagedDocument doc = MakeDocument(DrawingKind::Rib, s, ".");
   const PageTiling& g = doc.parts[0].tiling;
   QTemporaryDir dir;

@@ -8,7 +8,6 @@
 #include "build/TableFormat.h"
 #include "build/TableView.h"
 #include "dish/InputChecks.h"
-#include "fit/RuntimeError.h"
 #include "ListingTool.h"
 #include "orvanta/Version.h"
 #include "ToolOutput.h"
@@ -28,7 +27,7 @@ std::string commandList()
     return t + std::string(kTemplate);
 }
 
-std::string defaultText(const OptionSpec& o)
+std::string defaultText(const OptionInfo& o)
 {
     switch (o.kind) {
     case OptionKind::Unit: return "in";
@@ -68,6 +67,37 @@ std::string oneLine(std::string_view text)
     return out;
 }
 
+// The text after the left column, broken at blanks to stay within 79 columns, continued
+// under its first word.
+std::string wrapped(const std::string& left, const std::string& text)
+{
+    constexpr std::size_t kWidth = 79;
+    std::string out = left;
+    std::size_t column = left.size();
+    std::size_t i = 0;
+    bool first = true;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(i, end - i);
+        if (!first && column + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(left.size(), ' ');
+            column = left.size();
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+        i = end + 1;
+    }
+    return out + "\n";
+}
+
 struct Parsed {
     BuildSettings settings;
     std::string format = "text";
@@ -83,12 +113,14 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     for (const FileFormat& f : fileFormats)
         formats += "|" + f.name;
     std::string u;
-    u += "Usage: " + std::string(kTool) + " [options] " + commandList() + " DIAMETER DEPTH\n";
+    u += "Usage: " + std::string(kTool) + " [options] COMMAND DIAMETER DEPTH\n";
     u += "\n"
-         "Prints what a builder cuts and bends for a parabolic reflector of the given diameter\n"
-         "and depth (whole numbers, 1 to 32766, in the unit of --unit):\n"
-         "  properties  focal length, rim angle, areas, arc length, volume, power, focal spots\n"
-         "  ribs        the straight pieces of one half-rib, vertex outwards, with joint angles\n"
+         "Prints what a builder cuts and bends for a parabolic reflector of the given\n"
+         "diameter and depth (whole numbers, 1 to 32766, in the unit of --unit).\n"
+         "\n"
+         "Commands:\n"
+         "  properties  focal length, rim angle, areas, arc length, volume, power, spots\n"
+         "  ribs        the straight pieces of one half-rib, vertex outwards, and joints\n"
          "  hoops       hoop radius, circumference and chord between neighbouring ribs\n"
          "  rings       each piece's cone developed flat as an annular sector\n"
          "  petals      stations along one petal of the true surface\n"
@@ -96,33 +128,41 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
          "  template    every table above in one output\n"
          "\n"
          "Options (default in brackets):\n";
-    for (const OptionSpec& o : BuildOptions()) {
+    for (const OptionInfo& o : BuildOptions()) {
         std::string left = "  --" + std::string(o.key) + " " + std::string(o.valueName);
         left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
-        u += left + std::string(o.help) + " [" + defaultText(o) + "]\n";
+        u += wrapped(left, std::string(o.help) + " [" + defaultText(o) + "]");
     }
-    u += "  --format F        " + formats + " [text]\n";
+    u += wrapped("  --format F        ", formats + " [text]");
     if (!fileFormats.empty()) {
-        u += "  --output FILE     the file a";
+        std::string names;
         for (std::size_t i = 0; i < fileFormats.size(); ++i)
-            u += (i == 0 ? " " : i + 1 == fileFormats.size() ? " or " : ", ") + fileFormats[i].name;
-        u += " is written to\n";
+            names += (i == 0 ? "" : i + 1 == fileFormats.size() ? " or " : ", ") + fileFormats[i].name;
+        u += wrapped("  --output FILE     ", "the file a " + names + " is written to");
     }
     u += "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"
-         "Formats: text is an aligned table for people, 3 decimals, the locale's decimal\n"
-         "separator. csv is RFC 4180 with CR LF line ends: a header row of the column keys,\n"
-         "numbers in the shortest form that reads back exactly, \".\" always, an empty field\n"
-         "where a quantity does not exist. For template the CSV is one table in long form,\n"
-         "table,row,key,value,unit: one line per number, row being the piece, hoop, ring,\n"
-         "station or point (empty for properties). json is one object with unit, diameter,\n"
-         "depth, segments and rows (template: tables), null where a quantity does not exist.\n";
-    for (const FileFormat& f : fileFormats)
-        u += f.name + ": " + f.help + ".\n";
-    u += "Spot sizes and concentrations are ideal limits for a perfect mirror.\n"
-         "\n"
-         "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused input.\n";
+         "Formats:\n";
+    u += wrapped("  text  ", "an aligned table for people: 3 decimals, the locale's decimal separator.");
+    u += wrapped("  csv   ",
+                 "RFC 4180 with CR LF line ends: a header row of the column keys, numbers in "
+                 "the shortest form that reads back exactly, \".\" always, an empty field where "
+                 "a quantity does not exist. For template one table in long form, "
+                 "table,row,key,value,unit: a line per number, row being the piece, hoop, ring, "
+                 "station or point (empty for properties).");
+    u += wrapped("  json  ",
+                 "one object with unit, diameter, depth, segments and rows (template: tables), "
+                 "null where a quantity does not exist.");
+    for (const FileFormat& f : fileFormats) {
+        std::string left = "  " + f.name;
+        left.resize(std::max<std::size_t>(left.size() + 2, 8), ' ');
+        u += wrapped(left, f.help + ".");
+    }
+    u += "\n"
+         "Spot sizes and concentrations are ideal limits for a perfect mirror.\n"
+         "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused\n"
+         "input.\n";
     return u;
 }
 
@@ -166,7 +206,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             return emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        const OptionSpec* option = FindOption(name);
+        const OptionInfo* option = FindOption(name);
         const bool known = option || name == "format" || (name == "output" && !fileFormats.empty());
         if (!known)
             return refuse("unknown option --" + name + " (see --help)");
@@ -211,7 +251,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         return refuse("--output is only for the file formats; text, csv and json go to stdout");
 
     std::string text;
-    try {
+    const int code = RunReportingErrors(err, [&] {
         // The same checks and texts as orvanta-listing.
         const DimensionInput in = ReadDimensions(p.operands[1], p.operands[2], sep,
                                                  LowerLimit::AtLeastOne);
@@ -225,8 +265,12 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             return refuse("--" + r->key + " " + r->message);
 
         if (fileFormat) {
-            const std::string reason =
-                fileFormat->write({command, p.settings, *p.output, std::string(sep)});
+            std::string reason;
+            try {
+                reason = fileFormat->write({command, p.settings, *p.output, std::string(sep)});
+            } catch (const std::invalid_argument& e) {
+                return refuse(e.what());
+            }
             if (reason.empty())
                 return kExitOk;
             err << kTool << ": " << oneLine("cannot write " + *p.output + ": " + reason) << '\n';
@@ -246,16 +290,10 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         else
             text = kind ? FormatText(tables[0], p.settings, sep)
                         : FormatTextAll(tables, p.settings, sep);
-    } catch (const RuntimeError& e) {
-        err << "Error Number " << e.number() << " : " << e.description() << '\n';
-        return kExitRuntimeError;
-    } catch (const std::bad_alloc&) {
-        err << "Error Number " << err::OutOfMemory << " : "
-            << standardDescription(err::OutOfMemory) << '\n';
-        return kExitRuntimeError;
-    } catch (const std::invalid_argument& e) {
-        return refuse(e.what());
-    }
+        return kExitOk;
+    });
+    if (code != kExitOk)
+        return code;
     return emit(text);
 }
 

@@ -24,7 +24,9 @@ struct FileRequest {
 //   RunBuildTool(args, sep, std::cout, std::cerr,
 //                {{"pdf", "true-size drawing tiled on the paper", writePdf}, ...});
 // The writer returns an empty text on success, otherwise the reason the file could not be
-// written (the system's error text); the tool then exits 1 with that reason.
+// written (the system's error text); the tool then exits 1 with that reason. A request the
+// format cannot serve (a table that is no drawing, too many pages) is refused by throwing
+// std::invalid_argument with a one-line message; the tool then exits 2.
 struct FileFormat {
     std::string name;
     std::string help;

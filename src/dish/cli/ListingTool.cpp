@@ -129,7 +129,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
     const std::string& diameterText = dimensions[0];
     const std::string& depthText = dimensions[1];
     std::string text;
-    try {
+    const int code = RunReportingErrors(err, [&] {
         // The same checks, in the same order, as a calculation run of the window.
         const DimensionInput in = ReadDimensions(diameterText, depthText, sep,
                                                  LowerLimit::AtLeastOne);
@@ -155,10 +155,10 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
             break;
         }
         text += "\r\n";
-    } catch (const RuntimeError& e) {
-        err << "Error Number " << e.number() << " : " << e.description() << '\n';
-        return kExitRuntimeError;
-    }
+        return kExitOk;
+    });
+    if (code != kExitOk)
+        return code;
     return emit(out, err, text);
 }
 

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <clocale>
+#include <exception>
+#include <new>
+
+#include "fit/RuntimeError.h"
 
 namespace orvanta {
 
@@ -16,6 +20,27 @@ int WriteChecked(std::ostream& out, std::string_view text)
     if (out)
         return 0;
     return errno != 0 ? errno : EIO;
+}
+
+int RunReportingErrors(std::ostream& err, const std::function<int()>& work)
+{
+    int number = 0;
+    std::string description;
+    try {
+        return work();
+    } catch (const RuntimeError& e) {
+        number = e.number();
+        description = e.description();
+    } catch (const std::bad_alloc&) {
+        number = err::OutOfMemory;
+        description = standardDescription(number);
+    } catch (const std::exception& e) {
+        // Not expected once the input is checked; reported rather than ending in abort().
+        number = err::InvalidProcedureCall;
+        description = e.what();
+    }
+    err << "Error Number " << number << " : " << description << '\n';
+    return 1;
 }
 
 std::string UseUserLocale()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace orvanta {
 // when the stream leaves none). Checked after every write, so that a later call cannot
 // overwrite the reason of the first failure.
 int WriteChecked(std::ostream& out, std::string_view text);
+
+// Runs the work and returns its exit code; a run-time error, or memory running out, is
+// written as the window's error box words it ("Error Number 7 : Out of memory") and gives 1.
+int RunReportingErrors(std::ostream& err, const std::function<int()>& work);
 
 // Takes the user's locale and returns its decimal separator ("." when it names none).
 std::string UseUserLocale();

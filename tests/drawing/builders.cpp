@@ -1,0 +1,163 @@
+#include <QtTest>
+
+#include <cmath>
+
+#include "DishSettings.h"
+#include "build/BuildTables.h"
+#include "build/DrawingSet.h"
+
+using namespace orvanta::build;
+
+namespace {
+
+template <typename Shape>
+std::vector<const Shape*> ShapesOf(const DrawingPiece& piece, DrawingRole role) {
+  std::vector<const Shape*> found;
+  for (const auto& e : piece.elements) {
+    if (e.role == role) {
+      if (const auto* s = std::get_if<Shape>(&e.shape)) found.push_back(s);
+    }
+  }
+  return found;
+}
+
+const DrawingPiece* Piece(const Drawing& d, const std::string& id) {
+  for (const auto& p : d.pieces)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+double DistanceToSegment(DrawingPoint p, DrawingPoint a, DrawingPoint b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+bool Inside(DrawingPoint p, const std::vector<DrawingPoint>& polygon) {
+  bool in = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const DrawingPoint a = polygon[i];
+    const DrawingPoint b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+}  // namespace
+
+class BuildersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ringPiecesAreTheTablesSectors();
+  void seamTabLiesOutsideTheRing();
+  void petalSeamSurroundsThePetal_data();
+  void petalSeamSurroundsThePetal();
+};
+
+// Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
+void BuildersTest::ringPiecesAreTheTablesSectors() {
+  BuildSettings s = Dish(36, 9, 16);
+  s.pieces = 3;
+  const Drawing d = MakeRingsDrawing(s, ".");
+  const auto table = ComputeRings(s);
+  std::vector<DrawingExtents> boxes;
+  for (const auto& ring : table) {
+    const DrawingPiece* piece = Piece(d, "ring-" + std::to_string(ring.ring));
+    QVERIFY(piece);
+    const auto arcs = ShapesOf<DrawingArc>(*piece, DrawingRole::Cut);
+    QCOMPARE(int(arcs.size()), ring.innerRadius > 0 ? 2 : 1);
+    QCOMPARE(arcs[0]->radius, ring.outerRadius);
+    QCOMPARE(arcs[0]->sweepDeg, ring.pieceAngleDeg);
+    if (arcs.size() == 2) {
+      QCOMPARE(arcs[1]->radius, ring.innerRadius);
+      QVERIFY(arcs[1]->centre.x == arcs[0]->centre.x && arcs[1]->centre.y == arcs[0]->centre.y);
+    }
+    bool labelled = false;
+    for (const auto* t : ShapesOf<DrawingText>(*piece, DrawingRole::Label)) labelled |= t->text.find("cut 3") != std::string::npos;
+    QVERIFY(labelled);
+    boxes.push_back(piece->extents());
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const bool apart = boxes[i].maxX < boxes[j].minX || boxes[j].maxX < boxes[i].minX ||
+                         boxes[i].maxY < boxes[j].minY || boxes[j].maxY < boxes[i].minY;
+      QVERIFY2(apart, qPrintable(QStringLiteral("rings %1 and %2 overlap").arg(i + 1).arg(j + 1)));
+    }
+  }
+}
+
+// The tab is `seam` wide beyond one straight edge, on the side away from the sector.
+void BuildersTest::seamTabLiesOutsideTheRing() {
+  BuildSettings s = Dish(36, 9, 16);
+  s.pieces = 4;
+  s.seam = 0.5;
+  const Drawing d = MakeRingsDrawing(s, ".");
+  const DrawingPiece* piece = Piece(d, "ring-5");
+  QVERIFY(piece);
+  const auto arcs = ShapesOf<DrawingArc>(*piece, DrawingRole::Cut);
+  const auto tabs = ShapesOf<DrawingPolyline>(*piece, DrawingRole::Cut);
+  QCOMPARE(tabs.size(), std::size_t{1});
+  const DrawingPoint apex = arcs[0]->centre;
+  const double sectorEnd = arcs[0]->startDeg + arcs[0]->sweepDeg;
+  const auto& tab = tabs[0]->points;
+  QCOMPARE(tab.size(), std::size_t{4});
+  for (std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+    // Beyond the edge at the sector's end angle, by exactly the seam.
+    const double angle = std::atan2(tab[i].y - apex.y, tab[i].x - apex.x) * 180 / M_PI;
+    QVERIFY2(angle > sectorEnd - 360 * std::floor(sectorEnd / 360) || angle < 0, qPrintable(QString::number(angle)));
+    QVERIFY(std::abs(DistanceToSegment(tab[i], tab[0], tab[3]) - 0.5) < 1e-9);
+  }
+}
+
+void BuildersTest::petalSeamSurroundsThePetal_data() {
+  QTest::addColumn<double>("hole");
+  QTest::newRow("from the vertex") << 0.0;
+  QTest::newRow("from a hole") << 3.0;
+}
+
+void BuildersTest::petalSeamSurroundsThePetal() {
+  QFETCH(double, hole);
+  BuildSettings s = Dish(36, 9, 16);
+  s.seam = 0.5;
+  s.hole = hole;
+  const Drawing d = MakePetalDrawing(s, ".");
+  const DrawingPiece* petal = Piece(d, "petal");
+  QVERIFY(petal);
+  const auto cut = ShapesOf<DrawingPolyline>(*petal, DrawingRole::Cut);
+  const auto marks = ShapesOf<DrawingPolyline>(*petal, DrawingRole::Mark);
+  QCOMPARE(cut.size(), std::size_t{1});
+  QCOMPARE(marks.size(), std::size_t{1});
+  const auto& outer = cut[0]->points;
+  const auto& inner = marks[0]->points;
+  // Every station of the long edges lies inside the seam line and `seam` from it, or
+  // more; the ends lie on the lines of the rim and of the hole.
+  const std::size_t stations = static_cast<std::size_t>(s.stations);
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const DrawingPoint p = inner[i];
+    const bool end = i == 0 || i == stations - 1 || i == stations || i + 1 == inner.size();
+    if (end) continue;
+    QVERIFY(Inside(p, outer));
+    double nearest = 1e9;
+    for (std::size_t k = 0; k < outer.size(); ++k) nearest = std::min(nearest, DistanceToSegment(p, outer[k], outer[(k + 1) % outer.size()]));
+    QVERIFY2(nearest > 0.5 - 1e-9, qPrintable(QStringLiteral("station %1: %2").arg(i).arg(nearest)));
+  }
+  double top = -1e9;
+  double bottom = 1e9;
+  for (const auto& p : outer) {
+    top = std::max(top, p.y);
+    bottom = std::min(bottom, p.y);
+  }
+  QCOMPARE(top, inner[stations - 1].y);
+  if (hole > 0) QCOMPARE(bottom, 0.0);
+  else QCOMPARE(bottom, -0.5);  // cut off square under the tip
+  // The petal's width at the rim is the table's arc of the parallel.
+  const auto table = ComputePetals(s);
+  double widest = 0;
+  for (const auto& p : inner) widest = std::max(widest, p.x);
+  QCOMPARE(widest, table.back().halfWidth);
+}
+
+QTEST_APPLESS_MAIN(BuildersTest)
+#include "builders.moc"
