@@ -558,13 +558,15 @@ void BuildWindowTest::saveWritesWhatTheToolWrites_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<Options>("options");
+    QTest::addColumn<bool>("comma");  // the user's decimal separator is a comma
     const Options rings{{"pieces", "6"}, {"seam", "0.25"}, {"thickness", "0.5"}};
     const Options metric{{"unit", "mm"}, {"paper", "a3"}, {"overlap", "15"}, {"petals", "16"}, {"pieces", "8"}};
-    for (const auto& [name, options] : {std::pair{"in", rings}, std::pair{"mm", metric}}) {
-        QTest::addRow("pdf %s", name) << "btnSavePdf" << "pdf" << options;
-        QTest::addRow("svg %s", name) << "btnSaveSvg" << "svg" << options;
-        QTest::addRow("dxf %s", name) << "btnSaveDxf" << "dxf" << options;
-        QTest::addRow("csv %s", name) << "btnSaveCsv" << "csv" << options;
+    for (const auto& [name, options, comma] :
+         {std::tuple{"in", rings, false}, std::tuple{"mm", metric, false}, std::tuple{"in, comma", rings, true}}) {
+        QTest::addRow("pdf %s", name) << "btnSavePdf" << "pdf" << options << comma;
+        QTest::addRow("svg %s", name) << "btnSaveSvg" << "svg" << options << comma;
+        QTest::addRow("dxf %s", name) << "btnSaveDxf" << "dxf" << options << comma;
+        QTest::addRow("csv %s", name) << "btnSaveCsv" << "csv" << options << comma;
     }
 }
 
@@ -573,6 +575,15 @@ void BuildWindowTest::saveWritesWhatTheToolWrites()
     QFETCH(QString, button);
     QFETCH(QString, extension);
     QFETCH(Options, options);
+    QFETCH(bool, comma);
+    const QString locale = comma ? test::commaLocale() : QStringLiteral("C.UTF-8");
+    if (locale.isEmpty())
+        QSKIP("no locale with a decimal comma is installed");
+    if (comma) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        m_driver = std::make_unique<WindowDriver>();
+        QVERIFY(m_driver->show());
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString mine = dir.filePath(QStringLiteral("window.") + extension);
@@ -594,12 +605,15 @@ void BuildWindowTest::saveWritesWhatTheToolWrites()
     if (extension != QLatin1String("csv"))
         args << QStringLiteral("--output") << tools;
     args << QStringLiteral("template") << QStringLiteral("36") << QStringLiteral("9");
-    const test::ToolResult run = test::runTool(QStringLiteral(ORVANTA_BUILD_PATH), args, QStringLiteral("C.UTF-8"),
+    const test::ToolResult run = test::runTool(QStringLiteral(ORVANTA_BUILD_PATH), args, locale,
                                                extension == QLatin1String("csv") ? tools : QString());
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QByteArray fromTool = readAll(tools);
     QVERIFY(!fromTool.isEmpty());
     QCOMPARE(withoutCreationDate(readAll(mine)), withoutCreationDate(fromTool));
+    // The labels carry the user's separator: "f 9,000 in" (a PDF's text is compressed).
+    if (extension == QLatin1String("svg") || extension == QLatin1String("dxf"))
+        QCOMPARE(readAll(mine).contains("9,000"), comma);
 }
 
 void BuildWindowTest::cancelledSaveLeavesNoFile()
