@@ -15,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 
 using namespace orvanta;
@@ -65,8 +67,13 @@ void BM_BuildSettingChange(benchmark::State& state)
         state.SkipWithError("the window does not show the S = 1000 run");
     state.SetLabel(build->tabPages()->currentWidget()->objectName().toStdString());
 }
+// The machine may be shared: the fastest of several repetitions is the window's own cost.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_BuildSettingChange)
     ->DenseRange(0, frmBuild::kPageCount - 1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 
 // From the menu item to the window painted on its page, for a window not yet loaded.
@@ -88,7 +95,11 @@ void BM_BuildWindowOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BuildWindowOpen)->DenseRange(0, frmBuild::kPageCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildWindowOpen)
+    ->DenseRange(0, frmBuild::kPageCount - 1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

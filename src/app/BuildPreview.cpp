@@ -77,6 +77,30 @@ build::Drawing withoutCrowdedLabels(const build::Drawing& drawing, const QTransf
     return out;
 }
 
+// The parts of a document without the labels the assembly map would shrink below
+// legibility: its scale is at most the target's width over a part's grid, and at that
+// scale a label under kLegibleMapPx would be a speck.
+std::vector<build::TiledDrawing> legibleParts(const build::PagedDocument& document, double targetWidth)
+{
+    constexpr double kLegibleMapPx = 2;
+    std::vector<build::TiledDrawing> parts = document.parts;
+    for (build::TiledDrawing& part : parts) {
+        const build::PageTiling& g = part.tiling;
+        const double gridMm = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * g.millimetresPerUnit;
+        const double mostPxPerUnit = targetWidth / std::max(gridMm, 1e-9) * g.millimetresPerUnit;
+        for (build::DrawingPiece& piece : part.drawing.pieces) {
+            auto& e = piece.elements;
+            e.erase(std::remove_if(e.begin(), e.end(),
+                                   [mostPxPerUnit](const build::DrawingElement& element) {
+                                       const auto* text = std::get_if<build::DrawingText>(&element.shape);
+                                       return text && text->height * mostPxPerUnit < kLegibleMapPx;
+                                   }),
+                    e.end());
+        }
+    }
+    return parts;
+}
+
 }  // namespace
 
 BuildPicture::BuildPicture(QWidget* parent) : QWidget(parent)
@@ -197,7 +221,15 @@ void BuildAssemblyMap::paintContent(QPainter& painter, const QRectF& target, dou
     if (!m_document || m_document->parts.empty())
         return;
     if (m_document->valid && !m_document->tooManyPages()) {
-        drawing::PaintAssemblyMap(painter, *m_document, target, mm);
+        build::PagedDocument shown;
+        shown.name = m_document->name;
+        shown.unit = m_document->unit;
+        shown.paper = m_document->paper;
+        shown.summaryLayout = m_document->summaryLayout;
+        shown.parts = legibleParts(*m_document, target.width());
+        shown.pageCount = m_document->pageCount;
+        shown.valid = m_document->valid;
+        drawing::PaintAssemblyMap(painter, shown, target, mm);
         return;
     }
     // The drawings side by side, each in its share of the width.

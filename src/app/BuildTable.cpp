@@ -3,9 +3,11 @@
 #include "build/TableFormat.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStyle>
 
 #include <algorithm>
@@ -61,6 +63,32 @@ QString headingText(const build::Column& column, build::LengthUnit unit)
         heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;
 }
+
+// Cells drawn with one text run each: the style's own item painting lays every text out
+// twice (to size and to elide it), which in a table of numbers costs most of a repaint.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->setFont(opt.font);
+        painter->drawText(opt.rect.adjusted(margin, 0, -margin, 0), static_cast<int>(opt.displayAlignment), text);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -143,6 +171,7 @@ QString BuildTableModel::tabSeparated(const QList<int>& rows) const
 
 BuildTableView::BuildTableView(QWidget* parent) : QTableView(parent)
 {
+    setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
@@ -218,7 +247,7 @@ void BuildTableView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
         if (const auto* table = qobject_cast<const BuildTableModel*>(model()))
-            QGuiApplication::clipboard()->setText(table->tabSeparated(selectedRowNumbers()));
+            QApplication::clipboard()->setText(table->tabSeparated(selectedRowNumbers()));
         event->accept();
         return;
     }
