@@ -196,6 +196,9 @@ std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
     t += r.minIncluded ? " from " : " above ";
     t += shortNumber(r.min);
     t += r.maxIncluded ? " to " : " to less than ";
+    // Options are read before the dimensions: until then the radius has no value to quote.
+    if (option.scale == RangeScale::Radius && !(settings.radius() > 0))
+        return t + "the radius";
     t += shortNumber(r.max);
     if (option.scale == RangeScale::Radius)
         t += " (the radius)";

@@ -214,6 +214,8 @@ void CliTest::refused_data()
         << QByteArray("orvanta-build: --hole must be a number from 0 to less than 18 (the radius), not \"18\"\n");
     QTest::newRow("thickness negative") << QStringList{"--thickness", "-0.5", "offset", "36", "9"} << 2
         << QByteArray("orvanta-build: --thickness must be a number from 0 to less than 18 (the radius), not \"-0.5\"\n");
+    QTest::newRow("hole nan, before the dimensions") << QStringList{"--hole", "nan", "petals", "36", "9"} << 2
+        << QByteArray("orvanta-build: --hole must be a number from 0 to less than the radius, not \"nan\"\n");
     QTest::newRow("irradiance nan") << QStringList{"--irradiance", "nan", "properties", "36", "9"} << 2
         << QByteArray("orvanta-build: --irradiance must be a number from 0 to 2000, not \"nan\"\n");
     QTest::newRow("reflectance inf") << QStringList{"--reflectance", "inf", "properties", "36", "9"} << 2
