@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -642,15 +643,9 @@ void frmBuild::btnSave_Click(int format)
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
             std::unique_ptr<Desktop::Progress> progress;
-            const auto onPage = [&](int done, int total) {
-                if (total <= kProgressPages)
-                    return true;
-                if (!progress)
-                    progress = m_desktop.progressDialog(this, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), total);
-                return progress->advance(done);
-            };
-            const std::optional<QByteArray> made =
-                drawing::DrawingFileBytes(kinds[format], build::DrawingKind::Template, m_settings, m_sep, onPage);
+            const std::optional<QByteArray> made = drawing::DrawingFileBytes(
+                kinds[format], build::DrawingKind::Template, m_settings, m_sep,
+                progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
             if (!made)
                 return;  // cancelled: nothing was written
             bytes = *made;
@@ -669,33 +664,72 @@ void frmBuild::btnSave_Click(int format)
     setStatus(QStringLiteral("Saved %1").arg(path));
 }
 
+drawing::PageProgress frmBuild::progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text)
+{
+    return [this, &dialog, text](int done, int total) {
+        if (total <= kProgressPages)
+            return true;
+        if (!dialog)
+            dialog = m_desktop.progressDialog(this, text, total);
+        return dialog->advance(done);
+    };
+}
+
 void frmBuild::btnPrint_Click()
 {
     if (!m_document || m_stale[static_cast<std::size_t>(Page::Templates)])
         refreshPage(Page::Templates);
     if (!m_document || !m_document->valid || m_document->tooManyPages())
         return;
+    const QString title = QStringLiteral("Print");
     const std::shared_ptr<const build::PagedDocument> document = m_document;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(proposedFileName(QStringLiteral("pdf")).chopped(4));
     printer.setFullPage(true);
     if (!m_desktop.printDialog(this, printer))
         return;
+
+    // A print to a file is painted into a scratch file and then written as a save is, so a
+    // cancelled or failed print leaves no file behind and never half of an old one.
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    QTemporaryDir scratch;
+    if (!target.isEmpty()) {
+        if (!scratch.isValid()) {
+            m_desktop.messageBox(this, QStringLiteral("The template could not be printed:\n%1").arg(scratch.errorString()),
+                                 title);
+            return;
+        }
+        printer.setOutputFileName(scratch.filePath(QStringLiteral("print.pdf")));
+    }
     std::unique_ptr<Desktop::Progress> progress;
-    const auto onPage = [&](int done, int total) {
-        if (total <= kProgressPages)
+    const drawing::PageProgress onPage = progressFor(progress, QStringLiteral("Printing the template..."));
+    bool cancelled = false;
+    const bool painted = drawing::PaintDocument(printer, *document, [&](int done, int total) {
+        if (onPage(done, total))
             return true;
-        if (!progress)
-            progress = m_desktop.progressDialog(this, QStringLiteral("Printing the template..."), total);
-        if (progress->advance(done))
-            return true;
+        cancelled = true;
         printer.abort();
         return false;
-    };
-    if (drawing::PaintDocument(printer, *document, onPage))
-        setStatus(QStringLiteral("Sent %1 pages to the printer.").arg(document->pageCount));
-    else if (printer.printerState() != QPrinter::Aborted && !progress)
-        m_desktop.messageBox(this, QStringLiteral("The template could not be printed."), QStringLiteral("Print"));
+    });
+    progress.reset();
+    if (cancelled)
+        return;
+    if (!painted) {
+        m_desktop.messageBox(this, QStringLiteral("The template could not be printed."), title);
+        return;
+    }
+    if (!target.isEmpty()) {
+        QFile file(printer.outputFileName());
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const std::string reason = bytes.isEmpty() ? file.errorString().toStdString()
+                                                   : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);
+        if (!reason.empty()) {
+            m_desktop.messageBox(
+                this, QStringLiteral("The file could not be saved:\n%1\n\n%2").arg(target, QString::fromStdString(reason)), title);
+            return;
+        }
+    }
+    setStatus(QStringLiteral("Printed %1 pages.").arg(document->pageCount));
 }
 
 }  // namespace orvanta

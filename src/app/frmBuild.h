@@ -14,6 +14,8 @@
 
 #include "build/BuildSettings.h"
 #include "build/PageTiling.h"
+#include "drawing/PagePainter.h"
+#include "services/Desktop.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,7 +39,6 @@ class BuildAssemblyMap;
 class BuildPreview;
 class BuildTableModel;
 class BuildTableView;
-class Desktop;
 
 class frmBuild : public QWidget {
     Q_OBJECT
@@ -109,6 +110,9 @@ private:
     void recompute();
     void refreshPage(Page page);
     void setStatus(const QString& text);
+    // Tells the pages of a long job to a progress dialog with Cancel, opened at the first
+    // page of a job of more than kProgressPages; dialog holds it while the job runs.
+    drawing::PageProgress progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text);
     // Gives a table page's tables their width, until the user moves the divider.
     void fitSplitter(std::size_t preview);
 

@@ -63,6 +63,30 @@ void setField(frmBuild& window, std::string_view key, const QVariant& value)
         number->setValue(value.toDouble());
 }
 
+// Every page of a PDF rendered small in grey by poppler; empty when pdftoppm failed.
+QList<QImage> renderPages(const QString& pdf, const QString& prefix)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"), pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    const QFileInfo base(prefix);
+    for (const QString& name : QDir(base.path()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
+        pages << QImage(base.path() + QLatin1Char('/') + name);
+    return pages;
+}
+
+// The mean difference of two grey images of one size, 0..255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / (double(a.width()) * a.height());
+}
+
 // The options of a row of settings, as orvanta-build takes them and as the window is set.
 using Options = std::map<std::string, QString>;
 
@@ -700,7 +724,8 @@ void BuildWindowTest::printsTheTiles()
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     frmBuild* build = openOn(Page::Templates);
     QVERIFY(build);
-    setField(*build, "pieces", 4);
+    setField(*build, "pieces", 8);
+    setField(*build, "paper", QStringLiteral("A3"));
     desktop().printAccepts = true;
     desktop().printToFile = printed;
     QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
@@ -711,15 +736,41 @@ void BuildWindowTest::printsTheTiles()
     QVERIFY(info.waitForFinished());
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(document.pageCount))), qPrintable(text));
-    // Letter, as the PDF has it: 612 x 792 points.
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))), qPrintable(text));
+    // A3, as the PDF has it: 842 x 1191 points.
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 1191 pts"))), qPrintable(text));
     QCOMPARE(desktop().progressRuns.size(), document.pageCount > frmBuild::kProgressPages ? 1 : 0);
+
+    // Page by page what the PDF holds: the same tiles, crosses and squares at the same size.
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    desktop().saveAnswers = {saved};
+    QTest::mouseClick(build->btnSavePdf(), Qt::LeftButton);
+    const QList<QImage> printedPages = renderPages(printed, dir.filePath(QStringLiteral("p")));
+    const QList<QImage> savedPages = renderPages(saved, dir.filePath(QStringLiteral("s")));
+    QCOMPARE(printedPages.size(), int(document.pageCount));
+    QCOMPARE(savedPages.size(), printedPages.size());
+    for (int i = 0; i < printedPages.size(); ++i) {
+        QCOMPARE(printedPages[i].size(), savedPages[i].size());
+        QVERIFY2(meanDifference(printedPages[i], savedPages[i]) < 1.0, qPrintable(QStringLiteral("page %1").arg(i + 1)));
+    }
+
+    // Cancelled in the progress dialog: the print stops there, and a print to a file leaves
+    // no file.
+    QFile::remove(printed);
+    setField(*build, "pieces", 1);
+    desktop().cancelProgressAt = 2;
+    desktop().progressRuns.clear();
+    QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
+    QCOMPARE(desktop().progressRuns.size(), 1);
+    QCOMPARE(desktop().progressRuns[0].steps, (QList<int>{1, 2}));
+    QVERIFY(!desktop().progressRuns[0].open);
+    QVERIFY(!QFile::exists(printed));
+    desktop().cancelProgressAt = 0;
 
     // Cancelled in the print dialog: nothing is printed.
     QFile::remove(printed);
     desktop().printAccepts = false;
     QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
-    QCOMPARE(desktop().printDialogs, 2);
+    QCOMPARE(desktop().printDialogs, 3);
     QVERIFY(!QFile::exists(printed));
 }
 
