@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +57,10 @@ private slots:
     void chooseFolder_data();
     void chooseFolder();
     void showModalReturnsWhenHidden();
+    void saveFileName_data();
+    void saveFileName();
+    void printDialogCancelled();
+    void progressDialogCancels();
 };
 
 void QtDesktopTest::messageBox_data()
@@ -194,6 +202,70 @@ void QtDesktopTest::showModalReturnsWhenHidden()
     QtDesktop().showModal(window);
     QVERIFY(wasModal);
     QVERIFY(!window.isVisible());
+}
+
+void QtDesktopTest::saveFileName_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("Save") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void QtDesktopTest::saveFileName()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString proposed = dir.filePath(QStringLiteral("Parabola Diameter 36 Depth 9 template.pdf"));
+    QString seenTitle;
+    QStringList seenFiles;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        seenTitle = dialog->windowTitle();
+        seenFiles = dialog->selectedFiles();
+        if (accept)
+            QMetaObject::invokeMethod(dialog, "accept");
+        else
+            dialog->reject();
+    });
+    const QString chosen = QtDesktop().saveFileName(nullptr, QStringLiteral("Save PDF"), proposed,
+                                                    QStringLiteral("PDF files (*.pdf)"));
+    QCOMPARE(seenTitle, QStringLiteral("Save PDF"));
+    QCOMPARE(seenFiles, QStringList{proposed});
+    QCOMPARE(chosen, accept ? proposed : QString());
+}
+
+void QtDesktopTest::printDialogCancelled()
+{
+    QPrinter printer;
+    bool seen = false;
+    whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+        seen = true;
+        dialog->reject();
+    });
+    QVERIFY(!QtDesktop().printDialog(nullptr, printer));
+    QVERIFY(seen);
+}
+
+void QtDesktopTest::progressDialogCancels()
+{
+    const auto shownDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    auto progress = QtDesktop().progressDialog(nullptr, QStringLiteral("Writing the template..."), 30);
+    QVERIFY(progress->advance(1));
+    QProgressDialog* dialog = shownDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Writing the template..."));
+    QCOMPARE(dialog->maximum(), 30);
+    QCOMPARE(dialog->value(), 1);
+    QVERIFY(progress->advance(2));
+    dialog->cancel();
+    QVERIFY(!progress->advance(3));
+    progress.reset();
+    QVERIFY(!shownDialog());
 }
 
 QTEST_MAIN(QtDesktopTest)
