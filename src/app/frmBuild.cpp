@@ -12,6 +12,7 @@
 #include "drawing/DrawingFileBytes.h"
 #include "drawing/PagePainter.h"
 #include "files/SafeFile.h"
+#include "plot/Twips.h"
 #include "services/Desktop.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -114,6 +116,8 @@ constexpr SaveRow kSaves[] = {
 
 constexpr int kCsvFormat = 3;
 constexpr int kMinimumHeight = 480;
+// The main window's input panel ends where its plot begins.
+constexpr int kMainPanelTwips = 2700;
 
 QString fromView(std::string_view text)
 {
@@ -238,13 +242,27 @@ void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& 
 {
     if (!instance) {
         instance = new frmBuild(desktop, &mainWindow);
-        instance->setAttribute(Qt::WA_DeleteOnClose, false);
+        instance->placeBeside(mainWindow);
     }
     instance->setDish(diameter, depth, segments);
     instance->showPage(page);
     instance->show();
     instance->raise();
     instance->activateWindow();
+}
+
+void frmBuild::placeBeside(const QWidget& mainWindow)
+{
+    // Right of the main window's input panel and menus, so its boxes, bars and the Build
+    // menu stay in view; kept on the screen.
+    const QRect main = mainWindow.frameGeometry();
+    QPoint at(main.left() + twipsToPixels(kMainPanelTwips), main.top());
+    if (const QScreen* screen = mainWindow.screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameGeometry().width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
+    }
+    move(at);
 }
 
 QWidget* frmBuild::createSettingsRow()

@@ -94,6 +94,7 @@ private slots:
 private:
     struct Field;
 
+    void placeBeside(const QWidget& mainWindow);
     QWidget* createSettingsRow();
     QWidget* createPropertiesPage();
     QWidget* createTablePage(const std::vector<int>& tables, const std::vector<QString>& captions,

@@ -57,7 +57,8 @@ public:
     ProgressDialog(QWidget* parent, const QString& text, int total) : m_dialog(text, QStringLiteral("Cancel"), 0, total, parent)
     {
         m_dialog.setWindowTitle(Desktop::applicationTitle());
-        m_dialog.setWindowModality(Qt::WindowModal);
+        // Nothing else may run while the job does: not a new calculation, not Exit.
+        m_dialog.setWindowModality(Qt::ApplicationModal);
         m_dialog.setMinimumDuration(0);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
