@@ -447,6 +447,8 @@ QWidget* frmBuild::field(std::string_view key) const { return findField(key); }
 
 void frmBuild::setDish(double diameter, double depth, int segments)
 {
+    if (diameter == m_settings.diameter && depth == m_settings.depth && segments == m_settings.segments)
+        return;  // the same dish again: every page already shows it
     m_settings.diameter = diameter;
     m_settings.depth = depth;
     m_settings.segments = segments;
