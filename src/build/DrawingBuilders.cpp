@@ -332,12 +332,16 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   const double labelX = std::max_element(in.stations.begin(), in.stations.end(), [](auto& a, auto& b) {
                           return a.halfWidth < b.halfWidth;
                         })->halfWidth + in.seam + small;
+  // The rim always has its line and label, so a strided one just below it gives way.
+  const std::size_t lastIndex = in.stations.size() - 1;
+  const auto shown = [&](std::size_t i, std::size_t stride) {
+    return i == lastIndex || (i % stride == 0 && lastIndex - i >= stride);
+  };
   for (std::size_t i = 0; i < in.stations.size(); ++i) {
-    const bool last = i + 1 == in.stations.size();
-    if (i % lineStride != 0 && !last) continue;
+    if (!shown(i, lineStride)) continue;
     const double y = left[i].y;
     petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
-    if (i % labelStride == 0 || last) {
+    if (shown(i, labelStride)) {
       petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + ThreeDecimals(in.stations[i].s, dish.sep), small,
                                                 TextAnchor::BottomLeft, 0});
     }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DishSettings.h"
@@ -54,6 +55,8 @@ class BuildersTest : public QObject {
   void seamTabLiesOutsideTheRing();
   void petalSeamSurroundsThePetal_data();
   void petalSeamSurroundsThePetal();
+  void stationLabelsDoNotCrowd_data();
+  void stationLabelsDoNotCrowd();
 };
 
 // Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
@@ -157,6 +160,42 @@ void BuildersTest::petalSeamSurroundsThePetal() {
   double widest = 0;
   for (const auto& p : inner) widest = std::max(widest, p.x);
   QCOMPARE(widest, table.back().halfWidth);
+}
+
+void BuildersTest::stationLabelsDoNotCrowd_data() {
+  QTest::addColumn<int>("stations");
+  QTest::addColumn<QString>("unit");
+  QTest::newRow("default, every station") << 21 << "in";
+  QTest::newRow("200, thinned, rim off the stride") << 200 << "in";
+  QTest::newRow("10000 in millimetres") << 10000 << "mm";
+  QTest::newRow("two") << 2 << "in";
+}
+
+// Labels of the arc length keep apart, the vertex's and the rim's always among them.
+void BuildersTest::stationLabelsDoNotCrowd() {
+  QFETCH(int, stations);
+  QFETCH(QString, unit);
+  BuildSettings s = Dish(36, 9, 16);
+  s.stations = stations;
+  s.unit = *ParseUnit(unit.toStdString());
+  const Drawing d = MakePetalDrawing(s, ".");
+  const DrawingPiece* petal = Piece(d, "petal");
+  QVERIFY(petal);
+  std::vector<double> ys;
+  double height = 0;
+  for (const auto* t : ShapesOf<DrawingText>(*petal, DrawingRole::Label)) {
+    if (t->text.rfind("s ", 0) != 0) continue;
+    ys.push_back(t->at.y);
+    height = t->height;
+  }
+  QVERIFY(ys.size() >= 2);
+  std::sort(ys.begin(), ys.end());
+  const auto table = ComputePetals(s);
+  QCOMPARE(ys.front(), 0.0);
+  QVERIFY(std::abs(ys.back() - (table.back().s - table.front().s)) < 1e-9);
+  for (std::size_t i = 1; i < ys.size(); ++i)
+    QVERIFY2(ys[i] - ys[i - 1] > 1.5 * height,
+             qPrintable(QStringLiteral("labels %1 and %2: %3 apart").arg(i - 1).arg(i).arg(ys[i] - ys[i - 1])));
 }
 
 QTEST_APPLESS_MAIN(BuildersTest)
