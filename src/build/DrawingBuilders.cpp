@@ -210,11 +210,15 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ri + tick}});
     piece.add(DrawingRole::Mark, DrawingLine{{0, ro - tick}, {0, ro}});
     const bool apexNear = theta >= 180 || ri <= ro - ri;
+    double besideX = ro + label;
     if (apexNear) {
       piece.add(DrawingRole::Mark, DrawingMark{{0, 0}, mark, MarkShape::Cross});
       if (ri > 0) {
         piece.add(DrawingRole::Mark, DrawingLine{{0, 0}, {0, ri}});
-        piece.add(DrawingRole::Label, DrawingText{{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0});
+        const DrawingText word{{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
+        piece.add(DrawingRole::Label, word);
+        // Words beside a small cone reach down past the apex: keep them clear of its name.
+        besideX = std::max(besideX, ExtentsOf(word).maxX + label);
       }
     } else {
       const double reach = 0.35 * (ro - ri);
@@ -235,7 +239,7 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     const double lineHeight = 1.6 * small;
     const double block = lineHeight * static_cast<double>(lines.size());
     const DrawingPoint at = ro - ri > block + small ? DrawingPoint{0, mid + block / 2}
-                                                     : DrawingPoint{ro + label, ro};
+                                                     : DrawingPoint{besideX, ro};
     for (std::size_t i = 0; i < lines.size(); ++i) {
       piece.add(DrawingRole::Label, DrawingText{{at.x, at.y - static_cast<double>(i) * lineHeight}, lines[i], small,
                                                 at.x == 0 ? TextAnchor::BottomCentre : TextAnchor::BottomLeft, 0});

@@ -57,6 +57,8 @@ class BuildersTest : public QObject {
   void petalSeamSurroundsThePetal();
   void stationLabelsDoNotCrowd_data();
   void stationLabelsDoNotCrowd();
+  void ringLabelsKeepApart_data();
+  void ringLabelsKeepApart();
 };
 
 // Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
@@ -196,6 +198,39 @@ void BuildersTest::stationLabelsDoNotCrowd() {
   for (std::size_t i = 1; i < ys.size(); ++i)
     QVERIFY2(ys[i] - ys[i - 1] > 1.5 * height,
              qPrintable(QStringLiteral("labels %1 and %2: %3 apart").arg(i - 1).arg(i).arg(ys[i] - ys[i - 1])));
+}
+
+void BuildersTest::ringLabelsKeepApart_data() {
+  QTest::addColumn<int>("diameter");
+  QTest::addColumn<int>("depth");
+  QTest::addColumn<int>("pieces");
+  QTest::newRow("tiny, words beside the cones") << 1 << 1 << 1;
+  QTest::newRow("36 x 9") << 36 << 9 << 1;
+  QTest::newRow("36 x 9 in four") << 36 << 9 << 4;
+  QTest::newRow("deep") << 10 << 30 << 1;
+  QTest::newRow("tiny, deep") << 1 << 30 << 2;
+}
+
+// No two words of a ring's label print over each other.
+void BuildersTest::ringLabelsKeepApart() {
+  QFETCH(int, diameter);
+  QFETCH(int, depth);
+  QFETCH(int, pieces);
+  BuildSettings s = Dish(diameter, depth, 16);
+  s.pieces = pieces;
+  const Drawing d = MakeRingsDrawing(s, ".");
+  for (const auto& piece : d.pieces) {
+    std::vector<DrawingExtents> boxes;
+    for (const auto* t : ShapesOf<DrawingText>(piece, DrawingRole::Label)) boxes.push_back(ExtentsOf(*t));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t k = i + 1; k < boxes.size(); ++k) {
+        const DrawingExtents& a = boxes[i];
+        const DrawingExtents& b = boxes[k];
+        const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
+        QVERIFY2(apart, qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
+      }
+    }
+  }
 }
 
 QTEST_APPLESS_MAIN(BuildersTest)
