@@ -1,5 +1,6 @@
 #include "frmInput.h"
 
+#include "orvanta/Version.h"
 #include "services/QtDesktop.h"
 
 #include <QApplication>
@@ -8,8 +9,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
+    QApplication::setApplicationVersion(QString::fromLatin1(orvanta::kVersion));
+    // Wayland matches the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(orvanta::kApplicationId));
 
     orvanta::QtDesktop desktop;
     orvanta::frmInput window(desktop);

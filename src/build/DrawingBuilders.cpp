@@ -210,11 +210,15 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     piece.add(DrawingRole::Mark, DrawingLine{{0, ri}, {0, ri + tick}});
     piece.add(DrawingRole::Mark, DrawingLine{{0, ro - tick}, {0, ro}});
     const bool apexNear = theta >= 180 || ri <= ro - ri;
+    double besideX = ro + label;
     if (apexNear) {
       piece.add(DrawingRole::Mark, DrawingMark{{0, 0}, mark, MarkShape::Cross});
       if (ri > 0) {
         piece.add(DrawingRole::Mark, DrawingLine{{0, 0}, {0, ri}});
-        piece.add(DrawingRole::Label, DrawingText{{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0});
+        const DrawingText word{{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
+        piece.add(DrawingRole::Label, word);
+        // Words beside a small cone reach down past the apex: keep them clear of its name.
+        besideX = std::max(besideX, ExtentsOf(word).maxX + label);
       }
     } else {
       const double reach = 0.35 * (ro - ri);
@@ -235,7 +239,7 @@ Drawing BuildRingsDrawing(const RingsInput& in) {
     const double lineHeight = 1.6 * small;
     const double block = lineHeight * static_cast<double>(lines.size());
     const DrawingPoint at = ro - ri > block + small ? DrawingPoint{0, mid + block / 2}
-                                                     : DrawingPoint{ro + label, ro};
+                                                     : DrawingPoint{besideX, ro};
     for (std::size_t i = 0; i < lines.size(); ++i) {
       piece.add(DrawingRole::Label, DrawingText{{at.x, at.y - static_cast<double>(i) * lineHeight}, lines[i], small,
                                                 at.x == 0 ? TextAnchor::BottomCentre : TextAnchor::BottomLeft, 0});
@@ -332,12 +336,16 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   const double labelX = std::max_element(in.stations.begin(), in.stations.end(), [](auto& a, auto& b) {
                           return a.halfWidth < b.halfWidth;
                         })->halfWidth + in.seam + small;
+  // The rim always has its line and label, so a strided one just below it gives way.
+  const std::size_t lastIndex = in.stations.size() - 1;
+  const auto shown = [&](std::size_t i, std::size_t stride) {
+    return i == lastIndex || (i % stride == 0 && lastIndex - i >= stride);
+  };
   for (std::size_t i = 0; i < in.stations.size(); ++i) {
-    const bool last = i + 1 == in.stations.size();
-    if (i % lineStride != 0 && !last) continue;
+    if (!shown(i, lineStride)) continue;
     const double y = left[i].y;
     petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
-    if (i % labelStride == 0 || last) {
+    if (shown(i, labelStride)) {
       petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + ThreeDecimals(in.stations[i].s, dish.sep), small,
                                                 TextAnchor::BottomLeft, 0});
     }

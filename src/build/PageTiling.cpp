@@ -96,14 +96,64 @@ SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperW
   return layout;
 }
 
+std::vector<std::string> FlowSummary(const std::vector<std::string>& lines,
+                                     const SummaryLayout& layout) {
+  constexpr std::size_t kHeading = 2;
+  std::vector<std::string> out;
+  if (lines.empty() || layout.firstPageLines < 1 || layout.linesPerColumn < 1) return lines;
+  std::size_t room = static_cast<std::size_t>(layout.firstPageLines);
+  const auto nextColumn = [&] {
+    out.insert(out.end(), room, std::string());
+    room = static_cast<std::size_t>(layout.linesPerColumn);
+  };
+  const auto put = [&](const std::string& line) {
+    if (room == 0) nextColumn();
+    out.push_back(line);
+    --room;
+  };
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    std::size_t end = i;
+    while (end < lines.size() && !lines[end].empty()) ++end;
+    const std::size_t size = end - i;
+    const bool fresh = room == static_cast<std::size_t>(
+                                   out.empty() ? layout.firstPageLines : layout.linesPerColumn);
+    // The blank line between two tables is dropped at the top of a column.
+    if (!out.empty() && !fresh) {
+      if (room == 0) {
+        nextColumn();
+      } else {
+        out.emplace_back();
+        --room;
+      }
+    }
+    const bool fitsAColumn = size <= static_cast<std::size_t>(layout.linesPerColumn);
+    if (size > room && !fresh && (fitsAColumn || room < kHeading + 1)) nextColumn();
+    for (std::size_t k = i; k < end; ++k) {
+      if (room == 0 && size > kHeading && k >= i + kHeading) {
+        nextColumn();
+        if (room > kHeading) {
+          put(lines[i]);
+          put(lines[i + 1]);
+        }
+      }
+      put(lines[k]);
+    }
+    i = end;
+    while (i < lines.size() && lines[i].empty()) ++i;
+  }
+  return out;
+}
+
 PagedDocument Paginate(std::string name, std::vector<std::string> summary,
                        std::vector<Drawing> drawings, Paper paper, double overlap) {
   PagedDocument doc;
   doc.name = std::move(name);
   doc.paper = paper;
   doc.unit = drawings.empty() ? LengthUnit::Inch : drawings.front().unit;
-  doc.summary = std::move(summary);
   const PaperSize dims = PaperSizeMm(paper);
+  // Padding changes the count of lines but not the widest, so the columns stay as laid out.
+  doc.summary = FlowSummary(summary, LayOutSummary(summary, dims.widthMm, dims.heightMm));
   doc.summaryLayout = LayOutSummary(doc.summary, dims.widthMm, dims.heightMm);
   doc.pageCount = doc.summaryLayout.pages;
   doc.valid = true;

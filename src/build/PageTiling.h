@@ -75,6 +75,13 @@ struct SummaryLayout {
 SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm,
                             double paperHeightMm);
 
+// The summary's lines as they fall into the layout's columns: a table (a block between blank
+// lines, its first two lines the title and the column heads) that would break across a column
+// starts in the next one, and one longer than a column repeats its two heading lines where it
+// continues. Blank lines fill the rest of a column.
+std::vector<std::string> FlowSummary(const std::vector<std::string>& lines,
+                                     const SummaryLayout& layout);
+
 struct TiledDrawing {
   Drawing drawing;
   PageTiling tiling;

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DishSettings.h"
@@ -54,6 +55,10 @@ class BuildersTest : public QObject {
   void seamTabLiesOutsideTheRing();
   void petalSeamSurroundsThePetal_data();
   void petalSeamSurroundsThePetal();
+  void stationLabelsDoNotCrowd_data();
+  void stationLabelsDoNotCrowd();
+  void ringLabelsKeepApart_data();
+  void ringLabelsKeepApart();
 };
 
 // Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
@@ -157,6 +162,75 @@ void BuildersTest::petalSeamSurroundsThePetal() {
   double widest = 0;
   for (const auto& p : inner) widest = std::max(widest, p.x);
   QCOMPARE(widest, table.back().halfWidth);
+}
+
+void BuildersTest::stationLabelsDoNotCrowd_data() {
+  QTest::addColumn<int>("stations");
+  QTest::addColumn<QString>("unit");
+  QTest::newRow("default, every station") << 21 << "in";
+  QTest::newRow("200, thinned, rim off the stride") << 200 << "in";
+  QTest::newRow("10000 in millimetres") << 10000 << "mm";
+  QTest::newRow("two") << 2 << "in";
+}
+
+// Labels of the arc length keep apart, the vertex's and the rim's always among them.
+void BuildersTest::stationLabelsDoNotCrowd() {
+  QFETCH(int, stations);
+  QFETCH(QString, unit);
+  BuildSettings s = Dish(36, 9, 16);
+  s.stations = stations;
+  s.unit = *ParseUnit(unit.toStdString());
+  const Drawing d = MakePetalDrawing(s, ".");
+  const DrawingPiece* petal = Piece(d, "petal");
+  QVERIFY(petal);
+  std::vector<double> ys;
+  double height = 0;
+  for (const auto* t : ShapesOf<DrawingText>(*petal, DrawingRole::Label)) {
+    if (t->text.rfind("s ", 0) != 0) continue;
+    ys.push_back(t->at.y);
+    height = t->height;
+  }
+  QVERIFY(ys.size() >= 2);
+  std::sort(ys.begin(), ys.end());
+  const auto table = ComputePetals(s);
+  QCOMPARE(ys.front(), 0.0);
+  QVERIFY(std::abs(ys.back() - (table.back().s - table.front().s)) < 1e-9);
+  for (std::size_t i = 1; i < ys.size(); ++i)
+    QVERIFY2(ys[i] - ys[i - 1] > 1.5 * height,
+             qPrintable(QStringLiteral("labels %1 and %2: %3 apart").arg(i - 1).arg(i).arg(ys[i] - ys[i - 1])));
+}
+
+void BuildersTest::ringLabelsKeepApart_data() {
+  QTest::addColumn<int>("diameter");
+  QTest::addColumn<int>("depth");
+  QTest::addColumn<int>("pieces");
+  QTest::newRow("tiny, words beside the cones") << 1 << 1 << 1;
+  QTest::newRow("36 x 9") << 36 << 9 << 1;
+  QTest::newRow("36 x 9 in four") << 36 << 9 << 4;
+  QTest::newRow("deep") << 10 << 30 << 1;
+  QTest::newRow("tiny, deep") << 1 << 30 << 2;
+}
+
+// No two words of a ring's label print over each other.
+void BuildersTest::ringLabelsKeepApart() {
+  QFETCH(int, diameter);
+  QFETCH(int, depth);
+  QFETCH(int, pieces);
+  BuildSettings s = Dish(diameter, depth, 16);
+  s.pieces = pieces;
+  const Drawing d = MakeRingsDrawing(s, ".");
+  for (const auto& piece : d.pieces) {
+    std::vector<DrawingExtents> boxes;
+    for (const auto* t : ShapesOf<DrawingText>(piece, DrawingRole::Label)) boxes.push_back(ExtentsOf(*t));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t k = i + 1; k < boxes.size(); ++k) {
+        const DrawingExtents& a = boxes[i];
+        const DrawingExtents& b = boxes[k];
+        const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
+        QVERIFY2(apart, qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
+      }
+    }
+  }
 }
 
 QTEST_APPLESS_MAIN(BuildersTest)

@@ -23,6 +23,8 @@ class TilingTest : public QObject {
   void hugeDrawingsAreCountedNotOverflowed();
   void overlapTooLargeForThePaperIsInvalid();
   void documentNumbersPagesThrough();
+  void summaryTablesDoNotBreakHeadless_data();
+  void summaryTablesDoNotBreakHeadless();
 };
 
 void TilingTest::extentsReachTheTrueShape() {
@@ -163,10 +165,47 @@ void TilingTest::documentNumbersPagesThrough() {
   QCOMPARE(doc.parts[1].firstPage, doc.parts[0].firstPage + int(doc.parts[0].tiling.pageCount()));
   QCOMPARE(doc.pageCount, doc.parts[1].firstPage - 1 + doc.parts[1].tiling.pageCount());
   // Every summary line has a place: the first page below the map, then full pages.
+  // The lines as flowed, headings repeated where the block breaks.
   const SummaryLayout& s = doc.summaryLayout;
+  const int lines = int(doc.summary.size());
+  QVERIFY(lines >= 400);
   const int capacity = s.firstPageLines + (s.pages - 1) * s.linesPerColumn * s.columnsPerPage;
-  QVERIFY(capacity >= 400);
-  QVERIFY(capacity - s.linesPerColumn * s.columnsPerPage < 400);
+  QVERIFY(capacity >= lines);
+  QVERIFY(capacity - s.linesPerColumn * s.columnsPerPage < lines);
+}
+
+void TilingTest::summaryTablesDoNotBreakHeadless_data() {
+  // Three lines below the map, then columns of five; "T" and "H" are a table's title and
+  // column heads, "." a padding line.
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QStringList>("flowed");
+  QTest::newRow("fits below the map") << QStringList{"T", "H", "1"} << QStringList{"T", "H", "1"};
+  QTest::newRow("second table moves to the next column")
+      << QStringList{"T", "H", "", "U", "G", "1"} << QStringList{"T", "H", ".", "U", "G", "1"};
+  QTest::newRow("blank dropped at the top of a column")
+      << QStringList{"T", "H", "1", "", "U", "G", "1", "2"}
+      << QStringList{"T", "H", "1", "U", "G", "1", "2"};
+  QTest::newRow("long table repeats its heading")
+      << QStringList{"T", "H", "1", "2", "3", "4", "5", "6"}
+      << QStringList{"T", "H", "1", "T", "H", "2", "3", "4", "T", "H", "5", "6"};
+  QTest::newRow("heading never left alone at a column's foot")
+      << QStringList{"A", "", "T", "H", "1", "2", "3", "4"}
+      << QStringList{"A", ".", ".", "T", "H", "1", "2", "3", "T", "H", "4"};
+}
+
+void TilingTest::summaryTablesDoNotBreakHeadless() {
+  QFETCH(QStringList, lines);
+  QFETCH(QStringList, flowed);
+  SummaryLayout layout;
+  layout.firstPageLines = 3;
+  layout.linesPerColumn = 5;
+  layout.columnsPerPage = 2;
+  std::vector<std::string> in;
+  for (const QString& l : lines) in.push_back(l.toStdString());
+  QStringList out;
+  for (const std::string& l : FlowSummary(in, layout))
+    out << (l.empty() ? QStringLiteral(".") : QString::fromStdString(l));
+  QCOMPARE(out, flowed);
 }
 
 QTEST_APPLESS_MAIN(TilingTest)
