@@ -161,23 +161,17 @@ std::pair<double, double> boxRange(const build::Range& r, int decimals)
     return {lo, std::max(lo, hi)};
 }
 
-QString paperName(build::Paper paper)
-{
-    QString key = fromView(build::PaperKey(paper));
-    if (!key.isEmpty())
-        key[0] = key[0].toUpper();
-    return key;
-}
-
 QString dishNumber(double v) { return QString::fromStdString(build::ExactNumber(v)); }
 
-QString capitalised(std::string text)
+QString capitalised(std::string_view text)
 {
-    QString t = QString::fromStdString(text);
+    QString t = fromView(text);
     if (!t.isEmpty())
         t[0] = t[0].toUpper();
     return t;
 }
+
+QString paperName(build::Paper paper) { return capitalised(build::PaperKey(paper)); }
 
 }  // namespace
 
@@ -315,7 +309,7 @@ void frmBuild::createField(const char* key, const char* caption, const char* nam
     }
     QWidget* w = f.widget();
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(name));
-    w->setToolTip(capitalised(std::string(f.option->help)));
+    w->setToolTip(capitalised(f.option->help));
     f.label->setBuddy(w);
     m_fields.push_back(f);
     const std::size_t index = m_fields.size() - 1;
