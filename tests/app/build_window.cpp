@@ -715,6 +715,14 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QVERIFY(!build->btnPrint()->isEnabled());
     // The single-sheet files have no pages to count.
     QVERIFY(build->btnSaveSvg()->isEnabled());
+    // The map shows the drawings without their billions of tiles (painting those would
+    // outlast the test's time limit).
+    const QImage map = build->picAssembly()->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < map.height(); y += 2)
+        for (int x = 0; x < map.width(); x += 2)
+            inked += qGray(map.pixel(x, y)) < 128;
+    QVERIFY(inked > 100);
 }
 
 void BuildWindowTest::printsTheTiles()
