@@ -242,9 +242,9 @@ void frmInput::btnCalculate_Click()
         m_text1->setUpdatesEnabled(true);
         m_text1->show();
         m_calcDone = true;
-        m_runSegments = 2 * segments;
+        m_lastRun = {m_calc.Diameter, m_calc.Depth, 2 * segments};
         if (m_build)
-            m_build->setDish(m_calc.Diameter, m_calc.Depth, m_runSegments);
+            m_build->setDish(m_lastRun.diameter, m_lastRun.depth, m_lastRun.segments);
         ScreenPointer::setDefault();
     });
     if (!error)
@@ -380,8 +380,9 @@ void frmInput::mnuAboutAbout_Click()
 
 void frmInput::mnuBuild_Click(frmBuild::Page page)
 {
-    // The items are enabled only once a run has completed.
-    frmBuild::open(m_build, *this, m_desktop, m_calc.Diameter, m_calc.Depth, m_runSegments, page);
+    // The items are enabled only once a run has completed; a failed run since then may
+    // have left m_calc half filled, so the dish is the last completed run's.
+    frmBuild::open(m_build, *this, m_desktop, m_lastRun.diameter, m_lastRun.depth, m_lastRun.segments, page);
 }
 
 }  // namespace orvanta

@@ -200,7 +200,11 @@ private:
 
     QPointer<frmAbout> m_about;
     QPointer<frmBuild> m_build;
-    int m_runSegments = 0;  // the segment count of the last completed run
+    struct {
+        double diameter = 0;
+        double depth = 0;
+        int segments = 0;  // S, twice the bar's N
+    } m_lastRun;  // the dish of the last completed run, for the Build window
     DishCalculation m_calc;
     HoverReadout m_hover;
     QString m_lastFolder;

@@ -308,6 +308,11 @@ void BuildWindowTest::failedRunsLeaveIt()
     QCOMPARE(build->settings().diameter, 36.0);
     QCOMPARE(build->settings().depth, 9.0);
     QVERIFY(build->isVisible());
+    // Opened again, it still shows the last dish that was computed.
+    item(Page::Rings)->trigger();
+    QCOMPARE(build->windowTitle(), title);
+    QCOMPARE(build->grdRings()->model()->rowCount(), 8);
+    QVERIFY(build->lblStatus()->text().isEmpty());
 }
 
 void BuildWindowTest::exitClosesIt()
