@@ -59,6 +59,8 @@ class BuildersTest : public QObject {
   void stationLabelsDoNotCrowd();
   void ringLabelsKeepApart_data();
   void ringLabelsKeepApart();
+  void jointNumbersKeepApart_data();
+  void jointNumbersKeepApart();
 };
 
 // Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
@@ -229,6 +231,45 @@ void BuildersTest::ringLabelsKeepApart() {
         const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
         QVERIFY2(apart, qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
       }
+    }
+  }
+}
+
+void BuildersTest::jointNumbersKeepApart_data() {
+  QTest::addColumn<int>("diameter");
+  QTest::addColumn<int>("depth");
+  QTest::addColumn<int>("segments");
+  QTest::addColumn<bool>("everyJoint");
+  QTest::newRow("36 x 9, every joint") << 36 << 9 << 16 << true;
+  QTest::newRow("36 x 9, S 1000") << 36 << 9 << 1000 << false;
+  QTest::newRow("tiny") << 1 << 1 << 16 << false;
+  QTest::newRow("deep, S 1000") << 10 << 30 << 1000 << false;
+  QTest::newRow("huge, every joint") << 32766 << 100 << 1000 << true;
+}
+
+// The joints' numbers never print over each other; the vertex and the rim keep theirs.
+void BuildersTest::jointNumbersKeepApart() {
+  QFETCH(int, diameter);
+  QFETCH(int, depth);
+  QFETCH(int, segments);
+  QFETCH(bool, everyJoint);
+  const Drawing d = MakeRibDrawing(Dish(diameter, depth, segments), ".");
+  const DrawingPiece* rib = Piece(d, "rib");
+  QVERIFY(rib);
+  std::vector<const DrawingText*> numbers;
+  for (const auto* t : ShapesOf<DrawingText>(*rib, DrawingRole::Label))
+    if (!t->text.empty() && std::isdigit(static_cast<unsigned char>(t->text[0]))) numbers.push_back(t);
+  QVERIFY(numbers.size() >= 2);
+  QCOMPARE(numbers.front()->text, std::string("0"));
+  QCOMPARE(numbers.back()->text, std::to_string(segments / 2));
+  if (everyJoint) QCOMPARE(int(numbers.size()), segments / 2 + 1);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t k = i + 1; k < numbers.size(); ++k) {
+      const DrawingExtents a = ExtentsOf(*numbers[i]);
+      const DrawingExtents b = ExtentsOf(*numbers[k]);
+      const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
+      QVERIFY2(apart, qPrintable(QStringLiteral("joints %1 and %2")
+                                     .arg(QString::fromStdString(numbers[i]->text), QString::fromStdString(numbers[k]->text))));
     }
   }
 }
