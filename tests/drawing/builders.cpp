@@ -45,6 +45,13 @@ bool Inside(DrawingPoint p, const std::vector<DrawingPoint>& polygon) {
   return in;
 }
 
+// Two texts' boxes neither overlap nor touch.
+bool Apart(const DrawingText& a, const DrawingText& b) {
+  const DrawingExtents p = ExtentsOf(a);
+  const DrawingExtents q = ExtentsOf(b);
+  return p.maxX <= q.minX || q.maxX <= p.minX || p.maxY <= q.minY || q.maxY <= p.minY;
+}
+
 }  // namespace
 
 class BuildersTest : public QObject {
@@ -222,14 +229,10 @@ void BuildersTest::ringLabelsKeepApart() {
   s.pieces = pieces;
   const Drawing d = MakeRingsDrawing(s, ".");
   for (const auto& piece : d.pieces) {
-    std::vector<DrawingExtents> boxes;
-    for (const auto* t : ShapesOf<DrawingText>(piece, DrawingRole::Label)) boxes.push_back(ExtentsOf(*t));
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      for (std::size_t k = i + 1; k < boxes.size(); ++k) {
-        const DrawingExtents& a = boxes[i];
-        const DrawingExtents& b = boxes[k];
-        const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
-        QVERIFY2(apart, qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
+    const auto labels = ShapesOf<DrawingText>(piece, DrawingRole::Label);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      for (std::size_t k = i + 1; k < labels.size(); ++k) {
+        QVERIFY2(Apart(*labels[i], *labels[k]), qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
       }
     }
   }
@@ -265,10 +268,7 @@ void BuildersTest::jointNumbersKeepApart() {
   if (everyJoint) QCOMPARE(int(numbers.size()), segments / 2 + 1);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     for (std::size_t k = i + 1; k < numbers.size(); ++k) {
-      const DrawingExtents a = ExtentsOf(*numbers[i]);
-      const DrawingExtents b = ExtentsOf(*numbers[k]);
-      const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
-      QVERIFY2(apart, qPrintable(QStringLiteral("joints %1 and %2")
+      QVERIFY2(Apart(*numbers[i], *numbers[k]), qPrintable(QStringLiteral("joints %1 and %2")
                                      .arg(QString::fromStdString(numbers[i]->text), QString::fromStdString(numbers[k]->text))));
     }
   }
