@@ -368,7 +368,8 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   for (std::size_t i = 0; i < in.stations.size(); ++i) {
     if (!shown(i, lineStride)) continue;
     const double y = left[i].y;
-    petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
+    // No line across the tip, where the petal has no width: cutters choke on empty lines.
+    if (right[i].x > left[i].x) petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
     if (shown(i, labelStride)) {
       petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + ThreeDecimals(in.stations[i].s, dish.sep), small,
                                                 TextAnchor::BottomLeft, 0});

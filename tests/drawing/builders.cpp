@@ -182,7 +182,8 @@ void BuildersTest::stationLabelsDoNotCrowd_data() {
   QTest::newRow("two") << 2 << "in";
 }
 
-// Labels of the arc length keep apart, the vertex's and the rim's always among them.
+// Labels of the arc length keep apart, the vertex's and the rim's always among them; no
+// station line is empty.
 void BuildersTest::stationLabelsDoNotCrowd() {
   QFETCH(int, stations);
   QFETCH(QString, unit);
@@ -200,6 +201,8 @@ void BuildersTest::stationLabelsDoNotCrowd() {
     height = t->height;
   }
   QVERIFY(ys.size() >= 2);
+  for (const auto* line : ShapesOf<DrawingLine>(*petal, DrawingRole::Mark))
+    QVERIFY2(line->from.x != line->to.x || line->from.y != line->to.y, "a station line of no length");
   std::sort(ys.begin(), ys.end());
   const auto table = ComputePetals(s);
   QCOMPARE(ys.front(), 0.0);
