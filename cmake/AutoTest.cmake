@@ -14,13 +14,4 @@ function(auto_test dir name)
     TIMEOUT 120)
 endfunction()
 
-# auto_tests(<dir> LIBS ...): one auto_test per *.cpp file in the current folder.
-function(auto_tests dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(source IN LISTS sources)
-    get_filename_component(name ${source} NAME_WE)
-    auto_test(${dir} ${name} ${ARGN})
-  endforeach()
-endfunction()
-
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home ${CMAKE_BINARY_DIR}/test-runtime)

@@ -130,6 +130,9 @@ Drawing BuildRibDrawing(const RibInput& in) {
   }
   rib.add(DrawingRole::Mark, parabola);
 
+  // Every joint is marked; where the numbers would print over each other only every so many
+  // are shown, the vertex's and the rim's always.
+  std::vector<DrawingText> numbers;
   for (std::size_t j = 0; j < in.joints.size(); ++j) {
     const DrawingPoint p = in.joints[j];
     rib.add(DrawingRole::Mark, DrawingMark{p, mark, MarkShape::Cross});
@@ -137,9 +140,30 @@ Drawing BuildRibDrawing(const RibInput& in) {
     const double slope = p.x / (2 * f);
     const double w = std::hypot(1.0, slope);
     const double away = 1.6 * label;
-    rib.add(DrawingRole::Label, DrawingText{{p.x - away * slope / w, p.y + away / w}, std::to_string(j), small,
-                                            TextAnchor::Centre, 0});
+    numbers.push_back(DrawingText{{p.x - away * slope / w, p.y + away / w}, std::to_string(j), small,
+                                  TextAnchor::Centre, 0});
   }
+  const auto clear = [&](const DrawingText& a, const DrawingText& b) {
+    const DrawingExtents ea = ExtentsOf(a);
+    const DrawingExtents eb = ExtentsOf(b);
+    const double gap = 0.3 * small;
+    return ea.maxX + gap <= eb.minX || eb.maxX + gap <= ea.minX || ea.maxY + gap <= eb.minY ||
+           eb.maxY + gap <= ea.minY;
+  };
+  // The first round step (1, 2, 5, 10, 20 ...) that keeps neighbouring numbers clear.
+  const std::size_t rim = numbers.size() - 1;
+  std::vector<std::size_t> shown;
+  for (const std::size_t step : {1, 2, 5, 10, 20, 50, 100, 200, 500}) {
+    shown.clear();
+    for (std::size_t j = 0; j < rim; j += step) shown.push_back(j);
+    while (shown.size() > 1 && !clear(numbers[shown.back()], numbers[rim])) shown.pop_back();
+    shown.push_back(rim);
+    bool crowded = false;
+    for (std::size_t i = 1; i < shown.size() && !crowded; ++i)
+      crowded = !clear(numbers[shown[i - 1]], numbers[shown[i]]);
+    if (!crowded) break;
+  }
+  for (std::size_t j : shown) rib.add(DrawingRole::Label, numbers[j]);
 
   // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
   // corner under the rim.
@@ -344,7 +368,8 @@ Drawing BuildPetalDrawing(const PetalInput& in) {
   for (std::size_t i = 0; i < in.stations.size(); ++i) {
     if (!shown(i, lineStride)) continue;
     const double y = left[i].y;
-    petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
+    // No line across the tip, where the petal has no width: cutters choke on empty lines.
+    if (right[i].x > left[i].x) petal.add(DrawingRole::Mark, DrawingLine{left[i], right[i]});
     if (shown(i, labelStride)) {
       petal.add(DrawingRole::Label, DrawingText{{labelX, y}, "s " + ThreeDecimals(in.stations[i].s, dish.sep), small,
                                                 TextAnchor::BottomLeft, 0});

@@ -118,9 +118,13 @@ Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_v
 }
 
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings) {
+  const Paper paper = settings.effectivePaper();
+  // On the largest paper there is none larger to suggest.
+  const bool largest = paper == kPapers.back();
   return "the " + document.name.substr(0, document.name.find(':')) + " would need " +
-         std::to_string(document.pageCount) + " pages of " + std::string(PaperKey(settings.effectivePaper())) +
-         " paper, more than " + std::to_string(kMaxPages) + ": choose larger paper";
+         std::to_string(document.pageCount) + " pages of " + std::string(PaperKey(paper)) +
+         " paper, more than " + std::to_string(kMaxPages) + ": " +
+         (largest ? "too large to print at true size; save it as SVG or DXF" : "choose larger paper");
 }
 
 }  // namespace orvanta::build

@@ -38,7 +38,7 @@ PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std:
 // The single-sheet formats' drawing: the template's drawings side by side.
 Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_view sep);
 
-// "the template needs 812 pages of letter; at most 500 are made: choose larger paper".
+// "the template would need 812 pages of letter paper, more than 500: choose larger paper".
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings);
 
 }  // namespace orvanta::build

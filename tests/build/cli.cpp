@@ -198,6 +198,10 @@ void CliTest::refused_data()
         << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of properties|ribs|hoops|rings|petals|offset|template\n");
     QTest::newRow("unknown option") << QStringList{"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
+    QTest::newRow("short option") << QStringList{"-h", "ribs", "36", "9"} << 2
+                                  << QByteArray("orvanta-build: unknown option -h (see --help)\n");
+    QTest::newRow("negative number is no option") << QStringList{"ribs", "-36", "9"} << 2
+                                                   << QByteArray("The Diameter and the Depth must be at least 1\n");
     QTest::newRow("option without value") << QStringList{"ribs", "36", "9", "--ribs"} << 2
                                           << QByteArray("orvanta-build: --ribs needs a value\n");
     QTest::newRow("odd segments") << QStringList{"--segments", "7", "ribs", "36", "9"} << 2

@@ -15,6 +15,7 @@ class CliTest : public QObject {
 private slots:
     void run_data();
     void run();
+    void shortOptionIsNamed();
     void listingMatchesSavedFile();
     void decimalSeparatorFromLocale();
     void helpAndVersion();
@@ -114,6 +115,15 @@ void CliTest::run()
         QVERIFY(r.out.endsWith("\r\n"));
         QVERIFY(!r.out.endsWith("\r\n\r\n"));
     }
+}
+
+// "-h" is a user reaching for help, not a third dimension.
+void CliTest::shortOptionIsNamed()
+{
+    const Result r = runTool({"-h", "36", "9"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith("orvanta-listing: unknown option -h\n"), r.err.constData());
 }
 
 void CliTest::listingMatchesSavedFile()

@@ -45,6 +45,13 @@ bool Inside(DrawingPoint p, const std::vector<DrawingPoint>& polygon) {
   return in;
 }
 
+// Two texts' boxes neither overlap nor touch.
+bool Apart(const DrawingText& a, const DrawingText& b) {
+  const DrawingExtents p = ExtentsOf(a);
+  const DrawingExtents q = ExtentsOf(b);
+  return p.maxX <= q.minX || q.maxX <= p.minX || p.maxY <= q.minY || q.maxY <= p.minY;
+}
+
 }  // namespace
 
 class BuildersTest : public QObject {
@@ -59,6 +66,8 @@ class BuildersTest : public QObject {
   void stationLabelsDoNotCrowd();
   void ringLabelsKeepApart_data();
   void ringLabelsKeepApart();
+  void jointNumbersKeepApart_data();
+  void jointNumbersKeepApart();
 };
 
 // Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
@@ -173,7 +182,8 @@ void BuildersTest::stationLabelsDoNotCrowd_data() {
   QTest::newRow("two") << 2 << "in";
 }
 
-// Labels of the arc length keep apart, the vertex's and the rim's always among them.
+// Labels of the arc length keep apart, the vertex's and the rim's always among them; no
+// station line is empty.
 void BuildersTest::stationLabelsDoNotCrowd() {
   QFETCH(int, stations);
   QFETCH(QString, unit);
@@ -191,6 +201,8 @@ void BuildersTest::stationLabelsDoNotCrowd() {
     height = t->height;
   }
   QVERIFY(ys.size() >= 2);
+  for (const auto* line : ShapesOf<DrawingLine>(*petal, DrawingRole::Mark))
+    QVERIFY2(line->from.x != line->to.x || line->from.y != line->to.y, "a station line of no length");
   std::sort(ys.begin(), ys.end());
   const auto table = ComputePetals(s);
   QCOMPARE(ys.front(), 0.0);
@@ -220,15 +232,47 @@ void BuildersTest::ringLabelsKeepApart() {
   s.pieces = pieces;
   const Drawing d = MakeRingsDrawing(s, ".");
   for (const auto& piece : d.pieces) {
-    std::vector<DrawingExtents> boxes;
-    for (const auto* t : ShapesOf<DrawingText>(piece, DrawingRole::Label)) boxes.push_back(ExtentsOf(*t));
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      for (std::size_t k = i + 1; k < boxes.size(); ++k) {
-        const DrawingExtents& a = boxes[i];
-        const DrawingExtents& b = boxes[k];
-        const bool apart = a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY;
-        QVERIFY2(apart, qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
+    const auto labels = ShapesOf<DrawingText>(piece, DrawingRole::Label);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      for (std::size_t k = i + 1; k < labels.size(); ++k) {
+        QVERIFY2(Apart(*labels[i], *labels[k]), qPrintable(QStringLiteral("%1: labels %2 and %3").arg(QString::fromStdString(piece.id)).arg(i).arg(k)));
       }
+    }
+  }
+}
+
+void BuildersTest::jointNumbersKeepApart_data() {
+  QTest::addColumn<int>("diameter");
+  QTest::addColumn<int>("depth");
+  QTest::addColumn<int>("segments");
+  QTest::addColumn<bool>("everyJoint");
+  QTest::newRow("36 x 9, every joint") << 36 << 9 << 16 << true;
+  QTest::newRow("36 x 9, S 1000") << 36 << 9 << 1000 << false;
+  QTest::newRow("tiny") << 1 << 1 << 16 << false;
+  QTest::newRow("deep, S 1000") << 10 << 30 << 1000 << false;
+  QTest::newRow("huge, every joint") << 32766 << 100 << 1000 << true;
+}
+
+// The joints' numbers never print over each other; the vertex and the rim keep theirs.
+void BuildersTest::jointNumbersKeepApart() {
+  QFETCH(int, diameter);
+  QFETCH(int, depth);
+  QFETCH(int, segments);
+  QFETCH(bool, everyJoint);
+  const Drawing d = MakeRibDrawing(Dish(diameter, depth, segments), ".");
+  const DrawingPiece* rib = Piece(d, "rib");
+  QVERIFY(rib);
+  std::vector<const DrawingText*> numbers;
+  for (const auto* t : ShapesOf<DrawingText>(*rib, DrawingRole::Label))
+    if (!t->text.empty() && std::isdigit(static_cast<unsigned char>(t->text[0]))) numbers.push_back(t);
+  QVERIFY(numbers.size() >= 2);
+  QCOMPARE(numbers.front()->text, std::string("0"));
+  QCOMPARE(numbers.back()->text, std::to_string(segments / 2));
+  if (everyJoint) QCOMPARE(int(numbers.size()), segments / 2 + 1);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t k = i + 1; k < numbers.size(); ++k) {
+      QVERIFY2(Apart(*numbers[i], *numbers[k]), qPrintable(QStringLiteral("joints %1 and %2")
+                                     .arg(QString::fromStdString(numbers[i]->text), QString::fromStdString(numbers[k]->text))));
     }
   }
 }

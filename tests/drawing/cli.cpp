@@ -112,6 +112,9 @@ void DrawingCliTest::refusedRequestsWriteNothing_data() {
   QTest::addColumn<QString>("message");
   QTest::newRow("more than 500 pages")
       << QStringList{"--unit", "mm", "--paper", "a4", "template", "32766", "100"} << "pages of a4 paper, more than 500";
+  QTest::newRow("more than 500 pages of the largest paper")
+      << QStringList{"--paper", "a0", "template", "32766", "100"}
+      << "pages of a0 paper, more than 500: too large to print at true size; save it as SVG or DXF";
   QTest::newRow("a table that is no drawing") << QStringList{"hoops", "36", "9"} << "ribs, rings, petals or template";
   QTest::newRow("no output") << QStringList{"--output", "", "ribs", "36", "9"} << "";
 }

@@ -191,6 +191,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (!optionsDone && IsShortOption(a))
+            return refuse("unknown option " + a + " (see --help)");
         // A single "-" starts a negative number, not an option.
         if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             p.operands.push_back(a);

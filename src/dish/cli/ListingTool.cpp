@@ -93,7 +93,9 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+        if (!optionsDone && IsShortOption(a)) {
+            return usageError(err, "unknown option " + a);
+        } else if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             // A single "-" starts a negative number, not an option.
             dimensions.push_back(a);
         } else if (a == "--") {

@@ -22,6 +22,14 @@ int WriteChecked(std::ostream& out, std::string_view text)
     return errno != 0 ? errno : EIO;
 }
 
+bool IsShortOption(std::string_view arg)
+{
+    if (arg.size() < 2 || arg[0] != '-')
+        return false;
+    const char c = arg[1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 int RunReportingErrors(std::ostream& err, const std::function<int()>& work)
 {
     int number = 0;

@@ -16,6 +16,9 @@ int WriteChecked(std::ostream& out, std::string_view text);
 // written as the window's error box words it ("Error Number 7 : Out of memory") and gives 1.
 int RunReportingErrors(std::ostream& err, const std::function<int()>& work);
 
+// "-h" or "-x": a letter after one dash is an option a user tried, not a negative number.
+bool IsShortOption(std::string_view arg);
+
 // Takes the user's locale and returns its decimal separator ("." when it names none).
 std::string UseUserLocale();
 
