@@ -60,7 +60,7 @@ QPageSize::PageSizeId QtPaper(Paper paper) {
 // The strip at the foot of every page: the calibration square and the words around it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm,
                    double paperHeightMm, LengthUnit unit, const QString& title,
-                   const QString& place, const QString& note) {
+                   const QString& place, const QString& note, TextCache& cache) {
   const double side = CalibrationSquareMm(unit);
   const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
   const double squareTop = paperHeightMm - kPageMarginMm - side;
@@ -91,7 +91,7 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     if (!line.text.isEmpty()) {
       // A plain baseline point: laying the words out in a box costs more than the page.
       painter.setFont(line.bold ? heading : text);
-      painter.drawText(paper.at(textLeft, y), line.text);
+      cache.draw(painter, paper.at(textLeft, y), line.text);
     }
     y += kLineGapMm + (line.bold ? 1.5 : 0);
   }
@@ -105,7 +105,7 @@ void PaintCross(QPainter& painter, const PageScale& paper, DrawingPoint mm) {
 }
 
 void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc,
-               const TiledDrawing& part, int page) {
+               const TiledDrawing& part, int page, TextCache& cache) {
   const PageTiling& g = part.tiling;
   const int index = page - part.firstPage;
   const int row = static_cast<int>(index / g.columns) + 1;
@@ -128,7 +128,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
   const double slack = kCullSlackMm / g.millimetresPerUnit;
   visible.include({visible.minX - slack, visible.minY - slack});
   visible.include({visible.maxX + slack, visible.maxY + slack});
-  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible);
+  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible, &cache);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
@@ -173,10 +173,11 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                   .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
-                QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);
+                QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note, cache);
 }
 
-void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page) {
+void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page,
+                  TextCache& cache) {
   const PaperSize dims = PaperSizeMm(doc.paper);
   const SummaryLayout& layout = doc.summaryLayout;
   const double width = dims.widthMm - 2 * kPageMarginMm;
@@ -215,7 +216,7 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
   }
   const QString place = QStringLiteral("summary — page %1 of %2").arg(page).arg(doc.pageCount);
   PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit,
-                QString::fromStdString(doc.name), place, QString());
+                QString::fromStdString(doc.name), place, QString(), cache);
 }
 
 QPageLayout LayoutFor(const PagedDocument& doc, int page) {
@@ -233,6 +234,19 @@ const TiledDrawing* PartOf(const PagedDocument& doc, int page) {
   return nullptr;
 }
 
+void PaintPage(QPainter& painter, const PagedDocument& document, int page, TextCache& cache) {
+  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (page <= document.summaryLayout.pages) {
+    PaintSummary(painter, paper, document, page, cache);
+  } else if (const TiledDrawing* part = PartOf(document, page)) {
+    PaintTile(painter, paper, document, *part, page, cache);
+  }
+  painter.restore();
+}
+
 }  // namespace
 
 bool PageIsLandscape(const PagedDocument& document, int page) {
@@ -241,16 +255,8 @@ bool PageIsLandscape(const PagedDocument& document, int page) {
 }
 
 void PaintDocumentPage(QPainter& painter, const PagedDocument& document, int page) {
-  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
-  if (page <= document.summaryLayout.pages) {
-    PaintSummary(painter, paper, document, page);
-  } else if (const TiledDrawing* part = PartOf(document, page)) {
-    PaintTile(painter, paper, document, *part, page);
-  }
-  painter.restore();
+  TextCache cache;
+  PaintPage(painter, document, page, cache);
 }
 
 bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
@@ -259,12 +265,13 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
   device.setPageLayout(LayoutFor(document, 1));
   QPainter painter;
   if (!painter.begin(&device)) return false;
+  TextCache cache;
   for (int page = 1; page <= total; ++page) {
     if (page > 1) {
       device.setPageLayout(LayoutFor(document, page));
       device.newPage();
     }
-    PaintDocumentPage(painter, document, page);
+    PaintPage(painter, document, page, cache);
     if (progress && !progress(page, total)) {
       painter.end();
       return false;
