@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTextLayout>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -42,6 +44,7 @@ struct ElementPainter {
   QPainter& painter;
   const QTransform& t;
   const DrawingExtents* visible;  // drawing units; all of it when null
+  TextCache& cache;
 
   void operator()(const DrawingPolyline& line) const {
     if (visible == nullptr) {
@@ -93,8 +96,9 @@ struct ElementPainter {
   void operator()(const DrawingMark& mark) const {
     const double h = mark.size / 2;
     const DrawingPoint c = mark.at;
-    painter.drawLine(t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y)));
-    painter.drawLine(t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h)));
+    const QLineF arms[] = {{t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y))},
+                           {t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h))}};
+    painter.drawLines(arms, 2);
     if (mark.shape == MarkShape::Ring) {
       const double r = h * 0.6 * ScaleOf(t);
       painter.drawEllipse(t.map(ToQt(c)), r, r);
@@ -105,9 +109,8 @@ struct ElementPainter {
     if (capHeight < 0.5) return;  // below a device pixel: nothing to read
     const QFont font = DrawingFont("DejaVu Sans", capHeight / kCapHeightPerEm);
     const QString words = QString::fromStdString(text.text);
-    const QFontMetricsF metrics(font, painter.device());
-    const double width = metrics.horizontalAdvance(words);
-    const double cap = metrics.capHeight();
+    const double width = cache.line(font, words, painter.device()).width;
+    const double cap = cache.capHeight(font, painter.device());
     QPointF offset(0, 0);
     switch (text.anchor) {
       case TextAnchor::BottomLeft: break;
@@ -120,15 +123,63 @@ struct ElementPainter {
     painter.translate(t.map(ToQt(text.at)));
     // The transform flips y, so a counter-clockwise angle turns the other way on the device.
     painter.rotate(-text.angleDeg);
-    painter.drawText(offset, words);
+    cache.draw(painter, offset, words);
     painter.restore();
   }
 };
 
+// Every font here comes from DrawingFont, so family, size and weight tell them apart;
+// QFont::key() spells out every attribute and costs more than a cached line saves.
+QString FontKey(const QFont& font, const QPaintDevice* device) {
+  // The device's resolution changes the glyphs' metrics as much as the font does.
+  const int dpi = device != nullptr ? device->logicalDpiY() : 0;
+  return font.family() + QLatin1Char('/') + QString::number(font.pixelSize()) + QLatin1Char('/') +
+         QString::number(font.weight()) + QLatin1Char('@') + QString::number(dpi) + QLatin1Char('\x1f');
+}
+
 }  // namespace
 
+const TextCache::Line& TextCache::line(const QFont& font, const QString& text, const QPaintDevice* device) {
+  const QString key = FontKey(font, device) + text;
+  auto found = lines_.find(key);
+  if (found != lines_.end()) return *found;
+  Line line;
+  QTextLayout layout(text, font, device);
+  layout.beginLayout();
+  QTextLine textLine = layout.createLine();
+  layout.endLayout();
+  if (textLine.isValid()) {
+    // Measured once the layout is closed: an open line has no width or ascent yet.
+    line.width = textLine.naturalTextWidth();
+    const double ascent = textLine.ascent();
+    line.runs = layout.glyphRuns();
+    // The runs stand on the line's top; drawText's point is on the baseline.
+    for (QGlyphRun& run : line.runs) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) p.ry() -= ascent;
+      run.setPositions(positions);
+    }
+  }
+  return *lines_.insert(key, std::move(line));
+}
+
+double TextCache::capHeight(const QFont& font, const QPaintDevice* device) {
+  const QString key = FontKey(font, device);
+  auto found = capHeights_.find(key);
+  if (found != capHeights_.end()) return *found;
+  return *capHeights_.insert(key, QFontMetricsF(font, device).capHeight());
+}
+
+void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& text) {
+  for (const QGlyphRun& run : line(painter.font(), text, painter.device()).runs) {
+    painter.drawGlyphRun(baseline, run);
+  }
+}
+
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
-                  double deviceUnitsPerMm, const DrawingExtents* visible) {
+                  double deviceUnitsPerMm, const DrawingExtents* visible, TextCache* cache) {
+  TextCache ownCache;
+  TextCache& texts = cache != nullptr ? *cache : ownCache;
   const auto outside = [visible](const DrawingExtents& e) {
     return visible != nullptr && !e.empty &&
            (e.maxX < visible->minX || e.minX > visible->maxX || e.maxY < visible->minY || e.minY > visible->maxY);
@@ -145,7 +196,7 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
       if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
       painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
       if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
-      std::visit(ElementPainter{painter, toDevice, visible}, element.shape);
+      std::visit(ElementPainter{painter, toDevice, visible, texts}, element.shape);
     }
   }
   painter.restore();

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QRectF>
+#include <QString>
 #include <QTransform>
 
 #include "build/Drawing.h"
 #include "build/PageTiling.h"
 
 class QFont;
+class QPaintDevice;
 class QPainter;
 
 namespace orvanta::drawing {
@@ -15,12 +20,32 @@ using build::Drawing;
 using build::DrawingExtents;
 using build::PagedDocument;
 
+// Words laid out once per font and text: a document's pages repeat the same furniture and
+// labels, and shaping a line costs more than painting it. Valid for one paint device.
+class TextCache {
+ public:
+  struct Line {
+    QList<QGlyphRun> runs;  // positions relative to the baseline's start
+    double width = 0;
+  };
+  const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
+  double capHeight(const QFont& font, const QPaintDevice* device);
+  // As QPainter::drawText(baseline, text) with the painter's font.
+  void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+
+ private:
+  QHash<QString, Line> lines_;
+  QHash<QString, double> capHeights_;
+};
+
 // Paints a drawing on any painter: toDevice maps drawing units (y up) to the device, and
 // deviceUnitsPerMm sizes the pens, so lines keep their printed width on every medium.
 // With `visible` (drawing units), pieces and shapes wholly outside it are skipped: a tile
 // of a large drawing then costs what it shows, not the whole drawing.
+// A cache shared by the pages of one document saves laying out their labels again.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
-                  double deviceUnitsPerMm, const DrawingExtents* visible = nullptr);
+                  double deviceUnitsPerMm, const DrawingExtents* visible = nullptr,
+                  TextCache* cache = nullptr);
 
 // The font of every word on a drawing or a page: unhinted, since paper has no pixel grid
 // to snap to; at least one device unit high.

@@ -1,6 +1,8 @@
 #include "drawing/PagePainter.h"
 
 #include <QFont>
+#include <QLineF>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -60,7 +62,7 @@ QPageSize::PageSizeId QtPaper(Paper paper) {
 // The strip at the foot of every page: the calibration square and the words around it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm,
                    double paperHeightMm, LengthUnit unit, const QString& title,
-                   const QString& place, const QString& note) {
+                   const QString& place, const QString& note, TextCache& cache) {
   const double side = CalibrationSquareMm(unit);
   const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
   const double squareTop = paperHeightMm - kPageMarginMm - side;
@@ -91,7 +93,7 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     if (!line.text.isEmpty()) {
       // A plain baseline point: laying the words out in a box costs more than the page.
       painter.setFont(line.bold ? heading : text);
-      painter.drawText(paper.at(textLeft, y), line.text);
+      cache.draw(painter, paper.at(textLeft, y), line.text);
     }
     y += kLineGapMm + (line.bold ? 1.5 : 0);
   }
@@ -99,13 +101,13 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   painter.drawLine(paper.at(kPageMarginMm, bandTop + 1), paper.at(paperWidthMm - kPageMarginMm, bandTop + 1));
 }
 
-void PaintCross(QPainter& painter, const PageScale& paper, DrawingPoint mm) {
-  painter.drawLine(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y));
-  painter.drawLine(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm));
+void AddCross(QList<QLineF>& lines, const PageScale& paper, DrawingPoint mm) {
+  lines.append(QLineF(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y)));
+  lines.append(QLineF(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm)));
 }
 
 void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc,
-               const TiledDrawing& part, int page) {
+               const TiledDrawing& part, int page, TextCache& cache) {
   const PageTiling& g = part.tiling;
   const int index = page - part.firstPage;
   const int row = static_cast<int>(index / g.columns) + 1;
@@ -128,7 +130,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
   const double slack = kCullSlackMm / g.millimetresPerUnit;
   visible.include({visible.minX - slack, visible.minY - slack});
   visible.include({visible.maxX + slack, visible.maxY + slack});
-  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible);
+  PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible, &cache);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
@@ -142,25 +144,30 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
   const double y0 = kPageMarginMm;
   const double x1 = x0 + tileWidthMm;
   const double y1 = y0 + tileHeightMm;
-  const QPen edge = paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine);
-  const QPen cross = paper.pen(Qt::black, 0.2);
+  // Gathered and stroked in one call per pen: the PDF writer turns every call into a path
+  // of its own, which costs more than the lines.
+  QList<QLineF> edges;
+  QList<QLineF> crosses;
   auto verticalStrip = [&](double stripEdge, double middle) {
-    painter.setPen(edge);
-    painter.drawLine(paper.at(stripEdge, y0), paper.at(stripEdge, y1));
-    painter.setPen(cross);
-    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {middle, y0 + f * tileHeightMm});
+    edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
+    for (double f : {0.25, 0.75}) AddCross(crosses, paper, {middle, y0 + f * tileHeightMm});
   };
   auto horizontalStrip = [&](double stripEdge, double middle) {
-    painter.setPen(edge);
-    painter.drawLine(paper.at(x0, stripEdge), paper.at(x1, stripEdge));
-    painter.setPen(cross);
-    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {x0 + f * tileWidthMm, middle});
+    edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
+    for (double f : {0.25, 0.75}) AddCross(crosses, paper, {x0 + f * tileWidthMm, middle});
   };
   if (o > 0) {
     if (column < g.columns) verticalStrip(x1 - o, x1 - o / 2);
     if (column > 1) verticalStrip(x0 + o, x0 + o / 2);
     if (row < g.rows) horizontalStrip(y1 - o, y1 - o / 2);
     if (row > 1) horizontalStrip(y0 + o, y0 + o / 2);
+  }
+  if (!edges.isEmpty()) {
+    painter.setPen(paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine));
+    painter.drawLines(edges);
+    // The crosses over the dashed edges, where a narrow overlap brings them together.
+    painter.setPen(paper.pen(Qt::black, 0.2));
+    painter.drawLines(crosses);
   }
 
   const QString place = QStringLiteral("row %1, column %2 — page %3 of %4")
@@ -173,10 +180,11 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                   .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
             : QString();
   PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
-                QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note);
+                QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note, cache);
 }
 
-void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page) {
+void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument& doc, int page,
+                  TextCache& cache) {
   const PaperSize dims = PaperSizeMm(doc.paper);
   const SummaryLayout& layout = doc.summaryLayout;
   const double width = dims.widthMm - 2 * kPageMarginMm;
@@ -215,7 +223,7 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
   }
   const QString place = QStringLiteral("summary — page %1 of %2").arg(page).arg(doc.pageCount);
   PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit,
-                QString::fromStdString(doc.name), place, QString());
+                QString::fromStdString(doc.name), place, QString(), cache);
 }
 
 QPageLayout LayoutFor(const PagedDocument& doc, int page) {
@@ -233,6 +241,19 @@ const TiledDrawing* PartOf(const PagedDocument& doc, int page) {
   return nullptr;
 }
 
+void PaintPage(QPainter& painter, const PagedDocument& document, int page, TextCache& cache) {
+  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (page <= document.summaryLayout.pages) {
+    PaintSummary(painter, paper, document, page, cache);
+  } else if (const TiledDrawing* part = PartOf(document, page)) {
+    PaintTile(painter, paper, document, *part, page, cache);
+  }
+  painter.restore();
+}
+
 }  // namespace
 
 bool PageIsLandscape(const PagedDocument& document, int page) {
@@ -241,16 +262,8 @@ bool PageIsLandscape(const PagedDocument& document, int page) {
 }
 
 void PaintDocumentPage(QPainter& painter, const PagedDocument& document, int page) {
-  const PageScale paper{painter.device()->logicalDpiX() / 25.4};
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
-  if (page <= document.summaryLayout.pages) {
-    PaintSummary(painter, paper, document, page);
-  } else if (const TiledDrawing* part = PartOf(document, page)) {
-    PaintTile(painter, paper, document, *part, page);
-  }
-  painter.restore();
+  TextCache cache;
+  PaintPage(painter, document, page, cache);
 }
 
 bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
@@ -259,12 +272,13 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
   device.setPageLayout(LayoutFor(document, 1));
   QPainter painter;
   if (!painter.begin(&device)) return false;
+  TextCache cache;
   for (int page = 1; page <= total; ++page) {
     if (page > 1) {
       device.setPageLayout(LayoutFor(document, page));
       device.newPage();
     }
-    PaintDocumentPage(painter, document, page);
+    PaintPage(painter, document, page, cache);
     if (progress && !progress(page, total)) {
       painter.end();
       return false;
