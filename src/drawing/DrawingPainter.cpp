@@ -96,8 +96,9 @@ struct ElementPainter {
   void operator()(const DrawingMark& mark) const {
     const double h = mark.size / 2;
     const DrawingPoint c = mark.at;
-    painter.drawLine(t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y)));
-    painter.drawLine(t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h)));
+    const QLineF arms[] = {{t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y))},
+                           {t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h))}};
+    painter.drawLines(arms, 2);
     if (mark.shape == MarkShape::Ring) {
       const double r = h * 0.6 * ScaleOf(t);
       painter.drawEllipse(t.map(ToQt(c)), r, r);
