@@ -96,9 +96,8 @@ struct ElementPainter {
   void operator()(const DrawingMark& mark) const {
     const double h = mark.size / 2;
     const DrawingPoint c = mark.at;
-    const QLineF arms[] = {{t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y))},
-                           {t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h))}};
-    painter.drawLines(arms, 2);
+    painter.drawLine(t.map(QPointF(c.x - h, c.y)), t.map(QPointF(c.x + h, c.y)));
+    painter.drawLine(t.map(QPointF(c.x, c.y - h)), t.map(QPointF(c.x, c.y + h)));
     if (mark.shape == MarkShape::Ring) {
       const double r = h * 0.6 * ScaleOf(t);
       painter.drawEllipse(t.map(ToQt(c)), r, r);

@@ -1,8 +1,6 @@
 #include "drawing/PagePainter.h"
 
 #include <QFont>
-#include <QLineF>
-#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -101,9 +99,9 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
   painter.drawLine(paper.at(kPageMarginMm, bandTop + 1), paper.at(paperWidthMm - kPageMarginMm, bandTop + 1));
 }
 
-void AddCross(QList<QLineF>& lines, const PageScale& paper, DrawingPoint mm) {
-  lines.append(QLineF(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y)));
-  lines.append(QLineF(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm)));
+void PaintCross(QPainter& painter, const PageScale& paper, DrawingPoint mm) {
+  painter.drawLine(paper.at(mm.x - kCrossArmMm, mm.y), paper.at(mm.x + kCrossArmMm, mm.y));
+  painter.drawLine(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm));
 }
 
 void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc,
@@ -144,30 +142,25 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
   const double y0 = kPageMarginMm;
   const double x1 = x0 + tileWidthMm;
   const double y1 = y0 + tileHeightMm;
-  // Gathered and stroked in one call per pen: the PDF writer turns every call into a path
-  // of its own, which costs more than the lines.
-  QList<QLineF> edges;
-  QList<QLineF> crosses;
+  const QPen edge = paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine);
+  const QPen cross = paper.pen(Qt::black, 0.2);
   auto verticalStrip = [&](double stripEdge, double middle) {
-    edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
-    for (double f : {0.25, 0.75}) AddCross(crosses, paper, {middle, y0 + f * tileHeightMm});
+    painter.setPen(edge);
+    painter.drawLine(paper.at(stripEdge, y0), paper.at(stripEdge, y1));
+    painter.setPen(cross);
+    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {middle, y0 + f * tileHeightMm});
   };
   auto horizontalStrip = [&](double stripEdge, double middle) {
-    edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
-    for (double f : {0.25, 0.75}) AddCross(crosses, paper, {x0 + f * tileWidthMm, middle});
+    painter.setPen(edge);
+    painter.drawLine(paper.at(x0, stripEdge), paper.at(x1, stripEdge));
+    painter.setPen(cross);
+    for (double f : {0.25, 0.75}) PaintCross(painter, paper, {x0 + f * tileWidthMm, middle});
   };
   if (o > 0) {
     if (column < g.columns) verticalStrip(x1 - o, x1 - o / 2);
     if (column > 1) verticalStrip(x0 + o, x0 + o / 2);
     if (row < g.rows) horizontalStrip(y1 - o, y1 - o / 2);
     if (row > 1) horizontalStrip(y0 + o, y0 + o / 2);
-  }
-  if (!edges.isEmpty()) {
-    painter.setPen(paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine));
-    painter.drawLines(edges);
-    // The crosses over the dashed edges, where a narrow overlap brings them together.
-    painter.setPen(paper.pen(Qt::black, 0.2));
-    painter.drawLines(crosses);
   }
 
   const QString place = QStringLiteral("row %1, column %2 — page %3 of %4")
