@@ -7,7 +7,6 @@ namespace orvanta::build {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 double degrees(double radians) { return radians * (180 / kPi); }
 double radians(double degrees) { return degrees * (kPi / 180); }

@@ -9,7 +9,6 @@ namespace orvanta::build {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kParabolaSteps = 240;
 constexpr double kStationLabelSpacingMm = 6;
 constexpr double kStationLineSpacingMm = 2;

@@ -6,6 +6,9 @@
 
 namespace orvanta::build {
 
+// Every angle of the build and its drawings is turned with this one value.
+inline constexpr double kPi = 3.14159265358979323846;
+
 // The length unit every length of a build is given and shown in.
 enum class LengthUnit { Inch, Millimetre, Centimetre, Metre, Foot };
 

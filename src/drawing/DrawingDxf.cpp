@@ -44,7 +44,6 @@ class MemoryDxfWriter : public DL_WriterA {
   mutable std::ostringstream out_;
 };
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kWhite = 7;  // black on a white sheet
 constexpr int kBlue = 5;
 

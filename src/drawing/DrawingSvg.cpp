@@ -18,7 +18,6 @@ namespace {
 constexpr double kSvgMarginMm = 5;
 constexpr double kCutPenMm = 0.3;
 constexpr double kMarkPenMm = 0.15;
-constexpr double kPi = 3.14159265358979323846;
 
 QString N(double value) { return QString::fromStdString(ExactNumber(value)); }
 

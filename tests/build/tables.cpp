@@ -10,7 +10,6 @@ using namespace orvanta::build;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 BuildSettings dish(double diameter, double depth, int segments = 16)
 {
