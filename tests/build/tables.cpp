@@ -10,7 +10,6 @@ using namespace orvanta::build;
 
 namespace {
 
-
 BuildSettings dish(double diameter, double depth, int segments = 16)
 {
     BuildSettings s;
