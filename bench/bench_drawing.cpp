@@ -4,16 +4,17 @@
 
 #include <sys/resource.h>
 
-#include "build/BuildSettings.h"
-#include "build/DrawingSet.h"
-#include "drawing/DrawingFileBytes.h"
+#include "tables/BuildSettings.h"
+#include "sheets/DrawingSet.h"
+#include "drawing/DrawingFile.h"
 
 // The drawing files from the settings to the bytes, the way orvanta-build and the Build
 // window make them.
 
 namespace {
 
-using namespace orvanta::build;
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
 using orvanta::drawing::DrawingFileBytes;
 using orvanta::drawing::FileKind;
 

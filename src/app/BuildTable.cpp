@@ -1,6 +1,6 @@
 #include "BuildTable.h"
 
-#include "build/TableFormat.h"
+#include "tables/TableFormat.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -14,9 +14,9 @@
 
 namespace orvanta {
 
-using build::Cell;
-using build::Quantity;
-using build::TableKind;
+using tables::Cell;
+using tables::Quantity;
+using tables::TableKind;
 
 namespace {
 
@@ -42,23 +42,23 @@ QString cellText(const Cell& cell, const std::string& sep)
     if (!cell.number)
         return QStringLiteral("none");
     if (cell.quantity == Quantity::Count)
-        return QString::fromStdString(build::ExactNumber(*cell.number));
-    return QString::fromStdString(build::ThreeDecimals(*cell.number, sep));
+        return QString::fromStdString(tables::ExactNumber(*cell.number));
+    return QString::fromStdString(tables::ThreeDecimals(*cell.number, sep));
 }
 
 QString fullNumber(const Cell& cell, const std::string& sep)
 {
     if (cell.quantity == Quantity::Text || !cell.number)
         return cellText(cell, sep);
-    QString text = QString::fromStdString(build::ExactNumber(*cell.number));
+    QString text = QString::fromStdString(tables::ExactNumber(*cell.number));
     text.replace(QLatin1Char('.'), QString::fromStdString(sep));
     return text;
 }
 
-QString headingText(const build::Column& column, build::LengthUnit unit)
+QString headingText(const tables::Column& column, tables::LengthUnit unit)
 {
     QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
-    const QString symbol = unitText(build::UnitSymbol(column.quantity, unit));
+    const QString symbol = unitText(tables::UnitSymbol(column.quantity, unit));
     if (!symbol.isEmpty())
         heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;
@@ -94,7 +94,7 @@ public:
 
 BuildTableModel::BuildTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void BuildTableModel::setTable(build::Table table, std::string sep)
+void BuildTableModel::setTable(tables::Table table, std::string sep)
 {
     beginResetModel();
     m_table = std::move(table);
@@ -155,7 +155,7 @@ QString BuildTableModel::tabSeparated(const QList<int>& rows) const
 {
     QStringList lines;
     QStringList heads;
-    for (const build::Column& c : m_table.columns)
+    for (const tables::Column& c : m_table.columns)
         heads << headingText(c, m_table.unit);
     lines << heads.join(QLatin1Char('\t'));
     for (int row : rows) {

@@ -6,10 +6,10 @@
 #include "Module1.h"
 #include "SvgPicture.h"
 
-#include "build/DrawingSet.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
-#include "drawing/DrawingFileBytes.h"
+#include "sheets/DrawingSet.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+#include "drawing/DrawingFile.h"
 #include "drawing/PagePainter.h"
 #include "files/SafeFile.h"
 #include "plot/Twips.h"
@@ -38,10 +38,10 @@
 
 namespace orvanta {
 
-using build::BuildSettings;
-using build::OptionKind;
-using build::OptionInfo;
-using build::TableKind;
+using tables::BuildSettings;
+using tables::OptionKind;
+using tables::OptionInfo;
+using tables::TableKind;
 
 namespace {
 
@@ -125,21 +125,21 @@ QString fromView(std::string_view text)
 }
 
 // Decimals shown for a length: about a hundredth of a millimetre in every unit.
-int lengthDecimals(build::LengthUnit unit)
+int lengthDecimals(tables::LengthUnit unit)
 {
     switch (unit) {
-    case build::LengthUnit::Millimetre: return 1;
-    case build::LengthUnit::Centimetre: return 2;
-    case build::LengthUnit::Inch: return 3;
-    case build::LengthUnit::Metre:
-    case build::LengthUnit::Foot: return 4;
+    case tables::LengthUnit::Millimetre: return 1;
+    case tables::LengthUnit::Centimetre: return 2;
+    case tables::LengthUnit::Inch: return 3;
+    case tables::LengthUnit::Metre:
+    case tables::LengthUnit::Foot: return 4;
     }
     return 3;
 }
 
-bool isLength(const OptionInfo& o) { return o.scale != build::RangeScale::Fixed; }
+bool isLength(const OptionInfo& o) { return o.scale != tables::RangeScale::Fixed; }
 
-int decimalsFor(const OptionInfo& o, build::LengthUnit unit)
+int decimalsFor(const OptionInfo& o, tables::LengthUnit unit)
 {
     if (isLength(o))
         return lengthDecimals(unit);
@@ -148,7 +148,7 @@ int decimalsFor(const OptionInfo& o, build::LengthUnit unit)
 
 // A range a box with this many decimals can hold without leaving it: the ends rounded
 // inwards, an open end one step inside.
-std::pair<double, double> boxRange(const build::Range& r, int decimals)
+std::pair<double, double> boxRange(const tables::Range& r, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double step = 1 / scale;
@@ -161,7 +161,7 @@ std::pair<double, double> boxRange(const build::Range& r, int decimals)
     return {lo, std::max(lo, hi)};
 }
 
-QString dishNumber(double v) { return QString::fromStdString(build::ExactNumber(v)); }
+QString dishNumber(double v) { return QString::fromStdString(tables::ExactNumber(v)); }
 
 QString capitalised(std::string_view text)
 {
@@ -171,7 +171,7 @@ QString capitalised(std::string_view text)
     return t;
 }
 
-QString paperName(build::Paper paper) { return capitalised(build::PaperKey(paper)); }
+QString paperName(tables::Paper paper) { return capitalised(tables::PaperKey(paper)); }
 
 }  // namespace
 
@@ -281,7 +281,7 @@ QWidget* frmBuild::createSettingsRow()
 void frmBuild::createField(const char* key, const char* caption, const char* name, QWidget* parent)
 {
     Field f;
-    f.option = build::FindOption(key);
+    f.option = tables::FindOption(key);
     if (!f.option)
         throw std::logic_error(std::string("no build option ") + key);
     f.label = new QLabel(QString::fromUtf8(caption), parent);
@@ -289,12 +289,12 @@ void frmBuild::createField(const char* key, const char* caption, const char* nam
     switch (f.option->kind) {
     case OptionKind::Unit:
         f.list = new QComboBox(parent);
-        for (build::LengthUnit u : build::kLengthUnits)
-            f.list->addItem(fromView(build::UnitName(u)));
+        for (tables::LengthUnit u : tables::kLengthUnits)
+            f.list->addItem(fromView(tables::UnitName(u)));
         break;
     case OptionKind::Paper:
         f.list = new QComboBox(parent);
-        for (build::Paper p : build::kPapers)
+        for (tables::Paper p : tables::kPapers)
             f.list->addItem(paperName(p));
         break;
     case OptionKind::Integer:
@@ -465,37 +465,37 @@ void frmBuild::clampSettings()
         // An overlap left to its default follows the unit.
         if (o.key == "overlap" && !m_settings.overlap)
             continue;
-        const auto [lo, hi] = boxRange(build::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
-        const double v = build::OptionValue(m_settings, o);
+        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
+        const double v = tables::OptionValue(m_settings, o);
         if (v < lo || v > hi)
-            build::SetOption(m_settings, o, QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
+            tables::SetOption(m_settings, o, QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
     }
 }
 
 void frmBuild::showSettings()
 {
     m_showing = true;
-    const QString unit = QLatin1Char(' ') + fromView(build::UnitKey(m_settings.unit));
+    const QString unit = QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
     for (const Field& f : m_fields) {
         const OptionInfo& o = *f.option;
         if (f.list) {
             int index = 0;
             if (o.kind == OptionKind::Unit) {
-                for (std::size_t i = 0; i < build::kLengthUnits.size(); ++i)
-                    if (build::kLengthUnits[i] == m_settings.unit)
+                for (std::size_t i = 0; i < tables::kLengthUnits.size(); ++i)
+                    if (tables::kLengthUnits[i] == m_settings.unit)
                         index = static_cast<int>(i);
             } else {
-                for (std::size_t i = 0; i < build::kPapers.size(); ++i)
-                    if (build::kPapers[i] == m_settings.effectivePaper())
+                for (std::size_t i = 0; i < tables::kPapers.size(); ++i)
+                    if (tables::kPapers[i] == m_settings.effectivePaper())
                         index = static_cast<int>(i);
             }
             f.list->setCurrentIndex(index);
             continue;
         }
-        const build::Range r = build::ResolveRange(o, m_settings);
+        const tables::Range r = tables::ResolveRange(o, m_settings);
         if (f.whole) {
             f.whole->setRange(static_cast<int>(std::ceil(r.min)), static_cast<int>(std::floor(r.max)));
-            f.whole->setValue(static_cast<int>(build::OptionValue(m_settings, o)));
+            f.whole->setValue(static_cast<int>(tables::OptionValue(m_settings, o)));
             continue;
         }
         const int decimals = decimalsFor(o, m_settings.unit);
@@ -505,7 +505,7 @@ void frmBuild::showSettings()
         f.number->setRange(lo, hi);
         if (isLength(o))
             f.number->setSuffix(unit);
-        f.number->setValue(build::OptionValue(m_settings, o));
+        f.number->setValue(tables::OptionValue(m_settings, o));
     }
     m_showing = false;
 }
@@ -517,14 +517,14 @@ void frmBuild::fieldEdited(const Field& f)
     const OptionInfo& o = *f.option;
     std::string text;
     if (f.list && o.kind == OptionKind::Unit)
-        text = build::UnitKey(build::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
+        text = tables::UnitKey(tables::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
     else if (f.list)
-        text = build::PaperKey(build::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
+        text = tables::PaperKey(tables::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
     else if (f.whole)
         text = std::to_string(f.whole->value());
     else
         text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
-    if (const auto refused = build::SetOption(m_settings, o, text)) {
+    if (const auto refused = tables::SetOption(m_settings, o, text)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
@@ -564,55 +564,55 @@ void frmBuild::refreshPage(Page page)
     if (m_settings.diameter <= 0)
         return;  // no dish yet
     const auto index = static_cast<std::size_t>(page);
-    if (const auto refused = build::CheckSettings(m_settings)) {
+    if (const auto refused = tables::CheckSettings(m_settings)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
     try {
-        const auto fill = [this](std::size_t t) { m_models[t]->setTable(build::MakeTable(kTables[t].kind, m_settings), m_sep); };
-        const auto preview = [this](std::size_t p, build::Drawing drawing) {
-            m_previews[p]->setDrawing(std::make_shared<const build::Drawing>(std::move(drawing)));
+        const auto fill = [this](std::size_t t) { m_models[t]->setTable(tables::MakeTable(kTables[t].kind, m_settings), m_sep); };
+        const auto preview = [this](std::size_t p, sheets::Drawing drawing) {
+            m_previews[p]->setDrawing(std::make_shared<const sheets::Drawing>(std::move(drawing)));
             m_pointerLabels[p]->clear();
         };
         switch (page) {
         case Page::Properties:
             fill(0);
-            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(build::kIdealLimitsNote));
+            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
             break;
         case Page::RibAndHoops:
             fill(1);
             fill(2);
             fitSplitter(0);
-            preview(0, build::MakeRibDrawing(m_settings, m_sep));
+            preview(0, sheets::MakeRibDrawing(m_settings, m_sep));
             break;
         case Page::Rings:
             fill(3);
             fitSplitter(1);
-            preview(1, build::MakeRingsDrawing(m_settings, m_sep));
+            preview(1, sheets::MakeRingsDrawing(m_settings, m_sep));
             break;
         case Page::Petal:
             fill(4);
             fitSplitter(2);
-            preview(2, build::MakePetalDrawing(m_settings, m_sep));
+            preview(2, sheets::MakePetalDrawing(m_settings, m_sep));
             break;
         case Page::Templates: {
-            m_document = std::make_shared<const build::PagedDocument>(
-                build::MakeDocument(build::DrawingKind::Template, m_settings, m_sep));
+            m_document = std::make_shared<const sheets::PagedDocument>(
+                sheets::MakeDocument(sheets::DrawingKind::Template, m_settings, m_sep));
             m_assembly->setDocument(m_document);
             const bool printable = m_document->valid && !m_document->tooManyPages();
-            const build::Paper paper = m_settings.effectivePaper();
+            const tables::Paper paper = m_settings.effectivePaper();
             if (!m_document->valid)
                 m_lblPages->setText(QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
                                         .arg(paperName(paper)));
             else if (!printable)
-                m_lblPages->setText(capitalised(build::TooManyPagesText(*m_document, m_settings)) + QLatin1Char('.'));
+                m_lblPages->setText(capitalised(sheets::TooManyPagesText(*m_document, m_settings)) + QLatin1Char('.'));
             else
                 m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
                                                    "each with a %3 calibration square to check before cutting.")
                                         .arg(m_document->pageCount)
                                         .arg(paperName(paper),
-                                             m_settings.unit == build::LengthUnit::Inch ||
-                                                     m_settings.unit == build::LengthUnit::Foot
+                                             m_settings.unit == tables::LengthUnit::Inch ||
+                                                     m_settings.unit == tables::LengthUnit::Foot
                                                  ? QStringLiteral("2 in")
                                                  : QStringLiteral("50 mm")));
             m_btnPrint->setEnabled(printable);
@@ -649,16 +649,16 @@ void frmBuild::btnSave_Click(int format)
     QByteArray bytes;
     try {
         if (format == kCsvFormat) {
-            std::vector<build::Table> tables;
-            for (TableKind k : build::kTableKinds)
-                tables.push_back(build::MakeTable(k, m_settings));
-            bytes = QByteArray::fromStdString(build::FormatCsvAll(tables));
+            std::vector<tables::Table> tables;
+            for (TableKind k : tables::kTableKinds)
+                tables.push_back(tables::MakeTable(k, m_settings));
+            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables));
         } else {
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
             std::unique_ptr<Desktop::Progress> progress;
             const std::optional<QByteArray> made = drawing::DrawingFileBytes(
-                kinds[format], build::DrawingKind::Template, m_settings, m_sep,
+                kinds[format], sheets::DrawingKind::Template, m_settings, m_sep,
                 progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
             if (!made)
                 return;  // cancelled: nothing was written
@@ -696,7 +696,7 @@ void frmBuild::btnPrint_Click()
     if (!m_document || !m_document->valid || m_document->tooManyPages())
         return;
     const QString title = QStringLiteral("Print");
-    const std::shared_ptr<const build::PagedDocument> document = m_document;
+    const std::shared_ptr<const sheets::PagedDocument> document = m_document;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(proposedFileName(QStringLiteral("pdf")).chopped(4));
     printer.setFullPage(true);

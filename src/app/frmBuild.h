@@ -12,8 +12,8 @@
 //   page, made by the same functions as orvanta-build's, so the bytes are the same. Every
 //   dialog goes through the Desktop.
 
-#include "build/BuildSettings.h"
-#include "build/PageTiling.h"
+#include "tables/BuildSettings.h"
+#include "sheets/PagedDocument.h"
 #include "drawing/PagePainter.h"
 #include "services/Desktop.h"
 
@@ -61,7 +61,7 @@ public:
     void showPage(Page page);
     Page currentPage() const;
 
-    const build::BuildSettings& settings() const { return m_settings; }
+    const tables::BuildSettings& settings() const { return m_settings; }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
 
@@ -118,7 +118,7 @@ private:
     void fitSplitter(std::size_t preview);
 
     Desktop& m_desktop;
-    build::BuildSettings m_settings;
+    tables::BuildSettings m_settings;
     std::string m_sep;
     QString m_lastFolder;
     bool m_showing = false;  // the controls are being set from m_settings
@@ -133,7 +133,7 @@ private:
     std::array<QSplitter*, 3> m_splitters{};
     std::array<bool, 3> m_splitByUser{};
     BuildAssemblyMap* m_assembly = nullptr;
-    std::shared_ptr<const build::PagedDocument> m_document;
+    std::shared_ptr<const sheets::PagedDocument> m_document;
     QLabel* m_lblNote = nullptr;
     QLabel* m_lblPages = nullptr;
     QLabel* m_lblStatus = nullptr;

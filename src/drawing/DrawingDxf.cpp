@@ -5,12 +5,13 @@
 #include <sstream>
 #include <variant>
 
-#include "drawing/DrawingFiles.h"
-#include "build/TableFormat.h"
+#include "drawing/FormatBytes.h"
+#include "tables/TableFormat.h"
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 namespace {
 

@@ -16,7 +16,8 @@
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 namespace {
 
@@ -223,61 +224,5 @@ QTransform FitTransform(const DrawingExtents& extents, const QRectF& target) {
   return t;
 }
 
-void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
-                      double deviceUnitsPerMm) {
-  if (document.parts.empty()) return;
-  // Lay the grids out side by side in millimetres of paper, then scale the row into target.
-  double totalWidth = 0;
-  double tallest = 0;
-  for (const auto& part : document.parts) {
-    const PageTiling& g = part.tiling;
-    const double step = g.tileWidth - g.overlap;
-    totalWidth += (static_cast<double>(g.columns) * step + g.overlap) * g.millimetresPerUnit;
-    tallest = std::max(tallest, (static_cast<double>(g.rows) * (g.tileHeight - g.overlap) + g.overlap) *
-                                    g.millimetresPerUnit);
-  }
-  const double gap = 0.08 * std::max(totalWidth, tallest);
-  totalWidth += gap * static_cast<double>(document.parts.size() - 1);
-  const double labelSpace = 0.08 * target.height();
-  const double scale =
-      std::min(target.width() / totalWidth, (target.height() - labelSpace) / std::max(tallest, 1e-12));
-
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  double x = target.left() + (target.width() - totalWidth * scale) / 2;
-  const double top = target.top() + labelSpace;
-  for (const auto& part : document.parts) {
-    const PageTiling& g = part.tiling;
-    const double mm = g.millimetresPerUnit * scale;  // device units per drawing unit
-    QTransform t;
-    t.translate(x, top);
-    t.scale(mm, -mm);
-    t.translate(-g.left, -g.top);
-    PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * 0.5);
-
-    painter.setBrush(Qt::NoBrush);
-    const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
-    painter.setFont(DrawingFont("DejaVu Sans", tileSide * 0.22));
-    QPen gridPen(QColor(40, 90, 200));
-    gridPen.setWidthF(0.2 * deviceUnitsPerMm);
-    for (int r = 1; r <= g.rows; ++r) {
-      for (int c = 1; c <= g.columns; ++c) {
-        const PageTile tile = g.tile(r, c);
-        const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
-                         t.map(QPointF(tile.area.maxX, tile.area.minY)));
-        painter.setPen(gridPen);
-        painter.drawRect(box);
-        painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
-      }
-    }
-    painter.setFont(DrawingFont("DejaVu Sans", labelSpace * 0.5));
-    painter.setPen(Qt::black);
-    const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
-    painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,
-                     QString::fromStdString(part.drawing.name));
-    x += width + gap * scale;
-  }
-  painter.restore();
-}
 
 }  // namespace orvanta::drawing

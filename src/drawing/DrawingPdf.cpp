@@ -2,11 +2,12 @@
 #include <QHashSeed>
 #include <QPdfWriter>
 
-#include "drawing/DrawingFiles.h"
+#include "drawing/FormatBytes.h"
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress) {
   // The writer keeps its fonts in hashes; a fixed seed puts them in the same order on every

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <variant>
 
-#include "drawing/DrawingFiles.h"
-#include "build/TableFormat.h"
+#include "drawing/FormatBytes.h"
+#include "tables/TableFormat.h"
 
 // Written from the model rather than through QSvgGenerator: the generator cannot name a
 // group, nests one per state change, flattens arcs into curves and rounds coordinates.
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 namespace {
 

@@ -13,12 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/TableFormat.h"
+#include "tables/TableFormat.h"
 #include "drawing/DrawingPainter.h"
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 namespace {
 
@@ -228,17 +229,10 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
 
 QPageLayout LayoutFor(const PagedDocument& doc, int page) {
   QPageLayout layout(QPageSize(QtPaper(doc.paper)),
-                     PageIsLandscape(doc, page) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     doc.isLandscape(page) ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   layout.setMode(QPageLayout::FullPageMode);
   return layout;
-}
-
-const TiledDrawing* PartOf(const PagedDocument& doc, int page) {
-  for (const auto& part : doc.parts) {
-    if (page >= part.firstPage && page < part.firstPage + part.tiling.pageCount()) return &part;
-  }
-  return nullptr;
 }
 
 void PaintPage(QPainter& painter, const PagedDocument& document, int page, TextCache& cache) {
@@ -248,23 +242,13 @@ void PaintPage(QPainter& painter, const PagedDocument& document, int page, TextC
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   if (page <= document.summaryLayout.pages) {
     PaintSummary(painter, paper, document, page, cache);
-  } else if (const TiledDrawing* part = PartOf(document, page)) {
+  } else if (const TiledDrawing* part = document.partOf(page)) {
     PaintTile(painter, paper, document, *part, page, cache);
   }
   painter.restore();
 }
 
 }  // namespace
-
-bool PageIsLandscape(const PagedDocument& document, int page) {
-  const TiledDrawing* part = PartOf(document, page);
-  return part != nullptr && part->tiling.landscape;
-}
-
-void PaintDocumentPage(QPainter& painter, const PagedDocument& document, int page) {
-  TextCache cache;
-  PaintPage(painter, document, page, cache);
-}
 
 bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
                    const PageProgress& progress) {
@@ -285,6 +269,63 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
     }
   }
   return painter.end();
+}
+
+void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
+                      double deviceUnitsPerMm) {
+  if (document.parts.empty()) return;
+  // Lay the grids out side by side in millimetres of paper, then scale the row into target.
+  double totalWidth = 0;
+  double tallest = 0;
+  for (const auto& part : document.parts) {
+    const PageTiling& g = part.tiling;
+    const double step = g.tileWidth - g.overlap;
+    totalWidth += (static_cast<double>(g.columns) * step + g.overlap) * g.millimetresPerUnit;
+    tallest = std::max(tallest, (static_cast<double>(g.rows) * (g.tileHeight - g.overlap) + g.overlap) *
+                                    g.millimetresPerUnit);
+  }
+  const double gap = 0.08 * std::max(totalWidth, tallest);
+  totalWidth += gap * static_cast<double>(document.parts.size() - 1);
+  const double labelSpace = 0.08 * target.height();
+  const double scale =
+      std::min(target.width() / totalWidth, (target.height() - labelSpace) / std::max(tallest, 1e-12));
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  double x = target.left() + (target.width() - totalWidth * scale) / 2;
+  const double top = target.top() + labelSpace;
+  for (const auto& part : document.parts) {
+    const PageTiling& g = part.tiling;
+    const double mm = g.millimetresPerUnit * scale;  // device units per drawing unit
+    QTransform t;
+    t.translate(x, top);
+    t.scale(mm, -mm);
+    t.translate(-g.left, -g.top);
+    PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * 0.5);
+
+    painter.setBrush(Qt::NoBrush);
+    const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
+    painter.setFont(DrawingFont("DejaVu Sans", tileSide * 0.22));
+    QPen gridPen(QColor(40, 90, 200));
+    gridPen.setWidthF(0.2 * deviceUnitsPerMm);
+    for (int r = 1; r <= g.rows; ++r) {
+      for (int c = 1; c <= g.columns; ++c) {
+        const PageTile tile = g.tile(r, c);
+        const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
+                         t.map(QPointF(tile.area.maxX, tile.area.minY)));
+        painter.setPen(gridPen);
+        painter.drawRect(box);
+        painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
+      }
+    }
+    painter.setFont(DrawingFont("DejaVu Sans", labelSpace * 0.5));
+    painter.setPen(Qt::black);
+    const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
+    painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::fromStdString(part.drawing.name));
+    x += width + gap * scale;
+  }
+  painter.restore();
 }
 
 }  // namespace orvanta::drawing

@@ -6,10 +6,10 @@
 #include "app/BuildPreview.h"
 #include "app/BuildTable.h"
 #include "app/frmBuild.h"
-#include "build/BuildSettings.h"
-#include "build/DrawingSet.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
+#include "tables/BuildSettings.h"
+#include "sheets/DrawingSet.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,8 +102,8 @@ QStringList toolArguments(const Options& options)
 QString listText(const std::string& key, const QString& value)
 {
     if (key == "unit") {
-        const auto unit = build::ParseUnit(value.toStdString());
-        return unit ? QString::fromUtf8(build::UnitName(*unit).data()) : QString();
+        const auto unit = tables::ParseUnit(value.toStdString());
+        return unit ? QString::fromUtf8(tables::UnitName(*unit).data()) : QString();
     }
     QString paper = value;
     paper[0] = paper[0].toUpper();
@@ -123,14 +123,14 @@ void applyOptions(frmBuild& window, const Options& options)
     }
 }
 
-build::BuildSettings librarySettings(double diameter, double depth, int segments, const Options& options)
+tables::BuildSettings librarySettings(double diameter, double depth, int segments, const Options& options)
 {
-    build::BuildSettings s;
+    tables::BuildSettings s;
     s.diameter = diameter;
     s.depth = depth;
     s.segments = segments;
     for (const auto& [key, value] : options)
-        if (const auto refused = build::SetOption(s, *build::FindOption(key), value.toStdString()))
+        if (const auto refused = tables::SetOption(s, *tables::FindOption(key), value.toStdString()))
             qWarning("%s", refused->message.c_str());
     return s;
 }
@@ -257,7 +257,7 @@ void BuildWindowTest::runsUpdateTheOpenWindow()
     frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("10"), QStringLiteral("5"));
     QVERIFY(build);
     const auto rimRadius = [build] {
-        const build::Table& ribs = qobject_cast<BuildTableModel*>(build->grdRibs()->model())->table();
+        const tables::Table& ribs = qobject_cast<BuildTableModel*>(build->grdRibs()->model())->table();
         return *ribs.cell(ribs.rowCount() - 1, 3).number;
     };
     QCOMPARE(rimRadius(), 5.0);
@@ -349,50 +349,50 @@ void BuildWindowTest::valuesAreTheLibrarys()
     frmBuild* build = openOn(Page::Properties, diameter, depth, segments);
     QVERIFY(build);
     applyOptions(*build, options);
-    const build::BuildSettings expected = librarySettings(diameter.toDouble(), depth.toDouble(), 2 * segments, options);
-    QVERIFY(!build::CheckSettings(expected));
+    const tables::BuildSettings expected = librarySettings(diameter.toDouble(), depth.toDouble(), 2 * segments, options);
+    QVERIFY(!tables::CheckSettings(expected));
 
     struct Shown {
         Page page;
         BuildTableView* view;
-        build::TableKind kind;
+        tables::TableKind kind;
     };
-    for (const Shown& s : {Shown{Page::Properties, build->grdProperties(), build::TableKind::Properties},
-                           Shown{Page::RibAndHoops, build->grdRibs(), build::TableKind::Ribs},
-                           Shown{Page::RibAndHoops, build->grdHoops(), build::TableKind::Hoops},
-                           Shown{Page::Rings, build->grdRings(), build::TableKind::Rings},
-                           Shown{Page::Petal, build->grdPetals(), build::TableKind::Petals}}) {
+    for (const Shown& s : {Shown{Page::Properties, build->grdProperties(), tables::TableKind::Properties},
+                           Shown{Page::RibAndHoops, build->grdRibs(), tables::TableKind::Ribs},
+                           Shown{Page::RibAndHoops, build->grdHoops(), tables::TableKind::Hoops},
+                           Shown{Page::Rings, build->grdRings(), tables::TableKind::Rings},
+                           Shown{Page::Petal, build->grdPetals(), tables::TableKind::Petals}}) {
         build->showPage(s.page);
-        const build::Table table = build::MakeTable(s.kind, expected);
+        const tables::Table table = tables::MakeTable(s.kind, expected);
         const QAbstractItemModel* model = s.view->model();
         QCOMPARE(model->rowCount(), static_cast<int>(table.rowCount()));
         QCOMPARE(model->columnCount(), static_cast<int>(table.columns.size()));
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
-                const build::Cell& cell = table.cell(r, c);
-                if (cell.quantity == build::Quantity::Text)
+                const tables::Cell& cell = table.cell(r, c);
+                if (cell.quantity == tables::Quantity::Text)
                     continue;
                 const QString shown = model->index(int(r), int(c)).data().toString();
                 const QString want = !cell.number ? QStringLiteral("none")
-                                     : cell.quantity == build::Quantity::Count
+                                     : cell.quantity == tables::Quantity::Count
                                          ? QString::number(*cell.number)
-                                         : QString::fromStdString(build::ThreeDecimals(*cell.number, "."));
+                                         : QString::fromStdString(tables::ThreeDecimals(*cell.number, "."));
                 QVERIFY2(shown == want, qPrintable(QStringLiteral("%1 row %2 column %3: %4, not %5")
-                                                       .arg(QString::fromUtf8(build::TableKey(s.kind).data()))
+                                                       .arg(QString::fromUtf8(tables::TableKey(s.kind).data()))
                                                        .arg(r).arg(c).arg(shown, want)));
             }
         }
     }
     // The previews hold the library's drawings.
-    const std::pair<BuildPreview*, build::Drawing> previews[] = {
-        {build->picRib(), build::MakeRibDrawing(expected, ".")},
-        {build->picRings(), build::MakeRingsDrawing(expected, ".")},
-        {build->picPetal(), build::MakePetalDrawing(expected, ".")},
+    const std::pair<BuildPreview*, sheets::Drawing> previews[] = {
+        {build->picRib(), sheets::MakeRibDrawing(expected, ".")},
+        {build->picRings(), sheets::MakeRingsDrawing(expected, ".")},
+        {build->picPetal(), sheets::MakePetalDrawing(expected, ".")},
     };
     for (const auto& [preview, drawing] : previews) {
         QVERIFY(preview->drawing());
-        const build::DrawingExtents shown = preview->drawing()->extents();
-        const build::DrawingExtents want = drawing.extents();
+        const sheets::DrawingExtents shown = preview->drawing()->extents();
+        const sheets::DrawingExtents want = drawing.extents();
         QCOMPARE(shown.minX, want.minX);
         QCOMPARE(shown.maxX, want.maxX);
         QCOMPARE(shown.minY, want.minY);
@@ -414,20 +414,20 @@ void BuildWindowTest::rangesFollowTheDish()
     // A smaller dish pulls the hole inside its rim, and the petal still computes.
     m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
     QVERIFY(build->settings().hole < 10.0);
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
     QCOMPARE(hole->value(), build->settings().hole);
     QVERIFY(build->lblStatus()->text().isEmpty());
     QCOMPARE(build->grdPetals()->model()->index(0, 2).data().toString(),
-             QString::fromStdString(build::ThreeDecimals(build->settings().hole, ".")));
+             QString::fromStdString(tables::ThreeDecimals(build->settings().hole, ".")));
 
     // A seam of 50 mm is the most in every unit; in inches that is 1.968..., never more.
     auto* seam = qobject_cast<QDoubleSpinBox*>(build->field("seam"));
     seam->setValue(1000);
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
     setField(*build, "unit", QStringLiteral("millimetres"));
     QCOMPARE(seam->maximum(), 50.0);
     QVERIFY(seam->suffix().endsWith(QLatin1String("mm")));
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
 }
 
 void BuildWindowTest::copiesRowsForASpreadsheet()
@@ -445,7 +445,7 @@ void BuildWindowTest::copiesRowsForASpreadsheet()
     QCOMPARE(lines[0].split(QLatin1Char('\t')).first(), QStringLiteral("Piece"));
     QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), view->model()->columnCount());
     // Rows in table order, every number exact.
-    const build::Table ribs = build::MakeTable(build::TableKind::Ribs, build->settings());
+    const tables::Table ribs = tables::MakeTable(tables::TableKind::Ribs, build->settings());
     for (int i = 1; i <= 2; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         const std::size_t row = i == 1 ? 2 : 5;
@@ -463,7 +463,7 @@ void BuildWindowTest::previewReadsOutThePointer()
     auto* readout = build->findChild<QLabel*>(QStringLiteral("lblRibPointer"));
     QVERIFY(readout);
     // The rim joint (18, 9) lies where the fitted drawing puts it.
-    const build::DrawingExtents e = preview->drawing()->extents();
+    const sheets::DrawingExtents e = preview->drawing()->extents();
     QVERIFY(e.maxX >= 18 && e.minX <= 0);
     QPoint rim;
     for (int x = 0; x < preview->width() && rim.isNull(); ++x)
@@ -494,7 +494,7 @@ void BuildWindowTest::startsWithTheDefaults()
     QVERIFY(m_driver->show());
     build = openOn(Page::Properties);
     QVERIFY(build);
-    for (const build::OptionInfo& o : build::BuildOptions()) {
+    for (const tables::OptionInfo& o : tables::BuildOptions()) {
         QWidget* field = build->field(o.key);
         if (o.key == "segments") {
             QVERIFY(!field);
@@ -502,7 +502,7 @@ void BuildWindowTest::startsWithTheDefaults()
         }
         QVERIFY2(field, o.key.data());
         if (auto* list = qobject_cast<QComboBox*>(field)) {
-            QCOMPARE(list->currentText(), o.kind == build::OptionKind::Unit ? QStringLiteral("inches") : QStringLiteral("Letter"));
+            QCOMPARE(list->currentText(), o.kind == tables::OptionKind::Unit ? QStringLiteral("inches") : QStringLiteral("Letter"));
         } else if (auto* whole = qobject_cast<QSpinBox*>(field)) {
             QCOMPARE(whole->value(), int(o.defaultValue));
         } else {
@@ -577,9 +577,9 @@ void BuildWindowTest::decimalSeparatorIsTheUsers()
     reflectance->selectAll();
     QTest::keyClicks(reflectance, QStringLiteral("0,5"));
     QCOMPARE(build->settings().reflectance, 0.5);
-    const build::Table properties = build::MakeTable(build::TableKind::Properties, build->settings());
+    const tables::Table properties = tables::MakeTable(tables::TableKind::Properties, build->settings());
     QCOMPARE(build->grdProperties()->model()->index(8, 1).data().toString(),
-             QString::fromStdString(build::ThreeDecimals(*properties.cell(8, 1).number, ",")));
+             QString::fromStdString(tables::ThreeDecimals(*properties.cell(8, 1).number, ",")));
 }
 
 void BuildWindowTest::saveWritesWhatTheToolWrites_data()
@@ -743,7 +743,7 @@ void BuildWindowTest::printsTheTiles()
     desktop().printToFile = printed;
     QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
     QCOMPARE(desktop().printDialogs, 1);
-    const build::PagedDocument document = build::MakeDocument(build::DrawingKind::Template, build->settings(), ".");
+    const sheets::PagedDocument document = sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printed});
     QVERIFY(info.waitForFinished());

@@ -5,14 +5,15 @@
 #include <cmath>
 
 #include "DishSettings.h"
-#include "build/BuildSettings.h"
-#include "build/DrawingSet.h"
-#include "drawing/DrawingFileBytes.h"
+#include "tables/BuildSettings.h"
+#include "sheets/DrawingSet.h"
+#include "drawing/DrawingFile.h"
 
-using namespace orvanta::build;
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
 using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::build::BuildSettings)
+Q_DECLARE_METATYPE(orvanta::tables::BuildSettings)
 
 namespace {
 

@@ -11,16 +11,17 @@
 #include "DrawingFixture.h"
 #include "DrawingReaders.h"
 #include "PageImages.h"
-#include "build/BuildTables.h"
-#include "build/DrawingSet.h"
-#include "build/PageTiling.h"
-#include "drawing/DrawingFiles.h"
+#include "tables/BuildTables.h"
+#include "sheets/DrawingSet.h"
+#include "sheets/PagedDocument.h"
+#include "drawing/FormatBytes.h"
 
-using namespace orvanta::build;
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
 using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
-Q_DECLARE_METATYPE(orvanta::build::Paper)
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::tables::Paper)
 
 namespace {
 

@@ -8,16 +8,17 @@
 #include "DishSettings.h"
 #include "DrawingReaders.h"
 #include "PageImages.h"
-#include "build/BuildTables.h"
-#include "build/DrawingBuilders.h"
-#include "build/DrawingSet.h"
-#include "drawing/DrawingFiles.h"
+#include "tables/BuildTables.h"
+#include "sheets/DrawingBuilders.h"
+#include "sheets/DrawingSet.h"
+#include "drawing/FormatBytes.h"
 
-using namespace orvanta::build;
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
 using namespace orvanta::drawing;
 
-Q_DECLARE_METATYPE(orvanta::build::DrawingKind)
-Q_DECLARE_METATYPE(orvanta::build::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::sheets::DrawingKind)
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "build/BuildSettings.h"
-#include "build/BuildTables.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
-#include "BuildTool.h"
+#include "tables/BuildSettings.h"
+#include "tables/BuildTables.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+#include "tools/build/BuildTool.h"
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
@@ -25,7 +25,7 @@
 #include "dish/NumberFormat.h"
 #include "dish/ResultMessages.h"
 #include "fit/RuntimeError.h"
-#include "ListingTool.h"
+#include "tools/listing/ListingTool.h"
 
 namespace {
 
@@ -196,7 +196,8 @@ void fuzzTables(const std::uint8_t* data, std::size_t size)
     if (size < 16)
         return;
     const auto u16 = [&](std::size_t i) { return data[i] << 8 | data[i + 1]; };
-    using namespace orvanta::build;
+    using namespace orvanta::tables;
+    using namespace orvanta::sheets;
     BuildSettings s;
     s.diameter = 1 + u16(0) % 32766;
     s.depth = 1 + u16(2) % 32766;
@@ -328,7 +329,7 @@ void fuzzBuildTool(const std::uint8_t* data, std::size_t size)
             return;
     std::ostringstream out;
     std::ostringstream err;
-    const int code = orvanta::build::RunBuildTool(args, ",", out, err);
+    const int code = orvanta::tools::RunBuildTool(args, ",", out, err);
     checkToolRun(code, out.str(), err.str(), true);
 }
 
