@@ -53,8 +53,8 @@ public:
 
     // Loads the window into instance if needed (a window of its own, owned by mainWindow),
     // gives it the dish and shows it on page.
-    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop,
-                     double diameter, double depth, int segments, Page page);
+    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
+                     double depth, int segments, Page page);
 
     // The dish of a successful run: the title and every page follow it at once.
     void setDish(double diameter, double depth, int segments);
@@ -122,23 +122,23 @@ private:
     std::string m_sep;
     QString m_lastFolder;
     bool m_showing = false;  // the controls are being set from m_settings
-    std::array<bool, kPageCount> m_stale{};
+    std::array<bool, kPageCount> m_stale {};
 
     std::vector<Field> m_fields;
     QTabWidget* m_tabs = nullptr;
-    std::array<BuildTableModel*, 5> m_models{};
-    std::array<BuildTableView*, 5> m_views{};
-    std::array<BuildPreview*, 3> m_previews{};
-    std::array<QLabel*, 3> m_pointerLabels{};
-    std::array<QSplitter*, 3> m_splitters{};
-    std::array<bool, 3> m_splitByUser{};
+    std::array<BuildTableModel*, 5> m_models {};
+    std::array<BuildTableView*, 5> m_views {};
+    std::array<BuildPreview*, 3> m_previews {};
+    std::array<QLabel*, 3> m_pointerLabels {};
+    std::array<QSplitter*, 3> m_splitters {};
+    std::array<bool, 3> m_splitByUser {};
     BuildAssemblyMap* m_assembly = nullptr;
     std::shared_ptr<const sheets::PagedDocument> m_document;
     QLabel* m_lblNote = nullptr;
     QLabel* m_lblPages = nullptr;
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_btnPrint = nullptr;
-    std::array<QPushButton*, 4> m_saveButtons{};
+    std::array<QPushButton*, 4> m_saveButtons {};
 };
 
 }  // namespace orvanta

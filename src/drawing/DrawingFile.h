@@ -20,8 +20,8 @@ enum class FileKind { Pdf, Svg, Dxf };
 
 // A PDF that would pass the page limit; what() says how many pages and what to do.
 class TooManyPages : public std::invalid_argument {
- public:
-  using std::invalid_argument::invalid_argument;
+public:
+    using std::invalid_argument::invalid_argument;
 };
 
 // The file's bytes; nothing when progress cancelled or painting failed (PDF only). Throws TooManyPages, and

@@ -22,19 +22,19 @@ using sheets::DrawingExtents;
 // Words laid out once per font and text: a document's pages repeat the same furniture and
 // labels, and shaping a line costs more than painting it. Valid for one paint device.
 class TextCache {
- public:
-  struct Line {
-    QList<QGlyphRun> runs;  // positions relative to the baseline's start
-    double width = 0;
-  };
-  const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
-  double capHeight(const QFont& font, const QPaintDevice* device);
-  // As QPainter::drawText(baseline, text) with the painter's font.
-  void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+public:
+    struct Line {
+        QList<QGlyphRun> runs;  // positions relative to the baseline's start
+        double width = 0;
+    };
+    const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
+    double capHeight(const QFont& font, const QPaintDevice* device);
+    // As QPainter::drawText(baseline, text) with the painter's font.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
 
- private:
-  QHash<QString, Line> lines_;
-  QHash<QString, double> capHeights_;
+private:
+    QHash<QString, Line> lines_;
+    QHash<QString, double> capHeights_;
 };
 
 // Paints a drawing on any painter: toDevice maps drawing units (y up) to the device, and

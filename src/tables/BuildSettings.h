@@ -12,19 +12,19 @@ namespace orvanta::tables {
 // Everything a build is computed and drawn from. All lengths are in `unit`.
 struct BuildSettings {
     double diameter = 0;  // D, 1..32766; the tools pass the whole number the dimension check reads
-    double depth = 0;     // d
-    int segments = 16;    // S, even; each half-rib has N = S/2 pieces
+    double depth = 0;  // d
+    int segments = 16;  // S, even; each half-rib has N = S/2 pieces
     LengthUnit unit = LengthUnit::Inch;
-    int ribs = 8;         // M spokes carrying the hoops
-    int pieces = 1;       // P pieces each ring is cut in
-    int petals = 12;      // k gores of the paraboloid
-    int stations = 21;    // n stations along a petal
-    double hole = 0;      // radius of the central hole the petals stop at
-    double thickness = 0; // t of the reflector sheet on the ribs
+    int ribs = 8;  // M spokes carrying the hoops
+    int pieces = 1;  // P pieces each ring is cut in
+    int petals = 12;  // k gores of the paraboloid
+    int stations = 21;  // n stations along a petal
+    double hole = 0;  // radius of the central hole the petals stop at
+    double thickness = 0;  // t of the reflector sheet on the ribs
     double irradiance = 1000;  // G, W/m^2
     double reflectance = 0.85;
-    double seam = 0;      // w, the allowance drawn beside a cut edge
-    std::optional<Paper> paper;     // unset: DefaultPaper(unit)
+    double seam = 0;  // w, the allowance drawn beside a cut edge
+    std::optional<Paper> paper;  // unset: DefaultPaper(unit)
     std::optional<double> overlap;  // L between tiled pages; unset: 10 mm in the unit
 
     int halfPieces() const { return segments / 2; }
@@ -43,9 +43,9 @@ enum class RangeScale { Fixed, Radius, Millimetres };
 // One row of the option table that the command line and the Build window both read, so
 // that every range and default exists once.
 struct OptionInfo {
-    std::string_view key;        // "segments", given as --segments
+    std::string_view key;  // "segments", given as --segments
     std::string_view valueName;  // "S"
-    std::string_view label;      // "Segments", for a window
+    std::string_view label;  // "Segments", for a window
     OptionKind kind;
     double min;
     bool minIncluded;
@@ -76,15 +76,15 @@ std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
 
 // Why a value was refused: the option and a text naming the value and what is allowed.
 struct Refusal {
-    std::string key;      // option key, or "diameter" / "depth"
+    std::string key;  // option key, or "diameter" / "depth"
     std::string message;  // "must be an even whole number from 2 to 1000, not \"7\""
 };
 
 // Reads an option's text (plain decimal notation, "." or sep as decimal separator) into the
 // settings. A text that is no value of the option's kind is refused here; ranges that hang
 // on other settings are left to CheckSettings.
-std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& option,
-                                 std::string_view text, std::string_view sep = ".");
+std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& option, std::string_view text,
+                                 std::string_view sep = ".");
 // The current value of a numeric option, as SetOption would store it.
 double OptionValue(const BuildSettings& settings, const OptionInfo& option);
 

@@ -7,9 +7,14 @@ namespace orvanta::tables {
 
 namespace {
 
-
-double degrees(double radians) { return radians * (180 / kPi); }
-double radians(double degrees) { return degrees * (kPi / 180); }
+double degrees(double radians)
+{
+    return radians * (180 / kPi);
+}
+double radians(double degrees)
+{
+    return degrees * (kPi / 180);
+}
 
 void requireValid(const BuildSettings& settings)
 {
@@ -17,7 +22,10 @@ void requireValid(const BuildSettings& settings)
         throw std::invalid_argument(r->key + " " + r->message);
 }
 
-double focalLength(const BuildSettings& s) { return s.diameter * s.diameter / (16 * s.depth); }
+double focalLength(const BuildSettings& s)
+{
+    return s.diameter * s.diameter / (16 * s.depth);
+}
 
 // The parabola's shape, common to every table.
 struct Profile {
@@ -25,7 +33,10 @@ struct Profile {
     double f;
     int N;
 
-    explicit Profile(const BuildSettings& s) : R(s.radius()), f(focalLength(s)), N(s.halfPieces())
+    explicit Profile(const BuildSettings& s)
+        : R(s.radius())
+        , f(focalLength(s))
+        , N(s.halfPieces())
     {
     }
     // r_j = j R / N: exactly R at j = N.
@@ -39,7 +50,7 @@ struct Profile {
     };
     Piece piece(int j) const
     {
-        Piece p{};
+        Piece p {};
         p.span.r1 = radiusAt(j - 1);
         p.span.r2 = radiusAt(j);
         p.span.y1 = height(p.span.r1);
@@ -61,8 +72,7 @@ double ArcLength(double f, double r)
 
 double RadiusAtArcLength(double f, double s)
 {
-    if (s <= 0)
-        return 0;
+    if (s <= 0) return 0;
     // s is convex in r and s(r) >= r, so Newton's method from r = s comes down to the root
     // without overshooting it.
     double r = s;
@@ -70,11 +80,9 @@ double RadiusAtArcLength(double f, double s)
         const double u = r / (2 * f);
         const double step = (ArcLength(f, r) - s) / std::sqrt(1 + u * u);
         const double next = r - step;
-        if (!(next < r))
-            break;
+        if (!(next < r)) break;
         r = next;
-        if (step <= r * 1e-16)
-            break;
+        if (step <= r * 1e-16) break;
     }
     return r;
 }
@@ -87,7 +95,7 @@ DishProperties ComputeProperties(const BuildSettings& settings)
     const double R = settings.radius();
     const double f = focalLength(settings);
     const double theta = radians(kSunHalfAngleDeg);
-    DishProperties p{};
+    DishProperties p {};
     p.focalLength = f;
     p.fOverD = D / (16 * d);
     // atan2 keeps deep dishes right: past 90 degrees the rim lies above the focus.
@@ -99,8 +107,8 @@ DishProperties ComputeProperties(const BuildSettings& settings)
     p.ribArcLength = ArcLength(f, R);
     p.volume = kPi * R * R * d / 2;
     p.focusToRim = f + d;
-    p.powerW = settings.irradiance * p.apertureArea * SquareMetresPerSquareUnit(settings.unit) *
-               settings.reflectance;
+    p.powerW = settings.irradiance * p.apertureArea * SquareMetresPerSquareUnit(settings.unit)
+               * settings.reflectance;
     p.spotParaxial = 2 * f * std::tan(theta);
     // The ray from the rim's far edge of the sun meets the focal plane only below 90 degrees.
     if (psi + theta < kPi / 2) {
@@ -121,7 +129,7 @@ std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
     double previousSlope = 0;
     for (int j = 1; j <= prof.N; ++j) {
         const Profile::Piece q = prof.piece(j);
-        RibPiece p{};
+        RibPiece p {};
         static_cast<PieceSpan&>(p) = q.span;
         p.piece = j;
         p.length = q.length;
@@ -158,7 +166,7 @@ std::vector<Ring> ComputeRings(const BuildSettings& settings)
     rings.reserve(static_cast<std::size_t>(prof.N));
     for (int j = 1; j <= prof.N; ++j) {
         const Profile::Piece q = prof.piece(j);
-        Ring g{};
+        Ring g {};
         static_cast<PieceSpan&>(g) = q.span;
         g.ring = j;
         g.slant = q.length;
@@ -181,7 +189,7 @@ std::vector<PetalStation> ComputePetals(const BuildSettings& settings)
     std::vector<PetalStation> petals;
     petals.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        PetalStation st{};
+        PetalStation st {};
         st.station = i;
         // The ends are the hole and the rim exactly, not what the inverse makes of them.
         st.s = i == n - 1 ? sEnd : sStart + (sEnd - sStart) * i / (n - 1);
@@ -201,7 +209,7 @@ std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings)
     std::vector<OffsetPoint> points;
     points.reserve(2 * static_cast<std::size_t>(prof.N) + 1);
     for (int j = 0; j <= 2 * prof.N; ++j) {
-        OffsetPoint p{};
+        OffsetPoint p {};
         p.point = j;
         // Symmetric about the axis, exactly -R, 0 and R at the ends and the vertex.
         p.x = prof.R * (j - prof.N) / prof.N;

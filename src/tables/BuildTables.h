@@ -16,19 +16,19 @@ namespace orvanta::tables {
 inline constexpr double kSunHalfAngleDeg = 0.265;
 
 struct DishProperties {
-    double focalLength;    // f = D^2 / (16 d)
-    double fOverD;         // D / (16 d)
-    double rimAngleDeg;    // psi, from the focus between the axis and the rim
-    double apertureArea;   // pi R^2
-    double surfaceArea;    // of the paraboloid
-    double ribArcLength;   // meridian arc from the vertex to the rim
-    double volume;         // pi R^2 d / 2
-    double focusToRim;     // f + d
-    double powerW;         // G A rho, the aperture in m^2
+    double focalLength;  // f = D^2 / (16 d)
+    double fOverD;  // D / (16 d)
+    double rimAngleDeg;  // psi, from the focus between the axis and the rim
+    double apertureArea;  // pi R^2
+    double surfaceArea;  // of the paraboloid
+    double ribArcLength;  // meridian arc from the vertex to the rim
+    double volume;  // pi R^2 d / 2
+    double focusToRim;  // f + d
+    double powerW;  // G A rho, the aperture in m^2
     // The spots and concentrations are ideal limits for a perfect mirror.
-    double spotParaxial;   // 2 f tan(theta)
+    double spotParaxial;  // 2 f tan(theta)
     std::optional<double> spotFlat;  // disc in the focal plane; none when psi + theta >= 90
-    double spotBall;       // ball at the focus, 2 (f + d) sin(theta)
+    double spotBall;  // ball at the focus, 2 (f + d) sin(theta)
     std::optional<double> concentrationFlat;
     double concentrationBall;
 };
@@ -42,7 +42,7 @@ struct PieceSpan {
 struct RibPiece : PieceSpan {
     int piece;  // 1..N
     double length;
-    double slopeDeg;       // atan2(dy, dr)
+    double slopeDeg;  // atan2(dy, dr)
     double innerJointDeg;  // included angle at the inner end; at the vertex with the mirror piece
 };
 
@@ -56,17 +56,17 @@ struct Hoop {
 // The cone a piece sweeps about the axis, developed flat as an annular sector.
 struct Ring : PieceSpan {
     int ring;  // 1..N; ring 1 is a full cone
-    double slant;        // L
+    double slant;  // L
     double outerRadius;  // r2 L / (r2 - r1)
     double innerRadius;  // r1 L / (r2 - r1)
-    double angleDeg;     // of the whole sector, below 360
+    double angleDeg;  // of the whole sector, below 360
     double pieceAngleDeg;
 };
 
 // A station across one of the k petals, evenly spaced in meridian arc length.
 struct PetalStation {
     int station;  // 0..n-1, from the hole (or vertex) to the rim
-    double s;     // arc length from the vertex
+    double s;  // arc length from the vertex
     double r;
     double y;
     double halfWidth;  // pi r / k, half the arc of the parallel the petal covers

@@ -11,8 +11,7 @@ template <class Row, std::size_t N, class Value>
 const Row* FindRow(const Row (&rows)[N], Value Row::*field, const Value& value)
 {
     for (const Row& r : rows)
-        if (r.*field == value)
-            return &r;
+        if (r.*field == value) return &r;
     return nullptr;
 }
 

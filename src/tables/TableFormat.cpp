@@ -12,19 +12,15 @@ std::string HeadingText(const Column& c, LengthUnit unit)
 {
     std::string h(c.heading);
     const std::string_view symbol = UnitSymbol(c.quantity, unit);
-    if (!symbol.empty())
-        h += " (" + std::string(symbol) + ")";
+    if (!symbol.empty()) h += " (" + std::string(symbol) + ")";
     return h;
 }
 
 std::string CellText(const Cell& c, std::string_view sep)
 {
-    if (c.quantity == Quantity::Text)
-        return std::string(c.label.empty() ? c.text : c.label);
-    if (!c.number)
-        return "none";
-    if (c.quantity == Quantity::Count)
-        return ExactNumber(*c.number);
+    if (c.quantity == Quantity::Text) return std::string(c.label.empty() ? c.text : c.label);
+    if (!c.number) return "none";
+    if (c.quantity == Quantity::Count) return ExactNumber(*c.number);
     return ThreeDecimals(*c.number, sep);
 }
 
@@ -32,12 +28,10 @@ namespace {
 
 std::string csvField(std::string_view text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
     std::string q = "\"";
     for (char c : text) {
-        if (c == '"')
-            q += '"';
+        if (c == '"') q += '"';
         q += c;
     }
     return q + "\"";
@@ -93,8 +87,7 @@ std::string jsonString(std::string_view text)
 
 std::string jsonCell(const Cell& c)
 {
-    if (c.quantity == Quantity::Text)
-        return jsonString(c.text);
+    if (c.quantity == Quantity::Text) return jsonString(c.text);
     return c.number && std::isfinite(*c.number) ? ExactNumber(*c.number) : "null";
 }
 
@@ -104,8 +97,7 @@ std::string jsonRows(const Table& t)
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         out += r == 0 ? "\n  {" : ",\n  {";
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
-            if (c > 0)
-                out += ',';
+            if (c > 0) out += ',';
             out += jsonString(t.columns[c].key);
             out += ':';
             out += jsonCell(t.cell(r, c));
@@ -118,15 +110,14 @@ std::string jsonRows(const Table& t)
 
 std::string jsonDish(const BuildSettings& s)
 {
-    return "\"unit\":" + jsonString(UnitKey(s.unit)) + ",\"diameter\":" + ExactNumber(s.diameter) +
-           ",\"depth\":" + ExactNumber(s.depth) + ",\"segments\":" + std::to_string(s.segments);
+    return "\"unit\":" + jsonString(UnitKey(s.unit)) + ",\"diameter\":" + ExactNumber(s.diameter)
+           + ",\"depth\":" + ExactNumber(s.depth) + ",\"segments\":" + std::to_string(s.segments);
 }
 
 std::string jsonNotes(const std::vector<std::string>& notes)
 {
     std::string out = "\"notes\":[";
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        out += (i > 0 ? "," : "") + jsonString(notes[i]);
+    for (std::size_t i = 0; i < notes.size(); ++i) out += (i > 0 ? "," : "") + jsonString(notes[i]);
     return out + "]";
 }
 
@@ -134,8 +125,7 @@ std::string jsonNotes(const std::vector<std::string>& notes)
 
 std::string ExactNumber(double value)
 {
-    if (value == 0)
-        return "0";
+    if (value == 0) return "0";
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
@@ -161,16 +151,14 @@ std::string ThreeDecimals(double value, std::string_view sep)
 std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
 {
     const std::string unit(UnitKey(s.unit));
-    std::string out = std::string(TableTitle(t.kind)) + ": diameter " + ExactNumber(s.diameter) +
-                      " " + unit + ", depth " + ExactNumber(s.depth) + " " + unit + ", " +
-                      std::to_string(s.segments) + " segments\n";
+    std::string out = std::string(TableTitle(t.kind)) + ": diameter " + ExactNumber(s.diameter) + " " + unit
+                      + ", depth " + ExactNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments)
+                      + " segments\n";
     const std::size_t columns = t.columns.size();
     std::vector<std::string> cells;
     cells.reserve((t.rowCount() + 1) * columns);
-    for (const Column& c : t.columns)
-        cells.push_back(HeadingText(c, t.unit));
-    for (const Cell& c : t.cells)
-        cells.push_back(CellText(c, sep));
+    for (const Column& c : t.columns) cells.push_back(HeadingText(c, t.unit));
+    for (const Cell& c : t.cells) cells.push_back(CellText(c, sep));
     std::vector<std::size_t> widths(columns, 0);
     for (std::size_t i = 0; i < cells.size(); ++i)
         widths[i % columns] = std::max(widths[i % columns], CharacterCount(cells[i]));
@@ -182,15 +170,13 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
         std::string field = left ? cells[i] + std::string(pad, ' ') : std::string(pad, ' ') + cells[i];
         out += field;
         if (c + 1 == columns) {
-            while (!out.empty() && out.back() == ' ')
-                out.pop_back();
+            while (!out.empty() && out.back() == ' ') out.pop_back();
             out += '\n';
         } else {
             out += "  ";
         }
     }
-    for (const std::string& note : t.notes)
-        out += "\n" + note + "\n";
+    for (const std::string& note : t.notes) out += "\n" + note + "\n";
     return out;
 }
 
@@ -199,15 +185,13 @@ std::string FormatCsv(const Table& t)
     std::string out;
     out.reserve(24 * (t.cells.size() + t.columns.size()));
     for (std::size_t c = 0; c < t.columns.size(); ++c) {
-        if (c > 0)
-            out += ',';
+        if (c > 0) out += ',';
         appendCsvField(out, t.columns[c].key);
     }
     out += "\r\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
-            if (c > 0)
-                out += ',';
+            if (c > 0) out += ',';
             appendCsvCell(out, t.cell(r, c));
         }
         out += "\r\n";
@@ -217,15 +201,13 @@ std::string FormatCsv(const Table& t)
 
 std::string FormatJson(const Table& t, const BuildSettings& s)
 {
-    std::string out = "{\"table\":" + jsonString(TableKey(t.kind)) + "," + jsonDish(s) +
-                      ",\"rows\":" + jsonRows(t);
-    if (!t.notes.empty())
-        out += "," + jsonNotes(t.notes);
+    std::string out =
+        "{\"table\":" + jsonString(TableKey(t.kind)) + "," + jsonDish(s) + ",\"rows\":" + jsonRows(t);
+    if (!t.notes.empty()) out += "," + jsonNotes(t.notes);
     return out + "}\n";
 }
 
-std::string FormatTextAll(const std::vector<Table>& tables, const BuildSettings& s,
-                          std::string_view sep)
+std::string FormatTextAll(const std::vector<Table>& tables, const BuildSettings& s, std::string_view sep)
 {
     std::string out;
     for (std::size_t i = 0; i < tables.size(); ++i)
@@ -237,8 +219,7 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
 {
     std::string out = "table,row,key,value,unit\r\n";
     std::size_t cells = 0;
-    for (const Table& t : tables)
-        cells += t.cells.size();
+    for (const Table& t : tables) cells += t.cells.size();
     out.reserve(out.size() + 48 * cells);
     for (const Table& t : tables) {
         const std::string_view table = TableKey(t.kind);
@@ -275,14 +256,11 @@ std::string FormatJsonAll(const std::vector<Table>& tables, const BuildSettings&
     std::string out = "{" + jsonDish(s) + ",\"tables\":{";
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        out += (i > 0 ? ",\n" : "\n") + jsonString(TableKey(tables[i].kind)) + ":" +
-               jsonRows(tables[i]);
-        for (const std::string& n : tables[i].notes)
-            notes.push_back(n);
+        out += (i > 0 ? ",\n" : "\n") + jsonString(TableKey(tables[i].kind)) + ":" + jsonRows(tables[i]);
+        for (const std::string& n : tables[i].notes) notes.push_back(n);
     }
     out += "}";
-    if (!notes.empty())
-        out += "," + jsonNotes(notes);
+    if (!notes.empty()) out += "," + jsonNotes(notes);
     return out + "}\n";
 }
 

@@ -6,8 +6,7 @@
 
 namespace orvanta::tables {
 
-const char* const kIdealLimitsNote =
-    "Spot sizes and concentrations are ideal limits for a perfect mirror.";
+const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror.";
 
 namespace {
 
@@ -26,13 +25,18 @@ constexpr KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet"},
 };
 
-const KindRow& kindRow(TableKind kind) { return RowOf(kKinds, &KindRow::kind, kind); }
+const KindRow& kindRow(TableKind kind)
+{
+    return RowOf(kKinds, &KindRow::kind, kind);
+}
 
-Cell number(double v, Quantity q) { return {v, q, {}, {}}; }
+Cell number(double v, Quantity q)
+{
+    return {v, q, {}, {}};
+}
 
 // A table whose every column holds numbers; rows filled by the caller.
-Table numericTable(TableKind kind, LengthUnit unit, std::initializer_list<Column> columns,
-                   std::size_t rows)
+Table numericTable(TableKind kind, LengthUnit unit, std::initializer_list<Column> columns, std::size_t rows)
 {
     Table t;
     t.kind = kind;
@@ -46,8 +50,7 @@ Table numericTable(TableKind kind, LengthUnit unit, std::initializer_list<Column
 void addRow(Table& t, std::initializer_list<double> values)
 {
     std::size_t c = 0;
-    for (double v : values)
-        t.cells.push_back(number(v, t.columns[c++].quantity));
+    for (double v : values) t.cells.push_back(number(v, t.columns[c++].quantity));
 }
 
 constexpr Quantity L = Quantity::Length;
@@ -56,8 +59,14 @@ constexpr Quantity N = Quantity::Count;
 
 }  // namespace
 
-std::string_view TableKey(TableKind kind) { return kindRow(kind).key; }
-std::string_view TableTitle(TableKind kind) { return kindRow(kind).title; }
+std::string_view TableKey(TableKind kind)
+{
+    return kindRow(kind).key;
+}
+std::string_view TableTitle(TableKind kind)
+{
+    return kindRow(kind).title;
+}
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
 {
@@ -117,8 +126,7 @@ Table RibsTable(const std::vector<RibPiece>& ribs, LengthUnit unit)
                             {"inner_joint_deg", "Inner joint", A}},
                            ribs.size());
     for (const RibPiece& p : ribs)
-        addRow(t, {double(p.piece), p.r1, p.y1, p.r2, p.y2, p.length, p.slopeDeg,
-                   p.innerJointDeg});
+        addRow(t, {double(p.piece), p.r1, p.y1, p.r2, p.y2, p.length, p.slopeDeg, p.innerJointDeg});
     return t;
 }
 
@@ -130,8 +138,7 @@ Table HoopsTable(const std::vector<Hoop>& hoops, LengthUnit unit)
                             {"circumference", "Circumference", L},
                             {"chord", "Chord", L}},
                            hoops.size());
-    for (const Hoop& h : hoops)
-        addRow(t, {double(h.hoop), h.radius, h.circumference, h.chord});
+    for (const Hoop& h : hoops) addRow(t, {double(h.hoop), h.radius, h.circumference, h.chord});
     return t;
 }
 
@@ -150,8 +157,8 @@ Table RingsTable(const std::vector<Ring>& rings, LengthUnit unit)
                             {"piece_angle_deg", "Piece angle", A}},
                            rings.size());
     for (const Ring& g : rings)
-        addRow(t, {double(g.ring), g.r1, g.y1, g.r2, g.y2, g.slant, g.outerRadius,
-                   g.innerRadius, g.angleDeg, g.pieceAngleDeg});
+        addRow(t, {double(g.ring), g.r1, g.y1, g.r2, g.y2, g.slant, g.outerRadius, g.innerRadius, g.angleDeg,
+                   g.pieceAngleDeg});
     return t;
 }
 
@@ -164,8 +171,7 @@ Table PetalsTable(const std::vector<PetalStation>& stations, LengthUnit unit)
                             {"y", "y", L},
                             {"half_width", "Half width", L}},
                            stations.size());
-    for (const PetalStation& s : stations)
-        addRow(t, {double(s.station), s.s, s.r, s.y, s.halfWidth});
+    for (const PetalStation& s : stations) addRow(t, {double(s.station), s.s, s.r, s.y, s.halfWidth});
     return t;
 }
 
@@ -178,20 +184,25 @@ Table OffsetTable(const std::vector<OffsetPoint>& points, LengthUnit unit)
                             {"x_offset", "x offset", L},
                             {"y_offset", "y offset", L}},
                            points.size());
-    for (const OffsetPoint& p : points)
-        addRow(t, {double(p.point), p.x, p.y, p.xOffset, p.yOffset});
+    for (const OffsetPoint& p : points) addRow(t, {double(p.point), p.x, p.y, p.xOffset, p.yOffset});
     return t;
 }
 
 Table MakeTable(TableKind kind, const BuildSettings& s)
 {
     switch (kind) {
-    case TableKind::Properties: return PropertiesTable(ComputeProperties(s), s.unit);
-    case TableKind::Ribs: return RibsTable(ComputeRibs(s), s.unit);
-    case TableKind::Hoops: return HoopsTable(ComputeHoops(s), s.unit);
-    case TableKind::Rings: return RingsTable(ComputeRings(s), s.unit);
-    case TableKind::Petals: return PetalsTable(ComputePetals(s), s.unit);
-    case TableKind::Offset: return OffsetTable(ComputeOffset(s), s.unit);
+    case TableKind::Properties:
+        return PropertiesTable(ComputeProperties(s), s.unit);
+    case TableKind::Ribs:
+        return RibsTable(ComputeRibs(s), s.unit);
+    case TableKind::Hoops:
+        return HoopsTable(ComputeHoops(s), s.unit);
+    case TableKind::Rings:
+        return RingsTable(ComputeRings(s), s.unit);
+    case TableKind::Petals:
+        return PetalsTable(ComputePetals(s), s.unit);
+    case TableKind::Offset:
+        return OffsetTable(ComputeOffset(s), s.unit);
     }
     return {};
 }

@@ -15,18 +15,18 @@ namespace orvanta::tables {
 
 enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset };
 
-inline constexpr std::array<TableKind, 6> kTableKinds = {
-    TableKind::Properties, TableKind::Ribs,   TableKind::Hoops,
-    TableKind::Rings,      TableKind::Petals, TableKind::Offset};
+inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,
+                                                         TableKind::Hoops,      TableKind::Rings,
+                                                         TableKind::Petals,     TableKind::Offset};
 
-std::string_view TableKey(TableKind kind);    // "properties", "ribs", ...
+std::string_view TableKey(TableKind kind);  // "properties", "ribs", ...
 std::string_view TableTitle(TableKind kind);  // "Dish properties", ...
 std::optional<TableKind> ParseTableKind(std::string_view key);
 
 struct Column {
-    std::string_view key;      // CSV and JSON name: "r1", "inner_joint_deg"
+    std::string_view key;  // CSV and JSON name: "r1", "inner_joint_deg"
     std::string_view heading;  // for people: "Inner joint"
-    Quantity quantity;         // Text for text columns; decides the unit shown
+    Quantity quantity;  // Text for text columns; decides the unit shown
 };
 
 // A number (none where the quantity does not exist) or, in a Text column, a key with
@@ -34,7 +34,7 @@ struct Column {
 struct Cell {
     std::optional<double> number;
     Quantity quantity = Quantity::Ratio;
-    std::string_view text;   // "focal_length", "in"
+    std::string_view text;  // "focal_length", "in"
     std::string_view label;  // "Focal length"; empty: the text
 };
 

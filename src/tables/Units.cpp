@@ -23,7 +23,10 @@ constexpr UnitRow kUnitRows[] = {
     {LengthUnit::Foot, "ft", "feet", 0.3048, "ft^2", "ft^3"},
 };
 
-const UnitRow& row(LengthUnit unit) { return RowOf(kUnitRows, &UnitRow::unit, unit); }
+const UnitRow& row(LengthUnit unit)
+{
+    return RowOf(kUnitRows, &UnitRow::unit, unit);
+}
 
 struct PaperRow {
     Paper paper;
@@ -32,18 +35,27 @@ struct PaperRow {
 };
 
 constexpr PaperRow kPaperRows[] = {
-    {Paper::A4, "a4", {210, 297}},         {Paper::Letter, "letter", {215.9, 279.4}},
-    {Paper::A3, "a3", {297, 420}},         {Paper::Tabloid, "tabloid", {279.4, 431.8}},
-    {Paper::A2, "a2", {420, 594}},         {Paper::A1, "a1", {594, 841}},
+    {Paper::A4, "a4", {210, 297}},  {Paper::Letter, "letter", {215.9, 279.4}},
+    {Paper::A3, "a3", {297, 420}},  {Paper::Tabloid, "tabloid", {279.4, 431.8}},
+    {Paper::A2, "a2", {420, 594}},  {Paper::A1, "a1", {594, 841}},
     {Paper::A0, "a0", {841, 1189}},
 };
 
-const PaperRow& row(Paper paper) { return RowOf(kPaperRows, &PaperRow::paper, paper); }
+const PaperRow& row(Paper paper)
+{
+    return RowOf(kPaperRows, &PaperRow::paper, paper);
+}
 
 }  // namespace
 
-std::string_view UnitKey(LengthUnit unit) { return row(unit).key; }
-std::string_view UnitName(LengthUnit unit) { return row(unit).name; }
+std::string_view UnitKey(LengthUnit unit)
+{
+    return row(unit).key;
+}
+std::string_view UnitName(LengthUnit unit)
+{
+    return row(unit).name;
+}
 
 std::optional<LengthUnit> ParseUnit(std::string_view key)
 {
@@ -51,7 +63,10 @@ std::optional<LengthUnit> ParseUnit(std::string_view key)
     return r ? std::optional(r->unit) : std::nullopt;
 }
 
-double MillimetresPerUnit(LengthUnit unit) { return row(unit).metres * 1000.0; }
+double MillimetresPerUnit(LengthUnit unit)
+{
+    return row(unit).metres * 1000.0;
+}
 
 double SquareMetresPerSquareUnit(LengthUnit unit)
 {
@@ -62,19 +77,28 @@ double SquareMetresPerSquareUnit(LengthUnit unit)
 std::string_view UnitSymbol(Quantity quantity, LengthUnit unit)
 {
     switch (quantity) {
-    case Quantity::Length: return row(unit).key;
-    case Quantity::Area: return row(unit).area;
-    case Quantity::Volume: return row(unit).volume;
-    case Quantity::Angle: return "deg";
-    case Quantity::Power: return "W";
+    case Quantity::Length:
+        return row(unit).key;
+    case Quantity::Area:
+        return row(unit).area;
+    case Quantity::Volume:
+        return row(unit).volume;
+    case Quantity::Angle:
+        return "deg";
+    case Quantity::Power:
+        return "W";
     case Quantity::Text:
     case Quantity::Count:
-    case Quantity::Ratio: break;
+    case Quantity::Ratio:
+        break;
     }
     return {};
 }
 
-std::string_view PaperKey(Paper paper) { return row(paper).key; }
+std::string_view PaperKey(Paper paper)
+{
+    return row(paper).key;
+}
 
 std::optional<Paper> ParsePaper(std::string_view key)
 {
@@ -82,7 +106,10 @@ std::optional<Paper> ParsePaper(std::string_view key)
     return r ? std::optional(r->paper) : std::nullopt;
 }
 
-PaperSize PaperSizeMm(Paper paper) { return row(paper).size; }
+PaperSize PaperSizeMm(Paper paper)
+{
+    return row(paper).size;
+}
 
 Paper DefaultPaper(LengthUnit unit)
 {

@@ -13,10 +13,9 @@ inline constexpr double kPi = 3.14159265358979323846;
 enum class LengthUnit { Inch, Millimetre, Centimetre, Metre, Foot };
 
 inline constexpr std::array<LengthUnit, 5> kLengthUnits = {
-    LengthUnit::Inch, LengthUnit::Millimetre, LengthUnit::Centimetre, LengthUnit::Metre,
-    LengthUnit::Foot};
+    LengthUnit::Inch, LengthUnit::Millimetre, LengthUnit::Centimetre, LengthUnit::Metre, LengthUnit::Foot};
 
-std::string_view UnitKey(LengthUnit unit);   // "in", "mm", "cm", "m", "ft"
+std::string_view UnitKey(LengthUnit unit);  // "in", "mm", "cm", "m", "ft"
 std::string_view UnitName(LengthUnit unit);  // "inches", "millimetres", ...
 std::optional<LengthUnit> ParseUnit(std::string_view key);
 double MillimetresPerUnit(LengthUnit unit);  // for drawings at true size
@@ -32,12 +31,11 @@ std::string_view UnitSymbol(Quantity quantity, LengthUnit unit);
 // Paper for drawings: ISO A sizes and the two North American ones.
 enum class Paper { A4, Letter, A3, Tabloid, A2, A1, A0 };
 
-inline constexpr std::array<Paper, 7> kPapers = {Paper::A4, Paper::Letter, Paper::A3,
-                                                 Paper::Tabloid, Paper::A2, Paper::A1,
-                                                 Paper::A0};
+inline constexpr std::array<Paper, 7> kPapers = {Paper::A4, Paper::Letter, Paper::A3, Paper::Tabloid,
+                                                 Paper::A2, Paper::A1,     Paper::A0};
 
 struct PaperSize {
-    double widthMm;   // portrait
+    double widthMm;  // portrait
     double heightMm;
 };
 

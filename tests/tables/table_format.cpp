@@ -9,7 +9,10 @@ using namespace orvanta::tables;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // A small table with what the real ones never hold: texts that need quoting or escaping.
 Table oddTable()
@@ -17,7 +20,8 @@ Table oddTable()
     Table t;
     t.kind = TableKind::Hoops;
     t.unit = LengthUnit::Millimetre;
-    t.columns = {{"name", "Name", Quantity::Text}, {"area", "Area", Quantity::Area},
+    t.columns = {{"name", "Name", Quantity::Text},
+                 {"area", "Area", Quantity::Area},
                  {"count", "Count", Quantity::Count}};
     t.cells = {{std::nullopt, Quantity::Text, "a,\"b\"", "A, b"},
                {2.5, Quantity::Area, {}, {}},
@@ -56,15 +60,24 @@ void TableFormatTest::threeDecimals_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("sep");
     QTest::addColumn<QString>("text");
-    QTest::newRow("whole") << 9.0 << "." << "9.000";
-    QTest::newRow("an exact half rounds to even") << 0.0625 << "." << "0.062";
-    QTest::newRow("2.2543") << 2.254390 << "." << "2.254";
-    QTest::newRow("comma") << 1240.741416 << "," << "1240,741";
-    QTest::newRow("multi-byte separator") << 0.5 << "\u066B" << "0\u066B500";
-    QTest::newRow("negative") << -18.0 << "." << "-18.000";
-    QTest::newRow("negative rounding to zero has no sign") << -0.0004 << "." << "0.000";
-    QTest::newRow("negative zero") << -0.0 << "." << "0.000";
-    QTest::newRow("large") << 67100672.25 << "." << "67100672.250";
+    QTest::newRow("whole") << 9.0 << "."
+                           << "9.000";
+    QTest::newRow("an exact half rounds to even") << 0.0625 << "."
+                                                  << "0.062";
+    QTest::newRow("2.2543") << 2.254390 << "."
+                            << "2.254";
+    QTest::newRow("comma") << 1240.741416 << ","
+                           << "1240,741";
+    QTest::newRow("multi-byte separator") << 0.5 << "\u066B"
+                                          << "0\u066B500";
+    QTest::newRow("negative") << -18.0 << "."
+                              << "-18.000";
+    QTest::newRow("negative rounding to zero has no sign") << -0.0004 << "."
+                                                           << "0.000";
+    QTest::newRow("negative zero") << -0.0 << "."
+                                   << "0.000";
+    QTest::newRow("large") << 67100672.25 << "."
+                           << "67100672.250";
 }
 
 void TableFormatTest::threeDecimals()
@@ -102,12 +115,12 @@ void TableFormatTest::headingsAndCells()
     QCOMPARE(q(HeadingText(t.columns[0], t.unit)), QString("Name"));
     QCOMPARE(q(HeadingText(t.columns[1], t.unit)), QString("Area (mm^2)"));
     QCOMPARE(q(HeadingText(t.columns[2], t.unit)), QString("Count"));
-    QCOMPARE(q(CellText(t.cell(0, 0), ",")), QString("A, b"));    // the label
+    QCOMPARE(q(CellText(t.cell(0, 0), ",")), QString("A, b"));  // the label
     QCOMPARE(q(CellText(t.cell(0, 1), ",")), QString("2,500"));
     QCOMPARE(q(CellText(t.cell(0, 2), ",")), QString("3"));
     QCOMPARE(q(CellText(t.cell(1, 1), ",")), QString("none"));
     QCOMPARE(q(CellText(t.cell(1, 2), ",")), QString("0"));
-    QCOMPARE(t.rowCount(), std::size_t{2});
+    QCOMPARE(t.rowCount(), std::size_t {2});
 }
 
 void TableFormatTest::quotingAndEscaping()
@@ -116,17 +129,18 @@ void TableFormatTest::quotingAndEscaping()
     QCOMPARE(q(FormatCsv(t)), QString("name,area,count\r\n"
                                       "\"a,\"\"b\"\"\",2.5,3\r\n"
                                       "\"tab\there\n\",,0\r\n"));
-    QCOMPARE(q(FormatJson(t, dish())),
-             QString("{\"table\":\"hoops\",\"unit\":\"mm\",\"diameter\":36,\"depth\":9,\"segments\":16,\"rows\":[\n"
-                     "  {\"name\":\"a,\\\"b\\\"\",\"area\":2.5,\"count\":3},\n"
-                     "  {\"name\":\"tab\\u0009here\\u000a\",\"area\":null,\"count\":0}\n"
-                     "]}\n"));
+    QCOMPARE(
+        q(FormatJson(t, dish())),
+        QString(
+            "{\"table\":\"hoops\",\"unit\":\"mm\",\"diameter\":36,\"depth\":9,\"segments\":16,\"rows\":[\n"
+            "  {\"name\":\"a,\\\"b\\\"\",\"area\":2.5,\"count\":3},\n"
+            "  {\"name\":\"tab\\u0009here\\u000a\",\"area\":null,\"count\":0}\n"
+            "]}\n"));
     // Texts read from the left, numbers from the right; no blank ends a line.
-    QCOMPARE(q(FormatText(t, dish(), ".")),
-             QString("Hoops: diameter 36 mm, depth 9 mm, 16 segments\n"
-                     "Name       Area (mm^2)  Count\n"
-                     "A, b             2.500      3\n"
-                     "tab\there\n         none      0\n"));
+    QCOMPARE(q(FormatText(t, dish(), ".")), QString("Hoops: diameter 36 mm, depth 9 mm, 16 segments\n"
+                                                    "Name       Area (mm^2)  Count\n"
+                                                    "A, b             2.500      3\n"
+                                                    "tab\there\n         none      0\n"));
 }
 
 QTEST_APPLESS_MAIN(TableFormatTest)

@@ -19,15 +19,17 @@ BuildSettings dish(double diameter, double depth, int segments = 16)
     return s;
 }
 
-double focal(const BuildSettings& s) { return s.diameter * s.diameter / (16 * s.depth); }
+double focal(const BuildSettings& s)
+{
+    return s.diameter * s.diameter / (16 * s.depth);
+}
 
 // Composite Simpson rule on [a, b] with an even number of intervals.
 double simpson(const std::function<double(double)>& g, double a, double b, int intervals = 20000)
 {
     const double h = (b - a) / intervals;
     double sum = g(a) + g(b);
-    for (int i = 1; i < intervals; ++i)
-        sum += g(a + i * h) * (i % 2 == 1 ? 4 : 2);
+    for (int i = 1; i < intervals; ++i) sum += g(a + i * h) * (i % 2 == 1 ? 4 : 2);
     return sum * h / 3;
 }
 
@@ -43,8 +45,7 @@ double distanceToParabola(double px, double py, double f)
         const double h = 1 + dy * dy + (y - py) / (2 * f);
         const double step = g / h;
         x -= step;
-        if (std::fabs(step) <= 1e-15 * (1 + std::fabs(x)))
-            break;
+        if (std::fabs(step) <= 1e-15 * (1 + std::fabs(x))) break;
     }
     return std::hypot(x - px, x * x / (4 * f) - py);
 }
@@ -54,12 +55,11 @@ bool near(double actual, double expected, double relative)
     return std::fabs(actual - expected) <= relative * std::max(1.0, std::fabs(expected));
 }
 
-#define VERIFY_NEAR(actual, expected, relative)                                                \
-    QVERIFY2(near((actual), (expected), (relative)),                                           \
-             qPrintable(QString("%1 = %2, expected %3")                                        \
-                            .arg(#actual)                                                      \
-                            .arg(double(actual), 0, 'g', 17)                                   \
-                            .arg(double(expected), 0, 'g', 17)))
+#define VERIFY_NEAR(actual, expected, relative)                                                              \
+    QVERIFY2(near((actual), (expected), (relative)), qPrintable(QString("%1 = %2, expected %3")              \
+                                                                    .arg(#actual)                            \
+                                                                    .arg(double(actual), 0, 'g', 17)         \
+                                                                    .arg(double(expected), 0, 'g', 17)))
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void TablesTest::workedNumbers()
     QVERIFY(!p.concentrationFlat);
 
     const std::vector<Ring> rings = ComputeRings(s);
-    QCOMPARE(rings.size(), std::size_t{8});
+    QCOMPARE(rings.size(), std::size_t {8});
     QVERIFY(sixDecimals(rings[0].slant, 2.254390));
     QVERIFY(sixDecimals(rings[0].angleDeg, 359.298928));
     QCOMPARE(rings[0].innerRadius, 0.0);
@@ -137,11 +137,9 @@ void TablesTest::propertiesAgainstIntegration()
     VERIFY_NEAR(p.focalLength, f, 1e-15);
     VERIFY_NEAR(p.fOverD, f / diameter, 1e-15);
     VERIFY_NEAR(p.ribArcLength, simpson(slopeFactor, 0, R), 1e-11);
-    VERIFY_NEAR(p.surfaceArea, simpson([&](double r) { return 2 * kPi * r * slopeFactor(r); }, 0, R),
-                1e-11);
+    VERIFY_NEAR(p.surfaceArea, simpson([&](double r) { return 2 * kPi * r * slopeFactor(r); }, 0, R), 1e-11);
     // The bowl holds water up to the rim: the cylinder minus the paraboloid under it.
-    VERIFY_NEAR(p.volume,
-                simpson([&](double r) { return 2 * kPi * r * (depth - r * r / (4 * f)); }, 0, R),
+    VERIFY_NEAR(p.volume, simpson([&](double r) { return 2 * kPi * r * (depth - r * r / (4 * f)); }, 0, R),
                 1e-11);
     VERIFY_NEAR(p.apertureArea, kPi * R * R, 1e-15);
     // Every point of a parabola lies as far from the focus as from the directrix.
@@ -230,8 +228,7 @@ void TablesTest::ribsJoinUp()
     // Straight pieces are shorter than the arc, and close to it when there are many.
     const double arc = ArcLength(f, diameter / 2);
     QVERIFY(total <= arc * (1 + 1e-15));
-    if (segments == 1000)
-        QVERIFY(total >= arc * (1 - 1e-5));
+    if (segments == 1000) QVERIFY(total >= arc * (1 - 1e-5));
     // Half the vertex turn belongs to each side: the rest adds up to the last slope.
     const double halfVertex = (180 - ribs.front().innerJointDeg) / 2;
     VERIFY_NEAR(turned - halfVertex, ribs.back().slopeDeg, 1e-10);
@@ -242,7 +239,7 @@ void TablesTest::hoops()
     BuildSettings s = dish(36, 9);
     s.ribs = 6;
     const std::vector<Hoop> hoops = ComputeHoops(s);
-    QCOMPARE(hoops.size(), std::size_t{8});
+    QCOMPARE(hoops.size(), std::size_t {8});
     for (std::size_t j = 0; j < hoops.size(); ++j) {
         QCOMPARE(hoops[j].hoop, static_cast<int>(j) + 1);
         VERIFY_NEAR(hoops[j].radius, 2.25 * (j + 1), 1e-15);
@@ -253,7 +250,10 @@ void TablesTest::hoops()
     QCOMPARE(hoops.back().radius, 18.0);
 }
 
-void TablesTest::ringsRollBackUp_data() { ribsJoinUp_data(); }
+void TablesTest::ringsRollBackUp_data()
+{
+    ribsJoinUp_data();
+}
 
 // Rolling each flat sector back up gives the cone: its outer arc is the circumference at
 // r2, its inner arc the one at r1, and its width the slant.
@@ -278,8 +278,7 @@ void TablesTest::ringsRollBackUp()
         VERIFY_NEAR(g.pieceAngleDeg * 3, g.angleDeg, 1e-15);
     }
     // Steeper rings further out open less.
-    for (std::size_t j = 1; j < rings.size(); ++j)
-        QVERIFY(rings[j].angleDeg < rings[j - 1].angleDeg);
+    for (std::size_t j = 1; j < rings.size(); ++j) QVERIFY(rings[j].angleDeg < rings[j - 1].angleDeg);
 }
 
 void TablesTest::petalsCoverTheSurface_data()
@@ -308,7 +307,7 @@ void TablesTest::petalsCoverTheSurface()
     s.petals = petals;
     s.stations = 2001;
     const std::vector<PetalStation> st = ComputePetals(s);
-    QCOMPARE(st.size(), std::size_t{2001});
+    QCOMPARE(st.size(), std::size_t {2001});
     const double f = focal(s);
     QCOMPARE(st.front().r, hole);
     QCOMPARE(st.back().r, diameter / 2);
@@ -355,7 +354,7 @@ void TablesTest::offsetLiesAtTheThickness()
     s.thickness = thickness;
     const std::vector<OffsetPoint> pts = ComputeOffset(s);
     const double f = focal(s);
-    QCOMPARE(pts.size(), std::size_t{17});
+    QCOMPARE(pts.size(), std::size_t {17});
     QCOMPARE(pts.front().x, -diameter / 2);
     QCOMPARE(pts[8].x, 0.0);
     QCOMPARE(pts.back().x, diameter / 2);

@@ -24,23 +24,24 @@ constexpr std::string_view kTemplate = "template";
 std::string commandList()
 {
     std::string t;
-    for (TableKind k : kTableKinds)
-        t += std::string(TableKey(k)) + "|";
+    for (TableKind k : kTableKinds) t += std::string(TableKey(k)) + "|";
     return t + std::string(kTemplate);
 }
 
 std::string defaultText(const OptionInfo& o)
 {
     switch (o.kind) {
-    case OptionKind::Unit: return "in";
-    case OptionKind::Paper: return "letter for in and ft, a4 otherwise";
+    case OptionKind::Unit:
+        return "in";
+    case OptionKind::Paper:
+        return "letter for in and ft, a4 otherwise";
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
-    case OptionKind::Number: break;
+    case OptionKind::Number:
+        break;
     }
     std::string t = ExactNumber(o.defaultValue);
-    if (o.scale == RangeScale::Millimetres)
-        t += " mm";
+    if (o.scale == RangeScale::Millimetres) t += " mm";
     return t;
 }
 
@@ -80,8 +81,7 @@ std::string wrapped(const std::string& left, const std::string& text)
     bool first = true;
     while (i < text.size()) {
         std::size_t end = text.find(' ', i);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(i, end - i);
         if (!first && column + 1 + word.size() > kWidth) {
             out += "\n" + std::string(left.size(), ' ');
@@ -112,8 +112,7 @@ struct Parsed {
 std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
 {
     std::string formats = "text|csv|json";
-    for (const FileFormat& f : fileFormats)
-        formats += "|" + f.name;
+    for (const FileFormat& f : fileFormats) formats += "|" + f.name;
     std::string u;
     u += "Usage: " + std::string(kTool) + " [options] COMMAND DIAMETER DEPTH\n";
     u += "\n"
@@ -147,15 +146,13 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
          "\n"
          "Formats:\n";
     u += wrapped("  text  ", "an aligned table for people: 3 decimals, the locale's decimal separator.");
-    u += wrapped("  csv   ",
-                 "RFC 4180 with CR LF line ends: a header row of the column keys, numbers in "
-                 "the shortest form that reads back exactly, \".\" always, an empty field where "
-                 "a quantity does not exist. For template one table in long form, "
-                 "table,row,key,value,unit: a line per number, row being the piece, hoop, ring, "
-                 "station or point (empty for properties).");
-    u += wrapped("  json  ",
-                 "one object with unit, diameter, depth, segments and rows (template: tables), "
-                 "null where a quantity does not exist.");
+    u += wrapped("  csv   ", "RFC 4180 with CR LF line ends: a header row of the column keys, numbers in "
+                             "the shortest form that reads back exactly, \".\" always, an empty field where "
+                             "a quantity does not exist. For template one table in long form, "
+                             "table,row,key,value,unit: a line per number, row being the piece, hoop, ring, "
+                             "station or point (empty for properties).");
+    u += wrapped("  json  ", "one object with unit, diameter, depth, segments and rows (template: tables), "
+                             "null where a quantity does not exist.");
     for (const FileFormat& f : fileFormats) {
         std::string left = "  " + f.name;
         left.resize(std::max<std::size_t>(left.size() + 2, 8), ' ');
@@ -177,15 +174,13 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     };
     const auto emit = [&](std::string_view text) {
         const int error = WriteChecked(out, text);
-        if (error == 0)
-            return kExitOk;
+        if (error == 0) return kExitOk;
         err << kTool << ": cannot write the output: " << std::strerror(error) << '\n';
         return kExitRuntimeError;
     };
     const auto findFileFormat = [&](std::string_view name) -> const FileFormat* {
         for (const FileFormat& f : fileFormats)
-            if (f.name == name)
-                return &f;
+            if (f.name == name) return &f;
         return nullptr;
     };
 
@@ -193,8 +188,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (!optionsDone && IsShortOption(a))
-            return refuse("unknown option " + a + " (see --help)");
+        if (!optionsDone && IsShortOption(a)) return refuse("unknown option " + a + " (see --help)");
         // A single "-" starts a negative number, not an option.
         if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             p.operands.push_back(a);
@@ -204,16 +198,13 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             optionsDone = true;
             continue;
         }
-        if (a == "--help")
-            return emit(BuildToolUsage(fileFormats));
-        if (a == "--version")
-            return emit(std::string(kTool) + " " + kVersion + "\n");
+        if (a == "--help") return emit(BuildToolUsage(fileFormats));
+        if (a == "--version") return emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const OptionInfo* option = FindOption(name);
         const bool known = option || name == "format" || (name == "output" && !fileFormats.empty());
-        if (!known)
-            return refuse("unknown option --" + name + " (see --help)");
+        if (!known) return refuse("unknown option --" + name + " (see --help)");
         std::string value;
         if (eq != std::string::npos) {
             value = a.substr(eq + 1);
@@ -231,8 +222,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         }
     }
 
-    if (p.operands.empty())
-        return refuse("expected a command (" + commandList() + "), DIAMETER and DEPTH");
+    if (p.operands.empty()) return refuse("expected a command (" + commandList() + "), DIAMETER and DEPTH");
     const std::string& command = p.operands[0];
     const std::optional<TableKind> kind = ParseTableKind(command);
     if (!kind && command != kTemplate)
@@ -245,20 +235,17 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     const FileFormat* fileFormat = builtIn ? nullptr : findFileFormat(p.format);
     if (!builtIn && !fileFormat) {
         std::string formats = "text, csv, json";
-        for (const FileFormat& f : fileFormats)
-            formats += ", " + f.name;
+        for (const FileFormat& f : fileFormats) formats += ", " + f.name;
         return refuse("--format must be one of " + formats + ", not \"" + p.format + "\"");
     }
-    if (fileFormat && !p.output)
-        return refuse("--format " + p.format + " needs --output FILE");
+    if (fileFormat && !p.output) return refuse("--format " + p.format + " needs --output FILE");
     if (builtIn && p.output)
         return refuse("--output is only for the file formats; text, csv and json go to stdout");
 
     std::string text;
     const int code = RunReportingErrors(err, [&] {
         // The same checks and texts as orvanta-listing.
-        const DimensionInput in = ReadDimensions(p.operands[1], p.operands[2], sep,
-                                                 LowerLimit::AtLeastOne);
+        const DimensionInput in = ReadDimensions(p.operands[1], p.operands[2], sep, LowerLimit::AtLeastOne);
         if (in.verdict != DimensionVerdict::Accepted) {
             err << DimensionMessage(in.verdict) << '\n';
             return kExitRefused;
@@ -275,8 +262,7 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             } catch (const std::invalid_argument& e) {
                 return refuse(e.what());
             }
-            if (reason.empty())
-                return kExitOk;
+            if (reason.empty()) return kExitOk;
             err << kTool << ": " << oneLine("cannot write " + *p.output + ": " + reason) << '\n';
             return kExitRuntimeError;
         }
@@ -284,20 +270,17 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         if (kind) {
             tables.push_back(MakeTable(*kind, p.settings));
         } else {
-            for (TableKind k : kTableKinds)
-                tables.push_back(MakeTable(k, p.settings));
+            for (TableKind k : kTableKinds) tables.push_back(MakeTable(k, p.settings));
         }
         if (p.format == "csv")
             text = kind ? FormatCsv(tables[0]) : FormatCsvAll(tables);
         else if (p.format == "json")
             text = kind ? FormatJson(tables[0], p.settings) : FormatJsonAll(tables, p.settings);
         else
-            text = kind ? FormatText(tables[0], p.settings, sep)
-                        : FormatTextAll(tables, p.settings, sep);
+            text = kind ? FormatText(tables[0], p.settings, sep) : FormatTextAll(tables, p.settings, sep);
         return kExitOk;
     });
-    if (code != kExitOk)
-        return code;
+    if (code != kExitOk) return code;
     return emit(text);
 }
 

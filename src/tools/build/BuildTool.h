@@ -15,7 +15,7 @@ struct FileRequest {
     std::string command;  // a table key or "template"
     tables::BuildSettings settings;
     std::string outputPath;
-    std::string sep;      // the user's decimal separator
+    std::string sep;  // the user's decimal separator
 };
 
 // An output format written to a file (--format NAME --output FILE) instead of stdout.

@@ -11,21 +11,17 @@ namespace orvanta {
 
 int WriteChecked(std::ostream& out, std::string_view text)
 {
-    if (!out)
-        return EIO;
+    if (!out) return EIO;
     errno = 0;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out)
-        out.flush();
-    if (out)
-        return 0;
+    if (out) out.flush();
+    if (out) return 0;
     return errno != 0 ? errno : EIO;
 }
 
 bool IsShortOption(std::string_view arg)
 {
-    if (arg.size() < 2 || arg[0] != '-')
-        return false;
+    if (arg.size() < 2 || arg[0] != '-') return false;
     const char c = arg[1];
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

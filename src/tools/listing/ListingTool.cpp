@@ -33,22 +33,18 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 on a run-time error, 2 on refused input.\n";
 
-
 enum class Output { Listing, Coefficients, Length };
 
 // The segment count as typed: plain digits only, even, 2..1000.
 std::optional<int> parseSegments(const std::string& text)
 {
-    if (text.empty() || text.size() > 4)
-        return std::nullopt;
+    if (text.empty() || text.size() > 4) return std::nullopt;
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
     }
-    if (value < 2 || value > 1000 || value % 2 != 0)
-        return std::nullopt;
+    if (value < 2 || value > 1000 || value % 2 != 0) return std::nullopt;
     return value;
 }
 
@@ -61,7 +57,7 @@ int refuse(std::ostream& err, const std::string& message)
 // A failed write is a run-time error like any other, reported the same way.
 int writeFailed(std::ostream& err, int error)
 {
-    const int number = error == ENOSPC                    ? err::DiskFull
+    const int number = error == ENOSPC                     ? err::DiskFull
                        : error == EACCES || error == EPERM ? err::PermissionDenied
                                                            : err::PathFileAccess;
     err << "Error Number " << number << " : " << standardDescription(number) << '\n';
@@ -105,8 +101,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
         } else if (a == "--version") {
             return emit(out, err, std::string("orvanta-listing ") + kVersion + "\n");
         } else if (a == "--segments") {
-            if (i + 1 >= args.size())
-                return usageError(err, "--segments needs a value");
+            if (i + 1 >= args.size()) return usageError(err, "--segments needs a value");
             segmentsText = args[++i];
         } else if (a.compare(0, 11, "--segments=") == 0) {
             segmentsText = a.substr(11);
@@ -120,33 +115,29 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
             return usageError(err, "unknown option " + a);
         }
     }
-    if (dimensions.size() != 2)
-        return usageError(err, "expected DIAMETER and DEPTH");
+    if (dimensions.size() != 2) return usageError(err, "expected DIAMETER and DEPTH");
 
     const std::optional<int> segments = parseSegments(segmentsText);
     if (!segments)
         return refuse(err, "The number of segments must be an even whole number from 2 to "
-                           "1000, not \"" + segmentsText + "\"");
+                           "1000, not \""
+                               + segmentsText + "\"");
 
     const std::string& diameterText = dimensions[0];
     const std::string& depthText = dimensions[1];
     std::string text;
     const int code = RunReportingErrors(err, [&] {
         // The same checks, in the same order, as a calculation run of the window.
-        const DimensionInput in = ReadDimensions(diameterText, depthText, sep,
-                                                 LowerLimit::AtLeastOne);
-        if (in.verdict != DimensionVerdict::Accepted)
-            return refuse(err, DimensionMessage(in.verdict));
+        const DimensionInput in = ReadDimensions(diameterText, depthText, sep, LowerLimit::AtLeastOne);
+        if (in.verdict != DimensionVerdict::Accepted) return refuse(err, DimensionMessage(in.verdict));
         const std::int32_t diameter = in.diameter;
         const std::int32_t depth = in.depth;
 
-        const DishCalculation calc = ComputeDish(diameter, depth,
-                                                 static_cast<std::int16_t>(*segments / 2));
+        const DishCalculation calc = ComputeDish(diameter, depth, static_cast<std::int16_t>(*segments / 2));
         switch (output) {
         case Output::Listing:
             // The window's boxes hold the converted numbers once the run has set the bars.
-            text = BuildCoordinateListing(calc, std::to_string(diameter), std::to_string(depth),
-                                          sep);
+            text = BuildCoordinateListing(calc, std::to_string(diameter), std::to_string(depth), sep);
             break;
         case Output::Coefficients:
             text = CoefficientsMessage(calc.Regression->Coeff(2), calc.Regression->Coeff(1),
@@ -159,8 +150,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
         text += "\r\n";
         return kExitOk;
     });
-    if (code != kExitOk)
-        return code;
+    if (code != kExitOk) return code;
     return emit(out, err, text);
 }
 
