@@ -7,6 +7,7 @@
 
 #include "drawing/FormatBytes.h"
 #include "tables/TableFormat.h"
+#include "sheets/LineStyles.h"
 
 namespace orvanta::drawing {
 
@@ -51,7 +52,6 @@ private:
 };
 
 constexpr int kWhite = 7;  // black on a white sheet
-constexpr int kBlue = 5;
 
 // $INSUNITS codes.
 int InsUnits(LengthUnit unit)
@@ -93,19 +93,6 @@ std::string DxfText(const std::string& utf8)
         out += buffer;
     }
     return out;
-}
-
-const char* LayerFor(DrawingRole role)
-{
-    switch (role) {
-    case DrawingRole::Cut:
-        return "CUT";
-    case DrawingRole::Mark:
-        return "MARK";
-    case DrawingRole::Label:
-        return "TEXT";
-    }
-    return "0";
 }
 
 struct DxfElementWriter {
@@ -199,14 +186,16 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     dw.tableEnd();
-    dw.tableLayers(4);
+    dw.tableLayers(1 + static_cast<int>(LineStyles().size()));
     dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", kWhite, 100, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("CUT", 0), DL_Attributes("", kWhite, 30, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("MARK", 0), DL_Attributes("", kBlue, 13, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("TEXT", 0), DL_Attributes("", kWhite, 13, "CONTINUOUS", 1.0));
+    for (const LineStyle& style : LineStyles()) {
+        dxf.writeLayer(dw, DL_LayerData(style.layer, 0),
+                       DL_Attributes("", style.dxfColour, style.dxfLineweight, "CONTINUOUS", 1.0));
+    }
     dw.tableEnd();
     dw.tableStyle(1);
-    dxf.writeStyle(dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dxf.writeStyle(dw,
+                   DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, StyleOf(LineKind::Text).fontFile, ""));
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);
@@ -231,8 +220,8 @@ std::string DxfBytes(const Drawing& drawing)
     for (const auto& piece : drawing.pieces) {
         for (const auto& element : piece.elements) {
             // Colour and line type come from the layer.
-            const DxfElementWriter writer {dxf, dw,
-                                           DL_Attributes(LayerFor(element.role), 256, -1, "BYLAYER", 1.0)};
+            const DxfElementWriter writer {
+                dxf, dw, DL_Attributes(StyleOf(element.role).layer, 256, -1, "BYLAYER", 1.0)};
             std::visit(writer, element.shape);
         }
     }

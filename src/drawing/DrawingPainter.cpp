@@ -14,6 +14,8 @@
 #include <cmath>
 #include <variant>
 
+#include "sheets/LineStyles.h"
+
 namespace orvanta::drawing {
 
 using namespace tables;
@@ -21,13 +23,10 @@ using namespace sheets;
 
 namespace {
 
-constexpr double kCutPenMm = 0.3;
-constexpr double kMarkPenMm = 0.15;
-// DejaVu Sans capitals stand about 0.73 of the em.
-constexpr double kCapHeightPerEm = 0.73;
-
-const QColor kCutColour(0, 0, 0);
-const QColor kMarkColour(70, 70, 70);
+QColor ColourOf(const LineStyle& style)
+{
+    return {style.colour.r, style.colour.g, style.colour.b};
+}
 
 QPointF ToQt(DrawingPoint p)
 {
@@ -39,10 +38,10 @@ double ScaleOf(const QTransform& t)
     return std::hypot(t.m11(), t.m12());
 }
 
-QPen PenFor(DrawingRole role, double unitsPerMm)
+QPen PenFor(const LineStyle& style, double unitsPerMm)
 {
-    QPen pen(role == DrawingRole::Cut ? kCutColour : kMarkColour);
-    pen.setWidthF((role == DrawingRole::Cut ? kCutPenMm : kMarkPenMm) * unitsPerMm);
+    QPen pen(ColourOf(style));
+    pen.setWidthF(style.widthMm * unitsPerMm);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -120,7 +119,8 @@ struct ElementPainter {
     {
         const double capHeight = text.height * ScaleOf(t);
         if (capHeight < 0.5) return;  // below a device pixel: nothing to read
-        const QFont font = DrawingFont("DejaVu Sans", capHeight / kCapHeightPerEm);
+        const LineStyle& style = StyleOf(LineKind::Text);
+        const QFont font = DrawingFont(style.font, capHeight / style.capHeightPerEm);
         const QString words = QString::fromStdString(text.text);
         const double width = cache.line(font, words, painter.device()).width;
         const double cap = cache.capHeight(font, painter.device());
@@ -213,15 +213,17 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    const QPen cut = PenFor(DrawingRole::Cut, deviceUnitsPerMm);
-    const QPen mark = PenFor(DrawingRole::Mark, deviceUnitsPerMm);
+    // One pen per kind of line; words are filled, and take only the colour of theirs.
+    QPen pens[kLineKinds];
+    for (const LineStyle& style : LineStyles()) {
+        pens[static_cast<std::size_t>(style.kind)] = PenFor(style, deviceUnitsPerMm);
+    }
     for (const auto& piece : drawing.pieces) {
         // Extents are measured only when there is a window to test them against.
         if (visible != nullptr && outside(piece.extents())) continue;
         for (const auto& element : piece.elements) {
             if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
-            painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
-            if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
+            painter.setPen(pens[static_cast<std::size_t>(KindOf(element.role))]);
             std::visit(ElementPainter {painter, toDevice, visible, texts}, element.shape);
         }
     }

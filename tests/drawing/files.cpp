@@ -217,7 +217,7 @@ void FilesTest::dxfReadsBackExactly()
     for (const auto& line : lines) {
         QVERIFY2(!line.startsWith(QLatin1String("error")), qPrintable(line));
         const QString kind = line.section(QLatin1Char(' '), 0, 0);
-        if (kind == QLatin1String("layer")) layers << line.section(QLatin1Char(' '), 1);
+        if (kind == QLatin1String("layer")) layers << line.section(QLatin1Char(' '), 1, 1);
         if (!first.count(kind)) first[kind] = line.split(QLatin1Char(' '));
     }
     QCOMPARE(first["units"].value(1).toInt(), insunits);
