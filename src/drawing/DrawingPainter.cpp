@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "sheets/LineStyles.h"
 
@@ -38,6 +40,57 @@ double ScaleOf(const QTransform& t)
     return std::hypot(t.m11(), t.m12());
 }
 
+// How far a drawn arc may stray from its circle on paper.
+constexpr double kArcErrorMm = 0.005;
+
+// The parts of an arc (degrees, ascending) inside visible, or the whole arc without one: a
+// large ring crosses many tiles, and each should carry only its own stretch.
+std::vector<std::pair<double, double>> VisibleSpans(const DrawingArc& arc, const DrawingExtents* visible)
+{
+    const double start = arc.startDeg;
+    const double end = arc.startDeg + arc.sweepDeg;
+    if (visible == nullptr) return {{start, end}};
+    const DrawingPoint c = arc.centre;
+    const double r = arc.radius;
+    std::vector<double> cuts = {start, end};
+    auto addCut = [&](double rad) {
+        const double deg = rad * 180 / kPi;
+        // Every turn of the angle that falls on the arc.
+        for (double a = deg + 360 * std::ceil((start - deg) / 360); a < end; a += 360) cuts.push_back(a);
+    };
+    for (double x : {visible->minX, visible->maxX}) {
+        const double u = (x - c.x) / r;
+        if (std::abs(u) < 1) {
+            addCut(std::acos(u));
+            addCut(-std::acos(u));
+        }
+    }
+    for (double y : {visible->minY, visible->maxY}) {
+        const double u = (y - c.y) / r;
+        if (std::abs(u) < 1) {
+            addCut(std::asin(u));
+            addCut(kPi - std::asin(u));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a = cuts[i];
+        const double b = cuts[i + 1];
+        if (b <= a) continue;
+        const double mid = (a + b) / 2 * kPi / 180;
+        const double x = c.x + r * std::cos(mid);
+        const double y = c.y + r * std::sin(mid);
+        if (x < visible->minX || x > visible->maxX || y < visible->minY || y > visible->maxY) continue;
+        if (!spans.empty() && spans.back().second == a) {
+            spans.back().second = b;
+        } else {
+            spans.emplace_back(a, b);
+        }
+    }
+    return spans;
+}
+
 QPen PenFor(const LineStyle& style, double unitsPerMm)
 {
     QPen pen(ColourOf(style));
@@ -50,6 +103,7 @@ QPen PenFor(const LineStyle& style, double unitsPerMm)
 struct ElementPainter {
     QPainter& painter;
     const QTransform& t;
+    double unitsPerMm;  // device units
     const DrawingExtents* visible;  // drawing units; all of it when null
     TextCache& cache;
 
@@ -91,13 +145,40 @@ struct ElementPainter {
     }
     void operator()(const DrawingArc& arc) const
     {
-        // Angles are negated because QPainterPath counts them towards -y.
-        const QRectF box(arc.centre.x - arc.radius, arc.centre.y - arc.radius, 2 * arc.radius,
-                         2 * arc.radius);
+        // Millimetres on the medium per drawing unit, to keep the curves' error below what shows.
+        const double mmPerUnit = ScaleOf(t) / std::max(unitsPerMm, 1e-12);
         QPainterPath path;
-        path.arcMoveTo(box, -arc.startDeg);
-        path.arcTo(box, -arc.startDeg, -arc.sweepDeg);
-        painter.drawPath(t.map(path));
+        for (const auto& [from, to] : VisibleSpans(arc, visible)) AddArc(path, arc, from, to, mmPerUnit);
+        if (!path.isEmpty()) painter.drawPath(path);
+    }
+    // Cubic curves of at most 45° each, and shorter on a radius where 45° would stray more than
+    // kArcErrorMm from the circle; each curve's control points are mapped, as a transform
+    // maps a curve exactly.
+    void AddArc(QPainterPath& path, const DrawingArc& arc, double fromDeg, double toDeg,
+                double mmPerUnit) const
+    {
+        const double sweep = (toDeg - fromDeg) * kPi / 180;
+        const double radiusMm = arc.radius * mmPerUnit;
+        double pieces = std::ceil(std::abs(sweep) / (kPi / 4));
+        // A circle's cubic strays by about r φ⁶ / 55296 over φ.
+        const double limit = std::pow(kArcErrorMm * 55296 / std::max(radiusMm, 1e-12), 1.0 / 6);
+        pieces = std::max({pieces, std::ceil(std::abs(sweep) / limit), 1.0});
+        const int n = static_cast<int>(std::min(pieces, 4096.0));
+        const double step = sweep / n;
+        const double k = 4.0 / 3 * std::tan(step / 4) * arc.radius;
+        auto at = [&](double a) {
+            return QPointF(arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a));
+        };
+        const double a0 = fromDeg * kPi / 180;
+        path.moveTo(t.map(at(a0)));
+        for (int i = 0; i < n; ++i) {
+            const double a = a0 + i * step;
+            const double b = a0 + (i + 1) * step;
+            const QPointF p = at(a);
+            const QPointF q = at(b);
+            path.cubicTo(t.map(p + QPointF(-std::sin(a), std::cos(a)) * k),
+                         t.map(q - QPointF(-std::sin(b), std::cos(b)) * k), t.map(q));
+        }
     }
     void operator()(const DrawingLine& line) const
     {
@@ -224,7 +305,7 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
         for (const auto& element : piece.elements) {
             if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
             painter.setPen(pens[static_cast<std::size_t>(KindOf(element.role))]);
-            std::visit(ElementPainter {painter, toDevice, visible, texts}, element.shape);
+            std::visit(ElementPainter {painter, toDevice, deviceUnitsPerMm, visible, texts}, element.shape);
         }
     }
     painter.restore();
