@@ -2,8 +2,11 @@
 #include <dxflib/dl_writer_ascii.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "drawing/FormatBytes.h"
 #include "tables/TableFormat.h"
@@ -71,7 +74,8 @@ int InsUnits(LengthUnit unit)
     return 0;
 }
 
-// R2000 text is in the drawing's code page; anything beyond ASCII goes as \U+XXXX.
+// R2000 text is in the drawing's code page; anything beyond ASCII goes as \U+XXXX, but for
+// the degree sign, which CAD programs know as the control code %%d.
 std::string DxfText(const std::string& utf8)
 {
     std::string out;
@@ -88,6 +92,10 @@ std::string DxfText(const std::string& utf8)
             code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         }
         i += static_cast<std::size_t>(extra) + 1;
+        if (code == 0xB0) {
+            out += "%%d";
+            continue;
+        }
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(code));
         out += buffer;
@@ -156,6 +164,67 @@ struct DxfElementWriter {
     }
 };
 
+// dxflib writes the OBJECTS section without owners, which readers then repair. Each object
+// gets the dictionary that lists it as owner (the root dictionary none), as reactor and 330.
+std::string WithOwners(const std::string& dxf)
+{
+    const std::string head = "  0\nSECTION\n  2\nOBJECTS\n";
+    const std::size_t begin = dxf.find(head);
+    if (begin == std::string::npos) return dxf;
+    const std::size_t from = begin + head.size();
+    const std::size_t end = dxf.find("  0\nENDSEC\n", from);
+    if (end == std::string::npos) return dxf;
+
+    struct Group {
+        std::string code;  // as written, padded
+        std::string value;
+    };
+    std::vector<Group> groups;
+    std::istringstream in(dxf.substr(from, end - from));
+    std::string code;
+    std::string value;
+    while (std::getline(in, code) && std::getline(in, value)) groups.push_back({code, value});
+    auto number = [](const std::string& c) { return std::atoi(c.c_str()); };
+
+    std::map<std::string, std::string> owners;
+    std::string current;
+    std::string type;
+    std::string root;
+    for (const Group& g : groups) {
+        const int c = number(g.code);
+        if (c == 0) {
+            type = g.value;
+            current.clear();
+        } else if (c == 5 && current.empty()) {
+            current = g.value;
+            if (root.empty()) root = current;
+        } else if ((c == 350 || c == 360) && (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT")) {
+            owners.emplace(g.value, current);
+        }
+    }
+    std::ostringstream out;
+    bool pending = false;  // an object's handle written, its owner not yet
+    std::string handle;
+    for (const Group& g : groups) {
+        const int c = number(g.code);
+        if (pending && (c == 330 || c == 102)) pending = false;  // it names its own
+        if (pending) {
+            const auto found = owners.find(handle);
+            const std::string owner = handle == root || found == owners.end() ? "0" : found->second;
+            if (owner != "0") out << "102\n{ACAD_REACTORS\n330\n" << owner << "\n102\n}\n";
+            out << "330\n" << owner << "\n";
+            pending = false;
+        }
+        out << g.code << "\n" << g.value << "\n";
+        if (c == 0) handle.clear();
+        if (c == 5 && handle.empty()) {
+            handle = g.value;
+            pending = true;
+        }
+    }
+    return dxf.substr(0, from) + out.str() + dxf.substr(end);
+}
+
 }  // namespace
 
 std::string DxfBytes(const Drawing& drawing)
@@ -193,9 +262,27 @@ std::string DxfBytes(const Drawing& drawing)
                        DL_Attributes("", style.dxfColour, style.dxfLineweight, "CONTINUOUS", 1.0));
     }
     dw.tableEnd();
+    // Written here rather than by dxflib, which leaves the font file empty.
+    const LineStyle& text = StyleOf(LineKind::Text);
     dw.tableStyle(1);
-    dxf.writeStyle(dw,
-                   DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, StyleOf(LineKind::Text).fontFile, ""));
+    dw.dxfString(0, "STYLE");
+    dw.handle();
+    dw.dxfString(330, "3");  // the STYLE table
+    dw.dxfString(100, "AcDbSymbolTableRecord");
+    dw.dxfString(100, "AcDbTextStyleTableRecord");
+    dw.dxfString(2, "Standard");
+    dw.dxfInt(70, 0);
+    dw.dxfReal(40, 0);
+    dw.dxfReal(41, 1);
+    dw.dxfReal(50, 0);
+    dw.dxfInt(71, 0);
+    dw.dxfReal(42, 2.5);
+    dw.dxfString(3, text.fontFile);
+    dw.dxfString(4, "");
+    // The family of a TrueType font, as CAD programs look it up.
+    dw.dxfString(1001, "ACAD");
+    dw.dxfString(1000, text.font);
+    dw.dxfInt(1071, 0);
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);
@@ -230,7 +317,7 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeObjects(dw);
     dxf.writeObjectsEnd(dw);
     dw.dxfEOF();
-    return dw.bytes();
+    return WithOwners(dw.bytes());
 }
 
 }  // namespace orvanta::drawing

@@ -215,7 +215,9 @@ void FilesTest::dxfReadsBackExactly()
     std::map<QString, QStringList> first;
     QStringList layers;
     for (const auto& line : lines) {
-        QVERIFY2(!line.startsWith(QLatin1String("error")), qPrintable(line));
+        // Nothing for a reader to repair: owners of the OBJECTS, handles, tables.
+        QVERIFY2(!line.startsWith(QLatin1String("error")) && !line.startsWith(QLatin1String("fix")),
+                 qPrintable(line));
         const QString kind = line.section(QLatin1Char(' '), 0, 0);
         if (kind == QLatin1String("layer")) layers << line.section(QLatin1Char(' '), 1, 1);
         if (!first.count(kind)) first[kind] = line.split(QLatin1Char(' '));
@@ -240,6 +242,10 @@ void FilesTest::dxfReadsBackExactly()
     QCOMPARE(first["LINE"].value(1), QStringLiteral("MARK"));
     QCOMPARE(first["TEXT"].value(1), QStringLiteral("TEXT"));
     QCOMPARE(first["TEXT"].mid(2).join(' '), QStringLiteral("board × 1 — 90°"));
+    // The text style names a TrueType font; the degree sign is the control code every CAD
+    // program knows, not a code point some leave as "\U+00B0".
+    QVERIFY2(first["font"].value(2).endsWith(QLatin1String(".ttf")), qPrintable(first["font"].join(' ')));
+    QVERIFY(ReadAll(path).contains("90%%d"));
 }
 
 void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing_data()
