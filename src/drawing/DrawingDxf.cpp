@@ -164,6 +164,24 @@ struct DxfElementWriter {
     }
 };
 
+// dxflib puts the font file only in the style's extended data, where it belongs to the
+// family name, and leaves the font file (group 3) empty: readers then show no font.
+std::string WithFont(std::string dxf)
+{
+    const LineStyle& text = StyleOf(LineKind::Text);
+    const std::size_t style = dxf.find("AcDbTextStyleTableRecord\n");
+    if (style == std::string::npos) return dxf;
+    const std::string emptyFile = "\n  3\n\n";
+    const std::size_t file = dxf.find(emptyFile, style);
+    if (file == std::string::npos) return dxf;
+    dxf.replace(file, emptyFile.size(), "\n  3\n" + std::string(text.fontFile) + "\n");
+    const std::string family = "\n1000\n" + std::string(text.fontFile) + "\n";
+    const std::size_t data = dxf.find(family, file);
+    if (data != std::string::npos)
+        dxf.replace(data, family.size(), "\n1000\n" + std::string(text.font) + "\n");
+    return dxf;
+}
+
 // dxflib writes the OBJECTS section without owners, which readers then repair. Each object
 // gets the dictionary that lists it as owner (the root dictionary none), as reactor and 330.
 std::string WithOwners(const std::string& dxf)
@@ -262,27 +280,10 @@ std::string DxfBytes(const Drawing& drawing)
                        DL_Attributes("", style.dxfColour, style.dxfLineweight, "CONTINUOUS", 1.0));
     }
     dw.tableEnd();
-    // Written here rather than by dxflib, which leaves the font file empty.
-    const LineStyle& text = StyleOf(LineKind::Text);
+    // dxflib keeps the handle the dimension style refers to; the font is named afterwards.
     dw.tableStyle(1);
-    dw.dxfString(0, "STYLE");
-    dw.handle();
-    dw.dxfString(330, "3");  // the STYLE table
-    dw.dxfString(100, "AcDbSymbolTableRecord");
-    dw.dxfString(100, "AcDbTextStyleTableRecord");
-    dw.dxfString(2, "Standard");
-    dw.dxfInt(70, 0);
-    dw.dxfReal(40, 0);
-    dw.dxfReal(41, 1);
-    dw.dxfReal(50, 0);
-    dw.dxfInt(71, 0);
-    dw.dxfReal(42, 2.5);
-    dw.dxfString(3, text.fontFile);
-    dw.dxfString(4, "");
-    // The family of a TrueType font, as CAD programs look it up.
-    dw.dxfString(1001, "ACAD");
-    dw.dxfString(1000, text.font);
-    dw.dxfInt(1071, 0);
+    dxf.writeStyle(dw,
+                   DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, StyleOf(LineKind::Text).fontFile, ""));
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);
@@ -317,7 +318,7 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeObjects(dw);
     dxf.writeObjectsEnd(dw);
     dw.dxfEOF();
-    return WithOwners(dw.bytes());
+    return WithOwners(WithFont(dw.bytes()));
 }
 
 }  // namespace orvanta::drawing
