@@ -52,7 +52,7 @@ void RunFile(benchmark::State& state, FileKind file, const BuildSettings& settin
     std::int64_t bytes = 0;
     for (auto _ : state) {
         const auto out = DrawingFileBytes(file, DrawingKind::Template, settings, ".");
-        bytes = out ? out->size() : 0;
+        bytes = out.done() ? out.bytes.size() : 0;
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);

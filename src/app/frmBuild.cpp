@@ -676,11 +676,12 @@ void frmBuild::btnSave_Click(int format)
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
             std::unique_ptr<Desktop::Progress> progress;
-            const std::optional<QByteArray> made = drawing::DrawingFileBytes(
+            const drawing::PaintedBytes made = drawing::DrawingFileBytes(
                 kinds[format], sheets::DrawingKind::Template, m_settings, m_sep,
                 progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
-            if (!made) return;  // cancelled: nothing was written
-            bytes = *made;
+            if (made.result == drawing::PaintResult::Cancelled) return;  // nothing was written
+            if (!made.done()) throw std::runtime_error("the drawing could not be painted");
+            bytes = made.bytes;
         }
     } catch (const std::exception& e) {
         m_desktop.messageBox(this, QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())),
@@ -734,16 +735,14 @@ void frmBuild::btnPrint_Click()
     }
     std::unique_ptr<Desktop::Progress> progress;
     const drawing::PageProgress onPage = progressFor(progress, QStringLiteral("Printing the template..."));
-    bool cancelled = false;
-    const bool painted = drawing::PaintDocument(printer, *document, [&](int done, int total) {
+    const drawing::PaintResult painted = drawing::PaintPages(printer, *document, [&](int done, int total) {
         if (onPage(done, total)) return true;
-        cancelled = true;
         printer.abort();
         return false;
     });
     progress.reset();
-    if (cancelled) return;
-    if (!painted) {
+    if (painted == drawing::PaintResult::Cancelled) return;
+    if (painted == drawing::PaintResult::Failed) {
         m_desktop.messageBox(this, QStringLiteral("The template could not be printed."), title);
         return;
     }

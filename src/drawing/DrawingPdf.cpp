@@ -9,7 +9,23 @@ namespace orvanta::drawing {
 using namespace tables;
 using namespace sheets;
 
-std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress)
+PaintResult PaintPages(QPagedPaintDevice& device, const PagedDocument& document, const PageProgress& progress)
+{
+    // PaintDocument stops alike for both; only the progress knows whether it said stop.
+    bool cancelled = false;
+    PageProgress watched;
+    if (progress) {
+        watched = [&](int done, int total) {
+            if (progress(done, total)) return true;
+            cancelled = true;
+            return false;
+        };
+    }
+    if (PaintDocument(device, document, watched)) return PaintResult::Done;
+    return cancelled ? PaintResult::Cancelled : PaintResult::Failed;
+}
+
+PaintedBytes PdfBytes(const PagedDocument& document, const PageProgress& progress)
 {
     // The writer keeps its fonts in hashes; a fixed seed puts them in the same order on every
     // run, so the same drawing gives the same bytes (but for the creation date).
@@ -25,9 +41,10 @@ std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProg
         writer.setCreator(QStringLiteral("Orvanta"));
         writer.setTitle(QString::fromStdString(document.name));
         writer.setResolution(1200);
-        if (!PaintDocument(writer, document, progress)) return std::nullopt;
+        const PaintResult result = PaintPages(writer, document, progress);
+        if (result != PaintResult::Done) return {result, {}};
     }
-    return bytes;
+    return {PaintResult::Done, bytes};
 }
 
 }  // namespace orvanta::drawing

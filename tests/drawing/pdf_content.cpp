@@ -60,9 +60,9 @@ void PdfContentTest::arcsStayOnTheCircle()
         (RingDocument(mid).tooManyPages() ? refused : fits) = mid;
     }
     const PagedDocument doc = RingDocument(fits);
-    const auto bytes = PdfBytes(doc);
-    QVERIFY(bytes.has_value());
-    const std::vector<PdfPage> pages = PdfPages(*bytes);
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done());
+    const std::vector<PdfPage> pages = PdfPages(pdf.bytes);
     QCOMPARE(static_cast<std::int64_t>(pages.size()), doc.pageCount);
 
     const TiledDrawing& part = doc.parts.at(0);

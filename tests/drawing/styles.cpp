@@ -93,10 +93,10 @@ CutAndMark FromPdf()
 {
     const Drawing drawing = FixtureDrawing(LengthUnit::Inch);
     const PagedDocument doc = Paginate("fixture", {}, {drawing}, Paper::Letter, 0.4);
-    const auto bytes = PdfBytes(doc);
+    const PaintedBytes pdf = PdfBytes(doc);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fixture.pdf"));
-    if (!bytes || !WriteAll(path, *bytes)) return {{}, {}, QStringLiteral("no PDF")};
+    if (!pdf.done() || !WriteAll(path, pdf.bytes)) return {{}, {}, QStringLiteral("no PDF")};
     const TiledDrawing& part = doc.parts.at(0);
     const PageTiling& g = part.tiling;
     constexpr double dpi = 1200;

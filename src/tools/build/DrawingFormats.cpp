@@ -43,10 +43,10 @@ FileFormat Format(const char* name, const char* help, FileKind file)
                                                 + request.command + "\"");
                 }
                 if (file == FileKind::Pdf) EnsureGuiApplication();
-                const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
-                // Without a progress callback nothing cancels: no bytes means the painter failed.
-                if (!bytes) return std::string("the drawing could not be painted");
-                return WriteDrawingFile(request.outputPath, *bytes);
+                const auto made = DrawingFileBytes(file, *kind, request.settings, request.sep);
+                // Without a progress callback nothing cancels: only a failed painter stops it.
+                if (!made.done()) return std::string("the drawing could not be painted");
+                return WriteDrawingFile(request.outputPath, made.bytes);
             }};
 }
 
