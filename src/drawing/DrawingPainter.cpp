@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -274,8 +275,35 @@ double TextCache::capHeight(const QFont& font, const QPaintDevice* device)
     return *capHeights_.insert(key, QFontMetricsF(font, device).capHeight());
 }
 
+const std::vector<DocumentCache::PieceExtents>& DocumentCache::extents(const Drawing& drawing)
+{
+    DrawingExtentsEntry& entry = extents_[&drawing];
+    if (entry.pieces == drawing.pieces.data() && entry.count == drawing.pieces.size()) return entry.extents;
+    entry.pieces = drawing.pieces.data();
+    entry.count = drawing.pieces.size();
+    entry.extents.clear();
+    entry.extents.reserve(drawing.pieces.size());
+    for (const auto& piece : drawing.pieces) {
+        PieceExtents e;
+        e.elements.reserve(piece.elements.size());
+        for (const auto& element : piece.elements) {
+            e.elements.push_back(ExtentsOf(element.shape));
+            e.piece.merge(e.elements.back());
+        }
+        entry.extents.push_back(std::move(e));
+    }
+    return entry.extents;
+}
+
 void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& text)
 {
+    // A recording engine (a QPicture's) keeps glyph runs only as their outlines: it gets words.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr
+        && (engine->type() == QPaintEngine::Picture || engine->type() == QPaintEngine::User)) {
+        painter.drawText(baseline, text);
+        return;
+    }
     for (const QGlyphRun& run : line(painter.font(), text, painter.device()).runs) {
         painter.drawGlyphRun(baseline, run);
     }
@@ -299,11 +327,16 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
     for (const LineStyle& style : LineStyles()) {
         pens[static_cast<std::size_t>(style.kind)] = PenFor(style, deviceUnitsPerMm);
     }
-    for (const auto& piece : drawing.pieces) {
-        // Extents are measured only when there is a window to test them against.
-        if (visible != nullptr && outside(piece.extents())) continue;
-        for (const auto& element : piece.elements) {
-            if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
+    // Extents are measured only when there is a window to test them against, and once per
+    // document when the pages share a cache.
+    const std::vector<DocumentCache::PieceExtents>* extents =
+        visible != nullptr ? &texts.extents(drawing) : nullptr;
+    for (std::size_t i = 0; i < drawing.pieces.size(); ++i) {
+        const DrawingPiece& piece = drawing.pieces[i];
+        if (extents != nullptr && outside((*extents)[i].piece)) continue;
+        for (std::size_t j = 0; j < piece.elements.size(); ++j) {
+            const DrawingElement& element = piece.elements[j];
+            if (extents != nullptr && outside((*extents)[i].elements[j])) continue;
             painter.setPen(pens[static_cast<std::size_t>(KindOf(element.role))]);
             std::visit(ElementPainter {painter, toDevice, deviceUnitsPerMm, visible, texts}, element.shape);
         }
