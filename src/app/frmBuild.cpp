@@ -748,7 +748,8 @@ void frmBuild::btnPrint_Click()
     }
     if (!target.isEmpty()) {
         QFile file(printer.outputFileName());
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray bytes =
+            file.open(QIODevice::ReadOnly) ? drawing::FinishPdf(file.readAll()) : QByteArray();
         const std::string reason =
             bytes.isEmpty() ? file.errorString().toStdString()
                             : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);

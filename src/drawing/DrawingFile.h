@@ -29,6 +29,13 @@ public:
 PaintedBytes DrawingFileBytes(FileKind file, sheets::DrawingKind kind, const tables::BuildSettings& settings,
                               std::string_view sep, const PageProgress& progress = {});
 
+// The writer's PDF with what QPdfWriter cannot set: viewer preferences that keep a print
+// dialog from scaling the pages, and the creation and modification dates taken from
+// SOURCE_DATE_EPOCH when it is set, so that every run gives the same bytes. The cross-reference
+// table follows the moved objects. A file of another shape comes back unchanged.
+// Saved PDFs get it from DrawingFileBytes; a print to a file is to go through it too.
+QByteArray FinishPdf(const QByteArray& pdf);
+
 // Writes the bytes with the safe file writer: the empty text on success, else the
 // system's reason; an existing file is left whole on failure.
 std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes);

@@ -204,7 +204,8 @@ struct ElementPainter {
         const LineStyle& style = StyleOf(LineKind::Text);
         const QFont font = DrawingFont(style.font, capHeight / style.capHeightPerEm);
         const QString words = QString::fromStdString(text.text);
-        const double width = cache.line(font, words, painter.device()).width;
+        const TextCache::Line& line = cache.line(font, words, painter.device());
+        const double width = line.width;
         const double cap = cache.capHeight(font, painter.device());
         QPointF offset(0, 0);
         switch (text.anchor) {
@@ -220,11 +221,20 @@ struct ElementPainter {
             offset = {0, cap};
             break;
         }
+        // The transform flips y, so a counter-clockwise angle turns the other way on the device.
+        QTransform place;
+        place.translate(t.map(ToQt(text.at)).x(), t.map(ToQt(text.at)).y());
+        place.rotate(-text.angleDeg);
+        // Words the clip hides entirely stay out of the page, and so out of its text layer
+        // (found by a search, copied with the page's text).
+        if (painter.hasClipping()) {
+            const QRectF box(offset.x(), offset.y() - line.ascent, std::max(width, 1e-9),
+                             line.ascent + line.descent);
+            if (!place.mapRect(box).intersects(painter.clipBoundingRect())) return;
+        }
         painter.save();
         painter.setFont(font);
-        painter.translate(t.map(ToQt(text.at)));
-        // The transform flips y, so a counter-clockwise angle turns the other way on the device.
-        painter.rotate(-text.angleDeg);
+        painter.setTransform(place, true);
         cache.draw(painter, offset, words);
         painter.restore();
     }
@@ -256,6 +266,8 @@ const TextCache::Line& TextCache::line(const QFont& font, const QString& text, c
         // Measured once the layout is closed: an open line has no width or ascent yet.
         line.width = textLine.naturalTextWidth();
         const double ascent = textLine.ascent();
+        line.ascent = ascent;
+        line.descent = textLine.descent();
         line.runs = layout.glyphRuns();
         // The runs stand on the line's top; drawText's point is on the baseline.
         for (QGlyphRun& run : line.runs) {

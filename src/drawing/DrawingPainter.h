@@ -31,6 +31,8 @@ public:
     struct Line {
         QList<QGlyphRun> runs;  // positions relative to the baseline's start
         double width = 0;
+        double ascent = 0;  // above and below the baseline
+        double descent = 0;
     };
     const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
     double capHeight(const QFont& font, const QPaintDevice* device);

@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <set>
 
@@ -45,6 +49,8 @@ class PdfContentTest : public QObject {
 
 private slots:
     void arcsStayOnTheCircle();
+    void noScalingAndDatesFromTheEpoch();
+    void hiddenWordsStayOutOfTheTextLayer();
 };
 
 // On the largest ring the page limit lets through, every point of every curve lies within
@@ -113,6 +119,115 @@ void PdfContentTest::arcsStayOnTheCircle()
     qInfo("ring of %.0f mm on %lld pages: %zu curves on %d pages, farthest %.4f mm off", fits,
           static_cast<long long>(doc.pageCount), curves, pagesWithArcs, worst);
     QVERIFY2(worst <= 0.05, qPrintable(QStringLiteral("%1 mm off the circle").arg(worst)));
+}
+
+// A print dialog is told not to scale; with SOURCE_DATE_EPOCH two runs give the same bytes,
+// dated from it; the cross-reference table still finds every object after the additions.
+void PdfContentTest::noScalingAndDatesFromTheEpoch()
+{
+    const PagedDocument doc = Paginate("fixture", {}, {Ring(150)}, Paper::A4, 10);
+    const QByteArray before = qgetenv("SOURCE_DATE_EPOCH");
+    qputenv("SOURCE_DATE_EPOCH", "1000000000");
+    const PaintedBytes first = PdfBytes(doc);
+    QTest::qWait(1100);  // a clock-based date would move on
+    const PaintedBytes second = PdfBytes(doc);
+    qunsetenv("SOURCE_DATE_EPOCH");
+    const PaintedBytes unset = PdfBytes(doc);
+    if (!before.isNull()) qputenv("SOURCE_DATE_EPOCH", before);
+    QVERIFY(first.done() && second.done() && unset.done());
+    QVERIFY(first.bytes == second.bytes);
+
+    QTemporaryDir dir;
+    auto info = [&](const QByteArray& pdf) {
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) return QString();
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), path});
+        p.waitForFinished(30000);
+        // poppler says on stderr when it had to rebuild a broken cross-reference table.
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    const QString stamped = info(first.bytes);
+    QVERIFY2(stamped.contains(QRegularExpression(QStringLiteral("CreationDate:\\s+2001-09-09T01:46:40Z"))),
+             qPrintable(stamped));
+    QVERIFY2(stamped.contains(QRegularExpression(QStringLiteral("ModDate:\\s+2001-09-09T01:46:40Z"))),
+             qPrintable(stamped));
+    QVERIFY2(!stamped.contains(QLatin1String("rror")), qPrintable(stamped));
+    const QString dated = info(unset.bytes);
+    QVERIFY2(dated.contains(QLatin1String("CreationDate:")) && dated.contains(QLatin1String("ModDate:"))
+                 && !dated.contains(QLatin1String("2001-09-09")) && !dated.contains(QLatin1String("rror")),
+             qPrintable(dated));
+
+    for (const QByteArray& pdf : {first.bytes, unset.bytes}) {
+        const QMap<int, QByteArray> objects = PdfObjects(pdf);
+        bool catalog = false;
+        for (const QByteArray& object : objects) {
+            if (!object.contains("/Type /Catalog")) continue;
+            catalog = true;
+            QVERIFY2(QString::fromLatin1(object).contains(QRegularExpression(
+                         QStringLiteral("/ViewerPreferences\\s*<<[^>]*/PrintScaling\\s*/None"))),
+                     object.constData());
+        }
+        QVERIFY(catalog);
+        // Every entry of the table points at its own object.
+        const qsizetype xref = pdf.lastIndexOf("\nxref\n");
+        QVERIFY(xref > 0);
+        const QList<QByteArray> rows = pdf.mid(xref + 6).split('\n');
+        const int count = rows[0].split(' ').value(1).toInt();
+        QCOMPARE(count, objects.lastKey() + 1);
+        for (int i = 1; i < count; ++i) {
+            const qsizetype offset = rows[i + 1].left(10).toLongLong();
+            QVERIFY2(pdf.mid(offset).startsWith(QByteArray::number(i) + " 0 obj"),
+                     qPrintable(QStringLiteral("object %1 is not at %2").arg(i).arg(offset)));
+        }
+    }
+}
+
+// A label just past a tile's edge is clipped away on that page: it must not be there at all,
+// or a search finds it on a page that does not show it. Its own page shows it.
+void PdfContentTest::hiddenWordsStayOutOfTheTextLayer()
+{
+    Drawing d;
+    d.name = "words";
+    d.title = "two rows";
+    d.unit = LengthUnit::Millimetre;
+    DrawingPiece board;
+    board.id = "board";
+    board.add(DrawingRole::Cut, DrawingPolyline {{{0, 0}, {150, 0}, {150, 400}, {0, 400}}, true});
+    d.pieces.push_back(board);
+    PagedDocument doc = Paginate("words", {}, {d}, Paper::A4, 10);
+    const PageTiling& g0 = doc.parts.at(0).tiling;
+    QVERIFY(g0.rows >= 2);
+    const PageTile top = g0.tile(1, 1);
+    // Below the first row's tile, by less than the painter's reach past a tile.
+    auto& piece = doc.parts[0].drawing.pieces[0];
+    piece.add(DrawingRole::Label,
+              DrawingText {{20, top.area.maxY - 30}, "ALPHA", 5, TextAnchor::BottomLeft, 0});
+    piece.add(DrawingRole::Label,
+              DrawingText {{20, top.area.minY - 12}, "OMEGA", 5, TextAnchor::BottomLeft, 0});
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.pdf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf.bytes) == pdf.bytes.size());
+    f.close();
+    auto textOf = [&](int page) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                 path, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const int first = doc.parts[0].firstPage;
+    const QString upper = textOf(first + top.number - 1);
+    const QString lower = textOf(first + g0.tile(2, 1).number - 1);
+    QVERIFY2(upper.contains(QLatin1String("ALPHA")), qPrintable(upper));
+    QVERIFY2(!upper.contains(QLatin1String("OMEGA")), qPrintable(upper));
+    QVERIFY2(lower.contains(QLatin1String("OMEGA")), qPrintable(lower));
 }
 
 QTEST_MAIN(PdfContentTest)
