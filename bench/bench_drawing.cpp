@@ -249,7 +249,7 @@ QByteArray Replay(const std::vector<PaintCall>& calls, const std::string& title)
     writer.setTitle(QString::fromStdString(title));
     writer.setResolution(1200);
     QPainter painter;
-    orvanta::drawing::TextCache words;
+    orvanta::drawing::DocumentCache words;
     for (const PaintCall& c : calls) {
         switch (c.kind) {
         case PaintCall::NewPage:

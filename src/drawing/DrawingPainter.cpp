@@ -106,7 +106,7 @@ struct ElementPainter {
     const QTransform& t;
     double unitsPerMm;  // device units
     const DrawingExtents* visible;  // drawing units; all of it when null
-    TextCache& cache;
+    DocumentCache& cache;
 
     void operator()(const DrawingPolyline& line) const
     {
@@ -204,7 +204,7 @@ struct ElementPainter {
         const LineStyle& style = StyleOf(LineKind::Text);
         const QFont font = DrawingFont(style.font, capHeight / style.capHeightPerEm);
         const QString words = QString::fromStdString(text.text);
-        const TextCache::Line& line = cache.line(font, words, painter.device());
+        const DocumentCache::Line& line = cache.line(font, words, painter.device());
         const double width = line.width;
         const double cap = cache.capHeight(font, painter.device());
         QPointF offset(0, 0);
@@ -222,8 +222,9 @@ struct ElementPainter {
             break;
         }
         // The transform flips y, so a counter-clockwise angle turns the other way on the device.
+        const QPointF anchor = t.map(ToQt(text.at));
         QTransform place;
-        place.translate(t.map(ToQt(text.at)).x(), t.map(ToQt(text.at)).y());
+        place.translate(anchor.x(), anchor.y());
         place.rotate(-text.angleDeg);
         // Words the clip hides entirely stay out of the page, and so out of its text layer
         // (found by a search, copied with the page's text).
@@ -252,7 +253,8 @@ QString FontKey(const QFont& font, const QPaintDevice* device)
 
 }  // namespace
 
-const TextCache::Line& TextCache::line(const QFont& font, const QString& text, const QPaintDevice* device)
+const DocumentCache::Line& DocumentCache::line(const QFont& font, const QString& text,
+                                               const QPaintDevice* device)
 {
     const QString key = FontKey(font, device) + text;
     auto found = lines_.find(key);
@@ -279,7 +281,7 @@ const TextCache::Line& TextCache::line(const QFont& font, const QString& text, c
     return *lines_.insert(key, std::move(line));
 }
 
-double TextCache::capHeight(const QFont& font, const QPaintDevice* device)
+double DocumentCache::capHeight(const QFont& font, const QPaintDevice* device)
 {
     const QString key = FontKey(font, device);
     auto found = capHeights_.find(key);
@@ -307,7 +309,7 @@ const std::vector<DocumentCache::PieceExtents>& DocumentCache::extents(const Dra
     return entry.extents;
 }
 
-void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+void DocumentCache::draw(QPainter& painter, const QPointF& baseline, const QString& text)
 {
     // A recording engine (a QPicture's) keeps glyph runs only as their outlines: it gets words.
     const QPaintEngine* engine = painter.paintEngine();
@@ -324,8 +326,8 @@ void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& 
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
                   double deviceUnitsPerMm, const DrawingExtents* visible, TextCache* cache)
 {
-    TextCache ownCache;
-    TextCache& texts = cache != nullptr ? *cache : ownCache;
+    DocumentCache ownCache;
+    DocumentCache& texts = cache != nullptr ? *cache : ownCache;
     const auto outside = [visible](const DrawingExtents& e) {
         return visible != nullptr && !e.empty
                && (e.maxX < visible->minX || e.minX > visible->maxX || e.maxY < visible->minY

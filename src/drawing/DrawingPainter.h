@@ -55,7 +55,7 @@ private:
     QHash<QString, double> capHeights_;
     std::unordered_map<const Drawing*, DrawingExtentsEntry> extents_;
 };
-using TextCache = DocumentCache;
+using TextCache = DocumentCache;  // its first name, kept for the page painter
 
 // Paints a drawing on any painter: toDevice maps drawing units (y up) to the device, and
 // deviceUnitsPerMm sizes the pens, so lines keep their printed width on every medium.
@@ -65,7 +65,7 @@ using TextCache = DocumentCache;
 // the pieces again on every page.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
                   double deviceUnitsPerMm, const DrawingExtents* visible = nullptr,
-                  TextCache* cache = nullptr);
+                  DocumentCache* cache = nullptr);
 
 // The font of every word on a drawing or a page: unhinted, since paper has no pixel grid
 // to snap to; at least one device unit high.
