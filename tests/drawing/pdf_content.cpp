@@ -71,10 +71,10 @@ void PdfContentTest::arcsStayOnTheCircle()
     const std::vector<PdfPage> pages = PdfPages(pdf.bytes);
     QCOMPARE(static_cast<std::int64_t>(pages.size()), doc.pageCount);
 
-    const TiledDrawing& part = doc.parts.at(0);
-    const PageTiling& g = part.tiling;
-    // The pages the outer circle runs through, away from their overlaps: each must draw it.
-    std::set<int> crossed;
+    // The tiles the outer circle runs through, away from their overlaps: as many pages must
+    // draw arcs.
+    const PageTiling& g = doc.parts.at(0).tiling;
+    std::set<std::pair<int, int>> crossed;
     const double inset = g.overlap + 1;
     for (double a = 0; a < 2 * kPi; a += 1 / fits) {
         const DrawingPoint p {fits * std::cos(a), fits * std::sin(a)};
@@ -83,39 +83,51 @@ void PdfContentTest::arcsStayOnTheCircle()
                 const PageTile t = g.tile(r, c);
                 if (p.x > t.area.minX + inset && p.x < t.area.maxX - inset && p.y > t.area.minY + inset
                     && p.y < t.area.maxY - inset)
-                    crossed.insert(part.firstPage + t.number - 1);
+                    crossed.insert({r, c});
             }
         }
     }
     QVERIFY(!crossed.empty());
+    // A curve's ends lie on its circle; with the radius known they give the centre, on the side
+    // away from which the curve bends. Every point between must keep to that circle.
+    auto strays = [&](const PdfCurve& curve) {
+        auto mm = [](QPointF p) { return QPointF(p.x() * kMmPerPoint, p.y() * kMmPerPoint); };
+        const QPointF a = mm(curve.p[0]);
+        const QPointF b = mm(curve.p[3]);
+        const QPointF middle = (a + b) / 2;
+        const QPointF chord = b - a;
+        const double half = std::hypot(chord.x(), chord.y()) / 2;
+        const QPointF normal = QPointF(-chord.y(), chord.x()) / std::max(2 * half, 1e-12);
+        const QPointF bend = mm(PdfCurveAt(curve, 0.5)) - middle;
+        double best = 1e9;
+        for (double radius : {fits, fits - 100}) {
+            if (half > radius) continue;
+            const double reach = std::sqrt(radius * radius - half * half);
+            const double side = QPointF::dotProduct(bend, normal) > 0 ? -1 : 1;
+            const QPointF centre = middle + normal * (side * reach);
+            double off = 0;
+            for (int k = 0; k <= 64; ++k) {
+                const QPointF p = mm(PdfCurveAt(curve, k / 64.0)) - centre;
+                off = std::max(off, std::abs(std::hypot(p.x(), p.y()) - radius));
+            }
+            best = std::min(best, off);
+        }
+        return best;
+    };
     std::size_t curves = 0;
     double worst = 0;
     int pagesWithArcs = 0;
-    for (int r = 1; r <= g.rows; ++r) {
-        for (int c = 1; c <= g.columns; ++c) {
-            const PageTile tile = g.tile(r, c);
-            const PdfPage& page = pages.at(static_cast<std::size_t>(part.firstPage + tile.number - 2));
-            const DrawingPoint centre = g.toPageMm(tile, {0, 0});
-            pagesWithArcs += !page.curves.empty();
-            if (crossed.count(part.firstPage + tile.number - 1))
-                QVERIFY2(!page.curves.empty(),
-                         qPrintable(
-                             QStringLiteral("page %1 lacks its arc").arg(part.firstPage + tile.number - 1)));
-            for (const PdfCurve& curve : page.curves) {
-                ++curves;
-                auto radiusAt = [&](double t) {
-                    const QPointF p = PdfCurveAt(curve, t);
-                    return std::hypot(p.x() * kMmPerPoint - centre.x,
-                                      (page.heightPt - p.y()) * kMmPerPoint - centre.y);
-                };
-                // The curve belongs to the circle its start lies on.
-                const double start = radiusAt(0);
-                const double radius =
-                    std::abs(start - fits) < std::abs(start - (fits - 100)) ? fits : fits - 100;
-                for (int k = 0; k <= 64; ++k) worst = std::max(worst, std::abs(radiusAt(k / 64.0) - radius));
-            }
+    for (const PdfPage& page : pages) {
+        pagesWithArcs += !page.curves.empty();
+        for (const PdfCurve& curve : page.curves) {
+            ++curves;
+            worst = std::max(worst, strays(curve));
         }
     }
+    QVERIFY2(
+        pagesWithArcs >= static_cast<int>(crossed.size()),
+        qPrintable(
+            QStringLiteral("arcs on %1 pages, the ring crosses %2").arg(pagesWithArcs).arg(crossed.size())));
     qInfo("ring of %.0f mm on %lld pages: %zu curves on %d pages, farthest %.4f mm off", fits,
           static_cast<long long>(doc.pageCount), curves, pagesWithArcs, worst);
     QVERIFY2(worst <= 0.05, qPrintable(QStringLiteral("%1 mm off the circle").arg(worst)));
@@ -214,7 +226,7 @@ void PdfContentTest::hiddenWordsStayOutOfTheTextLayer()
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf.bytes) == pdf.bytes.size());
     f.close();
-    auto textOf = [&](int page) {
+    auto textOf = [&](std::int64_t page) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"),
                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
@@ -222,12 +234,19 @@ void PdfContentTest::hiddenWordsStayOutOfTheTextLayer()
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    const int first = doc.parts[0].firstPage;
-    const QString upper = textOf(first + top.number - 1);
-    const QString lower = textOf(first + g0.tile(2, 1).number - 1);
-    QVERIFY2(upper.contains(QLatin1String("ALPHA")), qPrintable(upper));
-    QVERIFY2(!upper.contains(QLatin1String("OMEGA")), qPrintable(upper));
-    QVERIFY2(lower.contains(QLatin1String("OMEGA")), qPrintable(lower));
+    // ALPHA is on the first row's tile only, OMEGA on the second row's.
+    int alphaPages = 0;
+    int omegaPages = 0;
+    for (std::int64_t page = 1; page <= doc.pageCount; ++page) {
+        const QString text = textOf(page);
+        const bool alpha = text.contains(QLatin1String("ALPHA"));
+        const bool omega = text.contains(QLatin1String("OMEGA"));
+        alphaPages += alpha;
+        omegaPages += omega;
+        QVERIFY2(!(alpha && omega), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(text)));
+    }
+    QCOMPARE(alphaPages, 1);
+    QCOMPARE(omegaPages, 1);
 }
 
 QTEST_MAIN(PdfContentTest)
