@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <variant>
@@ -273,9 +274,12 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     dw.tableEnd();
-    dw.tableLayers(1 + static_cast<int>(LineStyles().size()));
+    // A layer for each role a drawing's lines can have.
+    constexpr DrawingRole kRoles[] = {DrawingRole::Cut, DrawingRole::Mark, DrawingRole::Label};
+    dw.tableLayers(1 + static_cast<int>(std::size(kRoles)));
     dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", kWhite, 100, "CONTINUOUS", 1.0));
-    for (const LineStyle& style : LineStyles()) {
+    for (DrawingRole role : kRoles) {
+        const LineStyle& style = StyleOf(role);
         dxf.writeLayer(dw, DL_LayerData(style.layer, 0),
                        DL_Attributes("", style.dxfColour, style.dxfLineweight, "CONTINUOUS", 1.0));
     }
