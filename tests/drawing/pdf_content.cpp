@@ -9,6 +9,7 @@
 
 #include "PdfContent.h"
 #include "sheets/PagedDocument.h"
+#include "drawing/DrawingFile.h"
 #include "drawing/FormatBytes.h"
 
 using namespace orvanta::tables;
@@ -148,6 +149,11 @@ void PdfContentTest::noScalingAndDatesFromTheEpoch()
     if (!before.isNull()) qputenv("SOURCE_DATE_EPOCH", before);
     QVERIFY(first.done() && second.done() && unset.done());
     QVERIFY(first.bytes == second.bytes);
+    // Finishing twice (a print to a file goes through it again) changes nothing; what is not
+    // the writer's PDF is left alone.
+    QVERIFY(FinishPdf(first.bytes) == first.bytes);
+    QCOMPARE(FinishPdf(QByteArray("%PDF-1.4\nnot a writer's file")),
+             QByteArray("%PDF-1.4\nnot a writer's file"));
 
     QTemporaryDir dir;
     auto info = [&](const QByteArray& pdf) {
