@@ -3,9 +3,13 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "drawing/DrawingFile.h"
+#include "files/SafeFile.h"
+#include "tools/build/DrawingHelper.h"
+#include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
 
@@ -33,6 +37,19 @@ void EnsureGuiApplication()
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// "-" is standard output, anything else a file through the safe writer; a failure is
+// worded as the tools word every failed write.
+std::string writeBytes(const std::string& path, const QByteArray& bytes)
+{
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (path == "-") {
+        const int error = WriteChecked(std::cout, view);
+        return error == 0 ? std::string() : ErrnoReport(error).text();
+    }
+    const files::WriteResult result = files::WriteFileSafely(path, view);
+    return result ? std::string() : ErrnoReport(result.error).text();
+}
+
 FileFormat Format(const char* name, const char* help, FileKind file)
 {
     return {name, help, [file, name](const FileRequest& request) {
@@ -40,13 +57,13 @@ FileFormat Format(const char* name, const char* help, FileKind file)
                 if (!kind) {
                     throw std::invalid_argument(std::string("--format ") + name
                                                 + " draws ribs, rings, petals or template, not \""
-                                                + request.command + "\"");
+                                                + EchoText(request.command) + "\"");
                 }
                 if (file == FileKind::Pdf) EnsureGuiApplication();
                 const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
                 // Without a progress callback nothing cancels: no bytes means the painter failed.
                 if (!bytes) return std::string("the drawing could not be painted");
-                return WriteDrawingFile(request.outputPath, *bytes);
+                return writeBytes(request.outputPath, *bytes);
             }};
 }
 
@@ -54,12 +71,11 @@ FileFormat Format(const char* name, const char* help, FileKind file)
 
 std::vector<FileFormat> DrawingToolFormats()
 {
-    return {
-        Format("pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
-               FileKind::Pdf),
-        Format("svg", "one sheet at true size, one group per piece", FileKind::Svg),
-        Format("dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", FileKind::Dxf),
-    };
+    static constexpr FileKind kinds[] = {FileKind::Pdf, FileKind::Svg, FileKind::Dxf};
+    std::vector<FileFormat> formats;
+    for (std::size_t i = 0; i < DrawingFormatNames().size(); ++i)
+        formats.push_back(Format(DrawingFormatNames()[i].name, DrawingFormatNames()[i].help, kinds[i]));
+    return formats;
 }
 
 }  // namespace orvanta::tools
