@@ -14,13 +14,28 @@ namespace orvanta::tables {
 namespace {
 
 // Digits of a whole number, written backwards into the end of buf; returns the first.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* wholeDigits(char* end, std::uint64_t v)
 {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
+    while (v >= 100) {
+        const auto pair = static_cast<std::size_t>(v % 100) * 2;
+        v /= 100;
+        p -= 2;
+        p[0] = kDigitPairs[pair];
+        p[1] = kDigitPairs[pair + 1];
+    }
+    if (v >= 10) {
+        p -= 2;
+        p[0] = kDigitPairs[v * 2];
+        p[1] = kDigitPairs[v * 2 + 1];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
     return p;
 }
 
@@ -33,12 +48,13 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
 {
     const double scaled = std::fabs(value * 1000);
     if (!(scaled < 4e15)) return nullptr;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    // Below 2^52 the conversion truncates exactly and the difference is exact.
+    const auto truncated = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);
     // An ulp of a normal double is at most 2^-52 of it; the constant covers subnormals.
     const double ulp = scaled * 2.3e-16 + 1e-300;
     if (!(std::fabs(fraction - 0.5) > ulp)) return nullptr;
-    const std::uint64_t q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t q = truncated + (fraction > 0.5 ? 1 : 0);
     char digits[24];
     char* end = digits + sizeof digits;
     char* first = wholeDigits(end, q / 1000);
@@ -54,8 +70,9 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
     }
     const auto thousandths = static_cast<unsigned>(q % 1000);
     p[0] = static_cast<char>('0' + thousandths / 100);
-    p[1] = static_cast<char>('0' + thousandths / 10 % 10);
-    p[2] = static_cast<char>('0' + thousandths % 10);
+    const unsigned pair = (thousandths % 100) * 2;
+    p[1] = kDigitPairs[pair];
+    p[2] = kDigitPairs[pair + 1];
     return p + 3;
 }
 
