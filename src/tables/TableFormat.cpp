@@ -306,25 +306,38 @@ std::string ThreeDecimals(double value, std::string_view sep)
     return out;
 }
 
-std::string TitleLine(const Table& t, const BuildSettings& s)
+std::string DifferingSettingsText(const BuildSettings& s, const std::vector<const OptionInfo*>& options)
 {
-    const std::string unit(UnitKey(s.unit));
-    std::string title = std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit
-                        + ", depth " + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments)
-                        + " segments";
-    for (const OptionInfo* o : ShapingOptions(t.kind)) {
+    std::string text;
+    for (const OptionInfo* o : options) {
         if (IsDefault(s, *o)) continue;
+        if (o->kind == OptionKind::Unit) {
+            text += ", unit " + std::string(UnitKey(s.unit));
+            continue;
+        }
+        if (o->kind == OptionKind::Paper) {
+            text += ", paper " + std::string(PaperKey(s.effectivePaper()));
+            continue;
+        }
         const std::string value = PlainNumber(OptionValue(s, *o));
         if (o->kind == OptionKind::Integer || o->kind == OptionKind::EvenInteger) {
-            title += ", " + value + " " + std::string(o->key);
+            text += ", " + value + " " + std::string(o->key);
             continue;
         }
         std::string name(o->key);
         std::replace(name.begin(), name.end(), '-', ' ');
         const std::string symbol = optionUnit(*o, s.unit);
-        title += ", " + name + " " + value + (symbol.empty() ? "" : " " + symbol);
+        text += ", " + name + " " + value + (symbol.empty() ? "" : " " + symbol);
     }
-    return title;
+    return text;
+}
+
+std::string TitleLine(const Table& t, const BuildSettings& s)
+{
+    const std::string unit(UnitKey(s.unit));
+    return std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit + ", depth "
+           + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments) + " segments"
+           + DifferingSettingsText(s, ShapingOptions(t.kind));
 }
 
 std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
