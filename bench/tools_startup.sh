@@ -20,7 +20,14 @@ measure() {  # name, then the command's arguments; the floor is orvanta-listing 
   local name=$1
   shift
   read -r us _ floor_us _ ratio < <("$timer" "$runs" "$build_tool" "$@" -- "$listing" 36 9)
-  printf '%-34s %7s us   orvanta-listing 36 9 %6s us   ratio %s\n' "$name" "$us" "$floor_us" "$ratio"
+  printf '%-44s %7s us   orvanta-listing 36 9 %6s us   ratio %s\n' "$name" "$us" "$floor_us" "$ratio"
+}
+# The largest tables against the largest listing.
+measure_large() {
+  local name=$1
+  shift
+  read -r us _ floor_us _ ratio < <("$timer" "$runs" "$build_tool" "$@" -- "$listing" --segments 1000 32766 100)
+  printf '%-44s %7s us   orvanta-listing, S=1000 %6s us   ratio %s\n' "$name" "$us" "$floor_us" "$ratio"
 }
 
 measure "--help" --help
@@ -28,3 +35,6 @@ measure "properties 36 9" properties 36 9
 measure "ribs 36 9" ribs 36 9
 measure "--format csv template 36 9" --format csv template 36 9
 measure "--format svg --output - ribs 36 9" --format svg --output - ribs 36 9
+for table in ribs hoops rings offset; do
+  measure_large "--segments 1000 $table 32766 100" --segments 1000 --thickness 0.5 "$table" 32766 100
+done
