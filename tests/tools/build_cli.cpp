@@ -510,6 +510,10 @@ void CliTest::fileFormats()
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
     QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
+    // The sun the spots are worked out for, and a terminal's width for every line.
+    QVERIFY(QString::fromStdString(out).contains("4.65 mrad (0.2664 deg)"));
+    for (const QString& line : QString::fromStdString(out).split('\n'))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

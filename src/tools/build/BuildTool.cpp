@@ -139,7 +139,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     std::string u;
     u += "Usage: " + std::string(kTool) + " [options] COMMAND DIAMETER DEPTH\n";
     u += "       " + std::string(kTool)
-         + " [options] --focal-length F|--f-ratio r|--rim-angle a COMMAND DIAMETER\n";
+         + " [options] --focal-length F|--f-ratio r|--rim-angle a\n"
+           "         COMMAND DIAMETER\n";
     u += "\n";
     u += wrapped("",
                  "Prints what a builder cuts and bends for a parabolic reflector of the given diameter and "
