@@ -1,12 +1,10 @@
 #include "tools/build/BuildTool.h"
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
-#include <stdexcept>
-
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 #include "files/SafeFile.h"
 #include "orvanta/Version.h"
