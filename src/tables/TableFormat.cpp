@@ -275,6 +275,32 @@ std::string optionUnit(const OptionInfo& o, LengthUnit unit)
     return std::string(o.symbol);
 }
 
+// A note broken at blanks into lines of at most 79 characters (a longer word stands alone).
+void appendWrapped(std::string& out, std::string_view text)
+{
+    constexpr std::size_t kWidth = 79;
+    std::size_t column = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(i, end - i);
+        const std::size_t chars = CharacterCount(word);
+        if (column > 0 && column + 1 + chars > kWidth) {
+            out += '\n';
+            column = 0;
+        }
+        if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out.append(word);
+        column += chars;
+        i = end + 1;
+    }
+    out += '\n';
+}
+
 }  // namespace
 
 std::string HeadingText(const Column& c, LengthUnit unit)
@@ -456,8 +482,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
     }
     for (const std::string& note : t.notes) {
         out += '\n';
-        out += note;
-        out += '\n';
+        appendWrapped(out, note);
     }
     return out;
 }
