@@ -34,7 +34,9 @@ measure "--help" --help
 measure "properties 36 9" properties 36 9
 measure "ribs 36 9" ribs 36 9
 measure "--format csv template 36 9" --format csv template 36 9
-measure "--format svg --output - ribs 36 9" --format svg --output - ribs 36 9
+for format in svg dxf pdf; do
+  measure "--format $format --output - ribs 36 9" --format "$format" --output - ribs 36 9
+done
 for table in ribs hoops rings offset; do
   measure_large "--segments 1000 $table 32766 100" --segments 1000 --thickness 0.5 "$table" 32766 100
 done

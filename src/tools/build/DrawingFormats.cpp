@@ -3,13 +3,11 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "drawing/DrawingFile.h"
-#include "files/SafeFile.h"
 #include "tools/build/DrawingHelper.h"
-#include "tools/common/ToolOutput.h"
+#include "tools/build/VectorFormats.h"
 
 namespace orvanta::tools {
 
@@ -37,33 +35,17 @@ void EnsureGuiApplication()
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// "-" is standard output, anything else a file through the safe writer; a failure is
-// worded as the tools word every failed write.
-std::string writeBytes(const std::string& path, const QByteArray& bytes)
+FileFormat Pdf(const char* help)
 {
-    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (path == "-") {
-        const int error = WriteChecked(std::cout, view);
-        return error == 0 ? std::string() : ErrnoReport(error).text();
-    }
-    const files::WriteResult result = files::WriteFileSafely(path, view);
-    return result ? std::string() : ErrnoReport(result.error).text();
-}
-
-FileFormat Format(const char* name, const char* help, FileKind file)
-{
-    return {name, help, [file, name](const FileRequest& request) {
-                const auto kind = sheets::ParseDrawingKind(request.command);
-                if (!kind) {
-                    throw std::invalid_argument(std::string("--format ") + name
-                                                + " draws ribs, rings, petals or template, not \""
-                                                + EchoText(request.command) + "\"");
-                }
-                if (file == FileKind::Pdf) EnsureGuiApplication();
-                const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
+    return {"pdf", help, [](const FileRequest& request) {
+                const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
+                EnsureGuiApplication();
+                const auto bytes = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
                 // Without a progress callback nothing cancels: no bytes means the painter failed.
                 if (!bytes) return std::string("the drawing could not be painted");
-                return writeBytes(request.outputPath, *bytes);
+                return WriteOutputBytes(
+                    request.outputPath,
+                    std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
             }};
 }
 
@@ -71,10 +53,8 @@ FileFormat Format(const char* name, const char* help, FileKind file)
 
 std::vector<FileFormat> DrawingToolFormats()
 {
-    static constexpr FileKind kinds[] = {FileKind::Pdf, FileKind::Svg, FileKind::Dxf};
-    std::vector<FileFormat> formats;
-    for (std::size_t i = 0; i < DrawingFormatNames().size(); ++i)
-        formats.push_back(Format(DrawingFormatNames()[i].name, DrawingFormatNames()[i].help, kinds[i]));
+    std::vector<FileFormat> formats = {Pdf(DrawingFormatNames().front().help)};
+    for (FileFormat& f : VectorToolFormats()) formats.push_back(std::move(f));
     return formats;
 }
 

@@ -14,32 +14,34 @@ namespace orvanta::tools {
 const std::vector<DrawingFormatName>& DrawingFormatNames()
 {
     static const std::vector<DrawingFormatName> names = {
-        {"pdf", "true size, tiled on --paper with --overlap, a calibration square on every page"},
-        {"svg", "one sheet at true size, one group per piece"},
-        {"dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs"},
+        {"pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
+         "orvanta-build-drawing"},
+        {"svg", "one sheet at true size, one group per piece", "orvanta-build-vector"},
+        {"dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", "orvanta-build-vector"},
     };
     return names;
 }
 
-std::string FindDrawingHelper(const std::string& relativeLibexec)
+std::string FindDrawingHelper(const std::string& helper, const std::string& relativeLibexec)
 {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
     std::string folder(self, static_cast<std::size_t>(n));
     folder.erase(folder.rfind('/') + 1);
-    for (const std::string& candidate :
-         {folder + kDrawingHelperName, folder + relativeLibexec + "/" + kDrawingHelperName})
+    for (const std::string& candidate : {folder + helper, folder + relativeLibexec + "/" + helper})
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     return {};
 }
 
-std::vector<FileFormat> DrawingHelperFormats(const std::string& helperPath)
+std::vector<FileFormat> DrawingHelperFormats(const std::string& relativeLibexec)
 {
     std::vector<FileFormat> formats;
     for (const DrawingFormatName& f : DrawingFormatNames()) {
         FileFormat format {f.name, f.help, {}};
-        format.run = [helperPath](const std::vector<std::string>& args) {
+        const std::string helper = f.helper;
+        format.run = [helper, relativeLibexec](const std::vector<std::string>& args) {
+            const std::string helperPath = FindDrawingHelper(helper, relativeLibexec);
             std::fflush(stdout);
             std::fflush(stderr);
             int error = ENOENT;
@@ -51,7 +53,7 @@ std::vector<FileFormat> DrawingHelperFormats(const std::string& helperPath)
                 execv(helperPath.c_str(), argv.data());
                 error = errno;
             }
-            std::cerr << "orvanta-build: cannot run " << kDrawingHelperName
+            std::cerr << "orvanta-build: cannot run " << helper
                       << ", which writes the drawings: " << ErrnoReport(error).text() << '\n';
             return kExitRuntimeError;
         };

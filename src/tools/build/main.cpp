@@ -17,9 +17,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef ORVANTA_DRAWING_HELPER
     // The drawings are written by a program of their own, so that a table never loads Qt.
-    return orvanta::tools::RunBuildTool(
-        args, sep, std::cout, std::cerr,
-        orvanta::tools::DrawingHelperFormats(orvanta::tools::FindDrawingHelper(ORVANTA_DRAWING_HELPER)));
+    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
+                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER));
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif
