@@ -404,6 +404,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
         // Every cell is formatted once into one buffer; the columns' widths come from that
         // pass, the padding from a second one over the same bytes into an output sized once.
         const std::size_t count = columns + t.cells.size();
+        constexpr std::size_t kSlack = 16;
         const bool asciiSep = CharacterCount(sep) == sep.size();
         std::string texts(16 * count + 64, '\0');
         std::size_t used = 0;
@@ -435,7 +436,8 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
                 ascii = false;
             }
             if (!end) {
-                if (texts.size() < used + scratch.size()) texts.resize(2 * texts.size() + scratch.size());
+                if (texts.size() < used + scratch.size() + kSlack)
+                    texts.resize(2 * texts.size() + scratch.size() + kSlack);
                 p = &texts[used];
                 std::memcpy(p, scratch.data(), scratch.size());
                 end = p + scratch.size();
@@ -451,7 +453,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
         std::size_t lineBytes = 1;
         for (std::size_t c = 0; c < columns; ++c) lineBytes += widths[c] + extraBytes[c] + 2;
         const std::size_t head = out.size();
-        out.resize(head + (count / columns) * lineBytes);
+        out.resize(head + (count / columns) * lineBytes + kSlack);
         char* o = &out[head];
         std::size_t start = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -460,8 +462,13 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
             const std::size_t bytes = ends[i] - start;
             const char* text = texts.data() + start;
             start = ends[i];
-            // Texts read from the left, numbers line up on the right.
-            if (left[c]) {
+            // Texts read from the left, numbers line up on the right. A short cell is moved
+            // as a whole block of kSlack bytes (what follows it is overwritten next), which
+            // the compiler writes as two stores instead of two calls.
+            if (!left[c] && pad <= kSlack && bytes <= kSlack) {
+                std::memset(o, ' ', kSlack);
+                std::memcpy(o + pad, text, kSlack);
+            } else if (left[c]) {
                 std::memcpy(o, text, bytes);
                 std::memset(o + bytes, ' ', pad);
             } else {
