@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -53,6 +54,7 @@ private slots:
     void exactNumberReadsBack();
     void headingsAndCells();
     void quotingAndEscaping();
+    void columnsLineUp();
     void titlesNameWhatDiffers_data();
     void titlesNameWhatDiffers();
 };
@@ -148,6 +150,38 @@ void TableFormatTest::quotingAndEscaping()
                                                     "Name       Area (mm^2)  Count\n"
                                                     "A, b             2.500      3\n"
                                                     "tab\there\n         none      0\n"));
+}
+
+// Every cell padded to its column's width, numbers on the right, whatever the widths: short
+// and long numbers, a heading far wider than its numbers, a negative zero and a missing one.
+void TableFormatTest::columnsLineUp()
+{
+    Table t;
+    t.kind = TableKind::Hoops;
+    t.unit = LengthUnit::Millimetre;
+    t.columns = {{"hoop", "Hoop", Quantity::Count},
+                 {"a", "A heading far wider than its numbers", Quantity::Length},
+                 {"b", "B", Quantity::Length}};
+    const double values[][3] = {{1, 0.5, 123456789012345.678},
+                                {2, -0.0004, -2.25},
+                                {30, 1e15, std::numeric_limits<double>::quiet_NaN()}};
+    for (const auto& row : values) {
+        t.cells.push_back({row[0], Quantity::Count, {}, {}});
+        t.cells.push_back({row[1], Quantity::Length, {}, {}});
+        if (std::isnan(row[2]))
+            t.cells.push_back({std::nullopt, Quantity::Length, {}, {}});
+        else
+            t.cells.push_back({row[2], Quantity::Length, {}, {}});
+    }
+    const QString a = "A heading far wider than its numbers (mm)";
+    const QStringList expected = {
+        "Hoops: diameter 36 mm, depth 9 mm, 16 segments",
+        "Hoop  " + a + QString("  %1").arg("B (mm)", 19),
+        QString("   1  %1  %2").arg("0.500", a.size()).arg("123456789012345.672", 19),
+        QString("   2  %1  %2").arg("0.000", a.size()).arg("-2.250", 19),
+        QString("  30  %1  %2").arg("1000000000000000.000", a.size()).arg("none", 19),
+    };
+    QCOMPARE(q(FormatText(t, dish(), ".")), expected.join('\n') + '\n');
 }
 
 void TableFormatTest::titlesNameWhatDiffers_data()
