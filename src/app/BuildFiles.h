@@ -1,0 +1,64 @@
+#pragma once
+
+// Saving and printing from the Build window: the same bytes as orvanta-build's, written
+// with the safe writer; every dialog through the Desktop.
+
+#include "tables/BuildSettings.h"
+#include "sheets/DrawingSet.h"
+#include "sheets/PagedDocument.h"
+#include "drawing/PagePainter.h"
+#include "services/Desktop.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace orvanta {
+
+enum class SaveFormat { Pdf, Svg, Dxf, Csv };
+
+struct SaveFormatInfo {
+    SaveFormat format;
+    const char* button;  // "btnSavePdf"
+    const char* caption;  // "Save P&DF..."
+    const char* extension;  // "pdf"
+    const char* filter;  // "PDF files (*.pdf)"
+};
+const std::array<SaveFormatInfo, 4>& SaveFormats();
+const SaveFormatInfo& SaveFormatOf(SaveFormat format);
+
+// How a save or a print ended, and the status line's text for it (empty when cancelled).
+struct FileOutcome {
+    enum Result { Done, Cancelled, Failed } result = Cancelled;
+    QString status;
+};
+
+class BuildFiles {
+public:
+    // Work of more pages than this shows a progress dialog with Cancel.
+    static constexpr int kProgressPages = 20;
+
+    BuildFiles(Desktop& desktop, QWidget& parent);
+
+    // Asks for a path (proposing name in the last folder) and writes the drawing of kind
+    // in format; the CSV holds every table.
+    FileOutcome save(SaveFormat format, sheets::DrawingKind kind, const tables::BuildSettings& settings,
+                     const std::string& sep, const QString& proposedName);
+    // The print dialog, then the document's pages on the chosen printer.
+    FileOutcome print(const sheets::PagedDocument& document, const QString& documentName);
+
+private:
+    // Tells the pages of a long job to a progress dialog with Cancel, opened at the first
+    // page of a job of more than kProgressPages; dialog holds it while the job runs.
+    drawing::PageProgress progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text);
+
+    Desktop& m_desktop;
+    QWidget& m_parent;
+    QString m_lastFolder;
+};
+
+}  // namespace orvanta
