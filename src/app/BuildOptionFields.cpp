@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace orvanta {
 
@@ -107,6 +109,41 @@ std::pair<double, double> boxRange(const tables::Range& r, int decimals)
     return {lo, std::max(lo, hi)};
 }
 
+// A spin box that takes "." and "," alike as the decimal separator (these boxes take no
+// digit grouping, so either can only mean the decimal point), and that keeps a number
+// out of its range on screen, told to outOfRange, instead of refusing the key silently.
+template <class Box>
+class CheckedBox : public Box {
+public:
+    using Box::Box;
+
+    // The typed text while it is a number out of the range; empty once it is not.
+    std::function<void(const QString&)> outOfRange;
+
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        if constexpr (std::is_same_v<Box, QDoubleSpinBox>) {
+            const QString point = this->locale().decimalPoint();
+            for (QChar& c : text)
+                if (c == QLatin1Char('.') || c == QLatin1Char(',')) c = point.at(0);
+        }
+        const QValidator::State state = Box::validate(text, pos);
+        QString bare = text;
+        if (!this->prefix().isEmpty() && bare.startsWith(this->prefix()))
+            bare.remove(0, this->prefix().size());
+        if (!this->suffix().isEmpty() && bare.endsWith(this->suffix())) bare.chop(this->suffix().size());
+        bare = bare.trimmed();
+        bool ok = false;
+        const double v = this->locale().toDouble(bare, &ok);
+        const bool outside = ok && (v < this->minimum() || v > this->maximum());
+        if (outOfRange) outOfRange(outside ? bare : QString());
+        return outside ? QValidator::Intermediate : state;
+    }
+};
+
+using NumberBox = CheckedBox<QDoubleSpinBox>;
+using WholeBox = CheckedBox<QSpinBox>;
+
 }  // namespace
 
 QString PaperName(tables::Paper paper)
@@ -120,6 +157,7 @@ struct BuildOptionFields::Field {
     QComboBox* list = nullptr;
     QSpinBox* whole = nullptr;
     QDoubleSpinBox* number = nullptr;
+    QLabel* refusal = nullptr;  // beside the control: a value that was not taken
 
     QWidget* widget() const
     {
@@ -149,8 +187,9 @@ QWidget* BuildOptionFields::createSettingsRow(QWidget* parent)
         createField(kFieldRows[i].key, row);
         const int r = i / kSettingsColumns;
         const int c = 2 * (i % kSettingsColumns);
-        grid->addWidget(m_fields.back().label, r, c, Qt::AlignRight);
-        grid->addWidget(m_fields.back().widget(), r, c + 1);
+        grid->addWidget(m_fields.back().label, 2 * r, c, Qt::AlignRight);
+        grid->addWidget(m_fields.back().widget(), 2 * r, c + 1);
+        grid->addWidget(m_fields.back().refusal, 2 * r + 1, c, 1, 2);
         grid->setColumnStretch(c + 1, 1);
     }
     return row;
@@ -162,6 +201,7 @@ void BuildOptionFields::addFields(QBoxLayout* layout, const std::vector<const ch
         createField(key, parent);
         layout->addWidget(m_fields.back().label);
         layout->addWidget(m_fields.back().widget());
+        layout->addWidget(m_fields.back().refusal);
         layout->addSpacing(16);
     }
 }
@@ -186,10 +226,10 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
         break;
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
-        f.whole = new QSpinBox(parent);
+        f.whole = new WholeBox(parent);
         break;
     case OptionKind::Number:
-        f.number = new QDoubleSpinBox(parent);
+        f.number = new NumberBox(parent);
         if (f.option->key == "irradiance") f.number->setSuffix(QStringLiteral(" W/m²"));
         break;
     }
@@ -197,8 +237,23 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));
     w->setToolTip(capitalised(f.option->help));
     f.label->setBuddy(w);
+    f.refusal = new QLabel(parent);
+    f.refusal->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name) + QStringLiteral("Refused"));
+    f.refusal->setWordWrap(true);
+    f.refusal->setStyleSheet(QStringLiteral("color: #b00000"));
+    f.refusal->hide();
     m_fields.push_back(f);
     const std::size_t index = m_fields.size() - 1;
+    const auto outOfRange = [this, index](const QString& typed) {
+        if (typed.isEmpty()) {
+            // Back in range: a refusal stays until a value is taken.
+            return;
+        }
+        const Field& field = m_fields[index];
+        refuse(field, QStringLiteral("%1 is not taken: %2").arg(typed, allowedText(field)));
+    };
+    if (auto* box = dynamic_cast<NumberBox*>(f.number)) box->outOfRange = outOfRange;
+    if (auto* box = dynamic_cast<WholeBox*>(f.whole)) box->outOfRange = outOfRange;
     const auto edited = [this, index] { fieldEdited(index); };
     if (f.list)
         connect(f.list, &QComboBox::currentIndexChanged, this, edited);
@@ -222,13 +277,51 @@ void BuildOptionFields::clampSettings()
         const OptionInfo& o = *f.option;
         // An overlap left to its default follows the unit.
         if (o.key == "overlap" && !m_settings.overlap) continue;
-        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
+        const int decimals = decimalsFor(o, m_settings.unit);
+        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimals);
         const double v = tables::OptionValue(m_settings, o);
-        if (v < lo || v > hi)
-            tables::SetOption(
-                m_settings, o,
-                QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
+        if (v >= lo && v <= hi) continue;
+        const double kept = std::clamp(v, lo, hi);
+        tables::SetOption(m_settings, o, QString::number(kept, 'f', decimals).toStdString());
+        // Said where it happened: a value that no longer fits is not changed in silence.
+        refuse(f, QStringLiteral("%1 does not fit: %2 used").arg(shownNumber(f, v), shownNumber(f, kept)));
     }
+}
+
+QString BuildOptionFields::shownNumber(const Field& f, double value) const
+{
+    if (!f.number) return QString::number(static_cast<long long>(value));
+    const OptionInfo& o = *f.option;
+    QString text = f.number->locale().toString(value, 'f', decimalsFor(o, m_settings.unit));
+    if (isLength(o)) return text + QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
+    return text + f.number->suffix();
+}
+
+QString BuildOptionFields::allowedText(const Field& f) const
+{
+    if (f.whole) {
+        const bool even = f.option->kind == OptionKind::EvenInteger;
+        return QStringLiteral("%1 from %2 to %3")
+            .arg(even ? QStringLiteral("an even number") : QStringLiteral("a whole number"))
+            .arg(f.whole->minimum())
+            .arg(f.whole->maximum());
+    }
+    if (!f.number) return {};
+    return QStringLiteral("from %1 to %2")
+        .arg(shownNumber(f, f.number->minimum()), shownNumber(f, f.number->maximum()));
+}
+
+void BuildOptionFields::refuse(const Field& f, const QString& text)
+{
+    f.refusal->setText(text);
+    f.refusal->setVisible(!text.isEmpty());
+}
+
+QString BuildOptionFields::refusalText(std::string_view key) const
+{
+    for (const Field& f : m_fields)
+        if (f.option->key == key) return f.refusal->isVisible() ? f.refusal->text() : QString();
+    return {};
 }
 
 void BuildOptionFields::showSettings()
@@ -282,15 +375,36 @@ void BuildOptionFields::fieldEdited(std::size_t index)
         text = std::to_string(f.whole->value());
     else
         text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
+    const tables::LengthUnit before = m_settings.unit;
     if (const auto refused = tables::SetOption(m_settings, o, text)) {
-        emit this->refused(QString::fromStdString(refused->key + " " + refused->message));
+        const QString why = QString::fromStdString(refused->key + " " + refused->message);
+        refuse(f, QString::fromStdString(refused->message));
+        emit this->refused(why);
         return;
     }
+    refuse(f, QString());
     if (o.kind == OptionKind::Unit) {
+        for (Field& g : m_fields) refuse(g, QString());
+        convertLengths(before);
         clampSettings();
         showSettings();
     }
     emit settingsChanged();
+}
+
+void BuildOptionFields::convertLengths(tables::LengthUnit from)
+{
+    // The lengths keep their size on the sheet: hole, thickness, seam and a chosen overlap
+    // are converted and rounded to what the box shows in the new unit.
+    const double factor = tables::MillimetresPerUnit(from) / tables::MillimetresPerUnit(m_settings.unit);
+    for (const Field& f : m_fields) {
+        const OptionInfo& o = *f.option;
+        if (!f.number || !isLength(o)) continue;
+        if (o.key == "overlap" && !m_settings.overlap) continue;
+        const int decimals = decimalsFor(o, m_settings.unit);
+        const double v = tables::OptionValue(m_settings, o) * factor;
+        tables::SetOption(m_settings, o, QString::number(v, 'f', decimals).toStdString());
+    }
 }
 
 }  // namespace orvanta

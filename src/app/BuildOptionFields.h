@@ -39,8 +39,12 @@ public:
 
     // The controls show the settings; ranges that hang on the radius or the unit follow.
     void showSettings();
-    // Brings values that left their range (a smaller dish, another unit) back into it.
+    // Brings values that left their range (a smaller dish) back into it, saying so beside
+    // each control changed.
     void clampSettings();
+
+    // What is shown beside the option's control about a value not taken; empty: nothing.
+    QString refusalText(std::string_view key) const;
 
 signals:
     // The user changed a setting and it was taken.
@@ -52,6 +56,10 @@ private:
     struct Field;
     void createField(const char* key, QWidget* parent);
     void fieldEdited(std::size_t index);
+    void convertLengths(tables::LengthUnit from);
+    void refuse(const Field& field, const QString& text);
+    QString allowedText(const Field& field) const;
+    QString shownNumber(const Field& field, double value) const;
 
     tables::BuildSettings& m_settings;
     std::vector<Field> m_fields;

@@ -252,6 +252,11 @@ QWidget* frmBuild::field(std::string_view key) const
     return m_fields->field(key);
 }
 
+QString frmBuild::refusalText(std::string_view key) const
+{
+    return m_fields->refusalText(key);
+}
+
 BuildTableView* frmBuild::tableView(TableKind kind) const
 {
     for (const PageParts& p : m_pages)

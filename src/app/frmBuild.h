@@ -64,6 +64,8 @@ public:
     const tables::BuildSettings& settings() const { return m_settings; }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
+    // What is shown beside that control about a value not taken; empty when nothing.
+    QString refusalText(std::string_view key) const;
 
     QTabWidget* tabPages() const { return m_tabs; }
     // The view of a table, the preview of a drawing; nullptr when no page has it.
