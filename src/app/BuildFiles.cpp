@@ -60,20 +60,64 @@ drawing::PageProgress BuildFiles::progressFor(std::unique_ptr<Desktop::Progress>
     };
 }
 
+QString BuildFiles::askPath(const QString& title, const QString& proposedName, const QString& filter,
+                            const QString& extension)
+{
+    QString path =
+        m_desktop.saveFileName(&m_parent, title, QDir(m_lastFolder).filePath(proposedName), filter);
+    if (path.isEmpty()) return {};
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
 FileOutcome BuildFiles::save(SaveFormat format, sheets::DrawingKind kind,
                              const tables::BuildSettings& settings, const std::string& sep,
                              const QString& proposedName)
 {
     const SaveFormatInfo& row = SaveFormatOf(format);
-    const QString extension = QString::fromUtf8(row.extension);
     const QString title =
         QString(QString::fromUtf8(row.caption)).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-    QString path = m_desktop.saveFileName(&m_parent, title, QDir(m_lastFolder).filePath(proposedName),
-                                          QString::fromUtf8(row.filter));
+    const QString path =
+        askPath(title, proposedName, QString::fromUtf8(row.filter), QString::fromUtf8(row.extension));
     if (path.isEmpty()) return {};
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
-    m_lastFolder = QFileInfo(path).absolutePath();
+    return write(path, title, format, kind, settings, sep);
+}
 
+FileOutcome BuildFiles::saveAs(SaveFormat preferred, sheets::DrawingKind kind,
+                               const tables::BuildSettings& settings, const std::string& sep,
+                               const QString& baseName)
+{
+    const SaveFormatInfo& first = SaveFormatOf(preferred);
+    QStringList filters {QString::fromUtf8(first.filter)};
+    for (const SaveFormatInfo& f : SaveFormats())
+        if (f.format != preferred) filters << QString::fromUtf8(f.filter);
+    const QString title = QStringLiteral("Save As");
+    const QString path = askPath(title, baseName + QLatin1Char('.') + QString::fromUtf8(first.extension),
+                                 filters.join(QStringLiteral(";;")), QString::fromUtf8(first.extension));
+    if (path.isEmpty()) return {};
+    SaveFormat format = preferred;
+    for (const SaveFormatInfo& f : SaveFormats())
+        if (QFileInfo(path).suffix().compare(QString::fromUtf8(f.extension), Qt::CaseInsensitive) == 0)
+            format = f.format;
+    return write(path, title, format, kind, settings, sep);
+}
+
+FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& proposedName)
+{
+    const QString title = QStringLiteral("Save CSV");
+    const QString path =
+        askPath(title, proposedName, QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty()) return {};
+    FileOutcome done = writeBytes(path, title, QByteArray::fromStdString(tables::FormatCsv(table)));
+    done.format = SaveFormat::Csv;
+    return done;
+}
+
+FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFormat format,
+                              sheets::DrawingKind kind, const tables::BuildSettings& settings,
+                              const std::string& sep)
+{
     QByteArray bytes;
     try {
         if (format == SaveFormat::Csv) {
@@ -87,14 +131,21 @@ FileOutcome BuildFiles::save(SaveFormat format, sheets::DrawingKind kind,
             const std::optional<QByteArray> made = drawing::DrawingFileBytes(
                 kinds[static_cast<int>(format)], kind, settings, sep,
                 progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
-            if (!made) return {};  // cancelled: nothing was written
+            if (!made) return {FileOutcome::Cancelled, {}, format};  // nothing was written
             bytes = *made;
         }
     } catch (const std::exception& e) {
         m_desktop.messageBox(&m_parent,
                              QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())), title);
-        return {FileOutcome::Failed, {}};
+        return {FileOutcome::Failed, {}, format};
     }
+    FileOutcome done = writeBytes(path, title, bytes);
+    done.format = format;
+    return done;
+}
+
+FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, const QByteArray& bytes)
+{
     const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
     if (!reason.empty()) {
         m_desktop.messageBox(&m_parent,

@@ -6,6 +6,7 @@
 #include "tables/BuildSettings.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/PagedDocument.h"
+#include "tables/TableModel.h"
 #include "drawing/PagePainter.h"
 #include "services/Desktop.h"
 
@@ -35,6 +36,7 @@ const SaveFormatInfo& SaveFormatOf(SaveFormat format);
 struct FileOutcome {
     enum Result { Done, Cancelled, Failed } result = Cancelled;
     QString status;
+    SaveFormat format = SaveFormat::Pdf;  // of a save: what was written
 };
 
 class BuildFiles {
@@ -48,10 +50,23 @@ public:
     // in format; the CSV holds every table.
     FileOutcome save(SaveFormat format, sheets::DrawingKind kind, const tables::BuildSettings& settings,
                      const std::string& sep, const QString& proposedName);
+    // The same with every format offered: the chosen name's extension picks it, else the
+    // preferred one. baseName has no extension.
+    FileOutcome saveAs(SaveFormat preferred, sheets::DrawingKind kind, const tables::BuildSettings& settings,
+                       const std::string& sep, const QString& baseName);
+    // One table as a CSV file.
+    FileOutcome saveTable(const tables::Table& table, const QString& proposedName);
     // The print dialog, then the document's pages on the chosen printer.
     FileOutcome print(const sheets::PagedDocument& document, const QString& documentName);
 
 private:
+    // The dialog's answer with its extension; empty when cancelled.
+    QString askPath(const QString& title, const QString& proposedName, const QString& filter,
+                    const QString& extension);
+    FileOutcome write(const QString& path, const QString& title, SaveFormat format, sheets::DrawingKind kind,
+                      const tables::BuildSettings& settings, const std::string& sep);
+    FileOutcome writeBytes(const QString& path, const QString& title, const QByteArray& bytes);
+
     // Tells the pages of a long job to a progress dialog with Cancel, opened at the first
     // page of a job of more than kProgressPages; dialog holds it while the job runs.
     drawing::PageProgress progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text);

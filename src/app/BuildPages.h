@@ -6,6 +6,7 @@
 
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
+#include "sheets/DrawingSet.h"
 
 #include <QWidget>
 
@@ -51,6 +52,7 @@ struct PageRecord {
     std::vector<TableSlot> tables;
     PreviewKind preview;
     const char* previewName;  // "picRib"; nullptr without a preview
+    sheets::DrawingKind saves;  // what Save drawing (Ctrl+S) writes from the page
     BuildPageWidget* (*create)(QWidget* parent) = nullptr;  // a page of its own
 };
 

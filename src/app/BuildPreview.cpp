@@ -6,6 +6,10 @@
 #include "drawing/DrawingPainter.h"
 #include "drawing/PagePainter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -118,6 +122,28 @@ BuildPicture::BuildPicture(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void BuildPicture::copyPicture()
+{
+    QApplication::clipboard()->setImage(grab().toImage());
+}
+
+QMenu* BuildPicture::contextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuPicture"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
+    QAction* save = menu->addAction(QStringLiteral("&Save drawing..."), this, &BuildPicture::saveRequested);
+    save->setShortcut(QKeySequence::Save);
+    return menu;
+}
+
+void BuildPicture::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+    event->accept();
 }
 
 void BuildPicture::invalidate()

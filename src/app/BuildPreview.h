@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
+
 namespace orvanta {
 
 // A picture painted once into a buffer by the drawings' own paint routine and copied to
@@ -23,7 +25,19 @@ public:
     QSize sizeHint() const override { return {420, 320}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
 
+    // Copies the picture as shown to the clipboard.
+    void copyPicture();
+    // The context menu: Copy picture, Save drawing...; shown at a right click, built here
+    // so it can be driven without one.
+    QMenu* contextMenu();
+
+signals:
+    // Save drawing... of the context menu.
+    void saveRequested();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
     // Paints the content into target, in device pixels; penPixelsPerMm sizes the pens.
     virtual void paintContent(QPainter& painter, const QRectF& target, double penPixelsPerMm) = 0;
     // The content changed: the buffer is painted again before the next repaint.

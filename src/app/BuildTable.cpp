@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -83,6 +85,15 @@ public:
         painter->setFont(opt.font);
         painter->drawText(opt.rect.adjusted(margin, 0, -margin, 0), static_cast<int>(opt.displayAlignment),
                           text);
+        // The current cell framed, so the keys' place in a row-selecting table is seen.
+        if (opt.state & QStyle::State_HasFocus) {
+            painter->setPen(
+                QPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Highlight),
+                     1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(opt.rect).adjusted(0.5, 0.5, -1.5, -1.5));
+        }
         painter->restore();
     }
 };
@@ -174,6 +185,8 @@ BuildTableView::BuildTableView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // Tab goes on to the next control, as everywhere else; the arrows move in the table.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     // Rows of one height: the view need not measure every row of a long table.
@@ -235,15 +248,53 @@ QList<int> BuildTableView::selectedRowNumbers() const
     return rows;
 }
 
+void BuildTableView::copyRows(bool all)
+{
+    const auto* table = qobject_cast<const BuildTableModel*>(model());
+    if (!table) return;
+    QList<int> rows;
+    if (all)
+        for (int r = 0; r < table->rowCount(); ++r) rows << r;
+    else
+        rows = selectedRowNumbers();
+    QApplication::clipboard()->setText(table->tabSeparated(rows));
+}
+
 void BuildTableView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        if (const auto* table = qobject_cast<const BuildTableModel*>(model()))
-            QApplication::clipboard()->setText(table->tabSeparated(selectedRowNumbers()));
+        copyRows(false);
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+QMenu* BuildTableView::contextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuTable"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, [this] { copyRows(false); });
+    copy->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("Copy &all"), this, [this] { copyRows(true); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Save CSV..."), this, &BuildTableView::saveCsvRequested);
+    return menu;
+}
+
+void BuildTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+    event->accept();
+}
+
+void BuildTableView::focusInEvent(QFocusEvent* event)
+{
+    // Focus by Tab lands on a cell, so the first arrow key moves from where it is seen.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTableView::focusInEvent(event);
 }
 
 }  // namespace orvanta

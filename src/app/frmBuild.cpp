@@ -1,8 +1,11 @@
 #include "frmBuild.h"
 
+#include "BuildHelp.h"
 #include "BuildOptionFields.h"
+#include "BuildPlacement.h"
 #include "BuildPreview.h"
 #include "BuildTable.h"
+#include "CommandButton.h"
 #include "InterfaceFonts.h"
 #include "Module1.h"
 #include "SvgPicture.h"
@@ -12,9 +15,15 @@
 #include "tables/TableModel.h"
 #include "plot/Twips.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -66,6 +75,8 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     setFont(interfaceFont());
 
     auto* layout = new QVBoxLayout(this);
+    createMenus();
+    layout->setMenuBar(m_menuBar);
     layout->addWidget(m_fields->createSettingsRow(this));
 
     m_tabs = new QTabWidget(this);
@@ -105,6 +116,8 @@ void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& 
     }
     instance->setDish(diameter, depth, segments);
     instance->showPage(page);
+    // A minimised or closed window comes back to the front, as it was.
+    instance->setWindowState((instance->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     instance->show();
     instance->raise();
     instance->activateWindow();
@@ -112,18 +125,72 @@ void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& 
 
 void frmBuild::placeBeside(const QWidget& mainWindow)
 {
-    // Right of the main window's input panel and menus, so its boxes, bars and the Build
-    // menu stay in view; kept on the screen.
-    const QRect main = mainWindow.frameGeometry();
-    QPoint at(main.left() + twipsToPixels(kMainPanelTwips), main.top());
-    if (const QScreen* screen = mainWindow.screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameGeometry().width())));
-        at.setY(
-            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
-    }
-    move(at);
+    const QScreen* screen = mainWindow.screen();
+    if (!screen) return;
+    // The window manager's frame, as it framed the main window.
+    const QRect mainFrame = mainWindow.frameGeometry();
+    const QMargins frame(mainWindow.geometry().left() - mainFrame.left(),
+                         mainWindow.geometry().top() - mainFrame.top(),
+                         mainFrame.right() - mainWindow.geometry().right(),
+                         mainFrame.bottom() - mainWindow.geometry().bottom());
+    const QSize framing(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect at = PlaceBuildWindow(screen->availableGeometry(), mainFrame, twipsToPixels(kMainPanelTwips),
+                                      size() + framing, minimumSize() + framing);
+    resize(at.size() - framing);
+    move(at.topLeft());
+}
+
+QAction* frmBuild::addAction(QMenu* menu, const char* name, const QString& text,
+                             const QList<QKeySequence>& keys)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    menu->addAction(action);
+    // Also for a window whose menu bar is hidden by the desktop's global menu.
+    QWidget::addAction(action);
+    return action;
+}
+
+void frmBuild::createMenus()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("mnuBuild"));
+    // The menus take no access keys: the letters belong to the controls of the pages.
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
+    connect(addAction(file, "actSave", QStringLiteral("Save drawing"), {QKeySequence::Save}),
+            &QAction::triggered, this, &frmBuild::saveCurrent);
+    connect(addAction(file, "actSaveAs", QStringLiteral("Save drawing as..."),
+                      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+            &QAction::triggered, this, &frmBuild::saveCurrentAs);
+    connect(addAction(file, "actPrint", QStringLiteral("Print template..."), {QKeySequence::Print}),
+            &QAction::triggered, this, &frmBuild::btnPrint_Click);
+    file->addSeparator();
+    connect(addAction(file, "actClose", QStringLiteral("Close"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
+    const auto turn = [this](int by) {
+        const int count = m_tabs->count();
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + count) % count);
+    };
+    connect(addAction(view, "actNextPage", QStringLiteral("Next page"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
+            &QAction::triggered, this, [turn] { turn(1); });
+    connect(addAction(view, "actPreviousPage", QStringLiteral("Previous page"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
+            &QAction::triggered, this, [turn] { turn(-1); });
+
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
+    connect(addAction(help, "actHelp", QStringLiteral("Build window help"), {QKeySequence::HelpContents}),
+            &QAction::triggered, this, &frmBuild::showHelp);
+}
+
+QAction* frmBuild::action(const char* name) const
+{
+    return findChild<QAction*>(QString::fromUtf8(name));
 }
 
 QWidget* frmBuild::createPage(PageParts& parts)
@@ -190,6 +257,13 @@ QWidget* frmBuild::createTables(PageParts& parts, QWidget* parent)
         t.view->setObjectName(QString::fromUtf8(slot.name));
         t.view->setModel(t.model);
         t.caption->setBuddy(t.view);
+        const tables::TableKind kind = slot.kind;
+        connect(t.view, &BuildTableView::saveCsvRequested, this, [this, kind, model = t.model] {
+            afterSave(m_files.saveTable(
+                model->table(), baseFileName(sheets::DrawingKind::Template)
+                                        .replace(QLatin1String("template"), fromView(tables::TableKey(kind)))
+                                    + QStringLiteral(".csv")));
+        });
         if (parts.record->preview == PreviewKind::None)
             t.view->horizontalHeader()->setStretchLastSection(false);
         layout->addWidget(t.view, 1);
@@ -214,6 +288,7 @@ QWidget* frmBuild::createPreview(PageParts& parts, QWidget* parent)
     parts.pointer->setMinimumHeight(parts.pointer->fontMetrics().height());
     layout->addWidget(parts.pointer);
     connect(parts.preview, &BuildPreview::pointerMoved, parts.pointer, &QLabel::setText);
+    connect(parts.preview, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
     return box;
 }
 
@@ -223,6 +298,7 @@ QWidget* frmBuild::createTemplatesPage(QWidget* parent)
     auto* layout = new QVBoxLayout(page);
     m_assembly = new BuildAssemblyMap(page);
     m_assembly->setObjectName(QStringLiteral("picAssembly"));
+    connect(m_assembly, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
     layout->addWidget(m_assembly, 1);
     m_lblPages = new QLabel(page);
     m_lblPages->setObjectName(QStringLiteral("lblPages"));
@@ -230,13 +306,18 @@ QWidget* frmBuild::createTemplatesPage(QWidget* parent)
     layout->addWidget(m_lblPages);
 
     auto* buttons = new QHBoxLayout;
-    m_btnPrint = new QPushButton(QStringLiteral("&Print..."), page);
+    // Buttons that Return presses when they have the focus, as in the main window.
+    m_btnPrint = new CommandButton(QStringLiteral("&Print..."), page);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    m_btnPrint->setToolTip(QStringLiteral("Print the template at 100 % (Ctrl+P)"));
     buttons->addWidget(m_btnPrint);
     connect(m_btnPrint, &QPushButton::clicked, this, &frmBuild::btnPrint_Click);
     for (const SaveFormatInfo& f : SaveFormats()) {
-        auto* button = new QPushButton(QString::fromUtf8(f.caption), page);
+        auto* button = new CommandButton(QString::fromUtf8(f.caption), page);
         button->setObjectName(QString::fromUtf8(f.button));
+        button->setToolTip(QStringLiteral("Save the template as %1 (Ctrl+S saves the page's drawing in the "
+                                          "format last chosen)")
+                               .arg(QString::fromUtf8(f.extension).toUpper()));
         buttons->addWidget(button);
         const SaveFormat format = f.format;
         connect(button, &QPushButton::clicked, this, [this, format] { btnSave_Click(format); });
@@ -396,28 +477,77 @@ void frmBuild::refreshTemplates()
     m_saveButtons[0]->setEnabled(printable);
 }
 
+QString frmBuild::baseFileName(sheets::DrawingKind kind) const
+{
+    static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
+    return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
+        .arg(dishNumber(m_settings.diameter), dishNumber(m_settings.depth),
+             QString::fromUtf8(names[static_cast<int>(kind)]));
+}
+
 QString frmBuild::proposedFileName(const QString& extension) const
 {
-    return QStringLiteral("Parabola Diameter %1 Depth %2 template.%3")
-        .arg(dishNumber(m_settings.diameter), dishNumber(m_settings.depth), extension);
+    return baseFileName(sheets::DrawingKind::Template) + QLatin1Char('.') + extension;
+}
+
+void frmBuild::afterSave(const FileOutcome& done)
+{
+    // A cancelled or failed save leaves no "Saved ..." of an earlier one standing.
+    setStatus(done.status);
+    if (done.result == FileOutcome::Done) m_lastFormat = done.format;
 }
 
 void frmBuild::btnSave_Click(SaveFormat format)
 {
-    const FileOutcome done =
-        m_files.save(format, sheets::DrawingKind::Template, m_settings, m_sep,
-                     proposedFileName(QString::fromUtf8(SaveFormatOf(format).extension)));
-    if (done.result == FileOutcome::Done) setStatus(done.status);
+    afterSave(m_files.save(format, sheets::DrawingKind::Template, m_settings, m_sep,
+                           proposedFileName(QString::fromUtf8(SaveFormatOf(format).extension))));
+}
+
+void frmBuild::saveCurrent()
+{
+    if (m_settings.diameter <= 0) return;
+    const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
+    afterSave(m_files.save(m_lastFormat, kind, m_settings, m_sep,
+                           baseFileName(kind) + QLatin1Char('.')
+                               + QString::fromUtf8(SaveFormatOf(m_lastFormat).extension)));
+}
+
+void frmBuild::saveCurrentAs()
+{
+    if (m_settings.diameter <= 0) return;
+    const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
+    afterSave(m_files.saveAs(m_lastFormat, kind, m_settings, m_sep, baseFileName(kind)));
+}
+
+void frmBuild::showHelp()
+{
+    if (!m_help) {
+        m_help = new QDialog(this);
+        m_help->setObjectName(QStringLiteral("dlgHelp"));
+        m_help->setWindowTitle(QStringLiteral("Orvanta Build — Help"));
+        auto* layout = new QVBoxLayout(m_help);
+        auto* text = new QPlainTextEdit(BuildHelpText(), m_help);
+        text->setObjectName(QStringLiteral("txtHelp"));
+        text->setReadOnly(true);
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_help);
+        connect(buttons, &QDialogButtonBox::rejected, m_help, &QDialog::reject);
+        layout->addWidget(buttons);
+        m_help->resize(640, 520);
+    }
+    m_desktop.showModal(*m_help);
 }
 
 void frmBuild::btnPrint_Click()
 {
+    if (m_settings.diameter <= 0) return;
     PageParts& templates = m_pages[static_cast<std::size_t>(Page::Templates)];
     if (!m_document || templates.stale) refreshPage(Page::Templates);
     if (!m_document || !m_document->valid || m_document->tooManyPages()) return;
     const std::shared_ptr<const sheets::PagedDocument> document = m_document;
     const FileOutcome done = m_files.print(*document, proposedFileName(QStringLiteral("pdf")).chopped(4));
-    if (done.result == FileOutcome::Done) setStatus(done.status);
+    // A cancelled print leaves no "Printed ..." of an earlier one standing.
+    setStatus(done.status);
 }
 
 }  // namespace orvanta

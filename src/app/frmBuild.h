@@ -20,6 +20,8 @@
 #include "sheets/PagedDocument.h"
 #include "services/Desktop.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -28,7 +30,11 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QDialog;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -88,6 +94,13 @@ public:
     QPushButton* btnSaveDxf() const { return m_saveButtons[2]; }
     QPushButton* btnSaveCsv() const { return m_saveButtons[3]; }
 
+    // The window's commands by object name ("actPrint", "actSave", "actSaveAs", "actClose",
+    // "actNextPage", "actPreviousPage", "actHelp", ...), in its menus with their keys.
+    QAction* action(const char* name) const;
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // The help shown at F1, once opened.
+    QDialog* helpWindow() const { return m_help; }
+
     // The name a Save proposes: "Parabola Diameter 36 Depth 9 template.pdf".
     QString proposedFileName(const QString& extension) const;
 
@@ -95,6 +108,10 @@ private slots:
     void btnPrint_Click();
     void btnSave_Click(SaveFormat format);
     void tabPages_Change(int index);
+    // Ctrl+S: the current page's drawing in the format last chosen; Ctrl+Shift+S: any.
+    void saveCurrent();
+    void saveCurrentAs();
+    void showHelp();
 
 private:
     // What the window made of one record of the page table.
@@ -116,6 +133,11 @@ private:
     };
 
     void placeBeside(const QWidget& mainWindow);
+    void createMenus();
+    QAction* addAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys);
+    void afterSave(const FileOutcome& done);
+    // "Parabola Diameter 36 Depth 9 ribs": a drawing's file name without extension.
+    QString baseFileName(sheets::DrawingKind kind) const;
     QWidget* createPage(PageParts& parts);
     QWidget* createTables(PageParts& parts, QWidget* parent);
     QWidget* createPreview(PageParts& parts, QWidget* parent);
@@ -134,6 +156,9 @@ private:
     std::unique_ptr<BuildOptionFields> m_fields;
     BuildFiles m_files;
 
+    SaveFormat m_lastFormat = SaveFormat::Pdf;
+    QMenuBar* m_menuBar = nullptr;
+    QPointer<QDialog> m_help;
     QTabWidget* m_tabs = nullptr;
     std::vector<PageParts> m_pages;
     BuildAssemblyMap* m_assembly = nullptr;

@@ -198,6 +198,8 @@ frmBuild* BuildWindowTest::openOn(Page page, const QString& diameter, const QStr
     item(page)->trigger();
     frmBuild* build = w()->buildWindow();
     if (build && !QTest::qWaitForWindowExposed(build)) return nullptr;
+    // The layout of the first show settles before the test measures the pages.
+    QApplication::processEvents();
     return build;
 }
 
@@ -486,13 +488,15 @@ void BuildWindowTest::previewReadsOutThePointer()
                 break;
             }
     QVERIFY(!rim.isNull());
-    QTest::mouseMove(preview, rim);
+    // To the Build window itself: where it overlaps the main window, the offscreen
+    // platform would hand a pointer set by position to the window created first.
+    QTest::mouseMove(build->windowHandle(), preview->mapTo(build, rim));
     QTRY_VERIFY(readout->text().startsWith(QLatin1String("x 18.0"))
                 || readout->text().startsWith(QLatin1String("x 17.9")));
     QVERIFY(readout->text().contains(QLatin1String(" in, y ")));
     QVERIFY(readout->text().endsWith(QLatin1String(" in")));
     // Outside the drawing the readout goes.
-    QTest::mouseMove(preview, QPoint(1, 1));
+    QTest::mouseMove(build->windowHandle(), preview->mapTo(build, QPoint(1, 1)));
     QTRY_VERIFY(readout->text().isEmpty());
 }
 
