@@ -10,7 +10,7 @@ namespace orvanta {
 // below it when the minimum height fits there; else beside it sized down to what is left;
 // else over the main window's plot, right of its input panel (the panel's width from the
 // main window's left edge), sized down to the screen. Never over the input panel unless
-// the screen is narrower than the panel and the minimum width together.
+// the screen right of the panel is narrower than the minimum width.
 QRect PlaceBuildWindow(const QRect& room, const QRect& mainFrame, int panelWidth, QSize wanted,
                        QSize minimum);
 
