@@ -121,9 +121,7 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
     QByteArray bytes;
     try {
         if (format == SaveFormat::Csv) {
-            std::vector<tables::Table> tables;
-            for (tables::TableKind k : tables::kTableKinds) tables.push_back(tables::MakeTable(k, settings));
-            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables));
+            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables::AllTables(settings)));
         } else {
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
