@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -155,13 +159,88 @@ FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, co
     return {FileOutcome::Done, QStringLiteral("Saved %1").arg(path)};
 }
 
-FileOutcome BuildFiles::print(const sheets::PagedDocument& document, const QString& documentName)
+namespace {
+
+// The paper of the build's list whose size is that of the page, either way round.
+std::optional<tables::Paper> paperOfSize(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const double shorter = std::min(mm.width(), mm.height());
+    const double longer = std::max(mm.width(), mm.height());
+    for (tables::Paper p : tables::kPapers) {
+        const tables::PaperSize s = tables::PaperSizeMm(p);
+        if (std::abs(s.widthMm - shorter) < 1 && std::abs(s.heightMm - longer) < 1) return p;
+    }
+    return std::nullopt;
+}
+
+QString paperName(tables::Paper paper)
+{
+    QString name = QString::fromUtf8(tables::PaperKey(paper).data());
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
+}  // namespace
+
+FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QString& documentName,
+                              const Relayout& relayout)
 {
     const QString title = QStringLiteral("Print");
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
     printer.setFullPage(true);
+    // The dialog opens on the drawing's own paper, the way its first tile lies, and offers
+    // the pages as the PDF numbers them.
+    const int firstTile =
+        std::min<int>(original.summaryLayout.pages + 1, static_cast<int>(original.pageCount));
+    printer.setPageLayout(drawing::DocumentPageLayout(original, std::max(firstTile, 1)));
+    printer.setFromTo(1, static_cast<int>(original.pageCount));
     if (!m_desktop.printDialog(&m_parent, printer)) return {};
+
+    const Desktop::PrintScaling scaling = m_desktop.printScaling(printer);
+    if (scaling.pagesPerSheet != 1 || scaling.fitToPage) {
+        const QString why = scaling.pagesPerSheet != 1
+                                ? QStringLiteral("%1 pages per sheet").arg(scaling.pagesPerSheet)
+                                : QStringLiteral("fit to page");
+        m_desktop.messageBox(&m_parent,
+                             QStringLiteral("The template was not printed: with %1 the pages would be "
+                                            "scaled and the pieces cut to a wrong size.\n\n"
+                                            "Print again with 1 page per sheet and without fit to page.")
+                                 .arg(why),
+                             title);
+        return {FileOutcome::Failed, QStringLiteral("Not printed: %1 would scale the pages.").arg(why)};
+    }
+
+    // Another paper chosen in the dialog: the template laid out again for it, so that it
+    // prints at true size on the paper in the printer.
+    const sheets::PagedDocument* document = &original;
+    std::optional<sheets::PagedDocument> again;
+    QString paperNote;
+    const std::optional<tables::Paper> chosen = paperOfSize(printer.pageLayout().pageSize());
+    if (chosen && *chosen != original.paper && relayout) {
+        again = relayout(*chosen);
+        if (again && again->valid && !again->tooManyPages()) {
+            document = &*again;
+            paperNote = QStringLiteral(", laid out again for the paper chosen in the print dialog");
+        } else {
+            again.reset();
+            paperNote = QStringLiteral(" (the template does not fit %1 paper, chosen in the print dialog)")
+                            .arg(paperName(*chosen));
+        }
+    } else if (!chosen) {
+        paperNote =
+            QStringLiteral(" (the paper chosen in the print dialog is not one the template can be laid "
+                           "out for)");
+    }
+
+    const int pageCount = static_cast<int>(document->pageCount);
+    int first = 1;
+    int last = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::clamp(printer.fromPage(), 1, pageCount);
+        last = std::clamp(printer.toPage() > 0 ? printer.toPage() : pageCount, first, pageCount);
+    }
 
     // A print to a file is painted into a scratch file and then written as a save is, so a
     // cancelled or failed print leaves no file behind and never half of an old one.
@@ -180,12 +259,13 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& document, const QStri
     std::unique_ptr<Desktop::Progress> progress;
     const drawing::PageProgress onPage = progressFor(progress, QStringLiteral("Printing the template..."));
     bool cancelled = false;
-    const bool painted = drawing::PaintDocument(printer, document, [&](int done, int total) {
-        if (onPage(done, total)) return true;
-        cancelled = true;
-        printer.abort();
-        return false;
-    });
+    const bool painted =
+        drawing::PaintDocumentPages(printer, *document, first, last, [&](int done, int total) {
+            if (onPage(done, total)) return true;
+            cancelled = true;
+            printer.abort();
+            return false;
+        });
     progress.reset();
     if (cancelled) return {};
     if (!painted) {
@@ -206,7 +286,13 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& document, const QStri
             return {FileOutcome::Failed, {}};
         }
     }
-    return {FileOutcome::Done, QStringLiteral("Printed %1 pages.").arg(document.pageCount)};
+    const QString pages =
+        first == 1 && last == pageCount
+            ? QStringLiteral("%1 pages").arg(QLocale().toString(pageCount))
+            : QStringLiteral("pages %1 to %2 of %3")
+                  .arg(QLocale().toString(first), QLocale().toString(last), QLocale().toString(pageCount));
+    return {FileOutcome::Done, QStringLiteral("Printed %1 on %2 paper at 100 %%3.")
+                                   .arg(pages, paperName(document->paper), paperNote)};
 }
 
 }  // namespace orvanta

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -56,8 +58,15 @@ public:
                        const std::string& sep, const QString& baseName);
     // One table as a CSV file.
     FileOutcome saveTable(const tables::Table& table, const QString& proposedName);
-    // The print dialog, then the document's pages on the chosen printer.
-    FileOutcome print(const sheets::PagedDocument& document, const QString& documentName);
+    // Lays a document out for another paper; none when it cannot be laid out on it.
+    using Relayout = std::function<std::optional<sheets::PagedDocument>(tables::Paper)>;
+
+    // The print dialog, opened on the document's paper and orientation with its pages as
+    // the range, then the chosen pages at true size on the chosen printer. Another paper
+    // chosen in the dialog lays the document out again for it; a choice that would scale
+    // the pages (more than one a sheet, fit to page) is refused with a message.
+    FileOutcome print(const sheets::PagedDocument& document, const QString& documentName,
+                      const Relayout& relayout);
 
 private:
     // The dialog's answer with its extension; empty when cancelled.

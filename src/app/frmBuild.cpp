@@ -545,7 +545,13 @@ void frmBuild::btnPrint_Click()
     if (!m_document || templates.stale) refreshPage(Page::Templates);
     if (!m_document || !m_document->valid || m_document->tooManyPages()) return;
     const std::shared_ptr<const sheets::PagedDocument> document = m_document;
-    const FileOutcome done = m_files.print(*document, proposedFileName(QStringLiteral("pdf")).chopped(4));
+    const FileOutcome done =
+        m_files.print(*document, proposedFileName(QStringLiteral("pdf")).chopped(4),
+                      [this](tables::Paper paper) -> std::optional<sheets::PagedDocument> {
+                          BuildSettings other = m_settings;
+                          other.paper = paper;
+                          return sheets::MakeDocument(sheets::DrawingKind::Template, other, m_sep);
+                      });
     // A cancelled print leaves no "Printed ..." of an earlier one standing.
     setStatus(done.status);
 }
