@@ -4,6 +4,16 @@ namespace orvanta {
 
 using tables::TableKind;
 
+namespace {
+
+// The offset of the rib's edge exists only under a sheet of some thickness.
+bool hasThickness(const tables::BuildSettings& settings)
+{
+    return settings.thickness > 0;
+}
+
+}  // namespace
+
 const std::vector<PageRecord>& BuildPages()
 {
     // clang-format off
@@ -12,7 +22,8 @@ const std::vector<PageRecord>& BuildPages()
          {{TableKind::Properties, "grdProperties", "&Dish properties"}},
          PreviewKind::None, nullptr, sheets::DrawingKind::Template},
         {BuildPage::RibAndHoops, "Ri&b and Hoops", "pageRibAndHoops", {},
-         {{TableKind::Ribs, "grdRibs", "Rib &pieces"}, {TableKind::Hoops, "grdHoops", "Hoop&s"}},
+         {{TableKind::Ribs, "grdRibs", "Rib &pieces"}, {TableKind::Hoops, "grdHoops", "Hoop&s"},
+          {TableKind::Offset, "grdOffset", "O&ffset: the rib's edge under the sheet", hasThickness}},
          PreviewKind::Rib, "picRib", sheets::DrawingKind::Rib},
         {BuildPage::Rings, "Ri&ngs", "pageRings", {},
          {{TableKind::Rings, "grdRings", "Ring &sectors"}},

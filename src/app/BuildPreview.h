@@ -54,7 +54,7 @@ private:
 };
 
 // The preview of one drawing, fitted to the view, with the pointer's place read out in the
-// drawing's unit.
+// drawing's unit; the wheel zooms about the pointer, a drag pans, fitView() undoes both.
 class BuildPreview : public BuildPicture {
     Q_OBJECT
 public:
@@ -66,6 +66,16 @@ public:
     // The drawing's point under a widget position; nothing outside the drawing's frame.
     std::optional<sheets::DrawingPoint> drawingPoint(QPointF position) const;
 
+    void zoomIn();
+    void zoomOut();
+    void fitView();
+    double zoom() const { return m_zoom; }
+    // Drawing units to widget pixels as shown now.
+    QTransform toWidget() const;
+    // The drawing as the preview shows it: a far focus as an arrow (labels are thinned and
+    // sized at painting).
+    const sheets::Drawing& shownDrawing() const { return m_shown; }
+
 signals:
     // "x 12.345 in, y 3.210 in", empty when the pointer leaves the drawing.
     void pointerMoved(const QString& readout);
@@ -73,12 +83,20 @@ signals:
 protected:
     void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    QTransform toWidget() const;
+    void zoomBy(double factor, QPointF about);
 
     std::shared_ptr<const sheets::Drawing> m_drawing;
+    sheets::Drawing m_shown;
+    double m_zoom = 1;
+    QPointF m_pan;
+    QPointF m_dragFrom;
+    bool m_dragging = false;
     sheets::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
 };
 

@@ -183,6 +183,19 @@ void frmBuild::createMenus()
                       {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
             &QAction::triggered, this, [turn] { turn(-1); });
 
+    view->addSeparator();
+    const auto onPreview = [this](void (BuildPreview::*act)()) {
+        if (BuildPreview* p = m_pages.at(static_cast<std::size_t>(currentPage())).preview) (p->*act)();
+    };
+    connect(addAction(view, "actZoomIn", QStringLiteral("Zoom in"),
+                      {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomIn); });
+    connect(addAction(view, "actZoomOut", QStringLiteral("Zoom out"), {QKeySequence::ZoomOut}),
+            &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomOut); });
+    connect(
+        addAction(view, "actFit", QStringLiteral("Fit the drawing"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+        &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::fitView); });
+
     QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
     connect(addAction(help, "actHelp", QStringLiteral("Build window help"), {QKeySequence::HelpContents}),
             &QAction::triggered, this, &frmBuild::showHelp);

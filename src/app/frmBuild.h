@@ -82,6 +82,7 @@ public:
     BuildTableView* grdHoops() const { return tableView(tables::TableKind::Hoops); }
     BuildTableView* grdRings() const { return tableView(tables::TableKind::Rings); }
     BuildTableView* grdPetals() const { return tableView(tables::TableKind::Petals); }
+    BuildTableView* grdOffset() const { return tableView(tables::TableKind::Offset); }
     BuildPreview* picRib() const { return preview(PreviewKind::Rib); }
     BuildPreview* picRings() const { return preview(PreviewKind::Rings); }
     BuildPreview* picPetal() const { return preview(PreviewKind::Petal); }
