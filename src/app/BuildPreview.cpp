@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kMarginPx = 8;
 // Cap height of a label on screen: about a 10 px font, legible at any drawing scale.
-constexpr double kLegibleCapPx = 7;
+constexpr double kLegibleCapPx = kLegibleLabelPx;
 // A focus this many times the piece's size above it is drawn as an arrow.
 constexpr double kFarFocusSizes = 1.5;
 constexpr double kMostZoom = 200;
@@ -46,7 +46,9 @@ double penPixelsPerMm(const QWidget& w)
 // texts of a long petal would run into one smudge, and every label drawn costs its shaping;
 // on paper they all stay. Labels that name something (words) are placed before bare
 // numbers, each kind in drawing order, so the same labels win at every window size.
-sheets::Drawing legibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
+}  // namespace
+
+sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
 {
     constexpr double kCell = 6;  // px: labels are kept apart at this grain
     const int columns = std::max(1, static_cast<int>(std::ceil(area.width() / kCell)) + 2);
@@ -108,6 +110,8 @@ sheets::Drawing legibleLabels(const sheets::Drawing& drawing, const QTransform& 
     }
     return out;
 }
+
+namespace {
 
 // A focus far above a shallow rib would shrink the piece to a line when the view is fitted
 // to both: the focus ring and its label go, the axis stops just above the piece, and an
@@ -303,7 +307,7 @@ void BuildPreview::paintContent(QPainter& painter, const QRectF&, double mm)
 {
     if (!m_drawing || m_extents.empty) return;
     const QTransform t = toWidget();
-    drawing::PaintDrawing(painter, legibleLabels(m_shown, t, rect()), t, mm);
+    drawing::PaintDrawing(painter, LegibleLabels(m_shown, t, rect()), t, mm);
 }
 
 void BuildPreview::zoomBy(double factor, QPointF about)

@@ -14,6 +14,12 @@ class QMenu;
 
 namespace orvanta {
 
+// The drawing as a preview paints it through toDevice into area: every label at least
+// kLegibleLabelPx high on screen, those that would land on a label already kept left out,
+// labels that name something before bare numbers, each kind in drawing order.
+constexpr double kLegibleLabelPx = 7;  // cap height: about a 10 px font
+sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area);
+
 // A picture painted once into a buffer by the drawings' own paint routine and copied to
 // the screen on every repaint; the buffer is painted again only when its content or size
 // changes.

@@ -429,8 +429,12 @@ void frmBuild::refreshPage(Page page)
         if (parts.record->create) {
             static_cast<BuildPageWidget*>(parts.widget)->setSettings(m_settings, m_sep);
         } else {
-            for (TableParts& t : parts.tables)
-                t.model->setTable(tables::MakeTable(t.slot->kind, m_settings), m_sep);
+            for (TableParts& t : parts.tables) {
+                const bool shown = !t.slot->shown || t.slot->shown(m_settings);
+                t.caption->setVisible(shown);
+                t.view->setVisible(shown);
+                if (shown) t.model->setTable(tables::MakeTable(t.slot->kind, m_settings), m_sep);
+            }
             if (m_lblNote && page == Page::Properties)
                 m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
             fitSplitter(parts);
