@@ -113,6 +113,11 @@ void BuildTableModel::setTable(tables::Table table, std::string sep)
     m_texts.clear();
     m_texts.reserve(m_table.cells.size());
     for (const Cell& cell : m_table.cells) m_texts.push_back(cellText(cell, m_sep));
+    // A quantity that does not exist is "none", without a unit after it.
+    if (m_table.kind == TableKind::Properties && m_table.columns.size() == 3)
+        for (int row = 0; row < rowCount(); ++row)
+            if (!m_table.cell(static_cast<std::size_t>(row), 1).number)
+                m_texts[static_cast<std::size_t>(row) * 3 + 2].clear();
     for (int row = 0; row < rowCount(); ++row)
         if (isIdealLimit(row))
             m_texts[static_cast<std::size_t>(row) * m_table.columns.size()] += QStringLiteral(" *");

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -475,21 +476,33 @@ void frmBuild::refreshTemplates()
     m_assembly->setDocument(m_document);
     const bool printable = m_document->valid && !m_document->tooManyPages();
     const tables::Paper paper = m_settings.effectivePaper();
-    if (!m_document->valid)
+    const QLocale locale;
+    if (!m_document->valid) {
+        m_lblPages->setText(QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
+                                .arg(PaperName(paper)));
+    } else if (!printable) {
+        // Larger paper is advised only when the largest would hold the template.
+        BuildSettings largest = m_settings;
+        largest.paper = tables::kPapers.back();
+        const bool fitsLargest =
+            paper != tables::kPapers.back()
+            && !sheets::MakeDocument(sheets::DrawingKind::Template, largest, m_sep).tooManyPages();
         m_lblPages->setText(
-            QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
-                .arg(PaperName(paper)));
-    else if (!printable)
-        m_lblPages->setText(capitalised(sheets::TooManyPagesText(*m_document, m_settings))
-                            + QLatin1Char('.'));
-    else
+            fitsLargest ? QStringLiteral("The template would need %1 pages of %2 paper, more than %3: choose larger "
+                                         "paper, or save SVG or DXF.")
+                              .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)), PaperName(paper),
+                                   locale.toString(static_cast<qlonglong>(sheets::kMaxPages)))
+                        : QStringLiteral("The dish is too large to print at true size even on %1: save SVG or DXF.")
+                              .arg(PaperName(tables::kPapers.back())));
+    } else {
         m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
                                            "each with a %3 calibration square to check before cutting.")
-                                .arg(m_document->pageCount)
+                                .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)))
                                 .arg(PaperName(paper), m_settings.unit == tables::LengthUnit::Inch
                                                                || m_settings.unit == tables::LengthUnit::Foot
                                                            ? QStringLiteral("2 in")
                                                            : QStringLiteral("50 mm")));
+    }
     m_btnPrint->setEnabled(printable);
     m_saveButtons[0]->setEnabled(printable);
 }

@@ -49,6 +49,7 @@ private slots:
     void cleanup();
 
     void offsetTableUnderASheet();
+    void noneHasNoUnit();
     void labelsLegibleAtEverySize_data();
     void labelsLegibleAtEverySize();
     void farFocusIsAnArrow();
@@ -100,6 +101,25 @@ void BuildPreviewsTest::offsetTableUnderASheet()
              QString::fromStdString(tables::ThreeDecimals(*offset.cell(rim, 3).number, ".")));
     thickness->setValue(0);
     QVERIFY(!build->grdOffset()->isVisible());
+}
+
+void BuildPreviewsTest::noneHasNoUnit()
+{
+    // A deep dish has no flat-target spot: its focus lies above the rim.
+    frmBuild* build = openOn(Page::Properties, QStringLiteral("10"), QStringLiteral("30"));
+    QVERIFY(build);
+    const QAbstractItemModel* m = build->grdProperties()->model();
+    int nones = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->index(r, 1).data().toString() != QLatin1String("none")) {
+            continue;
+        }
+        ++nones;
+        QVERIFY2(m->index(r, 2).data().toString().isEmpty(), qPrintable(m->index(r, 0).data().toString()));
+    }
+    QVERIFY(nones > 0);
+    // A length that exists keeps its unit.
+    QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("in"));
 }
 
 void BuildPreviewsTest::labelsLegibleAtEverySize_data()

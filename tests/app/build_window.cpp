@@ -743,7 +743,9 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QVERIFY(build);
     setField(*build, "paper", QStringLiteral("A4"));
     QVERIFY2(build->lblStatus()->text().isEmpty(), qPrintable(build->lblStatus()->text()));
-    QVERIFY(build->lblPages()->text().contains(QLatin1String("choose larger paper")));
+    // No paper would do: said once, without advising larger paper.
+    QCOMPARE(build->lblPages()->text(),
+             QStringLiteral("The dish is too large to print at true size even on A0: save SVG or DXF."));
     QVERIFY(!build->btnSavePdf()->isEnabled());
     QVERIFY(!build->btnPrint()->isEnabled());
     // The single-sheet files have no pages to count.
@@ -755,6 +757,28 @@ void BuildWindowTest::tooManyPagesIsRefused()
     for (int y = 0; y < map.height(); y += 2)
         for (int x = 0; x < map.width(); x += 2) inked += qGray(map.pixel(x, y)) < 128;
     QVERIFY(inked > 100);
+
+    // Where the largest paper would hold it, larger paper is advised, the count grouped.
+    m_driver->calculate(QStringLiteral("100"), QStringLiteral("25"), 8);
+    const sheets::PagedDocument onA4 =
+        sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
+    QVERIFY(onA4.pageCount > 1000);
+    const QString text = build->lblPages()->text();
+    QVERIFY2(text.contains(QLocale().toString(static_cast<qlonglong>(onA4.pageCount))
+                           + QLatin1String(" pages of A4 paper")),
+             qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("choose larger paper")));
+    // Where the locale groups digits, the count is grouped.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+    build = openOn(Page::Templates, QStringLiteral("100"), QStringLiteral("25"));
+    QVERIFY(build);
+    setField(*build, "paper", QStringLiteral("A4"));
+    QVERIFY2(build->lblPages()->text().contains(QStringLiteral("%1.%2 pages")
+                                                    .arg(onA4.pageCount / 1000)
+                                                    .arg(onA4.pageCount % 1000, 3, 10, QLatin1Char('0'))),
+             qPrintable(build->lblPages()->text()));
 }
 
 void BuildWindowTest::printsTheTiles()
