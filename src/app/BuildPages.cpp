@@ -20,7 +20,7 @@ const std::vector<PageRecord>& BuildPages()
     static const std::vector<PageRecord> pages = {
         {BuildPage::Properties, "Pr&operties", "pageProperties", {"irradiance", "reflectance"},
          {{TableKind::Properties, "grdProperties", "&Dish properties"}},
-         PreviewKind::None, nullptr, sheets::DrawingKind::Template},
+         PreviewKind::CrossSection, "picSection", sheets::DrawingKind::Template},
         {BuildPage::RibAndHoops, "Ri&b and Hoops", "pageRibAndHoops", {},
          {{TableKind::Ribs, "grdRibs", "Rib &pieces"}, {TableKind::Hoops, "grdHoops", "Hoop&s"},
           {TableKind::Offset, "grdOffset", "O&ffset: the rib's edge under the sheet", hasThickness}},

@@ -163,7 +163,9 @@ QVariant BuildTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit);
+    // The unit on a line of its own keeps a column of short numbers narrow.
+    return headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit)
+        .replace(QStringLiteral(" ("), QStringLiteral("\n("));
 }
 
 QString BuildTableModel::tabSeparated(const QList<int>& rows) const
@@ -193,7 +195,8 @@ BuildTableView::BuildTableView(QWidget* parent)
     // Tab goes on to the next control, as everywhere else; the arrows move in the table.
     setTabKeyNavigation(false);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as their texts: the room left over stays beside the table.
+    horizontalHeader()->setStretchLastSection(false);
     // Rows of one height: the view need not measure every row of a long table.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -216,7 +219,9 @@ void BuildTableView::fitColumns()
     const QFontMetrics heads(horizontalHeader()->font());
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
     for (int c = 0; c < m->columnCount(); ++c) {
-        int width = heads.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + padding;
+        int width = padding;
+        for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            width = std::max(width, heads.horizontalAdvance(line) + padding);
         qsizetype longest = 0;
         QStringList candidates;
         for (int r = 0; r < m->rowCount(); ++r) {

@@ -1,5 +1,6 @@
 #include "frmBuild.h"
 
+#include "BuildCrossSection.h"
 #include "BuildHelp.h"
 #include "BuildOptionFields.h"
 #include "BuildPlacement.h"
@@ -42,6 +43,7 @@ using tables::TableKind;
 namespace {
 
 constexpr int kMinimumHeight = 480;
+constexpr int kLeastPreviewWidth = 240;
 // The main window's input panel ends where its plot begins.
 constexpr int kMainPanelTwips = 2700;
 
@@ -53,13 +55,6 @@ QString fromView(std::string_view text)
 QString dishNumber(double v)
 {
     return QString::fromStdString(tables::ExactNumber(v));
-}
-
-QString capitalised(std::string_view text)
-{
-    QString t = fromView(text);
-    if (!t.isEmpty()) t[0] = t[0].toUpper();
-    return t;
 }
 
 }  // namespace
@@ -288,6 +283,12 @@ QWidget* frmBuild::createTables(PageParts& parts, QWidget* parent)
 
 QWidget* frmBuild::createPreview(PageParts& parts, QWidget* parent)
 {
+    if (parts.record->preview == PreviewKind::CrossSection) {
+        parts.section = new BuildCrossSection(parent);
+        parts.section->setObjectName(QString::fromUtf8(parts.record->previewName));
+        connect(parts.section, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
+        return parts.section;
+    }
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -360,6 +361,13 @@ BuildTableView* frmBuild::tableView(TableKind kind) const
     return nullptr;
 }
 
+BuildCrossSection* frmBuild::picSection() const
+{
+    for (const PageParts& p : m_pages)
+        if (p.section) return p.section;
+    return nullptr;
+}
+
 BuildPreview* frmBuild::preview(PreviewKind kind) const
 {
     for (const PageParts& p : m_pages)
@@ -401,7 +409,9 @@ void frmBuild::fitSplitter(PageParts& parts)
     QSplitter* splitter = parts.splitter;
     if (!splitter || parts.splitByUser) return;
     const int total = std::max(splitter->width(), width() - 40) - splitter->handleWidth();
-    const int tables = std::min(splitter->widget(0)->sizeHint().width(), total * 3 / 5);
+    // The tables as wide as their columns while the preview keeps a readable width.
+    const int tables = std::min(splitter->widget(0)->sizeHint().width(),
+                                std::max(total * 2 / 5, total - kLeastPreviewWidth));
     splitter->setSizes({tables, total - tables});
 }
 
@@ -453,8 +463,10 @@ void frmBuild::refreshPage(Page page)
             case PreviewKind::AssemblyMap:
                 refreshTemplates();
                 break;
-            case PreviewKind::None:
             case PreviewKind::CrossSection:
+                if (parts.section) parts.section->setSettings(m_settings, m_sep);
+                break;
+            case PreviewKind::None:
                 break;
             }
             if (drawing && parts.preview) {
@@ -478,8 +490,9 @@ void frmBuild::refreshTemplates()
     const tables::Paper paper = m_settings.effectivePaper();
     const QLocale locale;
     if (!m_document->valid) {
-        m_lblPages->setText(QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
-                                .arg(PaperName(paper)));
+        m_lblPages->setText(
+            QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
+                .arg(PaperName(paper)));
     } else if (!printable) {
         // Larger paper is advised only when the largest would hold the template.
         BuildSettings largest = m_settings;
@@ -488,12 +501,13 @@ void frmBuild::refreshTemplates()
             paper != tables::kPapers.back()
             && !sheets::MakeDocument(sheets::DrawingKind::Template, largest, m_sep).tooManyPages();
         m_lblPages->setText(
-            fitsLargest ? QStringLiteral("The template would need %1 pages of %2 paper, more than %3: choose larger "
-                                         "paper, or save SVG or DXF.")
-                              .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)), PaperName(paper),
-                                   locale.toString(static_cast<qlonglong>(sheets::kMaxPages)))
-                        : QStringLiteral("The dish is too large to print at true size even on %1: save SVG or DXF.")
-                              .arg(PaperName(tables::kPapers.back())));
+            fitsLargest
+                ? QStringLiteral("The template would need %1 pages of %2 paper, more than %3: choose larger "
+                                 "paper, or save SVG or DXF.")
+                      .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)), PaperName(paper),
+                           locale.toString(static_cast<qlonglong>(sheets::kMaxPages)))
+                : QStringLiteral("The dish is too large to print at true size even on %1: save SVG or DXF.")
+                      .arg(PaperName(tables::kPapers.back())));
     } else {
         m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
                                            "each with a %3 calibration square to check before cutting.")

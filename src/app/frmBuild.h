@@ -42,6 +42,7 @@ class QTabWidget;
 namespace orvanta {
 
 class BuildAssemblyMap;
+class BuildCrossSection;
 class BuildOptionFields;
 class BuildPreview;
 class BuildTableModel;
@@ -87,6 +88,7 @@ public:
     BuildPreview* picRings() const { return preview(PreviewKind::Rings); }
     BuildPreview* picPetal() const { return preview(PreviewKind::Petal); }
     BuildAssemblyMap* picAssembly() const { return m_assembly; }
+    BuildCrossSection* picSection() const;
     QLabel* lblPages() const { return m_lblPages; }
     QLabel* lblStatus() const { return m_lblStatus; }
     QPushButton* btnPrint() const { return m_btnPrint; }
@@ -127,6 +129,7 @@ private:
         QWidget* widget = nullptr;
         std::vector<TableParts> tables;
         BuildPreview* preview = nullptr;
+        BuildCrossSection* section = nullptr;
         QLabel* pointer = nullptr;
         QSplitter* splitter = nullptr;
         bool splitByUser = false;

@@ -3,6 +3,7 @@
 
 #include "WindowDriver.h"
 
+#include "app/BuildCrossSection.h"
 #include "app/BuildPreview.h"
 #include "app/BuildTable.h"
 #include "app/frmBuild.h"
@@ -50,6 +51,8 @@ private slots:
 
     void offsetTableUnderASheet();
     void noneHasNoUnit();
+    void crossSectionToScale_data();
+    void crossSectionToScale();
     void labelsLegibleAtEverySize_data();
     void labelsLegibleAtEverySize();
     void farFocusIsAnArrow();
@@ -120,6 +123,68 @@ void BuildPreviewsTest::noneHasNoUnit()
     QVERIFY(nones > 0);
     // A length that exists keeps its unit.
     QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("in"));
+}
+
+void BuildPreviewsTest::crossSectionToScale_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("focal");  // D^2 / 16d
+    QTest::addColumn<QString>("rimAngle");  // seen from the focus, axis to rim: atan2(R, f - d)
+    QTest::addColumn<QString>("rim");
+    QTest::addColumn<bool>("arrow");
+    // f = d: the focus in the rim's plane, a rim angle of 90 degrees.
+    QTest::newRow("36 x 9") << "36"
+                            << "9"
+                            << "focus, f = 9.000 in"
+                            << "rim angle 90.000°"
+                            << "focus 0.000 in above the rim" << false;
+    // f = 400 / 16 = 25, d = 1: tan = 10 / 24, 22.620 degrees.
+    QTest::newRow("20 x 1") << "20"
+                            << "1"
+                            << "focus, f = 25.000 in"
+                            << "rim angle 22.620°"
+                            << "focus 24.000 in above the rim" << false;
+    // f = 100 / 80 = 1.25 below the rim at 5: atan2(5, -3.75) = 126.870 degrees.
+    QTest::newRow("10 x 5") << "10"
+                            << "5"
+                            << "focus, f = 1.250 in"
+                            << "rim angle 126.870°"
+                            << "focus 3.750 in below the rim" << false;
+    // tan = 50 / 624.
+    QTest::newRow("100 x 1, far focus") << "100"
+                                        << "1"
+                                        << "focus, f = 625.000 in"
+                                        << "rim angle 4.581°"
+                                        << "focus 624.000 in above the rim" << true;
+}
+
+void BuildPreviewsTest::crossSectionToScale()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(QString, focal);
+    QFETCH(QString, rimAngle);
+    QFETCH(QString, rim);
+    QFETCH(bool, arrow);
+    frmBuild* build = openOn(Page::Properties, diameter, depth);
+    QVERIFY(build);
+    BuildCrossSection* section = build->picSection();
+    QVERIFY(section && section->isVisible());
+    QCOMPARE(section->labels(), (QStringList {focal, rimAngle, rim}));
+    QCOMPARE(section->focusAsArrow(), arrow);
+    // Painted: the blue dish and the red focus or its arrow.
+    const QImage picture = section->grab().toImage();
+    int blue = 0;
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c.blue() > 120 && c.red() < 80;
+            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    QVERIFY(blue > 50);
+    QVERIFY(red > 10);
 }
 
 void BuildPreviewsTest::labelsLegibleAtEverySize_data()
