@@ -163,9 +163,10 @@ QVariant BuildTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    // The unit on a line of its own keeps a column of short numbers narrow.
-    return headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit)
-        .replace(QStringLiteral(" ("), QStringLiteral("\n("));
+    // A word a line keeps a column of short numbers narrow; the properties' heads are short.
+    QString heading = headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit);
+    if (m_table.kind != TableKind::Properties) heading.replace(QLatin1Char(' '), QLatin1Char('\n'));
+    return heading;
 }
 
 QString BuildTableModel::tabSeparated(const QList<int>& rows) const
@@ -217,7 +218,7 @@ void BuildTableView::fitColumns()
     // those are measured, which keeps a table of a thousand rows quick to refill.
     const QFontMetrics cells(font());
     const QFontMetrics heads(horizontalHeader()->font());
-    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
     for (int c = 0; c < m->columnCount(); ++c) {
         int width = padding;
         for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))

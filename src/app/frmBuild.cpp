@@ -415,6 +415,13 @@ void frmBuild::fitSplitter(PageParts& parts)
     splitter->setSizes({tables, total - tables});
 }
 
+void frmBuild::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_tabs && m_tabs->currentIndex() >= 0)
+        fitSplitter(m_pages.at(static_cast<std::size_t>(m_tabs->currentIndex())));
+}
+
 void frmBuild::recompute()
 {
     for (PageParts& p : m_pages) p.stale = true;
@@ -423,6 +430,8 @@ void frmBuild::recompute()
 
 void frmBuild::tabPages_Change(int index)
 {
+    if (index >= 0 && index < static_cast<int>(m_pages.size()))
+        fitSplitter(m_pages[static_cast<std::size_t>(index)]);
     if (index >= 0 && index < static_cast<int>(m_pages.size())
         && m_pages[static_cast<std::size_t>(index)].stale)
         refreshPage(static_cast<Page>(index));

@@ -107,6 +107,10 @@ public:
     // The name a Save proposes: "Parabola Diameter 36 Depth 9 template.pdf".
     QString proposedFileName(const QString& extension) const;
 
+protected:
+    // The tables take back their width when the window grows.
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
     void btnPrint_Click();
     void btnSave_Click(SaveFormat format);

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTest>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 using namespace orvanta;
@@ -51,6 +52,7 @@ private slots:
 
     void offsetTableUnderASheet();
     void noneHasNoUnit();
+    void tablesShowWholeAndGrowBack();
     void crossSectionToScale_data();
     void crossSectionToScale();
     void labelsLegibleAtEverySize_data();
@@ -104,6 +106,28 @@ void BuildPreviewsTest::offsetTableUnderASheet()
              QString::fromStdString(tables::ThreeDecimals(*offset.cell(rim, 3).number, ".")));
     thickness->setValue(0);
     QVERIFY(!build->grdOffset()->isVisible());
+}
+
+void BuildPreviewsTest::tablesShowWholeAndGrowBack()
+{
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    BuildTableView* rings = build->grdRings();
+    // At the window's default size every column of the Rings table is in view.
+    build->resize(1000, 660);
+    QApplication::processEvents();
+    QTRY_COMPARE(rings->horizontalScrollBar()->maximum(), 0);
+    const int wide = rings->width();
+    // No column takes the room left over.
+    int columns = 0;
+    for (int c = 0; c < rings->model()->columnCount(); ++c) columns += rings->columnWidth(c);
+    QVERIFY2(wide - columns < 40, qPrintable(QStringLiteral("%1 of %2").arg(columns).arg(wide)));
+    build->resize(build->minimumSize());
+    QApplication::processEvents();
+    QTRY_VERIFY(rings->width() < wide);
+    build->resize(1000, 660);
+    QApplication::processEvents();
+    QTRY_COMPARE(rings->width(), wide);
 }
 
 void BuildPreviewsTest::noneHasNoUnit()
