@@ -215,6 +215,8 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     if (!f.option) throw std::logic_error(std::string("no build option ") + key);
     f.label = new QLabel(QString::fromUtf8(row.caption), parent);
     f.label->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name));
+    // A caption is never cut: the row gives up the boxes' room first.
+    f.label->setMinimumWidth(f.label->sizeHint().width());
     switch (f.option->kind) {
     case OptionKind::Unit:
         f.list = new QComboBox(parent);

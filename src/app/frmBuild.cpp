@@ -93,7 +93,10 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     m_lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_lblStatus);
 
-    connect(m_fields.get(), &BuildOptionFields::settingsChanged, this, &frmBuild::recompute);
+    connect(m_fields.get(), &BuildOptionFields::settingsChanged, this, [this] {
+        recompute();
+        updateMinimumSize();
+    });
     connect(m_fields.get(), &BuildOptionFields::refused, this, &frmBuild::setStatus);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmBuild::tabPages_Change);
     // Below this the tables and previews have no room left to be read.
@@ -106,11 +109,11 @@ frmBuild::~frmBuild() = default;
 void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
                     double depth, int segments, Page page)
 {
-    if (!instance) {
-        instance = new frmBuild(desktop, &mainWindow);
-        instance->placeBeside(mainWindow);
-    }
+    const bool placing = !instance;
+    if (!instance) instance = new frmBuild(desktop, &mainWindow);
     instance->setDish(diameter, depth, segments);
+    // Placed once its controls show the dish, so its least size is known.
+    if (placing) instance->placeBeside(mainWindow);
     instance->showPage(page);
     // A minimised or closed window comes back to the front, as it was.
     instance->setWindowState((instance->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -387,6 +390,7 @@ void frmBuild::setDish(double diameter, double depth, int segments)
     m_fields->clampSettings();
     m_fields->showSettings();
     recompute();
+    updateMinimumSize();
 }
 
 void frmBuild::showPage(Page page)
@@ -413,6 +417,13 @@ void frmBuild::fitSplitter(PageParts& parts)
     const int tables = std::min(splitter->widget(0)->sizeHint().width(),
                                 std::max(total * 2 / 5, total - kLeastPreviewWidth));
     splitter->setSizes({tables, total - tables});
+}
+
+void frmBuild::updateMinimumSize()
+{
+    // The controls' texts (a unit's suffix, a refusal) change their room: below the
+    // layout's least size labels would be cut, below this height the pages cannot be read.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
 }
 
 void frmBuild::resizeEvent(QResizeEvent* event)

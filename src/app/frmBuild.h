@@ -152,6 +152,7 @@ private:
     QWidget* createTemplatesPage(QWidget* parent);
 
     void recompute();
+    void updateMinimumSize();
     void refreshPage(Page page);
     void refreshTemplates();
     void setStatus(const QString& text);

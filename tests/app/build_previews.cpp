@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void offsetTableUnderASheet();
     void noneHasNoUnit();
     void tablesShowWholeAndGrowBack();
+    void noLabelCutAtTheLeastSize();
     void crossSectionToScale_data();
     void crossSectionToScale();
     void labelsLegibleAtEverySize_data();
@@ -128,6 +130,31 @@ void BuildPreviewsTest::tablesShowWholeAndGrowBack()
     build->resize(1000, 660);
     QApplication::processEvents();
     QTRY_COMPARE(rings->width(), wide);
+}
+
+void BuildPreviewsTest::noLabelCutAtTheLeastSize()
+{
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    // In millimetres the lengths' boxes are at their widest texts.
+    for (const QString& unit : {QStringLiteral("inches"), QStringLiteral("millimetres")}) {
+        auto* list = qobject_cast<QComboBox*>(build->field("unit"));
+        list->setCurrentIndex(list->findText(unit));
+        build->resize(build->minimumSize());
+        for (int p = 0; p < frmBuild::kPageCount; ++p) {
+            build->showPage(static_cast<Page>(p));
+            QApplication::processEvents();
+            for (QLabel* label : build->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+                QVERIFY2(label->width() >= label->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1 on page %2: %3 of %4 px")
+                                        .arg(label->text())
+                                        .arg(p)
+                                        .arg(label->width())
+                                        .arg(label->sizeHint().width())));
+            }
+        }
+    }
 }
 
 void BuildPreviewsTest::noneHasNoUnit()
