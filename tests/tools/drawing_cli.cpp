@@ -26,13 +26,14 @@ namespace {
 
 using Run = orvanta::test::ToolResult;
 
-// The tool, run directly or through a prefix such as setpriv.
-Run RunTool(const QStringList& args, const QStringList& prefix = {})
+// The tool, run directly or through a prefix such as setpriv, with extra "NAME=value"
+// environment entries.
+Run RunTool(const QStringList& args, const QStringList& prefix = {}, const QStringList& env = {})
 {
     QStringList all = prefix;
     all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
     const QString program = all.takeFirst();
-    return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"));
+    return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"), {}, env);
 }
 
 std::vector<double> NumbersAfter(const QString& line, int skip)
@@ -80,6 +81,8 @@ private slots:
     void dxfMatchesTheTables();
     void failedWritesKeepTheOldFile_data();
     void failedWritesKeepTheOldFile();
+    void qtDiagnosticsStayOff_data();
+    void qtDiagnosticsStayOff();
 };
 
 void DrawingCliTest::everyDrawingInEveryFormat_data()
@@ -281,7 +284,9 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
     const QString path = folder + QStringLiteral("/dish.pdf");
     const QByteArray old("the old file, which must survive");
     QStringList prefix;
+    QStringList env;
     std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<orvanta::test::OtherUserHome> home;
 
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
@@ -293,6 +298,9 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         QVERIFY(WriteAll(path, old));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        home = std::make_unique<orvanta::test::OtherUserHome>(nobody->pw_uid, nobody->pw_gid);
+        QVERIFY(home->isValid());
+        env = home->environment();
         prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                   QStringLiteral("--")};
@@ -310,7 +318,7 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
 
     const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
                              path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
-                            prefix);
+                            prefix, env);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains(path.toUtf8()), run.err.constData());
@@ -324,6 +332,42 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left.size(), setup == QLatin1String("full") ? 2 : 1);
     }
+}
+
+// A runtime folder Qt cannot make: its complaint reaches stderr only when asked for, and
+// the tool's own message is then the whole of stderr.
+void DrawingCliTest::qtDiagnosticsStayOff_data()
+{
+    QTest::addColumn<bool>("intoFolder");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("saved") << false << false << 0;
+    QTest::newRow("refused write") << true << false << 1;
+    QTest::newRow("Qt's messages asked for") << false << true << 0;
+}
+
+void DrawingCliTest::qtDiagnosticsStayOff()
+{
+    QFETCH(bool, intoFolder);
+    QFETCH(bool, debug);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dish.pdf"));
+    if (intoFolder) QVERIFY(QDir().mkdir(path));
+    QStringList env = {QStringLiteral("XDG_RUNTIME_DIR=") + dir.filePath(QStringLiteral("missing/runtime"))};
+    if (debug) env << QStringLiteral("ORVANTA_QT_DEBUG=1");
+    const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
+                             path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
+                            {}, env);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    if (debug)
+        QVERIFY2(run.err.contains("runtime"), run.err.constData());
+    else if (intoFolder)
+        QCOMPARE(run.err, "orvanta-build: cannot write " + path.toUtf8() + ": Is a directory\n");
+    else
+        QCOMPARE(run.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(DrawingCliTest)

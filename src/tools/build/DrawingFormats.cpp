@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "drawing/DrawingFile.h"
@@ -15,17 +17,23 @@ namespace {
 
 // Text on a page needs the font database, which needs a GUI application; the tool never
 // shows a window, so it runs on the offscreen platform, display or not.
-// Its own chatter (a missing runtime folder, say) is not the tool's output: only Qt's
-// critical messages reach stderr.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+// Qt's own diagnostics (a runtime folder it cannot make, say) are not the tool's output:
+// its standard error holds only its own messages. ORVANTA_QT_DEBUG=1 lets them through.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void ForwardMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 void EnsureGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr) return;
-    qInstallMessageHandler(QuietMessages);
+    const char* debug = std::getenv("ORVANTA_QT_DEBUG");
+    qInstallMessageHandler(debug != nullptr && std::strcmp(debug, "1") == 0 ? ForwardMessages
+                                                                            : QuietMessages);
     static int argc = 1;
     static char name[] = "orvanta-build";
     static char* argv[] = {name, nullptr};
