@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -268,6 +270,8 @@ void DrawingCliTest::failedWritesKeepTheOldFile_data()
                                        << "Permission denied";
     QTest::newRow("full disk") << "full"
                                << "No space left on device";
+    QTest::newRow("another program saving it") << "locked"
+                                               << "another program is saving this file";
 }
 
 void DrawingCliTest::failedWritesKeepTheOldFile()
@@ -287,6 +291,7 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
     QStringList env;
     std::unique_ptr<SmallDisk> disk;
     std::unique_ptr<orvanta::test::OtherUserHome> home;
+    int lock = -1;  // held, as a second writer would, for the whole run
 
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
@@ -304,6 +309,10 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                   QStringLiteral("--")};
+    } else if (setup == QLatin1String("locked")) {
+        QVERIFY(WriteAll(path, old));
+        lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
     } else {
         if (::geteuid() != 0) QSKIP("mounting a small tmpfs needs root");
         disk = std::make_unique<SmallDisk>(QFile::encodeName(folder));
@@ -319,6 +328,7 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
     const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
                              path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
                             prefix, env);
+    if (lock >= 0) ::close(lock);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains(path.toUtf8()), run.err.constData());

@@ -2,12 +2,10 @@
 
 #include <QGuiApplication>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "drawing/DrawingFile.h"
+#include "tools/build/QtMessages.h"
 
 namespace orvanta::tools {
 
@@ -17,23 +15,10 @@ namespace {
 
 // Text on a page needs the font database, which needs a GUI application; the tool never
 // shows a window, so it runs on the offscreen platform, display or not.
-// Qt's own diagnostics (a runtime folder it cannot make, say) are not the tool's output:
-// its standard error holds only its own messages. ORVANTA_QT_DEBUG=1 lets them through.
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
-void ForwardMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 void EnsureGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr) return;
-    const char* debug = std::getenv("ORVANTA_QT_DEBUG");
-    qInstallMessageHandler(debug != nullptr && std::strcmp(debug, "1") == 0 ? ForwardMessages
-                                                                            : QuietMessages);
+    RouteQtMessages();
     static int argc = 1;
     static char name[] = "orvanta-build";
     static char* argv[] = {name, nullptr};

@@ -6,10 +6,14 @@
 #include "tools/common/ToolOutput.h"
 #ifdef ORVANTA_WITH_DRAWINGS
 #include "tools/build/DrawingFormats.h"
+#include "tools/build/QtMessages.h"
 #endif
 
 int main(int argc, char** argv)
 {
+#ifdef ORVANTA_WITH_DRAWINGS
+    orvanta::tools::RouteQtMessages();
+#endif
     const std::string sep = orvanta::UseUserLocale();
     // Numbers are formatted by the core; the streams only carry bytes, through stdio so
     // that a failed write leaves its errno.
