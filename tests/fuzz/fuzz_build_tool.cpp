@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scratchFile() = std::string(folder) + "/out";
     // Any other file a run names is made here, never beside the caller's files.
     check(::chdir(folder) == 0);
+    std::atexit([] {
+        clearScratch();
+        ::rmdir(scratchFolder().c_str());
+    });
     return 0;
 }
 

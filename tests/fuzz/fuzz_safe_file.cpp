@@ -89,6 +89,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     folder() = made;
     // A backup that does not fit beside the file goes to the cache folder: keep it here.
     ::setenv("XDG_CACHE_HOME", (folder() + "-cache").c_str(), 1);
+    std::atexit([] {
+        clearFolder();
+        ::rmdir(folder().c_str());
+        ::rmdir((folder() + "-cache/orvanta").c_str());
+        ::rmdir((folder() + "-cache").c_str());
+    });
     return 0;
 }
 
