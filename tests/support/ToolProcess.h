@@ -3,6 +3,7 @@
 // Runs a command-line tool of this tree as a user would, under a chosen locale.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -77,9 +78,10 @@ inline QString commaLocale()
     return madeLocalePath().isEmpty() ? QString() : QString("de_DE.UTF-8");
 }
 
-// A HOME and an XDG_RUNTIME_DIR for a second user that a test runs a tool as: made in the
-// system's temporary folder (the build tree may lie in a folder only its owner can enter),
-// owned by that user, removed with the object.
+// A HOME and an XDG_RUNTIME_DIR for a second user that a test runs a tool as, and a copy
+// of the tool that user can reach: made in the system's temporary folder (the build tree
+// may lie in a folder only its owner can enter), owned by that user, removed with the
+// object.
 class OtherUserHome {
 public:
     OtherUserHome(uid_t uid, gid_t gid)
@@ -93,6 +95,15 @@ public:
         m_ready = true;
     }
     bool isValid() const { return m_ready; }
+    // A copy of the program that user can run: the build tree may be out of its reach.
+    // Empty when it could not be made.
+    QString reachableCopy(const QString& program) const
+    {
+        const QString copy = m_dir.filePath(QFileInfo(program).fileName());
+        if (!QFile::exists(copy) && !QFile::copy(program, copy)) return {};
+        if (::chmod(QFile::encodeName(copy).constData(), 0755) != 0) return {};
+        return copy;
+    }
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
     QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
     // For runTool's extraEnv.

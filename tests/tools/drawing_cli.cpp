@@ -28,12 +28,13 @@ namespace {
 
 using Run = orvanta::test::ToolResult;
 
-// The tool, run directly or through a prefix such as setpriv, with extra "NAME=value"
-// environment entries.
-Run RunTool(const QStringList& args, const QStringList& prefix = {}, const QStringList& env = {})
+// The tool (or a copy of it), run directly or through a prefix such as setpriv, with extra
+// "NAME=value" environment entries.
+Run RunTool(const QStringList& args, const QStringList& prefix = {}, const QStringList& env = {},
+            const QString& tool = QStringLiteral(ORVANTA_BUILD_PATH))
 {
     QStringList all = prefix;
-    all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
+    all << tool << args;
     const QString program = all.takeFirst();
     return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"), {}, env);
 }
@@ -292,6 +293,7 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
     std::unique_ptr<SmallDisk> disk;
     std::unique_ptr<orvanta::test::OtherUserHome> home;
     int lock = -1;  // held, as a second writer would, for the whole run
+    QString tool = QStringLiteral(ORVANTA_BUILD_PATH);
 
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
@@ -306,6 +308,8 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         home = std::make_unique<orvanta::test::OtherUserHome>(nobody->pw_uid, nobody->pw_gid);
         QVERIFY(home->isValid());
         env = home->environment();
+        tool = home->reachableCopy(tool);
+        QVERIFY(!tool.isEmpty());
         prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                   QStringLiteral("--")};
@@ -327,7 +331,7 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
 
     const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
                              path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
-                            prefix, env);
+                            prefix, env, tool);
     if (lock >= 0) ::close(lock);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
