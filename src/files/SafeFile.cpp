@@ -690,6 +690,13 @@ int lockTarget(const std::string& path, Target& target, Descriptor& lock)
 
 }  // namespace
 
+std::string WriteResult::detail() const
+{
+    if (ok()) return std::string();
+    const std::string system = std::strerror(error);
+    return reason.compare(0, system.size(), system) == 0 ? reason.substr(system.size()) : "; " + reason;
+}
+
 WriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
 {
     if (path.empty()) return failure(ENOENT);
@@ -700,8 +707,8 @@ WriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
     if (const int error = lockTarget(path, target, lock)) {
         WriteResult result = failure(error);
         if (error == EWOULDBLOCK)
-            result.reason = "another program is saving this file (still locked after "
-                            + std::to_string(std::chrono::seconds(kLockWait).count()) + " s)";
+            result.reason += "; another program is saving this file (still locked after "
+                             + std::to_string(std::chrono::seconds(kLockWait).count()) + " s)";
         return result;
     }
     if (lock.valid()) removeStaleTemporaries(folderOf(target.path), nameOf(target.path));

@@ -26,6 +26,9 @@ struct WriteResult {
     std::string backup;
 
     bool ok() const noexcept { return error == 0; }
+    // What the reason adds to the system's text ("; the old file is saved as ..."), for a
+    // caller that words the error itself; empty when it adds nothing.
+    std::string detail() const;
     explicit operator bool() const noexcept { return ok(); }
 };
 
@@ -33,7 +36,8 @@ struct WriteResult {
 //
 // Every save holds an exclusive flock on the target (on its folder while there is no file
 // yet) from the first look to the last byte, so two saves never mix. A second save waits up
-// to 3 seconds, then fails with EWOULDBLOCK and leaves the file alone. Holding the lock, a
+// to 3 seconds, then fails with EWOULDBLOCK ("another program is saving this file") and
+// leaves the file alone. Holding the lock, a
 // save removes the temporary files an interrupted save of the same target left.
 //
 // A symbolic link is written through: its final target gets the bytes, the link stays.

@@ -95,14 +95,22 @@ public:
         m_ready = true;
     }
     bool isValid() const { return m_ready; }
-    // A copy of the program that user can run: the build tree may be out of its reach.
-    // Empty when it could not be made.
+    // A copy of the program that user can run, with the helpers beside it that it runs
+    // (NAME-*): the build tree may be out of its reach. Empty when it could not be made.
     QString reachableCopy(const QString& program) const
     {
-        const QString copy = m_dir.filePath(QFileInfo(program).fileName());
-        if (!QFile::exists(copy) && !QFile::copy(program, copy)) return {};
-        if (::chmod(QFile::encodeName(copy).constData(), 0755) != 0) return {};
-        return copy;
+        const QFileInfo info(program);
+        QStringList names =
+            QDir(info.absolutePath())
+                .entryList({info.fileName() + QStringLiteral("-*")}, QDir::Files | QDir::Executable);
+        names.prepend(info.fileName());
+        for (const QString& name : names) {
+            const QString copy = m_dir.filePath(name);
+            if (!QFile::exists(copy) && !QFile::copy(info.absolutePath() + QLatin1Char('/') + name, copy))
+                return {};
+            if (::chmod(QFile::encodeName(copy).constData(), 0755) != 0) return {};
+        }
+        return m_dir.filePath(info.fileName());
     }
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
     QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
