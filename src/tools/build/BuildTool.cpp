@@ -205,8 +205,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         err << kTool << ": " << message << '\n';
         return kExitRefused;
     };
-    const auto writeFailed = [&](const std::string& what, int error) {
-        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << '\n';
+    const auto writeFailed = [&](const std::string& what, int error, const std::string& detail = {}) {
+        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << detail << '\n';
         return kExitRuntimeError;
     };
     const auto emit = [&](std::string_view text) {
@@ -372,7 +372,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (code != kExitOk || fileFormat) return code;
     if (p.output && *p.output != "-") {
         const files::WriteResult written = files::WriteFileSafely(*p.output, text);
-        return written ? kExitOk : writeFailed(EchoText(*p.output), written.error);
+        // The safe writer's own words (a held lock, where the old bytes were saved) follow.
+        return written ? kExitOk : writeFailed(EchoText(*p.output), written.error, written.detail());
     }
     return emit(text);
 }
