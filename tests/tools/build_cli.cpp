@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QProcess>
 
 #include <sstream>
@@ -119,6 +123,7 @@ private slots:
     void closedStdout();
     void outputFile_data();
     void outputFile();
+    void outputFileHeldByAnother();
     void fileFormats();
 };
 
@@ -441,6 +446,32 @@ void CliTest::outputFile()
                  && missing.err.endsWith(": Error Number 76 : Path not found\n"),
              missing.err.constData());
     QCOMPARE(missing.out, QByteArray());
+}
+
+// A table written while another program holds the file: refused with the writer's reason,
+// the file left whole.
+void CliTest::outputFileHeldByAnother()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("held.csv");
+    const QByteArray old("the old table");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const int lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+    const Result r = runTool({"--format", "csv", "--output", path, "ribs", "36", "9"});
+    ::close(lock);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("orvanta-build: cannot write " + QFile::encodeName(path) + ": Error Number ")
+                 && r.err.contains("another program is saving this file") && r.err.count('\n') == 1,
+             r.err.constData());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 // A format registered by the program (as the drawings are) gets the checked request; its
