@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "sheets/Nesting.h"
 #include "tables/TableFormat.h"
 
 namespace orvanta::sheets {
@@ -10,6 +12,14 @@ namespace orvanta::sheets {
 namespace {
 
 constexpr int kParabolaSteps = 240;
+// Lines of a label block, in its text height.
+constexpr double kLineSpacing = 1.6;
+// Outlines for the layout follow arcs in steps of this many degrees.
+constexpr double kOutlineStepDeg = 2;
+// The layout tracks free space in cells of this many millimetres, or of this share of the
+// largest piece when that is coarser.
+constexpr double kNestCellMm = 2;
+constexpr double kNestCellShare = 1.0 / 600;
 constexpr double kStationLabelSpacingMm = 6;
 constexpr double kStationLineSpacingMm = 2;
 
@@ -35,7 +45,8 @@ void AddLines(DrawingPiece& piece, DrawingPoint at, const std::vector<std::strin
     for (std::size_t i = 0; i < lines.size(); ++i) {
         piece.add(
             DrawingRole::Label,
-            DrawingText {{at.x, at.y - static_cast<double>(i) * 1.6 * height}, lines[i], height, anchor, 0});
+            DrawingText {
+                {at.x, at.y - static_cast<double>(i) * kLineSpacing * height}, lines[i], height, anchor, 0});
     }
 }
 
@@ -72,31 +83,14 @@ std::vector<DrawingPoint> OffsetChain(const std::vector<DrawingPoint>& chain, do
     return out;
 }
 
-// Shelf packing: left to right, a new row under the tallest piece of the last one.
-void LayOutRows(std::vector<DrawingPiece>& pieces, double gap)
+double NestCell(const std::vector<NestItem>& items, double gap, const DishLabel& dish)
 {
-    double area = 0;
-    double widest = 0;
-    for (const auto& p : pieces) {
-        const DrawingExtents e = p.extents();
-        area += (e.width() + gap) * (e.height() + gap);
-        widest = std::max(widest, e.width());
+    double largest = 0;
+    for (const auto& item : items) {
+        const DrawingExtents e = item.piece.extents();
+        largest = std::max({largest, e.width(), e.height()});
     }
-    const double rowWidth = std::max(widest, 1.5 * std::sqrt(area));
-    double x = 0;
-    double top = 0;
-    double rowHeight = 0;
-    for (auto& p : pieces) {
-        const DrawingExtents e = p.extents();
-        if (x > 0 && x + e.width() > rowWidth) {
-            top -= rowHeight + gap;
-            x = 0;
-            rowHeight = 0;
-        }
-        p.translate(x - e.minX, top - e.maxY);
-        x += e.width() + gap;
-        rowHeight = std::max(rowHeight, e.height());
-    }
+    return std::max({Mm(dish, kNestCellMm), largest * kNestCellShare, gap / 4});
 }
 
 Drawing Titled(const char* name, const DishLabel& dish)
@@ -204,6 +198,52 @@ Drawing BuildRibDrawing(const RibInput& in)
     return drawing;
 }
 
+namespace {
+
+double TextWidth(const std::string& text, double height)
+{
+    DrawingText probe {{0, 0}, text, height, TextAnchor::BottomLeft, 0};
+    return ExtentsOf(probe).width();
+}
+
+// Where a block of lines (centred on x = 0, bottom line at the returned height) fits inside
+// an annular sector about the origin, symmetric about +y; nothing when it does not.
+std::optional<double> BlockBottomInSector(double width, double height, double ri, double ro, double thetaDeg,
+                                          double clearance)
+{
+    double bottom = ri + clearance;
+    if (thetaDeg < 180) {
+        const double half = thetaDeg / 2 * kPi / 180;
+        bottom = std::max(bottom, (width / 2 + clearance) / std::tan(half));
+    }
+    const double top = bottom + height;
+    if (std::hypot(width / 2, top) > ro - clearance) return std::nullopt;
+    return bottom;
+}
+
+// The annular sector's outline, tab included, for laying the pieces out.
+std::vector<DrawingPoint> SectorOutline(double ri, double ro, double a0, double a1, double seam)
+{
+    std::vector<DrawingPoint> out;
+    const int steps = std::max(8, static_cast<int>(std::ceil((a1 - a0) / kOutlineStepDeg)));
+    for (int i = 0; i <= steps; ++i) out.push_back(Polar(ro, a0 + (a1 - a0) * i / steps));
+    if (seam > 0) {
+        const DrawingPoint n = Polar(1, a1 + 90);
+        const DrawingPoint o = Polar(ro, a1);
+        const DrawingPoint in = Polar(ri, a1);
+        out.push_back({o.x + seam * n.x, o.y + seam * n.y});
+        out.push_back({in.x + seam * n.x, in.y + seam * n.y});
+    }
+    if (ri > 0) {
+        for (int i = steps; i >= 0; --i) out.push_back(Polar(ri, a0 + (a1 - a0) * i / steps));
+    } else {
+        out.push_back({0, 0});
+    }
+    return out;
+}
+
+}  // namespace
+
 Drawing BuildRingsDrawing(const RingsInput& in)
 {
     const DishLabel& dish = in.dish;
@@ -211,14 +251,21 @@ Drawing BuildRingsDrawing(const RingsInput& in)
     const double label = Mm(dish, kLabelMm);
     const double small = Mm(dish, kSmallLabelMm);
     const double mark = Mm(dish, kMarkMm);
+    const double gap = in.seam + Mm(dish, kNestGapMm);
+    const double lineHeight = kLineSpacing * small;
 
-    std::vector<DrawingPiece> pieces;
-    for (const auto& ring : in.rings) {
+    std::vector<NestItem> items;
+    std::vector<std::string> legend;
+    bool samePieces = true;
+    for (std::size_t k = 0; k < in.rings.size(); ++k) {
+        const Ring& ring = in.rings[k];
+        const int count = k < in.piecesPerRing.size() ? in.piecesPerRing[k] : in.pieces;
+        samePieces = samePieces && count == in.pieces;
         DrawingPiece piece;
         piece.id = "ring-" + std::to_string(ring.ring);
         const double ro = ring.outerRadius;
         const double ri = ring.innerRadius;
-        const double theta = ring.pieceAngleDeg;
+        const double theta = ring.angleDeg / count;
         // Symmetric about +y with the apex at the origin: the arcs are centred on it.
         const double a0 = 90 - theta / 2;
         const double a1 = 90 + theta / 2;
@@ -240,30 +287,14 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         } else {
             piece.add(DrawingRole::Cut, DrawingLine {innerEnd, outerEnd});
         }
-        // The apex is the trammel's pivot. When it lies far outside the piece, the drawing shows
-        // the way to it instead, so that narrow pieces of a shallow dish stay a few pages.
+        piece.outlines.push_back(SectorOutline(ri, ro, a0, a1, in.seam));
         // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
         const double tick = std::min(2 * mark, (ro - ri) / 4);
-        piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
+        if (ri > 0) piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
         piece.add(DrawingRole::Mark, DrawingLine {{0, ro - tick}, {0, ro}});
         const bool apexNear = theta >= 180 || ri <= ro - ri;
-        double besideX = ro + label;
-        if (apexNear) {
-            piece.add(DrawingRole::Mark, DrawingMark {{0, 0}, mark, MarkShape::Cross});
-            if (ri > 0) {
-                piece.add(DrawingRole::Mark, DrawingLine {{0, 0}, {0, ri}});
-                const DrawingText word {{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
-                piece.add(DrawingRole::Label, word);
-                // Words beside a small cone reach down past the apex: keep them clear of its name.
-                besideX = std::max(besideX, ExtentsOf(word).maxX + label);
-            }
-        } else {
-            const double reach = 0.35 * (ro - ri);
-            piece.add(DrawingRole::Mark, DrawingLine {Polar(ri, a0), Polar(ri - reach, a0)});
-            piece.add(DrawingRole::Mark, DrawingLine {innerEnd, Polar(ri - reach, a1)});
-            piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri - reach}});
-        }
-        const std::string cut = "cut " + std::to_string(in.pieces);
+
+        const std::string cut = "cut " + std::to_string(count);
         std::vector<std::string> lines = {
             "ring " + std::to_string(ring.ring) + ", " + cut,
             "outer radius " + WithUnit(dish, ro),
@@ -271,33 +302,101 @@ Drawing BuildRingsDrawing(const RingsInput& in)
             "angle " + ThreeDecimals(theta, dish.sep) + "\u00b0",
         };
         if (!apexNear) lines.push_back("apex " + WithUnit(dish, ri) + " below the inner arc");
-        // Words in the middle of the band, or beside a cone too small to hold them.
-        const double mid = (ri + ro) / 2;
-        const double lineHeight = 1.6 * small;
-        const double block = lineHeight * static_cast<double>(lines.size());
-        const DrawingPoint at =
-            ro - ri > block + small ? DrawingPoint {0, mid + block / 2} : DrawingPoint {besideX, ro};
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            piece.add(DrawingRole::Label,
-                      DrawingText {{at.x, at.y - static_cast<double>(i) * lineHeight},
-                                   lines[i],
-                                   small,
-                                   at.x == 0 ? TextAnchor::BottomCentre : TextAnchor::BottomLeft,
-                                   0});
+        // The words inside the band, above the inner tick; a band too narrow for them holds the
+        // ring's number alone and the legend holds the rest.
+        const double clearance = tick + small;
+        const std::vector<std::vector<std::string>> choices = {
+            lines, {lines.front()}, {std::to_string(ring.ring)}};
+        bool full = false;
+        for (std::size_t c = 0; c < choices.size(); ++c) {
+            double width = 0;
+            for (const auto& line : choices[c]) width = std::max(width, TextWidth(line, small));
+            const double height = lineHeight * static_cast<double>(choices[c].size() - 1) + 1.3 * small;
+            const std::optional<double> bottom =
+                BlockBottomInSector(width, height, ri, ro, theta, std::max(clearance, 0.5 * small));
+            if (!bottom) continue;
+            const double base =
+                *bottom + 0.3 * small + lineHeight * static_cast<double>(choices[c].size() - 1);
+            for (std::size_t i = 0; i < choices[c].size(); ++i) {
+                piece.add(DrawingRole::Label, DrawingText {{0, base - static_cast<double>(i) * lineHeight},
+                                                           choices[c][i],
+                                                           small,
+                                                           TextAnchor::BottomCentre,
+                                                           0});
+            }
+            full = c == 0;
+            break;
         }
-        pieces.push_back(std::move(piece));
+        if (!full) {
+            std::string line = "ring " + std::to_string(ring.ring) + ": " + cut + ", outer "
+                               + WithUnit(dish, ro) + ", inner " + WithUnit(dish, ri) + ", angle "
+                               + ThreeDecimals(theta, dish.sep) + "\u00b0";
+            legend.push_back(std::move(line));
+        }
+        NestItem item;
+        item.piece = std::move(piece);
+        item.polar = true;
+        item.innerRadius = ri;
+        item.outerRadius = std::hypot(ro, in.seam);
+        item.turns =
+            theta >= 180 ? std::vector<double> {45, 135, 225, 315} : std::vector<double> {0, 180, 90, 270};
+        items.push_back(std::move(item));
     }
-    LayOutRows(pieces, Mm(dish, kPieceGapMm));
 
     DrawingPiece title;
     title.id = "rings-title";
     std::string seam = in.seam > 0 ? ", seam tab " + WithUnit(dish, in.seam) : "";
-    AddLines(
-        title, {0, 0},
-        {"rings: " + drawing.title, "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam},
-        label, TextAnchor::BottomLeft);
-    title.translate(0, 3.5 * label);
-    drawing.pieces.push_back(std::move(title));
+    std::vector<std::string> head = {
+        "rings: " + drawing.title, samePieces
+                                       ? "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam
+                                       : "each ring once: cut it as often as it says" + seam};
+    AddLines(title, {0, 0}, head, label, TextAnchor::BottomLeft);
+    AddLines(title, {0, -kLineSpacing * label * static_cast<double>(head.size())}, legend, small,
+             TextAnchor::BottomLeft);
+    NestItem titleItem;
+    titleItem.piece = std::move(title);
+    titleItem.turns = {0};
+    items.push_back(std::move(titleItem));
+
+    std::vector<DrawingPiece> pieces;
+    for (const auto& item : items) pieces.push_back(item.piece);
+    const std::vector<NestPlacement> places = NestPieces(items, gap, NestCell(items, gap, dish));
+    for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
+
+    // One cross for the rings that share an apex, the trammel's pivot, on the innermost of them
+    // when it lies near enough to be printed; a far apex is given by its distance instead.
+    std::vector<bool> done(in.rings.size(), false);
+    for (std::size_t k = 0; k < in.rings.size(); ++k) {
+        if (done[k]) continue;
+        const DrawingPoint apex = places[k].apply(DrawingPoint {0, 0});
+        std::size_t innermost = k;
+        for (std::size_t j = k; j < in.rings.size(); ++j) {
+            const DrawingPoint other = places[j].apply(DrawingPoint {0, 0});
+            if (std::hypot(other.x - apex.x, other.y - apex.y)
+                > 1e-9 * std::max(1.0, in.rings.back().outerRadius))
+                continue;
+            done[j] = true;
+            if (in.rings[j].innerRadius < in.rings[innermost].innerRadius) innermost = j;
+        }
+        const Ring& ring = in.rings[innermost];
+        const double ri = ring.innerRadius;
+        const double ro = ring.outerRadius;
+        const int count = innermost < in.piecesPerRing.size() ? in.piecesPerRing[innermost] : in.pieces;
+        if (!(ring.angleDeg / count >= 180 || ri <= ro - ri)) continue;
+        DrawingPiece& piece = pieces[innermost];
+        piece.add(DrawingRole::Mark, DrawingMark {apex, mark, MarkShape::Cross});
+        if (ri > 0) {
+            const DrawingText word {
+                {apex.x + mark / 2, apex.y - small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
+            const DrawingExtents e = ExtentsOf(word);
+            const double reach = std::max(
+                {std::hypot(e.maxX - apex.x, e.maxY - apex.y), std::hypot(e.maxX - apex.x, e.minY - apex.y)});
+            if (reach < ri - gap) piece.add(DrawingRole::Label, word);
+        }
+    }
+    // The title first, then the rings, as the pages number them.
+    drawing.pieces.push_back(std::move(pieces.back()));
+    pieces.pop_back();
     for (auto& p : pieces) drawing.pieces.push_back(std::move(p));
     return drawing;
 }

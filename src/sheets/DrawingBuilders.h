@@ -34,6 +34,7 @@ struct RingsInput {
     DishLabel dish;
     std::vector<Ring> rings;  // pieceAngleDeg is what one piece spans
     int pieces = 1;  // identical pieces per ring
+    std::vector<int> piecesPerRing;  // when rings are cut in different counts; empty: pieces
     double seam = 0;  // width of the overlap tab, 0 for none
 };
 
@@ -56,5 +57,7 @@ constexpr double kLabelMm = 4;
 constexpr double kSmallLabelMm = 3;
 constexpr double kMarkMm = 6;
 constexpr double kPieceGapMm = 12;
+// Between nested pieces, on top of the seam allowance: room for the knife.
+constexpr double kNestGapMm = 3;
 
 }  // namespace orvanta::sheets

@@ -86,3 +86,16 @@ inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftM
     if (across.size() != 2 || down.size() != 2) return std::nullopt;
     return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0])};
 }
+
+// The calibration square whose bottom edge lies at bottomMm, wherever it stands along the
+// page's foot: every dark run across its middle height is tried as its left edge.
+inline std::optional<SquareSides> FindSquare(const QImage& page, double bottomMm, double sideMm)
+{
+    const int midY = static_cast<int>(PixelsFromMm(bottomMm - sideMm / 2));
+    for (double left : DarkRuns(page, true, midY, 0, page.width() - 1)) {
+        const auto sides = MeasureSquare(page, MmFromPixels(left), bottomMm, sideMm);
+        if (sides && std::abs(sides->width - sideMm) < 0.5 && std::abs(sides->height - sideMm) < 0.5)
+            return sides;
+    }
+    return std::nullopt;
+}
