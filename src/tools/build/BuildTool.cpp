@@ -8,7 +8,6 @@
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 #include "dish/InputChecks.h"
-#include "tools/listing/ListingTool.h"
 #include "orvanta/Version.h"
 #include "tools/common/ToolOutput.h"
 

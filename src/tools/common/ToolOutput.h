@@ -7,6 +7,11 @@
 
 namespace orvanta {
 
+// Exit codes of both tools: done, a failed write or run-time error, refused input.
+constexpr int kExitOk = 0;
+constexpr int kExitRuntimeError = 1;
+constexpr int kExitRefused = 2;
+
 // Writes the text and flushes it; returns 0, or the errno of the write that failed (EIO
 // when the stream leaves none). Checked after every write, so that a later call cannot
 // overwrite the reason of the first failure.

@@ -5,12 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanta {
+#include "tools/common/ToolOutput.h"
 
-// Exit codes of orvanta-listing.
-constexpr int kExitOk = 0;
-constexpr int kExitRuntimeError = 1;
-constexpr int kExitRefused = 2;
+namespace orvanta {
 
 // Runs the listing tool on its arguments (without the program name); writes the result to
 // out and messages to err, and returns the exit code.

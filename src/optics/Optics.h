@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Monte Carlo ray tracing of a parabolic dish as built from straight pieces: one specular
+// reflection, exact intersections with the pieces, a sun disc, slope and tracking errors.
+// Standard library only.
+//
+// Lengths are in one unit of the caller's choice; the power and the flux assume metres
+// (irradiance in W/m^2). The dish's axis is +z with the vertex at the origin and the
+// paraboloid z = (x^2 + y^2) / (4 f).
+
+namespace orvanta::optics {
+
+// Angular radius of the sun's disc, radians (0.2664 degrees).
+inline constexpr double kSunAngularRadius = 4.65e-3;
+
+enum class Surface {
+    smooth,  // the true paraboloid
+    rings,   // N = S/2 cones through the half-rib polyline r_j = j R / N
+    petals,  // k panels, each straight across between its two edge meridians
+    facets,  // k x N flat trapezoids with their corners on the paraboloid
+};
+
+enum class Aperture {
+    round,   // the dish cut at radius R
+    square,  // cut by the square |x|, |y| <= R (smooth surface only)
+};
+
+enum class Receiver {
+    disc,    // flat, diameter W, facing the dish
+    square,  // flat, side W, facing the dish
+    ball,    // sphere, diameter W
+    pot,     // closed upright cylinder, diameter W, height H
+};
+
+struct TraceSettings {
+    double diameter = 1;     // D
+    double focalLength = 0.25;  // f
+    Surface surface = Surface::rings;
+    int segments = 16;       // S, even, 2..1000: rings and facets have N = S/2 bands
+    int petals = 12;         // k, 3..360
+    Aperture aperture = Aperture::round;
+
+    double sunAngle = kSunAngularRadius;  // radians; 0 = parallel rays
+    double trackingErrorDeg = 0;          // tilts the sun's centre in the x-z plane
+    double slopeErrorMrad = 0;            // sigma of the normal along each tangent direction
+
+    Receiver receiver = Receiver::disc;
+    std::optional<double> receiverHeight;  // centre above the vertex; default f
+    std::optional<double> receiverSize;    // W; default D / 6
+    std::optional<double> potHeight;       // H; default 0.75 W
+
+    double irradiance = 1000;  // W/m^2 on the aperture
+    double reflectance = 0.85;
+
+    std::uint64_t rays = 1000000;  // 1..1e9
+    std::uint64_t seed = 1;
+    int threads = 0;               // 0 = every hardware thread
+    int fluxGrid = 101;            // n x n cells over W x W in the plane z = h; 0 = no map
+};
+
+// Rays are traced in blocks of this many; a trace is the same bit for bit for any thread
+// count because every block draws from its own counter-based stream.
+inline constexpr std::uint64_t kRaysPerBlock = 16384;
+
+// Called between blocks with the share of blocks done; return false to stop. Both hooks
+// are consulted from the thread that called Trace, never from a worker.
+struct TraceControl {
+    std::function<bool(double)> progress;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Spot sizes: radii in the receiver plane z = h (for a ball, the distance of closest
+// approach to its centre) of every reflected ray that is not lost, on a floating-point
+// histogram: 2^12 bins per octave (relative width 2.4e-4) over 38 octaves from
+// about D * 2^-30. Rays that never rise through the plane have no radius.
+struct SpotHistogram {
+    static constexpr int kBinsPerOctaveLog2 = 12;
+    static constexpr int kOctaves = 38;
+    std::vector<std::uint64_t> counts;  // counts[0] also holds every radius below its edge
+    std::uint64_t beyond = 0;           // past the last bin, or no radius at all
+    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from
+    double upperEdge(std::size_t bin) const;
+    double lowerEdge(std::size_t bin) const;
+};
+
+struct FluxMap {
+    int n = 0;              // cells per side
+    double extent = 0;      // side of the square map, W
+    std::vector<double> wPerM2;  // row-major, row iy at y = -extent/2 + (iy + 0.5) * cell
+};
+
+struct SurfaceQuality {
+    // Area-weighted (over the plan) rms angle between the built surface's normal and the
+    // paraboloid's at the same plan point, by Gauss-Legendre quadrature piece by piece.
+    double rmsSlopeErrorMrad = 0;
+    // Largest vertical gap between the built surface and the paraboloid (closed forms;
+    // every built surface lies on or above the paraboloid).
+    double maxSag = 0;
+};
+
+struct TraceResult {
+    std::uint64_t rays = 0;        // aperture rays traced
+    std::uint64_t reflected = 0;   // aperture rays that met the dish
+    std::uint64_t onReceiver = 0;  // reflected rays that reach the receiver, shadow ignored
+    std::uint64_t lost = 0;        // reflected rays that meet the dish again first
+    std::uint64_t shaded = 0;      // aperture rays the receiver blocks on the way in
+    std::uint64_t delivered = 0;   // not shaded, reflected and on the receiver
+    bool cancelled = false;
+
+    double intercept = 0;       // onReceiver / reflected
+    double interceptError = 0;  // binomial standard error of the intercept
+    double shading = 0;         // shaded / rays
+    double apertureArea = 0;    // of the plan: pi R^2, D^2 or the inscribed k-gon
+    double powerW = 0;          // G rho A delivered / rays
+    double d90 = 0, d100 = 0;   // spot diameters holding 90 % and 100 % (infinity if none)
+
+    FluxMap flux;
+    double receiverArea = 0;    // disc, square: face; ball: sphere; pot: side and bottom
+    double fluxPeak = 0;        // W/m^2, largest cell whose centre is on the receiver
+    double fluxMean = 0;        // W/m^2, power / receiverArea
+    double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
+
+    SurfaceQuality quality;
+    SpotHistogram spots;
+};
+
+// Throws std::invalid_argument for settings out of range.
+void CheckTraceSettings(const TraceSettings& settings);
+double ApertureArea(const TraceSettings& settings);
+SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
+
+TraceResult Trace(const TraceSettings& settings, const TraceControl& control = {});
+
+// Share of the reflected rays whose spot radius is within half of each diameter, from one
+// trace; for a disc receiver that is the intercept a disc of that diameter would have
+// (linear within a histogram bin).
+std::vector<double> CatchCurve(const TraceResult& result, const std::vector<double>& diameters);
+
+}  // namespace orvanta::optics

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "optics/Optics.h"
+
+namespace orvanta::optics {
+
+struct SearchResult {
+    bool found = false;   // false when even the largest count falls short
+    int value = 0;        // the smallest segment or petal count that reaches the share
+    double intercept = 0; // its intercept
+    int traces = 0;       // how many traces the search ran
+    bool cancelled = false;
+};
+
+// The smallest even segment count (2..1000) whose rings dish puts at least percent % of the
+// reflected light on the receiver; every candidate is traced with the base's rays and
+// seed (one seed for all, so the counts are compared on the same rays). Doubling brackets
+// the answer, bisection on even counts narrows it.
+SearchResult SegmentsFor(double percent, const TraceSettings& base, const TraceControl& control = {});
+
+// Likewise the smallest petal count (3..360), for the base's petals or facets surface
+// (petals when the base is neither).
+SearchResult PetalsFor(double percent, const TraceSettings& base, const TraceControl& control = {});
+
+}  // namespace orvanta::optics

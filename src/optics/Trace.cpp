@@ -1,0 +1,482 @@
+#include "optics/Optics.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "optics/Random.h"
+#include "optics/Surfaces.h"
+
+namespace orvanta::optics {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kHistShift = 52 - SpotHistogram::kBinsPerOctaveLog2;
+constexpr std::size_t kHistBins =
+    static_cast<std::size_t>(SpotHistogram::kOctaves) << SpotHistogram::kBinsPerOctaveLog2;
+
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+struct Setup {
+    std::uint64_t seed = 0, rays = 0;
+    double tmin = 0;
+    double sunC = 0;  // 1 - cos(sun angle)
+    V3 e1{1, 0, 0}, e2{0, 1, 0}, e3{0, 0, 1};  // sun frame, e3 towards the sun's centre
+    double sigma = 0;  // radians
+    double h = 0;
+    std::uint64_t histBase = 0;
+    int fluxN = 0;
+    double fluxHalf = 0, fluxInvCell = 0;
+};
+
+struct Tally {
+    std::uint64_t rays = 0, reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
+    std::uint64_t beyond = 0, noSpot = 0;
+    double maxSpot = 0;
+    std::vector<std::uint64_t> hist, flux;
+
+    void add(const Tally& o)
+    {
+        rays += o.rays;
+        reflected += o.reflected;
+        onReceiver += o.onReceiver;
+        lost += o.lost;
+        shaded += o.shaded;
+        delivered += o.delivered;
+        beyond += o.beyond;
+        noSpot += o.noSpot;
+        maxSpot = std::max(maxSpot, o.maxSpot);
+        for (std::size_t i = 0; i < hist.size(); ++i)
+            hist[i] += o.hist[i];
+        for (std::size_t i = 0; i < flux.size(); ++i)
+            flux[i] += o.flux[i];
+    }
+};
+
+// A reflected ray is lost when it meets the dish again before the receiver. One that
+// rises through the dish's top opening is above the whole dish from there on.
+template <class S>
+bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double tReceiver, double tmin)
+{
+    if (r.z > 0) {
+        const double t = (surf.zTop - c.q.z) / r.z;
+        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y))
+            return false;
+    }
+    Contact again;
+    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again))
+        return false;
+    return again.t < tReceiver;
+}
+
+template <class S, class Rc, bool kBall>
+void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t block, Tally& tally)
+{
+    BlockStream rng(st.seed, block);
+    const std::uint64_t first = block * kRaysPerBlock;
+    const std::uint64_t count = std::min(kRaysPerBlock, st.rays - first);
+    const std::uint64_t histBins = tally.hist.size();
+    tally.rays += count;
+    for (std::uint64_t ray = 0; ray < count; ++ray) {
+        double x, y;
+        const int cell = surf.samplePlan(rng, x, y);
+
+        double lx = 0, ly = 0, lz = 1;
+        if (st.sunC > 0) {
+            // rho^2 of a uniform disc point is uniform, so 1 - cos(alpha) = rho^2 (1 - cos(sun))
+            // is uniform in solid angle and (a, b) / rho gives the azimuth.
+            double a, b, r2;
+            do {
+                a = rng.symmetric();
+                b = rng.symmetric();
+                r2 = a * a + b * b;
+            } while (r2 >= 1);
+            lz = 1 - r2 * st.sunC;
+            const double k = std::sqrt(st.sunC * (2 - r2 * st.sunC));
+            lx = a * k;
+            ly = b * k;
+        }
+        const V3 d{-(lx * st.e1.x + ly * st.e2.x + lz * st.e3.x),
+                   -(lx * st.e1.y + ly * st.e2.y + lz * st.e3.y),
+                   -(lx * st.e1.z + ly * st.e2.z + lz * st.e3.z)};
+        const V3 p{x, y, surf.zTop};
+
+        Contact c;
+        const bool hit = surf.exit(p, d, cell, st.tmin, c) && surf.onDish(c);
+        const bool shaded = rc.blocks(p, d, hit ? c.t : kInf);
+        tally.shaded += shaded;
+        if (!hit)
+            continue;
+        ++tally.reflected;
+
+        const V3 n = surf.normal(c);
+        V3 m = n;
+        if (st.sigma > 0) {
+            double g1, g2;
+            rng.normals(g1, g2);
+            g1 *= st.sigma;
+            g2 *= st.sigma;
+            const double tl = 1 / std::sqrt(n.x * n.x + n.z * n.z);
+            const V3 t1{n.z * tl, 0, -n.x * tl};
+            const V3 t2{n.y * t1.z, n.z * t1.x - n.x * t1.z, -n.y * t1.x};
+            m = {n.x + g1 * t1.x + g2 * t2.x, n.y + g1 * t1.y + g2 * t2.y,
+                 n.z + g1 * t1.z + g2 * t2.z};
+            const double ml = 1 / std::sqrt(dot(m, m));
+            m = {m.x * ml, m.y * ml, m.z * ml};
+        }
+        const double dn = 2 * dot(d, m);
+        const V3 r{d.x - dn * m.x, d.y - dn * m.y, d.z - dn * m.z};
+        if (dot(r, n) <= 0) {  // a tilted mirror sending light into the dish
+            ++tally.lost;
+            continue;
+        }
+
+        const double tr = rc.hit(c.q, r, st.tmin);
+        if (lostOnTheWay(surf, c, r, tr, st.tmin)) {
+            ++tally.lost;
+            continue;
+        }
+        if (tr < kInf) {
+            ++tally.onReceiver;
+            tally.delivered += !shaded;
+        }
+
+        bool crosses = false;
+        double px = 0, py = 0;
+        if (r.z > 0) {
+            const double tp = (st.h - c.q.z) / r.z;
+            if (tp > 0) {
+                crosses = true;
+                px = c.q.x + tp * r.x;
+                py = c.q.y + tp * r.y;
+            }
+        }
+        double spot;
+        if constexpr (kBall)
+            spot = rc.spot(c.q, r);
+        else
+            spot = crosses ? std::sqrt(px * px + py * py) : kInf;
+        if (spot < kInf) {
+            tally.maxSpot = std::max(tally.maxSpot, spot);
+            const std::uint64_t b = bitsOf(spot) >> kHistShift;
+            const std::uint64_t i = b < st.histBase ? 0 : b - st.histBase;
+            if (i < histBins)
+                ++tally.hist[i];
+            else
+                ++tally.beyond;
+        } else {
+            ++tally.noSpot;
+        }
+
+        if (crosses && !shaded && st.fluxN > 0) {
+            const double fx = (px + st.fluxHalf) * st.fluxInvCell;
+            const double fy = (py + st.fluxHalf) * st.fluxInvCell;
+            if (fx >= 0 && fy >= 0 && fx < st.fluxN && fy < st.fluxN)
+                ++tally.flux[static_cast<std::size_t>(fy) * st.fluxN + static_cast<std::size_t>(fx)];
+        }
+    }
+}
+
+// Runs fn(block, tally) over every block on the given number of threads; the calling
+// thread watches the control hooks.
+template <class Fn>
+bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control,
+               Fn fn, Tally& total)
+{
+    std::atomic<std::uint64_t> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Tally> tallies(threads, blank);
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (int w = 0; w < threads; ++w) {
+        pool.emplace_back([&, w] {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed))
+                    break;
+                const std::uint64_t b = next.fetch_add(1);
+                if (b >= blocks)
+                    break;
+                fn(b, tallies[w]);
+                done.fetch_add(1);
+                if (control.progress || control.cancel) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    wake.notify_one();
+                }
+            }
+        });
+    }
+    bool cancelled = false;
+    if (control.progress || control.cancel) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (done.load() < blocks) {
+            wake.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            if (control.cancel && control.cancel->load())
+                cancelled = true;
+            else if (control.progress &&
+                     !control.progress(static_cast<double>(done.load()) / blocks))
+                cancelled = true;
+            lock.lock();
+            if (cancelled) {
+                // The workers finish the block they are on and stop.
+                stop = true;
+                break;
+            }
+        }
+    }
+    for (auto& t : pool)
+        t.join();
+    for (const Tally& t : tallies)
+        total.add(t);
+    return cancelled;
+}
+
+template <class S, class Rc, bool kBall>
+bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads,
+              const TraceControl& control, Tally& total)
+{
+    const std::uint64_t blocks = (st.rays + kRaysPerBlock - 1) / kRaysPerBlock;
+    const int used = static_cast<int>(std::min<std::uint64_t>(blocks, threads));
+    return runBlocks(blocks, used, total, control,
+                     [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); },
+                     total);
+}
+
+template <class S>
+bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int threads,
+                     const TraceControl& control, Tally& total)
+{
+    const double W = *s.receiverSize;
+    switch (s.receiver) {
+    case Receiver::disc:
+    case Receiver::square: {
+        DiscReceiver rc;
+        rc.h = *s.receiverHeight;
+        rc.rho2 = W * W / 4;
+        rc.square = s.receiver == Receiver::square;
+        rc.half = W / 2;
+        return runTrace<S, DiscReceiver, false>(st, surf, rc, threads, control, total);
+    }
+    case Receiver::ball: {
+        BallReceiver rc;
+        rc.h = *s.receiverHeight;
+        rc.rho = W / 2;
+        rc.rho2 = W * W / 4;
+        return runTrace<S, BallReceiver, true>(st, surf, rc, threads, control, total);
+    }
+    case Receiver::pot: {
+        PotReceiver rc;
+        rc.z0 = *s.receiverHeight - *s.potHeight / 2;
+        rc.z1 = *s.receiverHeight + *s.potHeight / 2;
+        rc.rho2 = W * W / 4;
+        return runTrace<S, PotReceiver, false>(st, surf, rc, threads, control, total);
+    }
+    }
+    return false;
+}
+
+TraceSettings withDefaults(TraceSettings s)
+{
+    if (!s.receiverHeight)
+        s.receiverHeight = s.focalLength;
+    if (!s.receiverSize)
+        s.receiverSize = s.diameter / 6;
+    if (!s.potHeight)
+        s.potHeight = 0.75 * *s.receiverSize;
+    return s;
+}
+
+}  // namespace
+
+double SpotHistogram::upperEdge(std::size_t bin) const
+{
+    return fromBits((lowestBits + bin + 1) << kHistShift);
+}
+
+double SpotHistogram::lowerEdge(std::size_t bin) const
+{
+    return bin == 0 ? 0.0 : fromBits((lowestBits + bin) << kHistShift);
+}
+
+TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
+{
+    CheckTraceSettings(settings);
+    const TraceSettings s = withDefaults(settings);
+    const double R = s.diameter / 2, f = s.focalLength, W = *s.receiverSize;
+
+    Setup st;
+    st.seed = s.seed;
+    st.rays = s.rays;
+    st.tmin = 1e-9 * s.diameter;
+    st.sunC = 2 * std::sin(s.sunAngle / 2) * std::sin(s.sunAngle / 2);
+    const double th = s.trackingErrorDeg * kPi / 180;
+    st.e3 = {std::sin(th), 0, std::cos(th)};
+    st.e1 = {std::cos(th), 0, -std::sin(th)};
+    st.sigma = s.slopeErrorMrad * 1e-3;
+    st.h = *s.receiverHeight;
+    // Bins start at a power of two near D * 2^-30.
+    const double lowest = std::ldexp(1.0, std::ilogb(s.diameter) - 30);
+    st.histBase = bitsOf(lowest) >> kHistShift;
+    st.fluxN = s.fluxGrid;
+    st.fluxHalf = W / 2;
+    st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / W : 0;
+
+    Tally total;
+    total.hist.assign(kHistBins, 0);
+    total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
+    int threads = s.threads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+
+    const int bands = s.segments / 2;
+    bool cancelled = false;
+    switch (s.surface) {
+    case Surface::smooth: {
+        SmoothSurface surf;
+        surf.f4 = 4 * f;
+        surf.inv2f = 1 / (2 * f);
+        surf.R = R;
+        surf.square = s.aperture == Aperture::square;
+        surf.zTop = (surf.square ? 2 * R * R : R * R) / (4 * f);
+        cancelled = runWithReceiver(s, st, surf, threads, control, total);
+        break;
+    }
+    case Surface::rings: {
+        RingsSurface surf;
+        surf.init(f, R, bands);
+        cancelled = runWithReceiver(s, st, surf, threads, control, total);
+        break;
+    }
+    case Surface::petals: {
+        PetalsSurface surf;
+        surf.init(f, R, s.petals);
+        cancelled = runWithReceiver(s, st, surf, threads, control, total);
+        break;
+    }
+    case Surface::facets: {
+        FacetsSurface surf;
+        surf.init(f, R, s.petals, bands);
+        cancelled = runWithReceiver(s, st, surf, threads, control, total);
+        break;
+    }
+    }
+    if (!cancelled && control.progress)
+        control.progress(1.0);
+
+    TraceResult res;
+    res.cancelled = cancelled;
+    res.rays = total.rays;
+    res.reflected = total.reflected;
+    res.onReceiver = total.onReceiver;
+    res.lost = total.lost;
+    res.shaded = total.shaded;
+    res.delivered = total.delivered;
+    if (res.reflected > 0) {
+        res.intercept = static_cast<double>(res.onReceiver) / res.reflected;
+        res.interceptError = std::sqrt(res.intercept * (1 - res.intercept) / res.reflected);
+    }
+    if (res.rays > 0)
+        res.shading = static_cast<double>(res.shaded) / res.rays;
+    res.apertureArea = ApertureArea(s);
+    const double rayPower =
+        res.rays > 0 ? s.irradiance * s.reflectance * res.apertureArea / res.rays : 0;
+    res.powerW = rayPower * res.delivered;
+
+    res.spots.counts = std::move(total.hist);
+    res.spots.beyond = total.beyond + total.noSpot;
+    res.spots.lowestBits = st.histBase;
+    // Lost rays are left out: the spot holds what is reflected and not lost.
+    const std::uint64_t population = res.reflected - res.lost;
+    const auto spotDiameter = [&](double share) {
+        const auto need = static_cast<std::uint64_t>(std::ceil(share * population));
+        if (population == 0)
+            return 0.0;
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < res.spots.counts.size(); ++i) {
+            sum += res.spots.counts[i];
+            if (sum >= need)
+                return 2 * std::min(res.spots.upperEdge(i), total.maxSpot);
+        }
+        return total.noSpot == 0 && share >= 1 ? 2 * total.maxSpot : kInf;
+    };
+    res.d90 = spotDiameter(0.9);
+    res.d100 = total.noSpot > 0 ? kInf : 2 * total.maxSpot;
+    if (population == 0)
+        res.d100 = 0;
+
+    switch (s.receiver) {
+    case Receiver::disc: res.receiverArea = kPi * W * W / 4; break;
+    case Receiver::square: res.receiverArea = W * W; break;
+    case Receiver::ball: res.receiverArea = kPi * W * W; break;
+    case Receiver::pot: res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4; break;
+    }
+    res.fluxMean = res.powerW / res.receiverArea;
+    if (s.fluxGrid > 0) {
+        const int n = s.fluxGrid;
+        const double cell = W / n;
+        res.flux.n = n;
+        res.flux.extent = W;
+        res.flux.wPerM2.resize(total.flux.size());
+        for (int iy = 0; iy < n; ++iy) {
+            for (int ix = 0; ix < n; ++ix) {
+                const std::size_t k = static_cast<std::size_t>(iy) * n + ix;
+                const double v = total.flux[k] * rayPower / (cell * cell);
+                res.flux.wPerM2[k] = v;
+                const double cx = -W / 2 + (ix + 0.5) * cell, cy = -W / 2 + (iy + 0.5) * cell;
+                if (s.receiver == Receiver::square || cx * cx + cy * cy <= W * W / 4)
+                    res.fluxPeak = std::max(res.fluxPeak, v);
+            }
+        }
+    }
+    if (s.irradiance > 0) {
+        res.peakSuns = res.fluxPeak / s.irradiance;
+        res.meanSuns = res.fluxMean / s.irradiance;
+    }
+    res.quality = ComputeSurfaceQuality(s);
+    return res;
+}
+
+std::vector<double> CatchCurve(const TraceResult& result, const std::vector<double>& diameters)
+{
+    std::vector<double> out;
+    out.reserve(diameters.size());
+    const SpotHistogram& h = result.spots;
+    for (double dia : diameters) {
+        const double r = dia / 2;
+        double caught = 0;
+        for (std::size_t i = 0; i < h.counts.size(); ++i) {
+            const double lo = h.lowerEdge(i), hi = h.upperEdge(i);
+            if (hi <= r) {
+                caught += h.counts[i];
+                continue;
+            }
+            if (r > lo)
+                caught += h.counts[i] * (r - lo) / (hi - lo);
+            break;
+        }
+        out.push_back(result.reflected > 0 ? caught / result.reflected : 0);
+    }
+    return out;
+}
+
+}  // namespace orvanta::optics

@@ -1,0 +1,202 @@
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+#include "optics/Optics.h"
+#include "optics/Search.h"
+
+using namespace orvanta::optics;
+
+namespace {
+
+TraceSettings dish(Surface surface)
+{
+    TraceSettings s;
+    s.diameter = 1;
+    s.focalLength = 0.5;
+    s.surface = surface;
+    s.receiverSize = 0.04;
+    s.rays = 200000;
+    s.seed = 5;
+    s.fluxGrid = 0;
+    return s;
+}
+
+double interceptOf(TraceSettings s) { return Trace(s).intercept; }
+
+}  // namespace
+
+class ApiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void catchCurveIsTheInterceptOfEachDisc_data();
+    void catchCurveIsTheInterceptOfEachDisc();
+    void segmentsFor_data();
+    void segmentsFor();
+    void petalsFor();
+    void unreachableShare();
+    void cancelStopsEarly();
+    void progressReachesTheEnd();
+    void refusedSettings_data();
+    void refusedSettings();
+};
+
+void ApiTest::catchCurveIsTheInterceptOfEachDisc_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<double>("slopeError");
+    QTest::newRow("rings") << int(Surface::rings) << 0.0;
+    QTest::newRow("facets with slope error") << int(Surface::facets) << 4.0;
+}
+
+void ApiTest::catchCurveIsTheInterceptOfEachDisc()
+{
+    QFETCH(int, surface);
+    QFETCH(double, slopeError);
+    TraceSettings s = dish(Surface(surface));
+    s.slopeErrorMrad = slopeError;
+    const std::vector<double> sizes{0.005, 0.01, 0.02, 0.04, 0.08};
+    const TraceResult once = Trace(s);
+    QCOMPARE(once.lost, std::uint64_t{0});
+    const std::vector<double> curve = CatchCurve(once, sizes);
+    QCOMPARE(curve.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        s.receiverSize = sizes[i];
+        const double direct = interceptOf(s);
+        // The same rays: only the ones inside the bin at the disc's edge can differ.
+        QVERIFY2(std::fabs(curve[i] - direct) <= 2e-4,
+                 qPrintable(QString("W %1: %2 against %3").arg(sizes[i]).arg(curve[i]).arg(direct)));
+        if (i > 0)
+            QVERIFY(curve[i] >= curve[i - 1]);
+    }
+    QVERIFY(curve.front() < 0.9 * curve.back());
+}
+
+// The answer reaches the share and the even count below it does not.
+void ApiTest::segmentsFor_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::newRow("50 %") << 50.0;
+    QTest::newRow("90 %") << 90.0;
+}
+
+void ApiTest::segmentsFor()
+{
+    QFETCH(double, percent);
+    TraceSettings s = dish(Surface::rings);
+    const SearchResult r = SegmentsFor(percent, s);
+    QVERIFY(r.found);
+    QVERIFY(r.value % 2 == 0 && r.value > 2);
+    s.segments = r.value;
+    QCOMPARE(interceptOf(s), r.intercept);
+    QVERIFY(100 * r.intercept >= percent);
+    s.segments = r.value - 2;
+    QVERIFY(100 * interceptOf(s) < percent);
+    // Doubling up to the bracket and halving it: far fewer traces than counts tried in turn.
+    QVERIFY(r.traces <= 2 * std::ceil(std::log2(r.value)) + 2);
+}
+
+void ApiTest::petalsFor()
+{
+    TraceSettings s = dish(Surface::petals);
+    s.receiverSize = 0.06;
+    const SearchResult r = PetalsFor(80, s);
+    QVERIFY(r.found);
+    QVERIFY(r.value > 3);
+    s.petals = r.value;
+    QVERIFY(100 * interceptOf(s) >= 80);
+    s.petals = r.value - 1;
+    QVERIFY(100 * interceptOf(s) < 80);
+}
+
+// A disc smaller than the smooth dish's own spot is never filled, however fine the rings.
+void ApiTest::unreachableShare()
+{
+    TraceSettings s = dish(Surface::rings);
+    s.receiverSize = 0.002;
+    s.rays = 20000;
+    const SearchResult r = SegmentsFor(99, s);
+    QVERIFY(!r.found);
+    QVERIFY(!r.cancelled);
+}
+
+void ApiTest::cancelStopsEarly()
+{
+    TraceSettings s = dish(Surface::facets);
+    s.rays = 200000000;
+    s.threads = 2;
+    int calls = 0;
+    TraceControl control;
+    control.progress = [&](double) { return ++calls < 2; };
+    const TraceResult r = Trace(s, control);
+    QVERIFY(r.cancelled);
+    QVERIFY(r.rays < s.rays / 10);
+    QVERIFY(r.rays % kRaysPerBlock == 0);
+
+    std::atomic<bool> stop{true};
+    const TraceResult none = Trace(s, {nullptr, &stop});
+    QVERIFY(none.cancelled);
+    QVERIFY(none.rays < s.rays / 10);
+
+    const SearchResult search = SegmentsFor(90, s, {nullptr, &stop});
+    QVERIFY(search.cancelled);
+    QVERIFY(!search.found);
+}
+
+void ApiTest::progressReachesTheEnd()
+{
+    TraceSettings s = dish(Surface::rings);
+    s.rays = 40 * kRaysPerBlock;
+    double last = -1;
+    bool rising = true;
+    TraceControl control;
+    control.progress = [&](double share) {
+        rising = rising && share >= last;
+        last = share;
+        return true;
+    };
+    const TraceResult r = Trace(s, control);
+    QVERIFY(!r.cancelled);
+    QVERIFY(rising);
+    QCOMPARE(last, 1.0);
+    QCOMPARE(r.rays, s.rays);
+}
+
+void ApiTest::refusedSettings_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("odd segments") << 0;
+    QTest::newRow("too many segments") << 1;
+    QTest::newRow("two petals") << 2;
+    QTest::newRow("square petals") << 3;
+    QTest::newRow("no rays") << 4;
+    QTest::newRow("negative slope error") << 5;
+    QTest::newRow("zero focal length") << 6;
+    QTest::newRow("receiver of size 0") << 7;
+    QTest::newRow("reflectance above 1") << 8;
+}
+
+void ApiTest::refusedSettings()
+{
+    QFETCH(int, which);
+    TraceSettings s = dish(Surface::rings);
+    switch (which) {
+    case 0: s.segments = 15; break;
+    case 1: s.segments = 1002; break;
+    case 2: s.surface = Surface::petals; s.petals = 2; break;
+    case 3: s.surface = Surface::petals; s.aperture = Aperture::square; break;
+    case 4: s.rays = 0; break;
+    case 5: s.slopeErrorMrad = -1; break;
+    case 6: s.focalLength = 0; break;
+    case 7: s.receiverSize = 0.0; break;
+    case 8: s.reflectance = 1.5; break;
+    }
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Trace(s));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ComputeSurfaceQuality(s));
+}
+
+QTEST_APPLESS_MAIN(ApiTest)
+#include "api.moc"

@@ -1,0 +1,394 @@
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "optics/Optics.h"
+
+using namespace orvanta::optics;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+#define VERIFY_WITHIN(actual, expected, tolerance)                                             \
+    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                  \
+             qPrintable(QString("%1 = %2, expected %3 +- %4")                                  \
+                            .arg(#actual)                                                      \
+                            .arg(double(actual), 0, 'g', 10)                                   \
+                            .arg(double(expected), 0, 'g', 10)                                 \
+                            .arg(double(tolerance), 0, 'g', 3)))
+
+TraceSettings dish(double D, double f, Surface surface)
+{
+    TraceSettings s;
+    s.diameter = D;
+    s.focalLength = f;
+    s.surface = surface;
+    s.fluxGrid = 0;
+    s.seed = 11;
+    return s;
+}
+
+// Height of the built surface, written from its description: the rings' half-rib polyline
+// turned about the axis; petals straight across between meridians (the highest of the
+// panels' parabolic cylinders on their own side); facets the highest of every facet's plane
+// (the faceted surface is convex, so it is the upper envelope of its planes).
+double builtHeight(const TraceSettings& s, double x, double y)
+{
+    const double R = s.diameter / 2, f = s.focalLength;
+    const int n = s.segments / 2;
+    const double dr = R / n, r = std::hypot(x, y);
+    const double c = std::cos(kPi / s.petals);
+    switch (s.surface) {
+    case Surface::smooth:
+        return r * r / (4 * f);
+    case Surface::rings: {
+        const int j = std::min(n - 1, static_cast<int>(r / dr));
+        const double r0 = j * dr, r1 = r0 + dr;
+        const double z0 = r0 * r0 / (4 * f), z1 = r1 * r1 / (4 * f);
+        return z0 + (z1 - z0) * (r - r0) / dr;
+    }
+    case Surface::petals: {
+        double z = 0;
+        for (int i = 0; i < s.petals; ++i) {
+            const double u = std::max(0.0, x * std::cos(2 * kPi * i / s.petals) +
+                                               y * std::sin(2 * kPi * i / s.petals));
+            z = std::max(z, u * u / (4 * f * c * c));
+        }
+        return z;
+    }
+    case Surface::facets: {
+        double z = 0;
+        for (int i = 0; i < s.petals; ++i) {
+            const double u = x * std::cos(2 * kPi * i / s.petals) + y * std::sin(2 * kPi * i / s.petals);
+            for (int j = 0; j < n; ++j) {
+                // Through the corners at u = c r_j and c r_j+1 on the panel's centre line.
+                const double u0 = c * j * dr, u1 = c * (j + 1) * dr;
+                const double z0 = (j * dr) * (j * dr) / (4 * f), z1 = ((j + 1) * dr) * ((j + 1) * dr) / (4 * f);
+                z = std::max(z, z0 + (z1 - z0) * (u - u0) / (u1 - u0));
+            }
+        }
+        return z;
+    }
+    }
+    return 0;
+}
+
+bool inPlan(const TraceSettings& s, double x, double y)
+{
+    const double R = s.diameter / 2;
+    if (s.surface == Surface::smooth || s.surface == Surface::rings)
+        return x * x + y * y <= R * R;
+    for (int i = 0; i < s.petals; ++i) {
+        const double u = x * std::cos(2 * kPi * i / s.petals) + y * std::sin(2 * kPi * i / s.petals);
+        if (u > R * std::cos(kPi / s.petals))
+            return false;
+    }
+    return true;
+}
+
+struct Brute {
+    double rmsMrad, maxSag;
+};
+
+// Midpoint rule over a grid on the plan; the built normal from central differences.
+Brute bruteQuality(const TraceSettings& s, int cells)
+{
+    const double R = s.diameter / 2, f = s.focalLength, h = 1e-7 * R;
+    const double step = 2 * R / cells;
+    double sum = 0, area = 0, sag = 0;
+    for (int iy = 0; iy < cells; ++iy) {
+        for (int ix = 0; ix < cells; ++ix) {
+            const double x = -R + (ix + 0.5) * step, y = -R + (iy + 0.5) * step;
+            if (!inPlan(s, x, y))
+                continue;
+            const double gx = (builtHeight(s, x + h, y) - builtHeight(s, x - h, y)) / (2 * h);
+            const double gy = (builtHeight(s, x, y + h) - builtHeight(s, x, y - h)) / (2 * h);
+            const double px = x / (2 * f), py = y / (2 * f);
+            const double dotp = (gx * px + gy * py + 1) /
+                                (std::sqrt(1 + gx * gx + gy * gy) * std::sqrt(1 + px * px + py * py));
+            const double a = std::acos(std::min(1.0, dotp));
+            sum += a * a;
+            area += 1;
+            sag = std::max(sag, builtHeight(s, x, y) - (x * x + y * y) / (4 * f));
+        }
+    }
+    return {1e3 * std::sqrt(sum / area), sag};
+}
+
+}  // namespace
+
+class SurfacesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleCone();
+    void convergence_data();
+    void convergence();
+    void sameBitsOnAnyThreads_data();
+    void sameBitsOnAnyThreads();
+    void shading_data();
+    void shading();
+    void surfaceQuality_data();
+    void surfaceQuality();
+    void ringsSlopeErrorOfShallowDish();
+    void smoothPeakFlux();
+    void sanityFigures_data();
+    void sanityFigures();
+};
+
+// One cone z = s r through the vertex and the rim, s = R / (4f), under parallel rays. The
+// normal leans alpha = atan(s) towards the axis, so a ray down at radius r leaves at 2 alpha
+// from the vertical towards the axis and meets the plane z = h at the signed radius
+// rho(r) = r - (h - s r) tan(2 alpha). A disc of radius w catches the r with |rho| <= w, a
+// share (r_hi^2 - r_lo^2) / R^2 of the aperture; the spot's edge is the larger of |rho| at
+// the vertex and at the rim.
+void SurfacesTest::singleCone()
+{
+    const double D = 1, R = 0.5, f = 0.5, w = 0.15;
+    TraceSettings s = dish(D, f, Surface::rings);
+    s.segments = 2;
+    s.sunAngle = 0;
+    s.receiverSize = 2 * w;
+    s.rays = 2000000;
+    const TraceResult r = Trace(s);
+
+    const double slope = R / (4 * f), T = std::tan(2 * std::atan(slope)), h = f;
+    const auto rho = [&](double rr) { return rr * (1 + slope * T) - h * T; };
+    const double lo = std::clamp((h * T - w) / (1 + slope * T), 0.0, R);
+    const double hi = std::clamp((h * T + w) / (1 + slope * T), 0.0, R);
+    const double share = (hi * hi - lo * lo) / (R * R);
+    VERIFY_WITHIN(r.intercept, share, 4 * r.interceptError);
+    const double edge = std::max(std::fabs(rho(0)), std::fabs(rho(R)));
+    QVERIFY(r.d100 <= 2 * edge * (1 + 1e-12));
+    VERIFY_WITHIN(r.d100, 2 * edge, 1e-3 * edge);
+    QCOMPARE(r.lost, std::uint64_t{0});
+    QCOMPARE(r.reflected, r.rays);
+    // The vertex has no slope error of its own; a cone's slope differs from the parabola's.
+    QVERIFY(r.quality.rmsSlopeErrorMrad > 0);
+}
+
+// Finer pieces approach the paraboloid: the gap to the smooth dish's intercept shrinks
+// with the count, traced on the same rays.
+void SurfacesTest::convergence_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("coarseSegments");
+    QTest::addColumn<int>("coarsePetals");
+    QTest::addColumn<int>("fineSegments");
+    QTest::addColumn<int>("finePetals");
+    QTest::newRow("rings") << int(Surface::rings) << 40 << 12 << 1000 << 12;
+    QTest::newRow("petals") << int(Surface::petals) << 16 << 24 << 16 << 360;
+    QTest::newRow("facets") << int(Surface::facets) << 40 << 24 << 1000 << 360;
+}
+
+void SurfacesTest::convergence()
+{
+    QFETCH(int, surface);
+    QFETCH(int, coarseSegments);
+    QFETCH(int, coarsePetals);
+    QFETCH(int, fineSegments);
+    QFETCH(int, finePetals);
+    TraceSettings s = dish(1, 0.6, Surface::smooth);
+    s.receiverSize = 0.016;  // a little under twice the smooth dish's whole spot
+    s.rays = 1000000;
+    const TraceResult smooth = Trace(s);
+    s.surface = Surface(surface);
+    s.segments = coarseSegments;
+    s.petals = coarsePetals;
+    const TraceResult coarse = Trace(s);
+    s.segments = fineSegments;
+    s.petals = finePetals;
+    const TraceResult fine = Trace(s);
+    const double coarseGap = std::fabs(coarse.intercept - smooth.intercept);
+    const double fineGap = std::fabs(fine.intercept - smooth.intercept);
+    QVERIFY2(coarseGap > 0.05, qPrintable(QString::number(coarseGap)));
+    QVERIFY2(fineGap < 0.2 * coarseGap && fineGap < 0.02,
+             qPrintable(QString("%1 %2").arg(coarseGap).arg(fineGap)));
+    // Petals stay flat across, so their slope error falls only as 1/k: ten times finer
+    // pieces, ten times smaller error at least.
+    QVERIFY(std::fabs(fine.d90 - smooth.d90) < 0.5 * std::fabs(coarse.d90 - smooth.d90));
+    QVERIFY(fine.d90 > smooth.d90);
+    QVERIFY(fine.quality.rmsSlopeErrorMrad < 0.1 * coarse.quality.rmsSlopeErrorMrad);
+}
+
+void SurfacesTest::sameBitsOnAnyThreads_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("receiver");
+    QTest::newRow("smooth ball") << int(Surface::smooth) << int(Receiver::ball);
+    QTest::newRow("rings disc") << int(Surface::rings) << int(Receiver::disc);
+    QTest::newRow("petals pot") << int(Surface::petals) << int(Receiver::pot);
+    QTest::newRow("facets square") << int(Surface::facets) << int(Receiver::square);
+}
+
+void SurfacesTest::sameBitsOnAnyThreads()
+{
+    QFETCH(int, surface);
+    QFETCH(int, receiver);
+    TraceSettings s = dish(1.5, 0.5, Surface(surface));
+    s.receiver = Receiver(receiver);
+    s.receiverSize = 0.03;
+    s.slopeErrorMrad = 3;
+    s.trackingErrorDeg = 0.3;
+    s.rays = 5 * kRaysPerBlock + 321;  // a part block at the end
+    s.fluxGrid = 41;
+    s.threads = 1;
+    const TraceResult one = Trace(s);
+    s.threads = 8;
+    const TraceResult eight = Trace(s);
+    QCOMPARE(one.rays, s.rays);
+    QCOMPARE(eight.rays, s.rays);
+    QCOMPARE(eight.reflected, one.reflected);
+    QCOMPARE(eight.onReceiver, one.onReceiver);
+    QCOMPARE(eight.lost, one.lost);
+    QCOMPARE(eight.shaded, one.shaded);
+    QCOMPARE(eight.delivered, one.delivered);
+    QCOMPARE(eight.d90, one.d90);
+    QCOMPARE(eight.d100, one.d100);
+    QVERIFY(eight.spots.counts == one.spots.counts);
+    QVERIFY(eight.flux.wPerM2 == one.flux.wPerM2);
+    QVERIFY(one.onReceiver > 0 && one.onReceiver < one.reflected);
+    // Another seed draws other rays.
+    s.seed = 12;
+    QVERIFY(Trace(s).spots.counts != one.spots.counts);
+}
+
+// The receiver's shadow on the aperture plane, for any sun direction, has the area of its
+// projection along that direction: a level disc or square keeps its own area, a ball casts
+// an ellipse of pi rho^2 / cos(tilt). The penumbra stays inside the aperture here.
+void SurfacesTest::shading_data()
+{
+    QTest::addColumn<int>("receiver");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("tiltDeg");
+    QTest::addColumn<double>("shadowArea");
+    QTest::newRow("disc") << int(Receiver::disc) << 0.3 << 0.0 << kPi * 0.15 * 0.15;
+    QTest::newRow("disc, tracking off by 5 degrees") << int(Receiver::disc) << 0.3 << 5.0 << kPi * 0.15 * 0.15;
+    QTest::newRow("square") << int(Receiver::square) << 0.2 << 0.0 << 0.04;
+    QTest::newRow("ball, 10 degrees") << int(Receiver::ball) << 0.2 << 10.0
+                                      << kPi * 0.01 / std::cos(10 * kPi / 180);
+}
+
+void SurfacesTest::shading()
+{
+    QFETCH(int, receiver);
+    QFETCH(double, size);
+    QFETCH(double, tiltDeg);
+    QFETCH(double, shadowArea);
+    TraceSettings s = dish(2, 0.8, Surface::rings);
+    s.receiver = Receiver(receiver);
+    s.receiverSize = size;
+    s.trackingErrorDeg = tiltDeg;
+    s.rays = 1000000;
+    const TraceResult r = Trace(s);
+    const double share = shadowArea / r.apertureArea;
+    VERIFY_WITHIN(r.shading, share, 4 * std::sqrt(share * (1 - share) / r.rays));
+    QVERIFY(r.delivered < r.onReceiver);
+}
+
+void SurfacesTest::surfaceQuality_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("petals");
+    QTest::newRow("rings 36x9 S16") << int(Surface::rings) << 9.0 << 16 << 12;
+    QTest::newRow("rings shallow S6") << int(Surface::rings) << 2.0 << 6 << 12;
+    QTest::newRow("petals 36x9 k12") << int(Surface::petals) << 9.0 << 16 << 12;
+    QTest::newRow("petals shallow k5") << int(Surface::petals) << 2.0 << 16 << 5;
+    QTest::newRow("facets 36x9 k12 S16") << int(Surface::facets) << 9.0 << 16 << 12;
+    QTest::newRow("facets k7 S4") << int(Surface::facets) << 5.0 << 4 << 7;
+}
+
+void SurfacesTest::surfaceQuality()
+{
+    QFETCH(int, surface);
+    QFETCH(double, depth);
+    QFETCH(int, segments);
+    QFETCH(int, petals);
+    TraceSettings s = dish(36, 36.0 * 36 / (16 * depth), Surface(surface));
+    s.segments = segments;
+    s.petals = petals;
+    const SurfaceQuality q = ComputeSurfaceQuality(s);
+    const Brute b = bruteQuality(s, 500);
+    VERIFY_WITHIN(q.rmsSlopeErrorMrad, b.rmsMrad, 0.01 * b.rmsMrad);
+    QVERIFY2(q.maxSag >= b.maxSag, qPrintable(QString("%1 %2").arg(q.maxSag).arg(b.maxSag)));
+    VERIFY_WITHIN(q.maxSag, b.maxSag, 0.01 * b.maxSag);
+}
+
+// In the small-slope limit a cone's slope error is linear across its band, so the rms is
+// the band width over (4 f sqrt(3)).
+void SurfacesTest::ringsSlopeErrorOfShallowDish()
+{
+    TraceSettings s = dish(1, 5, Surface::rings);
+    s.segments = 20;
+    const double expected = 1e3 * (0.5 / 10) / (4 * 5 * std::sqrt(3.0));
+    VERIFY_WITHIN(ComputeSurfaceQuality(s).rmsSlopeErrorMrad, expected, 2e-3 * expected);
+}
+
+// The focus of a perfect paraboloid sees the dish over the rim angle psi, each point as
+// bright as the sun: the irradiance there is rho G sin^2(psi) / sin^2(theta), flat over
+// about f theta, wider than the map's middle cell here.
+void SurfacesTest::smoothPeakFlux()
+{
+    TraceSettings s = dish(1, 0.6, Surface::smooth);
+    s.receiverSize = 0.05;
+    s.fluxGrid = 101;
+    s.rays = 2000000;
+    const TraceResult r = Trace(s);
+    const double psi = 2 * std::atan(0.5 / (2 * 0.6));
+    const double expected = s.reflectance * s.irradiance * std::pow(std::sin(psi) / std::sin(kSunAngularRadius), 2);
+    const double centre = r.flux.wPerM2[50 * 101 + 50];
+    const double cellShare = centre * std::pow(0.05 / 101, 2) / (s.reflectance * s.irradiance * r.apertureArea);
+    VERIFY_WITHIN(centre, expected, 4 * expected / std::sqrt(cellShare * r.rays));
+    QVERIFY(r.fluxPeak >= centre);
+    VERIFY_WITHIN(r.peakSuns, r.fluxPeak / s.irradiance, 1e-9);
+    // The whole map holds what reaches the disc and the corners beyond it.
+    double sum = 0;
+    for (double v : r.flux.wPerM2)
+        sum += v * std::pow(0.05 / 101, 2);
+    QVERIFY(sum >= r.powerW * (1 - 1e-12));
+    VERIFY_WITHIN(r.fluxMean, r.powerW / (kPi * 0.025 * 0.025), 1e-9 * r.fluxMean);
+}
+
+// The 36 x 9 in dish (f = 9 in, rim angle 90 degrees) on receivers at the focus.
+void SurfacesTest::sanityFigures_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("receiver");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("interceptLow");
+    QTest::addColumn<double>("interceptHigh");
+    QTest::addColumn<double>("d100Low");
+    QTest::addColumn<double>("d100High");
+    QTest::newRow("smooth, 6 in flat") << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << 0.0 << 1e9;
+    QTest::newRow("rings S16, 6 in flat") << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << 0.0 << 1e9;
+    QTest::newRow("rings S16, ball") << int(Surface::rings) << int(Receiver::ball) << 2.6 << 1.0 << 1.0 << 2.47 << 2.50;
+    QTest::newRow("smooth, ideal ball") << int(Surface::smooth) << int(Receiver::ball) << 0.2 << 1.0 << 1.0 << 0.165 << 0.1675;
+}
+
+void SurfacesTest::sanityFigures()
+{
+    QFETCH(int, surface);
+    QFETCH(int, receiver);
+    QFETCH(double, size);
+    QFETCH(double, interceptLow);
+    QFETCH(double, interceptHigh);
+    QFETCH(double, d100Low);
+    QFETCH(double, d100High);
+    TraceSettings s = dish(36, 9, Surface(surface));
+    s.segments = 16;
+    s.receiver = Receiver(receiver);
+    s.receiverSize = size;
+    s.rays = 1000000;
+    const TraceResult r = Trace(s);
+    QVERIFY2(r.intercept >= interceptLow && r.intercept <= interceptHigh,
+             qPrintable(QString::number(r.intercept, 'g', 8)));
+    QVERIFY2(r.d100 >= d100Low && r.d100 <= d100High, qPrintable(QString::number(r.d100, 'g', 8)));
+}
+
+QTEST_APPLESS_MAIN(SurfacesTest)
+#include "surfaces.moc"
