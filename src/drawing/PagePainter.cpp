@@ -99,15 +99,18 @@ QPageSize::PageSizeId QtPaper(Paper paper)
 
 // The strip at the foot of every page: the calibration square and the words beside it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm, double paperHeightMm,
-                   LengthUnit unit, double squareLeft, const QString& title, const QString& place,
+                   LengthUnit unit, QPointF square, const QString& title, const QString& place,
                    const QString& note, TextCache& cache)
 {
     const double side = CalibrationSquareMm(unit);
     const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
-    const double squareTop = paperHeightMm - kPageMarginMm - side;
+    const double squareTop = square.y();
+    // A square set into the drawing leaves the band's words the whole width.
+    const bool atFoot = squareTop + side >= paperHeightMm - kPageMarginMm - 1e-9;
+    const double squareLeft = atFoot ? square.x() : paperWidthMm;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(paper.pen(Qt::black, 0.25));
-    painter.drawRect(paper.rect(squareLeft, squareTop, side, side));
+    painter.drawRect(paper.rect(square.x(), squareTop, side, side));
 
     const QString size =
         IsMetric(unit) ? QStringLiteral("50 mm × 50 mm") : QStringLiteral("2 in × 2 in (50.8 mm)");
@@ -119,13 +122,14 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     const double roomRight = paperWidthMm - kPageMarginMm - (squareLeft + side + kBandTextGapMm);
     const double roomLeft = squareLeft - kBandTextGapMm - kPageMarginMm;
     const bool right = roomRight >= roomLeft;
+    QString squareLine = right ? QStringLiteral("◀ calibration square ") + size
+                               : QStringLiteral("calibration square ") + size + QStringLiteral(" ▶");
+    if (!atFoot)
+        squareLine =
+            QStringLiteral("calibration square ") + size + QStringLiteral(": the framed square above");
     const Line lines[] = {
-        {title, true},
-        {place, false},
-        {(right ? QStringLiteral("◀ calibration square ") + size
-                : QStringLiteral("calibration square ") + size + QStringLiteral(" ▶")),
-         false},
-        {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
+        {title, true},       {place, false},
+        {squareLine, false}, {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
         {note, false},
     };
     double y = bandTop + kBandFirstBaselineMm;
@@ -145,8 +149,8 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
         if (!line.text.isEmpty()) {
             // A plain baseline point: laying the words out in a box costs more than the page.
             painter.setFont(line.bold ? heading : text);
-            double x = squareLeft + side + kBandTextGapMm;
-            if (!right)
+            double x = atFoot ? squareLeft + side + kBandTextGapMm : kPageMarginMm;
+            if (atFoot && !right)
                 x = squareLeft - kBandTextGapMm
                     - QFontMetricsF(painter.font()).horizontalAdvance(line.text) / paper.perMm;
             cache.draw(painter, paper.at(x, y), line.text);
@@ -205,6 +209,8 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
         return true;
     };
     double squareLeft = kPageMarginMm;
+    double squareTop = g.paperHeightMm - kPageMarginMm - side;
+    bool placed = false;
     for (double at : places) {
         if (!clear(at)) continue;
         DrawingExtents box;
@@ -213,6 +219,23 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
         box.include({x + notchWidth, tile.area.minY + reach});
         if (!HoldsPiece(part.drawing, box)) {
             squareLeft = kPageMarginMm + at;
+            placed = true;
+            break;
+        }
+    }
+    // A foot full of drawing: the square goes into a clear place of the tile, off the strips
+    // the crosses stand on.
+    const double keep = g.overlap * g.millimetresPerUnit + kCrossArmMm + kSquareClearMm;
+    for (double y = keep; !placed && y + side + keep <= tileHeightMm; y += kSquarePlaceStepMm) {
+        for (double x = keep; x + side + keep <= tileWidthMm; x += kSquarePlaceStepMm) {
+            DrawingExtents box;
+            box.include({tile.area.minX + (x - kSquareClearMm) / g.millimetresPerUnit,
+                         tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
+            box.include({box.minX + notchWidth, box.maxY - notchWidth});
+            if (HoldsPiece(part.drawing, box)) continue;
+            squareLeft = kPageMarginMm + x;
+            squareTop = kPageMarginMm + y;
+            placed = true;
             break;
         }
     }
@@ -228,7 +251,6 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     painter.restore();
 
     // The frame and the strips' edges stop short of the square, which must read clean.
-    const double squareTop = g.paperHeightMm - kPageMarginMm - side;
     const QRectF squareClear = paper.rect(squareLeft - kSquareClearMm, squareTop - kSquareClearMm,
                                           side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
     painter.save();
@@ -312,7 +334,8 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
         o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
                     .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
               : QStringLiteral("no overlap: butt the edges, match the half crosses");
-    PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit, squareLeft,
+    PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
+                  QPointF(squareLeft, squareTop),
                   QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note, cache);
 }
 
@@ -357,7 +380,8 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
         painter.drawText(paper.at(x, y), QString::fromStdString(doc.summary[i]));
     }
     const QString place = QStringLiteral("summary — page %1 of %2").arg(page).arg(doc.pageCount);
-    PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit, kPageMarginMm,
+    PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit,
+                  QPointF(kPageMarginMm, dims.heightMm - kPageMarginMm - CalibrationSquareMm(doc.unit)),
                   QString::fromStdString(doc.name), place, QString(), cache);
 }
 

@@ -21,6 +21,8 @@ constexpr double kOutlineStepDeg = 2;
 constexpr double kNestCellMm = 2;
 constexpr double kNestCellShare = 1.0 / 600;
 constexpr double kStationLabelSpacingMm = 6;
+// A title block stands this many mark sizes under its piece.
+constexpr double kTitleDrop = 2.5;
 constexpr double kStationLineSpacingMm = 2;
 
 // Paper millimetres in the drawing's unit.
@@ -124,10 +126,19 @@ Drawing BuildRibDrawing(const RibInput& in)
     const double mark = Mm(dish, kMarkMm);
     const bool offset = !in.offsetEdge.empty();
 
+    // The board as the cutter follows it: the profile that carries the sheet, the rim end
+    // down to the base line, the base line back under the vertex, and up the axis.
+    const std::vector<DrawingPoint>& profile = offset ? in.offsetEdge : in.joints;
+    const double bottom = offset ? std::min(0.0, in.offsetEdge.front().y) : 0.0;
+    const double base = bottom - Mm(dish, kRibBaseDepthMm);
     DrawingPiece rib;
     rib.id = "rib";
-    rib.add(offset ? DrawingRole::Mark : DrawingRole::Cut, DrawingPolyline {in.joints, false});
-    if (offset) rib.add(DrawingRole::Cut, DrawingPolyline {in.offsetEdge, false});
+    if (offset) rib.add(DrawingRole::Mark, DrawingPolyline {in.joints, false});
+    DrawingPolyline board {profile, true};
+    board.points.push_back({profile.back().x, base});
+    board.points.push_back({profile.front().x, base});
+    rib.add(DrawingRole::Cut, board);
+    rib.outlines.push_back(board.points);
     DrawingPolyline parabola;
     for (int i = 0; i <= kParabolaSteps; ++i) {
         const double r = R * i / kParabolaSteps;
@@ -172,13 +183,11 @@ Drawing BuildRibDrawing(const RibInput& in)
 
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
     // corner under the rim.
-    const double bottom = offset ? std::min(0.0, in.offsetEdge.front().y) : 0.0;
-    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom - mark}, {0, std::max(f, depth) + mark}});
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
     rib.add(DrawingRole::Mark, DrawingMark {{0, f}, 1.5 * mark, MarkShape::Ring});
     rib.add(DrawingRole::Label,
             DrawingText {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0});
-    rib.add(DrawingRole::Mark, DrawingLine {{-mark, bottom}, {R + mark, bottom}});
-    rib.add(DrawingRole::Mark, DrawingLine {{R, bottom}, {R, depth}});
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
     rib.add(DrawingRole::Mark,
             DrawingPolyline {
                 {{R - 1.5 * mark, bottom}, {R - 1.5 * mark, bottom + 1.5 * mark}, {R, bottom + 1.5 * mark}},
@@ -189,11 +198,14 @@ Drawing BuildRibDrawing(const RibInput& in)
     title.id = "rib-title";
     std::vector<std::string> lines = {
         "rib: " + drawing.title,
-        std::to_string(in.joints.size() - 1) + " straight pieces, joints numbered from the vertex",
-        offset ? "cut the bold line: the edge " + WithUnit(dish, in.thickness) + " under the sheet"
-               : "cut the bold line; the thin curve is the true parabola",
+        "cut " + std::to_string(in.ribs) + ", " + std::to_string(in.joints.size() - 1)
+            + " straight pieces, joints numbered from the vertex",
+        offset ? "cut the bold outline; its top edge, " + WithUnit(dish, in.thickness)
+                     + " under the sheet, faces the sheet"
+               : "cut the bold outline; its top edge faces the sheet, the thin curve is the true parabola",
+        "base line " + WithUnit(dish, Mm(dish, kRibBaseDepthMm)) + " under the vertex",
     };
-    AddLines(title, {0, bottom - 2.5 * mark}, lines, label);
+    AddLines(title, {0, base - kTitleDrop * mark}, lines, label);
     drawing.pieces.push_back(std::move(title));
     return drawing;
 }
@@ -463,8 +475,10 @@ Drawing BuildPetalDrawing(const PetalInput& in)
             outerRight[0] = {-x, bottom};
         }
         petal.add(DrawingRole::Cut, outline(outerLeft, outerRight));
+        petal.outlines.push_back(outline(outerLeft, outerRight).points);
     } else {
         petal.add(DrawingRole::Cut, outline(left, right));
+        petal.outlines.push_back(outline(left, right).points);
     }
     petal.add(DrawingRole::Mark, DrawingLine {{0, 0}, {0, length}});
 

@@ -55,6 +55,7 @@ Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
     if (!ribs.empty()) in.joints.push_back({ribs.front().r1, ribs.front().y1});
     for (const auto& piece : ribs) in.joints.push_back({piece.r2, piece.y2});
     in.thickness = settings.thickness;
+    in.ribs = settings.ribs;
     if (settings.thickness > 0) {
         // The x >= 0 half of the offset edge, vertex outwards, like the joints.
         for (const auto& p : ComputeOffset(settings)) {

@@ -178,11 +178,12 @@ void FilesTest::svgRibIsTheTable()
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("g"))
             inCut = xml.attributes().value(QLatin1String("class")) == QLatin1String("cut");
-        if (inCut && xml.name() == QLatin1String("polyline"))
+        if (inCut && (xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("polygon")))
             points = Numbers(xml.attributes().value(QLatin1String("points")).toString());
     }
     const auto ribs = ComputeRibs(s);
-    QCOMPARE(points.size(), 2 * (ribs.size() + 1));
+    // The joints, then the base line's two ends that close the board.
+    QCOMPARE(points.size(), 2 * (ribs.size() + 1) + 4);
     QCOMPARE(points[0], ribs.front().r1);
     QCOMPARE(points[1], -ribs.front().y1);
     for (std::size_t j = 0; j < ribs.size(); ++j) {
@@ -280,7 +281,7 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
     for (int page = 1; page <= pages; ++page) {
         const QImage& image = images[static_cast<std::size_t>(page)];
         QCOMPARE(image.width(), qRound(PixelsFromMm(g.paperWidthMm)));
-        const auto square = FindSquare(image, g.paperHeightMm - kPageMarginMm, side);
+        const auto square = FindSquare(image, side);
         QVERIFY2(square.has_value(), qPrintable(QStringLiteral("no square on page %1").arg(page)));
         QVERIFY2(std::abs(square->width - side) < 0.1 && std::abs(square->height - side) < 0.1,
                  qPrintable(

@@ -127,9 +127,8 @@ void PdfPagesTest::calibrationSquareOnEveryPage()
 
     const double side = unit == LengthUnit::Inch ? 50.8 : 50.0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        // The paper's own height, as rendered, places the square: 10 mm in from the corner.
-        const double heightMm = MmFromPixels(pages[i].height());
-        const auto square = FindSquare(pages[i], heightMm - kPageMarginMm, side);
+        // At the foot, or set into the drawing where the foot is taken; clean either way.
+        const auto square = FindSquare(pages[i], side);
         QVERIFY2(square.has_value(), qPrintable(QStringLiteral("no square on page %1").arg(i + 1)));
         QVERIFY2(
             std::abs(square->width - side) < 0.1 && std::abs(square->height - side) < 0.1,
