@@ -1,7 +1,10 @@
 #include "sheets/DrawingSet.h"
 
 #include "tables/BuildTables.h"
+#include <algorithm>
+
 #include "sheets/DrawingBuilders.h"
+#include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
@@ -139,12 +142,36 @@ Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_v
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings)
 {
     const Paper paper = settings.effectivePaper();
+    const std::string what = document.name.substr(0, document.name.find(':'));
+    std::string text = "the " + what + " would need " + std::to_string(document.pageCount) + " pages of "
+                       + std::string(PaperKey(paper)) + " paper, more than " + std::to_string(kMaxPages)
+                       + ": ";
+    const std::optional<DrawingKind> kind = what == "template" ? DrawingKind::Template
+                                            : what == "rings"  ? DrawingKind::Rings
+                                            : what == "rib"    ? DrawingKind::Rib
+                                            : what == "petal"  ? DrawingKind::Petal
+                                                               : std::optional<DrawingKind> {};
+    // What would fit: more ring pieces on this paper, or the next paper that takes it as it is.
+    std::optional<int> pieces;
+    std::optional<Paper> larger;
+    if (kind) {
+        pieces = RingPiecesWithinLimit(*kind, settings, document.sep);
+        const auto at = std::find(kPapers.begin(), kPapers.end(), paper);
+        for (auto p = at == kPapers.end() ? at : at + 1; p != kPapers.end() && !larger; ++p) {
+            BuildSettings s = settings;
+            s.paper = *p;
+            if (!MakeDocument(*kind, s, document.sep).tooManyPages()) larger = *p;
+        }
+    }
+    const std::string piecesText =
+        pieces ? "cut the rings in more pieces, --pieces " + std::to_string(*pieces) : "";
+    const std::string paperText = larger ? "choose larger paper, " + std::string(PaperKey(*larger)) : "";
+    if (pieces && larger) return text + piecesText + ", or " + paperText;
+    if (pieces || larger) return text + piecesText + paperText;
     // On the largest paper there is none larger to suggest.
-    const bool largest = paper == kPapers.back();
-    return "the " + document.name.substr(0, document.name.find(':')) + " would need "
-           + std::to_string(document.pageCount) + " pages of " + std::string(PaperKey(paper))
-           + " paper, more than " + std::to_string(kMaxPages) + ": "
-           + (largest ? "too large to print at true size; save it as SVG or DXF" : "choose larger paper");
+    return text
+           + (paper == kPapers.back() ? "too large to print at true size; save it as SVG or DXF"
+                                      : "choose larger paper");
 }
 
 }  // namespace orvanta::sheets

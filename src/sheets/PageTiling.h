@@ -15,9 +15,10 @@ constexpr double kPageMarginMm = 10;
 // The strip under the tile that holds the page's words beside the calibration square; the
 // square, taller than the band, stands in a corner of the tile that the drawing leaves free.
 constexpr double kInfoBandMm = 35;
-// Grids of more tiles than this are only counted: they are far past the page limit.
-constexpr std::int64_t kListedTiles = 100000;
 constexpr std::int64_t kMaxPages = 500;
+// Grids of more tiles than this are only counted: laid-out pieces fill far more than one
+// tile in twenty, so they are past the page limit.
+constexpr std::int64_t kListedTiles = 20 * kMaxPages;
 
 // Side of the calibration square: 50 mm for metric units, 2 in for inches and feet.
 double CalibrationSquareMm(LengthUnit unit);
