@@ -92,6 +92,7 @@ private slots:
     void calibrationSquareOnEveryPage_data();
     void calibrationSquareOnEveryPage();
     void ribJointsAcrossJoinedPages();
+    void crossesWithoutOverlapSitOnTheEdges();
     void printedPagesAreThoseHoldingPieces_data();
     void printedPagesAreThoseHoldingPieces();
 };
@@ -215,6 +216,65 @@ void PdfPagesTest::ribJointsAcrossJoinedPages()
         ++measured;
     }
     QVERIFY2(measured >= 2, qPrintable(QString::number(measured)));
+}
+
+// With no overlap the pages butt together: the crosses sit on the shared edge, at the same
+// height on both pages.
+void PdfPagesTest::crossesWithoutOverlapSitOnTheEdges()
+{
+    BuildSettings s = Dish(48, 12);
+    s.overlap = 0;
+    const PagedDocument doc = MakeDocument(DrawingKind::Rib, s, ".");
+    const TiledDrawing& part = doc.parts[0];
+    const PageTiling& g = part.tiling;
+    // Two printed neighbours side by side.
+    const PageTile* a = nullptr;
+    const PageTile* b = nullptr;
+    for (const auto& t : g.printed) {
+        const int right = g.numberAt(t.row, t.column + 1);
+        if (right > 0) {
+            a = &t;
+            b = &g.printed[std::size_t(right - 1)];
+            break;
+        }
+    }
+    QVERIFY(a && b);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::vector<QImage> pages = Render(doc, dir);
+    QCOMPARE(std::int64_t(pages.size()), doc.pageCount);
+    const QImage& pageA = pages[std::size_t(part.firstPage + a->number - 2)];
+    const QImage& pageB = pages[std::size_t(part.firstPage + b->number - 2)];
+    const double tileW = g.tileWidth * g.millimetresPerUnit;
+    const double tileH = g.tileHeight * g.millimetresPerUnit;
+    // The longest dark run across the window, in mm: a cross's arm, not the frame's edge.
+    const auto arm = [](const QImage& page, double xMm, double yMm) {
+        int longest = 0;
+        for (int y = qRound(PixelsFromMm(yMm - 0.3)); y <= qRound(PixelsFromMm(yMm + 0.3)); ++y) {
+            int run = 0;
+            for (int x = qRound(PixelsFromMm(xMm - kCrossArmMm - 1));
+                 x <= qRound(PixelsFromMm(xMm + kCrossArmMm + 1)); ++x) {
+                run = Darkness(page, x, y) >= 80 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return MmFromPixels(longest);
+    };
+    int found = 0;
+    for (double f : {0.25, 0.75}) {
+        const double y = kPageMarginMm + f * tileH;
+        QVERIFY2(std::abs(arm(pageA, kPageMarginMm + tileW, y) - 2 * kCrossArmMm) < 0.5,
+                 "no cross on the right edge");
+        QVERIFY2(std::abs(arm(pageB, kPageMarginMm, y) - 2 * kCrossArmMm) < 0.5, "no cross on the left edge");
+        const auto onA = FindCross(pageA, kPageMarginMm + tileW, y, kCrossArmMm, false);
+        const auto onB = FindCross(pageB, kPageMarginMm, y, kCrossArmMm, false);
+        if (!onA || !onB) continue;
+        QVERIFY2(std::abs(MmFromPixels(onA->x) - (kPageMarginMm + tileW)) < 0.2, "cross off the right edge");
+        QVERIFY2(std::abs(MmFromPixels(onB->x) - kPageMarginMm) < 0.2, "cross off the left edge");
+        QVERIFY(std::abs(MmFromPixels(onA->y - onB->y)) < 0.2);
+        ++found;
+    }
+    QVERIFY(found >= 1);
 }
 
 void PdfPagesTest::printedPagesAreThoseHoldingPieces_data()
