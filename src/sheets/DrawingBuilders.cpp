@@ -21,6 +21,18 @@ constexpr double kOutlineStepDeg = 2;
 constexpr double kNestCellMm = 2;
 constexpr double kNestCellShare = 1.0 / 600;
 constexpr double kStationLabelSpacingMm = 6;
+// Joint numbers stand this many label heights off their joint, moved out in steps of
+// kLabelMoveStep until they clear the cut line.
+constexpr double kJointNumberAway = 1.6;
+constexpr double kLabelMoveStep = 0.5;
+constexpr int kLabelMoves = 40;
+// A line of text is this many text heights from the foot of its descenders to its top, the
+// baseline this far above the foot; words keep at least kLeastLabelClearance text heights
+// off a cut line, and a leader is kLeaderLength text heights long.
+constexpr double kLineBoxHeight = 1.3;
+constexpr double kDescent = 0.3;
+constexpr double kLeastLabelClearance = 0.5;
+constexpr double kLeaderLength = 2;
 // A title block stands this many mark sizes under its piece.
 constexpr double kTitleDrop = 2.5;
 constexpr double kStationLineSpacingMm = 2;
@@ -139,6 +151,7 @@ Drawing BuildRibDrawing(const RibInput& in)
     board.points.push_back({profile.front().x, base});
     rib.add(DrawingRole::Cut, board);
     rib.outlines.push_back(board.points);
+    const DrawingShape boardShape = board;
     DrawingPolyline parabola;
     for (int i = 0; i <= kParabolaSteps; ++i) {
         const double r = R * i / kParabolaSteps;
@@ -149,15 +162,27 @@ Drawing BuildRibDrawing(const RibInput& in)
     // Every joint is marked; where the numbers would print over each other only every so many
     // are shown, the vertex's and the rim's always.
     std::vector<DrawingText> numbers;
+    std::vector<DrawingLine> leaders;
     for (std::size_t j = 0; j < in.joints.size(); ++j) {
         const DrawingPoint p = in.joints[j];
         rib.add(DrawingRole::Mark, DrawingMark {p, mark, MarkShape::Cross});
-        // The number sits on the concave side, along the normal of the true curve.
+        // The number sits on the concave side, along the normal of the true curve, moved out
+        // until it clears the cut outline; one moved out is tied to its joint by a leader.
         const double slope = p.x / (2 * f);
         const double w = std::hypot(1.0, slope);
-        const double away = 1.6 * label;
-        numbers.push_back(DrawingText {
-            {p.x - away * slope / w, p.y + away / w}, std::to_string(j), small, TextAnchor::Centre, 0});
+        DrawingText number {{}, std::to_string(j), small, TextAnchor::Centre, 0};
+        double away = kJointNumberAway * label;
+        for (int step = 0; step <= kLabelMoves; ++step) {
+            number.at = {p.x - away * slope / w, p.y + away / w};
+            if (!ShapeTouches(boardShape, ExtentsOf(number))) break;
+            away += kLabelMoveStep * label;
+        }
+        numbers.push_back(number);
+        const double reach = away - kJointNumberAway * label;
+        leaders.push_back(reach > 0
+                              ? DrawingLine {{p.x - mark / 2 * slope / w, p.y + mark / 2 / w},
+                                             {p.x - (away - small) * slope / w, p.y + (away - small) / w}}
+                              : DrawingLine {});
     }
     const auto clear = [&](const DrawingText& a, const DrawingText& b) {
         const DrawingExtents ea = ExtentsOf(a);
@@ -179,14 +204,26 @@ Drawing BuildRibDrawing(const RibInput& in)
             crowded = !clear(numbers[shown[i - 1]], numbers[shown[i]]);
         if (!crowded) break;
     }
-    for (std::size_t j : shown) rib.add(DrawingRole::Label, numbers[j]);
+    for (std::size_t j : shown) {
+        rib.add(DrawingRole::Label, numbers[j]);
+        const DrawingLine& l = leaders[j];
+        if (l.from.x != l.to.x || l.from.y != l.to.y) rib.add(DrawingRole::Mark, l);
+    }
 
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
     // corner under the rim.
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
     rib.add(DrawingRole::Mark, DrawingMark {{0, f}, 1.5 * mark, MarkShape::Ring});
-    rib.add(DrawingRole::Label,
-            DrawingText {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0});
+    // Left of the axis, where no part of the board is.
+    const std::string focusText = "focus, f = " + WithUnit(dish, f);
+    rib.add(
+        DrawingRole::Label,
+        DrawingText {
+            {-mark - ExtentsOf(DrawingText {{0, 0}, focusText, small, TextAnchor::BottomLeft, 0}).width(), f},
+            focusText,
+            small,
+            TextAnchor::BottomLeft,
+            0});
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
     rib.add(DrawingRole::Mark,
             DrawingPolyline {
@@ -320,15 +357,17 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         const std::vector<std::vector<std::string>> choices = {
             lines, {lines.front()}, {std::to_string(ring.ring)}};
         bool full = false;
+        bool inside = false;
         for (std::size_t c = 0; c < choices.size(); ++c) {
             double width = 0;
             for (const auto& line : choices[c]) width = std::max(width, TextWidth(line, small));
-            const double height = lineHeight * static_cast<double>(choices[c].size() - 1) + 1.3 * small;
-            const std::optional<double> bottom =
-                BlockBottomInSector(width, height, ri, ro, theta, std::max(clearance, 0.5 * small));
+            const double height =
+                lineHeight * static_cast<double>(choices[c].size() - 1) + kLineBoxHeight * small;
+            const std::optional<double> bottom = BlockBottomInSector(
+                width, height, ri, ro, theta, std::max(clearance, kLeastLabelClearance * small));
             if (!bottom) continue;
             const double base =
-                *bottom + 0.3 * small + lineHeight * static_cast<double>(choices[c].size() - 1);
+                *bottom + kDescent * small + lineHeight * static_cast<double>(choices[c].size() - 1);
             for (std::size_t i = 0; i < choices[c].size(); ++i) {
                 piece.add(DrawingRole::Label, DrawingText {{0, base - static_cast<double>(i) * lineHeight},
                                                            choices[c][i],
@@ -337,7 +376,21 @@ Drawing BuildRingsDrawing(const RingsInput& in)
                                                            0});
             }
             full = c == 0;
+            inside = true;
             break;
+        }
+        // A band too narrow even for its number: the number stands over the outer arc, a
+        // leader down to the arc's middle.
+        double reach = ro;
+        if (!inside) {
+            const double leader = kLeaderLength * small;
+            piece.add(DrawingRole::Mark, DrawingLine {{0, ro}, {0, ro + leader}});
+            piece.add(DrawingRole::Label, DrawingText {{0, ro + leader + kDescent * small},
+                                                       std::to_string(ring.ring),
+                                                       small,
+                                                       TextAnchor::BottomCentre,
+                                                       0});
+            reach = ro + leader + kLineBoxHeight * small;
         }
         if (!full) {
             std::string line = "ring " + std::to_string(ring.ring) + ": " + cut + ", outer "
@@ -349,7 +402,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         item.piece = std::move(piece);
         item.polar = true;
         item.innerRadius = ri;
-        item.outerRadius = std::hypot(ro, in.seam);
+        item.outerRadius = std::max(std::hypot(ro, in.seam), reach);
         item.turns =
             theta >= 180 ? std::vector<double> {45, 135, 225, 315} : std::vector<double> {0, 180, 90, 270};
         items.push_back(std::move(item));

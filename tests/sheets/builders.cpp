@@ -146,6 +146,8 @@ private slots:
     void stationLabelsDoNotCrowd();
     void ringLabelsKeepApart_data();
     void ringLabelsKeepApart();
+    void labelsCrossNoCutLine_data();
+    void labelsCrossNoCutLine();
     void jointNumbersKeepApart_data();
     void jointNumbersKeepApart();
 };
@@ -370,6 +372,79 @@ void BuildersTest::ringLabelsKeepApart()
                                                                        .arg(k)));
             }
         }
+    }
+}
+
+void BuildersTest::labelsCrossNoCutLine_data()
+{
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("seam");
+    QTest::addColumn<double>("thickness");
+    QTest::newRow("36 x 9") << 36 << 9 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("36 x 9 in four, seam, sheet") << 36 << 9 << 16 << 4 << 0.5 << 0.25;
+    QTest::newRow("tiny") << 1 << 1 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("tiny, deep, in two") << 1 << 30 << 16 << 2 << 0.0 << 0.0;
+    QTest::newRow("deep") << 10 << 30 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("many narrow rings") << 36 << 9 << 200 << 8 << 0.0 << 0.0;
+    QTest::newRow("shallow, wide") << 120 << 6 << 24 << 16 << 0.0 << 0.0;
+}
+
+// No word's box, taken upright in its own turn, meets a cut line or a petal's seam line of
+// any piece; each ring carries its number inside or beside itself.
+void BuildersTest::labelsCrossNoCutLine()
+{
+    QFETCH(int, diameter);
+    QFETCH(int, depth);
+    QFETCH(int, segments);
+    QFETCH(int, pieces);
+    QFETCH(double, seam);
+    QFETCH(double, thickness);
+    BuildSettings s = Dish(diameter, depth, segments);
+    s.pieces = pieces;
+    s.seam = seam;
+    s.thickness = thickness;
+    for (const Drawing& d : {MakeRibDrawing(s, "."), MakeRingsDrawing(s, "."), MakePetalDrawing(s, ".")}) {
+        std::vector<DrawingShape> lines;
+        for (const auto& piece : d.pieces) {
+            for (const auto& e : piece.elements) {
+                const bool seamLine = piece.id == "petal" && e.role == DrawingRole::Mark
+                                      && std::holds_alternative<DrawingPolyline>(e.shape);
+                if (e.role == DrawingRole::Cut || seamLine) lines.push_back(e.shape);
+            }
+        }
+        for (const auto& piece : d.pieces) {
+            for (const auto* text : ShapesOf<DrawingText>(piece, DrawingRole::Label)) {
+                // Turn the lines back by the text's angle, so that its box is exact.
+                DrawingPiece turned;
+                for (const auto& line : lines) turned.add(DrawingRole::Cut, line);
+                turned.rotate(-text->angleDeg);
+                DrawingText upright = *text;
+                const double c = std::cos(text->angleDeg * M_PI / 180);
+                const double sn = std::sin(text->angleDeg * M_PI / 180);
+                upright.at = {c * text->at.x + sn * text->at.y, -sn * text->at.x + c * text->at.y};
+                upright.angleDeg = 0;
+                const DrawingExtents box = ExtentsOf(upright);
+                for (const auto& e : turned.elements) {
+                    QVERIFY2(!ShapeTouches(e.shape, box),
+                             qPrintable(QStringLiteral("%1: \"%2\" crosses a cut line")
+                                            .arg(QString::fromStdString(piece.id),
+                                                 QString::fromStdString(text->text))));
+                }
+            }
+        }
+    }
+    const Drawing rings = MakeRingsDrawing(s, ".");
+    for (const auto& ring : ComputeRings(s)) {
+        const DrawingPiece* piece = Piece(rings, "ring-" + std::to_string(ring.ring));
+        QVERIFY(piece);
+        const std::string number = std::to_string(ring.ring);
+        bool named = false;
+        for (const auto* t : ShapesOf<DrawingText>(*piece, DrawingRole::Label))
+            named |= t->text == number || t->text.rfind("ring " + number + ",", 0) == 0;
+        QVERIFY2(named, qPrintable(QStringLiteral("ring %1 has no number").arg(ring.ring)));
     }
 }
 
