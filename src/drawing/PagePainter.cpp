@@ -50,6 +50,18 @@ constexpr double kMapPieceNumberShare = 0.05;
 constexpr double kMapLabelShare = 0.08;
 constexpr double kMapGapShare = 0.08;
 constexpr double kMapLineMm = 0.2;
+constexpr double kMapLineScale = 0.5;  // of the drawing's own line widths
+constexpr double kMapNameShare = 0.5;  // of the space over a grid, for the drawing's name
+constexpr double kMapNameBoxShare = 0.9;
+constexpr double kMapPieceBoxEm = 8;  // width of the box a piece's number is centred in
+constexpr double kMapGapBelowMm = 4;  // between the map and the summary under it
+const QColor kMapPageColour(40, 90, 200);
+// The page's own lines: the square, the tile's frame and the strips' edges, the crosses.
+constexpr double kSquareLineMm = 0.25;
+constexpr double kFrameLineMm = 0.1;
+constexpr double kCrossLineMm = 0.2;
+constexpr int kFrameGrey = 170;
+constexpr int kStripEdgeGrey = 120;
 constexpr double kMonoEmPerAdvance = 1 / 0.602;  // DejaVu Sans Mono advances 0.602 em
 
 // Millimetres on the paper to device units.
@@ -109,7 +121,7 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     const bool atFoot = squareTop + side >= paperHeightMm - kPageMarginMm - 1e-9;
     const double squareLeft = atFoot ? square.x() : paperWidthMm;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(Qt::black, 0.25));
+    painter.setPen(paper.pen(Qt::black, kSquareLineMm));
     painter.drawRect(paper.rect(square.x(), squareTop, side, side));
 
     const QString size =
@@ -257,7 +269,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     painter.setClipRegion(QRegion(paper.rect(0, 0, g.paperWidthMm, g.paperHeightMm).toAlignedRect())
                               .subtracted(QRegion(squareClear.toAlignedRect())));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(QColor(170, 170, 170), 0.1));
+    painter.setPen(paper.pen(QColor(kFrameGrey, kFrameGrey, kFrameGrey), kFrameLineMm));
     painter.drawRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
 
     const int left = NeighbourPage(part, row, column - 1);
@@ -290,13 +302,14 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     if (down > 0) horizontalStrip(y1 - o, y1 - o / 2);
     if (up > 0) horizontalStrip(y0 + o, y0 + o / 2);
     if (!edges.isEmpty()) {
-        painter.setPen(paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine));
+        painter.setPen(
+            paper.pen(QColor(kStripEdgeGrey, kStripEdgeGrey, kStripEdgeGrey), kFrameLineMm, Qt::DashLine));
         painter.drawLines(edges);
     }
     painter.restore();
     if (!crosses.isEmpty()) {
         // The crosses over the dashed edges, where a narrow overlap brings them together.
-        painter.setPen(paper.pen(Qt::black, 0.2));
+        painter.setPen(paper.pen(Qt::black, kCrossLineMm));
         painter.drawLines(crosses);
     }
 
@@ -352,7 +365,8 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
     int columns = 1;
     if (page == 1) {
         const double mapHeight = doc.summary.empty() ? height : height * kAssemblyMapShare;
-        PaintAssemblyMap(painter, doc, paper.rect(kPageMarginMm, kPageMarginMm, width, mapHeight - 4),
+        PaintAssemblyMap(painter, doc,
+                         paper.rect(kPageMarginMm, kPageMarginMm, width, mapHeight - kMapGapBelowMm),
                          paper.perMm);
         textTop += mapHeight;
     } else {
@@ -481,13 +495,13 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         t.translate(x, top);
         t.scale(mm, -mm);
         t.translate(-g.left, -g.top);
-        PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * 0.5);
+        PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * kMapLineScale);
 
         // The printed pages as numbered frames; pages left out are not drawn.
         painter.setBrush(Qt::NoBrush);
         const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
         painter.setFont(DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare));
-        QPen gridPen(QColor(40, 90, 200));
+        QPen gridPen(kMapPageColour);
         gridPen.setWidthF(kMapLineMm * deviceUnitsPerMm);
         painter.setPen(gridPen);
         for (const PageTile& tile : g.printed) {
@@ -503,13 +517,14 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         for (const auto& piece : part.drawing.pieces) {
             if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
             const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
-            painter.drawText(QRectF(at.x() - 4 * pieceEm, at.y() - pieceEm, 8 * pieceEm, 2 * pieceEm),
+            painter.drawText(QRectF(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
+                                    kMapPieceBoxEm * pieceEm, 2 * pieceEm),
                              Qt::AlignCenter, MapPieceName(piece));
         }
-        painter.setFont(DrawingFont("DejaVu Sans", labelSpace * 0.5));
+        painter.setFont(DrawingFont("DejaVu Sans", labelSpace * kMapNameShare));
         const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
-        painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,
-                         QString::fromStdString(part.drawing.name));
+        painter.drawText(QRectF(x, target.top(), width, labelSpace * kMapNameBoxShare),
+                         Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(part.drawing.name));
         x += width + gap * scale;
     }
     painter.restore();

@@ -33,6 +33,22 @@ constexpr double kLineBoxHeight = 1.3;
 constexpr double kDescent = 0.3;
 constexpr double kLeastLabelClearance = 0.5;
 constexpr double kLeaderLength = 2;
+// Mitred corners sharper than this cosine of their half angle are left square.
+constexpr double kLeastMitreCos = 0.25;
+// The nesting's grid is at least this share of the gap, so that the gap holds whole cells.
+constexpr double kNestCellPerGap = 0.25;
+// Space kept between two joint numbers, in text heights.
+constexpr double kLabelGap = 0.3;
+// In mark sizes: the focus's ring, the square corner under the rim, a ring's ticks (at most
+// kTickShareOfBand of its band).
+constexpr double kFocusRing = 1.5;
+constexpr double kSquareCorner = 1.5;
+constexpr double kTickMarks = 2;
+constexpr double kTickShareOfBand = 0.25;
+// The word "apex" under its cross, in text heights.
+constexpr double kApexWordDrop = 1.5;
+// Drawings side by side on one sheet stand this many piece gaps apart.
+constexpr double kDrawingGapPieceGaps = 3;
 // A title block stands this many mark sizes under its piece.
 constexpr double kTitleDrop = 2.5;
 constexpr double kStationLineSpacingMm = 2;
@@ -50,7 +66,7 @@ std::string WithUnit(const DishLabel& dish, double value)
 
 DrawingPoint Polar(double radius, double deg)
 {
-    return {radius * std::cos(deg * kPi / 180), radius * std::sin(deg * kPi / 180)};
+    return {radius * std::cos(Radians(deg)), radius * std::sin(Radians(deg))};
 }
 
 void AddLines(DrawingPiece& piece, DrawingPoint at, const std::vector<std::string>& lines, double height,
@@ -90,7 +106,9 @@ std::vector<DrawingPoint> OffsetChain(const std::vector<DrawingPoint>& chain, do
             const double sy = a.y + b.y;
             const double len = std::hypot(sx, sy);
             const double cosHalf = len / 2;
-            m = len > 1e-12 && cosHalf > 0.25 ? DrawingPoint {sx / len / cosHalf, sy / len / cosHalf} : b;
+            m = len > 1e-12 && cosHalf > kLeastMitreCos
+                    ? DrawingPoint {sx / len / cosHalf, sy / len / cosHalf}
+                    : b;
         }
         out.push_back({chain[i].x + w * m.x, chain[i].y + w * m.y});
     }
@@ -104,7 +122,7 @@ double NestCell(const std::vector<NestItem>& items, double gap, const DishLabel&
         const DrawingExtents e = item.piece.extents();
         largest = std::max({largest, e.width(), e.height()});
     }
-    return std::max({Mm(dish, kNestCellMm), largest * kNestCellShare, gap / 4});
+    return std::max({Mm(dish, kNestCellMm), largest * kNestCellShare, gap * kNestCellPerGap});
 }
 
 Drawing Titled(const char* name, const DishLabel& dish)
@@ -187,7 +205,7 @@ Drawing BuildRibDrawing(const RibInput& in)
     const auto clear = [&](const DrawingText& a, const DrawingText& b) {
         const DrawingExtents ea = ExtentsOf(a);
         const DrawingExtents eb = ExtentsOf(b);
-        const double gap = 0.3 * small;
+        const double gap = kLabelGap * small;
         return ea.maxX + gap <= eb.minX || eb.maxX + gap <= ea.minX || ea.maxY + gap <= eb.minY
                || eb.maxY + gap <= ea.minY;
     };
@@ -213,7 +231,7 @@ Drawing BuildRibDrawing(const RibInput& in)
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
     // corner under the rim.
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
-    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, 1.5 * mark, MarkShape::Ring});
+    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
     // Left of the axis, where no part of the board is.
     const std::string focusText = "focus, f = " + WithUnit(dish, f);
     rib.add(
@@ -225,10 +243,10 @@ Drawing BuildRibDrawing(const RibInput& in)
             TextAnchor::BottomLeft,
             0});
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
-    rib.add(DrawingRole::Mark,
-            DrawingPolyline {
-                {{R - 1.5 * mark, bottom}, {R - 1.5 * mark, bottom + 1.5 * mark}, {R, bottom + 1.5 * mark}},
-                false});
+    rib.add(DrawingRole::Mark, DrawingPolyline {{{R - kSquareCorner * mark, bottom},
+                                                 {R - kSquareCorner * mark, bottom + kSquareCorner * mark},
+                                                 {R, bottom + kSquareCorner * mark}},
+                                                false});
     drawing.pieces.push_back(std::move(rib));
 
     DrawingPiece title;
@@ -262,7 +280,7 @@ std::optional<double> BlockBottomInSector(double width, double height, double ri
 {
     double bottom = ri + clearance;
     if (thetaDeg < 180) {
-        const double half = thetaDeg / 2 * kPi / 180;
+        const double half = Radians(thetaDeg / 2);
         bottom = std::max(bottom, (width / 2 + clearance) / std::tan(half));
     }
     const double top = bottom + height;
@@ -338,7 +356,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         }
         piece.outlines.push_back(SectorOutline(ri, ro, a0, a1, in.seam));
         // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
-        const double tick = std::min(2 * mark, (ro - ri) / 4);
+        const double tick = std::min(kTickMarks * mark, (ro - ri) * kTickShareOfBand);
         if (ri > 0) piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
         piece.add(DrawingRole::Mark, DrawingLine {{0, ro - tick}, {0, ro}});
         const bool apexNear = theta >= 180 || ri <= ro - ri;
@@ -452,7 +470,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         piece.add(DrawingRole::Mark, DrawingMark {apex, mark, MarkShape::Cross});
         if (ri > 0) {
             const DrawingText word {
-                {apex.x + mark / 2, apex.y - small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
+                {apex.x + mark / 2, apex.y - small * kApexWordDrop}, "apex", small, TextAnchor::TopLeft, 0};
             const DrawingExtents e = ExtentsOf(word);
             const double reach = std::max(
                 {std::hypot(e.maxX - apex.x, e.maxY - apex.y), std::hypot(e.maxX - apex.x, e.minY - apex.y)});
@@ -586,7 +604,7 @@ Drawing CombineDrawings(std::string name, const std::vector<Drawing>& drawings)
     if (drawings.empty()) return all;
     all.unit = drawings.front().unit;
     all.title = drawings.front().title;
-    const double gap = 3 * kPieceGapMm / MillimetresPerUnit(all.unit);
+    const double gap = kDrawingGapPieceGaps * kPieceGapMm / MillimetresPerUnit(all.unit);
     // The first drawing keeps its own coordinates, so the rib's points stay the table's to
     // the last bit; the others follow to its right, on its lowest line.
     DrawingExtents placed;
