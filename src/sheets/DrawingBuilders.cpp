@@ -125,6 +125,12 @@ double NestCell(const std::vector<NestItem>& items, double gap, const DishLabel&
     return std::max({Mm(dish, kNestCellMm), largest * kNestCellShare, gap * kNestCellPerGap});
 }
 
+double TextWidth(const std::string& text, double height)
+{
+    DrawingText probe {{0, 0}, text, height, TextAnchor::BottomLeft, 0};
+    return ExtentsOf(probe).width();
+}
+
 Drawing Titled(const char* name, const DishLabel& dish)
 {
     Drawing drawing;
@@ -232,16 +238,11 @@ Drawing BuildRibDrawing(const RibInput& in)
     // corner under the rim.
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
     rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
-    // Left of the axis, where no part of the board is.
-    const std::string focusText = "focus, f = " + WithUnit(dish, f);
-    rib.add(
-        DrawingRole::Label,
-        DrawingText {
-            {-mark - ExtentsOf(DrawingText {{0, 0}, focusText, small, TextAnchor::BottomLeft, 0}).width(), f},
-            focusText,
-            small,
-            TextAnchor::BottomLeft,
-            0});
+    // Right of the axis, or left of it, where no part of the board is, when the right side
+    // meets the profile.
+    DrawingText focus {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0};
+    if (ShapeTouches(boardShape, ExtentsOf(focus))) focus.at.x = -mark - TextWidth(focus.text, small);
+    rib.add(DrawingRole::Label, focus);
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
     rib.add(DrawingRole::Mark, DrawingPolyline {{{R - kSquareCorner * mark, bottom},
                                                  {R - kSquareCorner * mark, bottom + kSquareCorner * mark},
@@ -257,21 +258,27 @@ Drawing BuildRibDrawing(const RibInput& in)
             + " straight pieces, joints numbered from the vertex",
         offset ? "cut the bold outline; its top edge, " + WithUnit(dish, in.thickness)
                      + " under the sheet, faces the sheet"
-               : "cut the bold outline; its top edge faces the sheet, the thin curve is the true parabola",
+               : "cut the bold outline; its top edge faces the sheet",
+        offset ? "the thin curves: the joints' line and the true parabola"
+               : "the thin curve: the true parabola",
         "base line " + WithUnit(dish, Mm(dish, kRibBaseDepthMm)) + " under the vertex",
     };
-    AddLines(title, {0, base - kTitleDrop * mark}, lines, label);
+    // On the board under the vertex, where it is as long as the rib, when the words fit
+    // there; else under the base line.
+    const double blockHeight =
+        kLineSpacing * label * static_cast<double>(lines.size() - 1) + kLineBoxHeight * label;
+    double blockWidth = 0;
+    for (const auto& line : lines) blockWidth = std::max(blockWidth, TextWidth(line, label));
+    const double clearance = kLeastLabelClearance * mark;
+    const bool onBoard = bottom - base >= blockHeight + 2 * clearance && R >= blockWidth + 2 * mark;
+    AddLines(title,
+             onBoard ? DrawingPoint {mark, bottom - clearance} : DrawingPoint {0, base - kTitleDrop * mark},
+             lines, label);
     drawing.pieces.push_back(std::move(title));
     return drawing;
 }
 
 namespace {
-
-double TextWidth(const std::string& text, double height)
-{
-    DrawingText probe {{0, 0}, text, height, TextAnchor::BottomLeft, 0};
-    return ExtentsOf(probe).width();
-}
 
 // Where a block of lines (centred on x = 0, bottom line at the returned height) fits inside
 // an annular sector about the origin, symmetric about +y; nothing when it does not.
