@@ -567,10 +567,17 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         static_cast<std::size_t>(std::max(1.0, std::ceil(kStationLineSpacingMm / std::max(spacingMm, 1e-9))));
     const std::size_t labelStride = static_cast<std::size_t>(
         std::max(1.0, std::ceil(kStationLabelSpacingMm / std::max(spacingMm, 1e-9))));
-    const double labelX = std::max_element(in.stations.begin(), in.stations.end(),
-                                           [](auto& a, auto& b) { return a.halfWidth < b.halfWidth; })
-                              ->halfWidth
-                          + in.seam + small;
+    // The lines a label keeps off: the cut outline and, with a seam, the seam line.
+    std::vector<DrawingShape> edges;
+    for (const auto& e : petal.elements) {
+        if (std::holds_alternative<DrawingPolyline>(e.shape)) edges.push_back(e.shape);
+    }
+    const auto crosses = [&](const DrawingText& t) {
+        const DrawingExtents box = ExtentsOf(t);
+        for (const auto& e : edges)
+            if (ShapeTouches(e, box)) return true;
+        return false;
+    };
     // The rim always has its line and label, so a strided one just below it gives way.
     const std::size_t lastIndex = in.stations.size() - 1;
     const auto shown = [&](std::size_t i, std::size_t stride) {
@@ -582,11 +589,20 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         // No line across the tip, where the petal has no width: cutters choke on empty lines.
         if (right[i].x > left[i].x) petal.add(DrawingRole::Mark, DrawingLine {left[i], right[i]});
         if (shown(i, labelStride)) {
-            petal.add(DrawingRole::Label, DrawingText {{labelX, y},
-                                                       "s " + ThreeDecimals(in.stations[i].s, dish.sep),
-                                                       small,
-                                                       TextAnchor::BottomLeft,
-                                                       0});
+            // Right of the centre line, over its station line: inside the petal, or over its top
+            // edge for the rim; where the petal is too narrow, beside its edge.
+            const double baseline = y + (kDescent + kLeastLabelClearance) * small;
+            DrawingText text {{small, baseline},
+                              "s " + ThreeDecimals(in.stations[i].s, dish.sep),
+                              small,
+                              TextAnchor::BottomLeft,
+                              0};
+            if (crosses(text)) {
+                text.at.x = right[i].x + in.seam + small;
+                for (int step = 0; step < kLabelMoves && crosses(text); ++step)
+                    text.at.x += kLabelMoveStep * small;
+            }
+            petal.add(DrawingRole::Label, text);
         }
     }
     DrawingPiece title;

@@ -333,8 +333,10 @@ void BuildersTest::stationLabelsDoNotCrowd()
         QVERIFY2(line->from.x != line->to.x || line->from.y != line->to.y, "a station line of no length");
     std::sort(ys.begin(), ys.end());
     const auto table = ComputePetals(s);
-    QCOMPARE(ys.front(), 0.0);
-    QVERIFY(std::abs(ys.back() - (table.back().s - table.front().s)) < 1e-9);
+    // Each label stands just over its station's line.
+    QVERIFY(ys.front() >= 0 && ys.front() < height);
+    const double rim = table.back().s - table.front().s;
+    QVERIFY(ys.back() >= rim && ys.back() < rim + height);
     for (std::size_t i = 1; i < ys.size(); ++i)
         QVERIFY2(ys[i] - ys[i - 1] > 1.5 * height,
                  qPrintable(
