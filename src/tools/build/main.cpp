@@ -4,8 +4,8 @@
 
 #include "tools/build/BuildTool.h"
 #include "tools/common/ToolOutput.h"
-#ifdef ORVANTA_WITH_DRAWINGS
-#include "tools/build/DrawingFormats.h"
+#ifdef ORVANTA_DRAWING_HELPER
+#include "tools/build/DrawingHelper.h"
 #endif
 
 int main(int argc, char** argv)
@@ -15,9 +15,10 @@ int main(int argc, char** argv)
     // that a failed write leaves its errno.
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
-#ifdef ORVANTA_WITH_DRAWINGS
+#ifdef ORVANTA_DRAWING_HELPER
+    // The drawings are written by a program of their own, so that a table never loads Qt.
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingToolFormats());
+                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER));
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif
