@@ -29,7 +29,9 @@ constexpr double kTextEmMm = 3.4;
 constexpr double kTitleEmMm = 4.2;
 constexpr double kLineGapMm = 5.6;
 constexpr double kTitleExtraGapMm = 1.5;
-constexpr double kCullSlackMm = 30;
+// Shapes this far outside the tile are still painted, for the estimated boxes of text;
+// words wholly off the page stay out of its text layer.
+constexpr double kCullSlackMm = 3;
 // The band's words: beside the square, under the line naming the page below.
 constexpr double kBandTextGapMm = 6;
 constexpr double kBandFirstBaselineMm = 8;
