@@ -47,8 +47,6 @@ constexpr double kTickMarks = 2;
 constexpr double kTickShareOfBand = 0.25;
 // The word "apex" under its cross, in text heights.
 constexpr double kApexWordDrop = 1.5;
-// The focus is drawn on the rib's axis up to this many dish depths above the vertex.
-constexpr double kFocusDrawnDepths = 1.5;
 // Drawings side by side on one sheet stand this many piece gaps apart.
 constexpr double kDrawingGapPieceGaps = 3;
 // A title block stands this many mark sizes under its piece.
@@ -237,20 +235,12 @@ Drawing BuildRibDrawing(const RibInput& in)
     }
 
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
-    // corner under the rim. A focus far above the rim is given by its height on the axis,
-    // which stops over the rim: the line alone would take pages of its own.
-    const bool focusDrawn = f <= kFocusDrawnDepths * depth;
-    const double axisTop = (focusDrawn ? std::max(f, depth) : depth) + mark;
-    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, axisTop}});
-    DrawingText focus {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0};
-    if (focusDrawn) {
-        rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
-    } else {
-        focus.text = "\u2191 focus on this axis, " + WithUnit(dish, f) + " above the vertex";
-        focus.at.y = axisTop - small;
-    }
+    // corner under the rim.
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
+    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
     // Right of the axis, or left of it, where no part of the board is, when the right side
     // meets the profile.
+    DrawingText focus {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0};
     if (ShapeTouches(boardShape, ExtentsOf(focus))) focus.at.x = -mark - TextWidth(focus.text, small);
     rib.add(DrawingRole::Label, focus);
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
