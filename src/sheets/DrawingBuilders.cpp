@@ -428,8 +428,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         item.polar = true;
         item.innerRadius = ri;
         item.outerRadius = std::max(std::hypot(ro, in.seam), reach);
-        item.turns =
-            theta >= 180 ? std::vector<double> {45, 135, 225, 315} : std::vector<double> {0, 180, 90, 270};
+        item.turns = std::vector<double> {0, 180, 90, 270};
         items.push_back(std::move(item));
     }
 
