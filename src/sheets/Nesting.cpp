@@ -12,8 +12,12 @@ namespace {
 
 // Arcs are followed in chords no further than this share of the cell from the true curve.
 constexpr double kChordShareOfCell = 0.1;
-// Without a width asked for, the layout is this much wider than a square of the pieces' area.
-constexpr double kWidthSlack = 1.15;
+// Without a width asked for, the layout is this share of the side of a square of the pieces'
+// boxes' area (gap included): nested pieces fill less than their boxes.
+constexpr double kWidthShare = 0.92;
+// Half a cell's diagonal, rounded up, in cells: a cell whose centre is this much farther
+// than the reach holds no point within it.
+constexpr double kHalfDiagonal = 0.7072;
 
 struct Segment {
     DrawingPoint a;
@@ -113,7 +117,7 @@ Mask MakeMask(const DrawingPiece& piece, double cell, double reach)
     if (e.empty) return m;
     // A cell is taken when its centre comes within reach of the piece (half the gap) widened
     // by half the cell's diagonal, so two pieces on free cells stay the gap apart.
-    const double r = reach + cell * 0.7072;
+    const double r = reach + cell * kHalfDiagonal;
     m.i0 = static_cast<int>(std::floor((e.minX - r) / cell));
     const int i1 = static_cast<int>(std::floor((e.maxX + r) / cell));
     m.j0 = static_cast<int>(std::floor((-e.maxY - r) / cell));
@@ -307,7 +311,7 @@ std::vector<NestPlacement> NestPieces(std::vector<NestItem> items, double gap, d
         const DrawingExtents e = items[k].piece.extents();
         area += (e.width() + gap) * (e.height() + gap);
     }
-    if (width <= 0) width = std::max(widest, kWidthSlack * std::sqrt(area) * 0.8);
+    if (width <= 0) width = std::max(widest, kWidthShare * std::sqrt(area));
     Sheet sheet(std::max(1, static_cast<int>(std::ceil(std::max(width, widest) / cell)) + 2));
 
     // Largest first: the small ones then find the holes and corners the large ones leave.
