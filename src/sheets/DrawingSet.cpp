@@ -139,6 +139,14 @@ Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_v
     return CombineDrawings(KindName(kind), drawings);
 }
 
+namespace {
+
+// How far past the page limit a page count may be that a change is still tried for: pages
+// do not shrink by more than the paper's area or the piece count grows.
+constexpr double kSuggestionReach = 2;
+
+}  // namespace
+
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings)
 {
     const Paper paper = settings.effectivePaper();
@@ -154,10 +162,22 @@ std::string TooManyPagesText(const PagedDocument& document, const BuildSettings&
     // What would fit: more ring pieces on this paper, or the next paper that takes it as it is.
     std::optional<int> pieces;
     std::optional<Paper> larger;
+    // Pages shrink at best with the pieces' count and the paper's area: a change that could
+    // not bring the count near the limit is not laid out to find that it does not.
+    const auto near = [&](double share) {
+        return static_cast<double>(document.pageCount) * share
+               <= kSuggestionReach * static_cast<double>(kMaxPages);
+    };
+    const auto printable = [](Paper p) {
+        const PaperSize d = PaperSizeMm(p);
+        return (d.widthMm - 2 * kPageMarginMm) * (d.heightMm - 2 * kPageMarginMm - kInfoBandMm);
+    };
     if (kind) {
-        pieces = RingPiecesWithinLimit(*kind, settings, document.sep);
+        if (near(static_cast<double>(settings.pieces) / kMostRingPieces))
+            pieces = RingPiecesWithinLimit(*kind, settings, document.sep);
         const auto at = std::find(kPapers.begin(), kPapers.end(), paper);
         for (auto p = at == kPapers.end() ? at : at + 1; p != kPapers.end() && !larger; ++p) {
+            if (!near(printable(paper) / printable(*p))) continue;
             BuildSettings s = settings;
             s.paper = *p;
             if (!MakeDocument(*kind, s, document.sep).tooManyPages()) larger = *p;
