@@ -20,6 +20,8 @@ constexpr double kOutlineStepDeg = 2;
 // largest piece when that is coarser.
 constexpr double kNestCellMm = 2;
 constexpr double kNestCellShare = 1.0 / 600;
+// Up to this many pieces are laid out on those cells; more, on cells coarser by as much.
+constexpr double kNestFinePieces = 12;
 constexpr double kStationLabelSpacingMm = 6;
 // Joint numbers stand this many label heights off their joint, moved out in steps of
 // kLabelMoveStep until they clear the cut line.
@@ -122,7 +124,9 @@ double NestCell(const std::vector<NestItem>& items, double gap, const DishLabel&
         const DrawingExtents e = item.piece.extents();
         largest = std::max({largest, e.width(), e.height()});
     }
-    return std::max({Mm(dish, kNestCellMm), largest * kNestCellShare, gap * kNestCellPerGap});
+    // The layout's time grows with the pieces times the cells: many pieces get coarser cells.
+    const double many = std::max(1.0, static_cast<double>(items.size()) / kNestFinePieces);
+    return std::max({Mm(dish, kNestCellMm) * many, largest * kNestCellShare * many, gap * kNestCellPerGap});
 }
 
 double TextWidth(const std::string& text, double height)
