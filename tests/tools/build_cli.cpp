@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "sheets/RingPieces.h"
 #include "tools/build/BuildTool.h"
 #include "ToolProcess.h"
 
@@ -125,6 +126,7 @@ private slots:
     void outputFile();
     void outputFileHeldByAnother();
     void fileFormats();
+    void piecesAutoChoosesForThePaper();
 };
 
 void CliTest::output_data()
@@ -545,6 +547,28 @@ void CliTest::fileFormats()
     QVERIFY(QString::fromStdString(out).contains("4.65 mrad (0.2664 deg)"));
     for (const QString& line : QString::fromStdString(out).split('\n'))
         QVERIFY2(line.size() <= 79, qPrintable(line));
+}
+
+// --pieces auto takes the count chosen for the dish and the paper, in either spelling.
+void CliTest::piecesAutoChoosesForThePaper()
+{
+    for (const char* paper : {"letter", "a3"}) {
+        BuildSettings s;
+        s.diameter = 36;
+        s.depth = 9;
+        s.paper = std::string(paper) == "a3" ? orvanta::tables::Paper::A3 : orvanta::tables::Paper::Letter;
+        const int chosen = orvanta::sheets::ChooseRingPieces(s);
+        QVERIFY(chosen > 1);
+        const QByteArray expected = "\"pieces\":" + QByteArray::number(chosen) + ",";
+        for (const QStringList& pieces : {QStringList {"--pieces", "auto"}, QStringList {"--pieces=auto"}}) {
+            const Result r =
+                runTool(pieces + QStringList {"--paper", paper, "--format", "json", "rings", "36", "9"});
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.contains(expected), r.out.left(400).constData());
+        }
+    }
+    const Result refused = runTool({"--pieces", "automatic", "rings", "36", "9"});
+    QCOMPARE(refused.exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -10,6 +10,7 @@
 #include "orvanta/Version.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "sheets/RingPieces.h"
 #include "tools/build/Commands.h"
 #include "tools/common/ToolOutput.h"
 
@@ -126,6 +127,7 @@ struct Parsed {
     std::map<std::string, std::string, std::less<>> typed;  // option key -> its value as typed
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
+    bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
 };
 
 }  // namespace
@@ -267,6 +269,9 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             p.depthOption = depthOption;
             p.depthValue = *v;
             p.typed[name] = value;
+        } else if (name == "pieces" && value == "auto") {
+            p.autoPieces = true;
+            p.typed[name] = value;
         } else if (const std::optional<Refusal> r = SetOption(p.settings, *option, value, sep)) {
             return refuse("--" + r->key + " must be " + r->allowed + ", not " + shown(value));
         } else {
@@ -338,6 +343,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                                   ? typed->second
                                   : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
+
+    if (p.autoPieces) p.settings.pieces = sheets::ChooseRingPieces(p.settings);
 
     // The drawings run where Qt is: the same arguments, checked there again.
     if (fileFormat && fileFormat->run) {
