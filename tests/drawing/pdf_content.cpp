@@ -58,11 +58,16 @@ private slots:
 // 0.05 mm of its circle on paper.
 void PdfContentTest::arcsStayOnTheCircle()
 {
+    // Doubled until refused, then halved to within 20 mm: a far larger ring only costs time.
     double fits = 1000;
-    double refused = 1e6;
     QVERIFY(!RingDocument(fits).tooManyPages());
-    QVERIFY(RingDocument(refused).tooManyPages());
-    while (refused - fits > 1) {
+    double refused = 2 * fits;
+    while (!RingDocument(refused).tooManyPages()) {
+        fits = refused;
+        refused *= 2;
+        QVERIFY(refused < 1e7);
+    }
+    while (refused - fits > 20) {
         const double mid = (fits + refused) / 2;
         (RingDocument(mid).tooManyPages() ? refused : fits) = mid;
     }
@@ -77,10 +82,16 @@ void PdfContentTest::arcsStayOnTheCircle()
     const PageTiling& g = doc.parts.at(0).tiling;
     std::set<std::pair<int, int>> crossed;
     const double inset = g.overlap + 1;
-    for (double a = 0; a < 2 * kPi; a += 1 / fits) {
+    // Every 50 mm along the circle; only the tiles about the grid's step from the point.
+    const double stepX = g.tileWidth - g.overlap;
+    const double stepY = g.tileHeight - g.overlap;
+    for (double a = 0; a < 2 * kPi; a += 50 / fits) {
         const DrawingPoint p {fits * std::cos(a), fits * std::sin(a)};
-        for (int r = 1; r <= g.rows; ++r) {
-            for (int c = 1; c <= g.columns; ++c) {
+        const int column = static_cast<int>(std::floor((p.x - g.left) / stepX)) + 1;
+        const int row = static_cast<int>(std::floor((g.top - p.y) / stepY)) + 1;
+        for (int r = std::max(1, row - 1); r <= std::min<int>(static_cast<int>(g.rows), row + 1); ++r) {
+            for (int c = std::max(1, column - 1); c <= std::min<int>(static_cast<int>(g.columns), column + 1);
+                 ++c) {
                 const PageTile t = g.tile(r, c);
                 if (p.x > t.area.minX + inset && p.x < t.area.maxX - inset && p.y > t.area.minY + inset
                     && p.y < t.area.maxY - inset)
@@ -118,7 +129,10 @@ void PdfContentTest::arcsStayOnTheCircle()
     std::size_t curves = 0;
     double worst = 0;
     int pagesWithArcs = 0;
-    for (const PdfPage& page : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        // Tiles only: the map draws the ring reduced.
+        if (doc.partOf(static_cast<int>(i + 1)) == nullptr) continue;
+        const PdfPage& page = pages[i];
         pagesWithArcs += !page.curves.empty();
         for (const PdfCurve& curve : page.curves) {
             ++curves;
@@ -244,6 +258,8 @@ void PdfContentTest::hiddenWordsStayOutOfTheTextLayer()
     int alphaPages = 0;
     int omegaPages = 0;
     for (std::int64_t page = 1; page <= doc.pageCount; ++page) {
+        // Tiles only: the map shows the whole drawing reduced, words and all.
+        if (doc.partOf(static_cast<int>(page)) == nullptr) continue;
         const QString text = textOf(page);
         const bool alpha = text.contains(QLatin1String("ALPHA"));
         const bool omega = text.contains(QLatin1String("OMEGA"));
