@@ -4,6 +4,7 @@
 #include "BuildTable.h"
 #include "InterfaceFonts.h"
 #include "Module1.h"
+#include "PerformancePage.h"
 #include "SvgPicture.h"
 
 #include "sheets/DrawingSet.h"
@@ -70,7 +71,7 @@ constexpr int kSettingsColumns = 5;
 
 constexpr FieldRow kPowerFields[] = {
     {"irradiance",  "&Irradiance",  "Irradiance"},
-    {"reflectance", "Re&flectance", "Reflectance"},
+    {"reflectance", "Refle&ctance", "Reflectance"},
 };
 
 // The pages: tab caption, objectName.
@@ -226,6 +227,9 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
         m_tabs->setTabText(i, QString::fromUtf8(kPages[i].caption));
         m_tabs->widget(i)->setObjectName(QString::fromUtf8(kPages[i].name));
     }
+    m_performance = new PerformancePage(m_tabs);
+    m_performance->setObjectName(QStringLiteral("pagePerformance"));
+    m_tabs->addTab(m_performance, QStringLiteral("Per&formance"));
     layout->addWidget(m_tabs, 1);
 
     m_lblStatus = new QLabel(this);
@@ -568,7 +572,8 @@ void frmBuild::fitSplitter(std::size_t preview)
 void frmBuild::recompute()
 {
     m_stale.fill(true);
-    refreshPage(currentPage());
+    m_performance->setDish(m_settings);
+    if (m_tabs->currentIndex() < kPageCount) refreshPage(currentPage());
 }
 
 void frmBuild::tabPages_Change(int index)

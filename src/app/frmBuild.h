@@ -39,6 +39,7 @@ class BuildAssemblyMap;
 class BuildPreview;
 class BuildTableModel;
 class BuildTableView;
+class PerformancePage;
 
 class frmBuild : public QWidget {
     Q_OBJECT
@@ -82,6 +83,7 @@ public:
     QPushButton* btnSaveSvg() const { return m_saveButtons[1]; }
     QPushButton* btnSaveDxf() const { return m_saveButtons[2]; }
     QPushButton* btnSaveCsv() const { return m_saveButtons[3]; }
+    PerformancePage* pagePerformance() const { return m_performance; }
 
     // The name a Save proposes: "Parabola Diameter 36 Depth 9 template.pdf".
     QString proposedFileName(const QString& extension) const;
@@ -139,6 +141,7 @@ private:
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_btnPrint = nullptr;
     std::array<QPushButton*, 4> m_saveButtons {};
+    PerformancePage* m_performance = nullptr;  // a tab after the kPageCount pages
 };
 
 }  // namespace orvanta

@@ -575,8 +575,8 @@ void BuildWindowTest::everyControlHasAnAccessKey()
             }
             QVERIFY2(buddies.contains(w) || buddies.contains(w->parentWidget()),
                      qPrintable(w->objectName() + QStringLiteral(" has no label with an access key")));
-        } while (w != start && ++steps < 200);
-        QVERIFY(steps < 200);
+        } while (w != start && ++steps < 400);
+        QVERIFY(steps < 400);
     }
 }
 
