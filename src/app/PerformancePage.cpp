@@ -500,9 +500,11 @@ optics::TraceSettings PerformancePage::traceSettings(Surface surface) const
     s.slopeErrorMrad = m_txtSlope->value();
     s.trackingErrorDeg = m_txtTracking->value();
     s.receiver = kReceivers[m_cboReceiver->currentIndex()].receiver;
-    s.receiverSize = m_txtSize->value() * m;
-    s.receiverHeight = m_txtHeight->value() * m;
-    if (s.receiver == Receiver::pot) s.potHeight = m_txtPotHeight->value() * m;
+    // A length the user left to follow the dish is exact, not the box's rounding of it.
+    const double size = m_sizeByUser ? m_txtSize->value() : m_dish.diameter / 6;
+    s.receiverSize = size * m;
+    s.receiverHeight = (m_heightByUser ? m_txtHeight->value() : focalLength()) * m;
+    if (s.receiver == Receiver::pot) s.potHeight = (m_potByUser ? m_txtPotHeight->value() : 0.75 * size) * m;
     s.irradiance = m_dish.irradiance;
     s.reflectance = m_dish.reflectance;
     s.rays = static_cast<std::uint64_t>(m_txtRays->value());
@@ -606,17 +608,22 @@ void PerformancePage::startTrace()
                                                 return true;
                                             },
                                             &j->cancel};
+        bool stopped = false;
         for (const auto& [surface, settings] : plan) {
-            if (j->cancel) break;
+            if (j->cancel) {
+                stopped = true;
+                break;
+            }
             j->share = 0;
             auto result = std::make_shared<optics::TraceResult>(optics::Trace(settings, control));
             if (result->cancelled) {
-                emit delivered(TraceDelivery {id, surface, false, nullptr});
+                stopped = true;
                 break;
             }
             ++j->tracesDone;
             emit delivered(TraceDelivery {id, surface, settings.rays == full, std::move(result)});
         }
+        if (stopped) emit delivered(TraceDelivery {id, -1, false, nullptr});
         j->done = true;
     });
     m_jobs.push_back(std::move(job));
@@ -671,10 +678,15 @@ void PerformancePage::showCell(int surface)
     cells[1]->setToolTip(QStringLiteral("Peak flux %1 kW/m², mean %2 kW/m² on the receiver")
                              .arg(locale.toString(r->fluxPeak / 1000, 'f', 1))
                              .arg(locale.toString(r->fluxMean / 1000, 'f', 1)));
-    cells[2]->setText(std::isfinite(r->d90)
-                          ? locale.toString(r->d90 / metresPerUnit(), 'f', lengthDecimals(m_dish.unit) - 1)
-                                + QLatin1Char(' ') + unitKey(m_dish.unit)
-                          : QStringLiteral("—"));
+    const double d90 = r->d90 / metresPerUnit();
+    if (std::isfinite(d90) && d90 > 0) {
+        // At least three figures, however small the spot.
+        const int decimals =
+            std::max(lengthDecimals(m_dish.unit) - 1, 2 - static_cast<int>(std::floor(std::log10(d90))));
+        cells[2]->setText(locale.toString(d90, 'f', decimals) + QLatin1Char(' ') + unitKey(m_dish.unit));
+    } else {
+        cells[2]->setText(QStringLiteral("—"));
+    }
 }
 
 void PerformancePage::showPictures()
