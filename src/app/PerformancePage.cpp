@@ -195,9 +195,10 @@ void CatchCurveView::paintEvent(QPaintEvent*)
     const QRectF area(plot.topLeft(), QPointF(width() - 14, height() - line * 2.6));
     const QColor ink = palette().color(QPalette::Text);
     p.setPen(ink);
+    const QString title = QStringLiteral("Catch curve: reflected light within a %1 of the diameter")
+                              .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc"));
     p.drawText(QPointF(area.left(), line * 1.2),
-               QStringLiteral("Catch curve: share of the reflected light within a %1")
-                   .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc")));
+               fm.elidedText(title, Qt::ElideRight, static_cast<int>(width() - area.left() - 4)));
     if (area.width() < 20 || area.height() < 20) return;
 
     const double xMax = m_diameters.empty() ? 1 : m_diameters.back();
@@ -354,14 +355,14 @@ void PerformancePage::buildControls()
     addField(settings, 3, 0, QStringLiteral("Ra&ys"), QStringLiteral("Rays"), m_txtRays);
     auto* top = new QHBoxLayout;
     top->addLayout(settings);
-    top->addSpacing(24);
+    top->addSpacing(12);
     auto* results = new QVBoxLayout;
     top->addLayout(results, 1);
     layout->addLayout(top);
 
     // The surfaces side by side.
     auto* table = new QGridLayout;
-    table->setHorizontalSpacing(18);
+    table->setHorizontalSpacing(12);
     static const char* const rows[] = {"Intercept", "Power", "d90"};
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
