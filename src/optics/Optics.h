@@ -76,15 +76,16 @@ struct TraceControl {
 };
 
 // Spot sizes: radii in the receiver plane z = h (for a ball, the distance of closest
-// approach to its centre) of every reflected ray that is not lost, on a floating-point
-// histogram: 2^12 bins per octave (relative width 2.4e-4) over 38 octaves from
-// about D * 2^-30. Rays that never rise through the plane have no radius.
+// approach to its centre) of every reflected ray that is not lost, binned by the bits of
+// r^2: 2^11 bins per octave of r^2 (a bin spans 1.2e-4 to 2.4e-4 of r) over 48 octaves
+// from about (D 2^-20)^2. Rays that never rise through the plane have no radius.
 struct SpotHistogram {
-    static constexpr int kBinsPerOctaveLog2 = 12;
-    static constexpr int kOctaves = 38;
+    static constexpr int kBinsPerOctaveLog2 = 11;
+    static constexpr int kOctaves = 48;
     std::vector<std::uint64_t> counts;  // counts[0] also holds every radius below its edge
     std::uint64_t beyond = 0;           // past the last bin, or no radius at all
-    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from
+    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from, shifted
+    // Radii, not their squares.
     double upperEdge(std::size_t bin) const;
     double lowerEdge(std::size_t bin) const;
 };
