@@ -1,14 +1,14 @@
 #include <benchmark/benchmark.h>
 
-#include "build/BuildTables.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
+#include "tables/BuildTables.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
 
 namespace {
 
-orvanta::build::BuildSettings largest()
+orvanta::tables::BuildSettings largest()
 {
-    orvanta::build::BuildSettings s;
+    orvanta::tables::BuildSettings s;
     s.diameter = 32766;
     s.depth = 100;
     s.segments = 1000;
@@ -19,14 +19,14 @@ orvanta::build::BuildSettings largest()
 // The six result records of the largest dish at the finest segmenting (goal: under 100 us).
 void BM_AllSixTables(benchmark::State& state)
 {
-    const orvanta::build::BuildSettings s = largest();
+    const orvanta::tables::BuildSettings s = largest();
     for (auto _ : state) {
-        const auto properties = orvanta::build::ComputeProperties(s);
-        const auto ribs = orvanta::build::ComputeRibs(s);
-        const auto hoops = orvanta::build::ComputeHoops(s);
-        const auto rings = orvanta::build::ComputeRings(s);
-        const auto petals = orvanta::build::ComputePetals(s);
-        const auto offset = orvanta::build::ComputeOffset(s);
+        const auto properties = orvanta::tables::ComputeProperties(s);
+        const auto ribs = orvanta::tables::ComputeRibs(s);
+        const auto hoops = orvanta::tables::ComputeHoops(s);
+        const auto rings = orvanta::tables::ComputeRings(s);
+        const auto petals = orvanta::tables::ComputePetals(s);
+        const auto offset = orvanta::tables::ComputeOffset(s);
         benchmark::DoNotOptimize(properties.surfaceArea);
         benchmark::DoNotOptimize(ribs.data());
         benchmark::DoNotOptimize(hoops.data());
@@ -39,12 +39,12 @@ void BM_AllSixTables(benchmark::State& state)
 // What the Build window's "Save CSV..." and orvanta-build --format csv template do.
 void BM_WholeDishCsv(benchmark::State& state)
 {
-    const orvanta::build::BuildSettings s = largest();
+    const orvanta::tables::BuildSettings s = largest();
     for (auto _ : state) {
-        std::vector<orvanta::build::Table> tables;
-        for (orvanta::build::TableKind k : orvanta::build::kTableKinds)
-            tables.push_back(orvanta::build::MakeTable(k, s));
-        const std::string csv = orvanta::build::FormatCsvAll(tables);
+        std::vector<orvanta::tables::Table> tables;
+        for (orvanta::tables::TableKind k : orvanta::tables::kTableKinds)
+            tables.push_back(orvanta::tables::MakeTable(k, s));
+        const std::string csv = orvanta::tables::FormatCsvAll(tables);
         benchmark::DoNotOptimize(csv.data());
     }
 }

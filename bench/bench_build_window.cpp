@@ -68,7 +68,10 @@ void BM_BuildSettingChange(benchmark::State& state)
     state.SetLabel(build->tabPages()->currentWidget()->objectName().toStdString());
 }
 // The machine may be shared: the fastest of several repetitions is the window's own cost.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
 BENCHMARK(BM_BuildSettingChange)
     ->DenseRange(0, frmBuild::kPageCount - 1)
@@ -88,8 +91,7 @@ void BM_BuildWindowOpen(benchmark::State& state)
         frmBuild* build = w.form->buildWindow();
         build->repaint();
         state.PauseTiming();
-        if (build->currentPage() != page)
-            state.SkipWithError("the item opened another page");
+        if (build->currentPage() != page) state.SkipWithError("the item opened another page");
         delete build;
         QApplication::processEvents();
         state.ResumeTiming();
@@ -106,12 +108,10 @@ BENCHMARK(BM_BuildWindowOpen)
 // The application lives in main(), so it is gone before the program's exit handlers run.
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

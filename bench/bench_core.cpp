@@ -11,8 +11,8 @@
 namespace {
 
 // What a calculation run does without the window: compute, then list row by row.
-std::string coreRun(double diameter, double depth, std::int16_t segments,
-                    const std::string& diameterText, const std::string& depthText)
+std::string coreRun(double diameter, double depth, std::int16_t segments, const std::string& diameterText,
+                    const std::string& depthText)
 {
     orvanta::DishCalculation calc;
     calc.Diameter = diameter;
@@ -34,8 +34,8 @@ std::string coreRun(double diameter, double depth, std::int16_t segments,
 char* plainField(char* end, double v, int width)
 {
     const long long h = std::llround(v * 100);
-    unsigned long long u = h < 0 ? 0ULL - static_cast<unsigned long long>(h)
-                                 : static_cast<unsigned long long>(h);
+    unsigned long long u =
+        h < 0 ? 0ULL - static_cast<unsigned long long>(h) : static_cast<unsigned long long>(h);
     char* p = end;
     *--p = static_cast<char>('0' + u % 10);
     u /= 10;
@@ -46,10 +46,8 @@ char* plainField(char* end, double v, int width)
         *--p = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (h < 0)
-        *--p = '-';
-    while (p > end - width)
-        *--p = ' ';
+    if (h < 0) *--p = '-';
+    while (p > end - width) *--p = ' ';
     return p;
 }
 
@@ -114,8 +112,7 @@ void BM_CoreFloor(benchmark::State& state, double diameter, double depth, std::i
 
 // The core and its floor timed alternately in one loop, so both see the same machine
 // state; reports the core's time and core / floor as the counter "ratio" (goal <= 2).
-void BM_CoreAgainstFloor(benchmark::State& state, double diameter, double depth,
-                         std::int16_t segments)
+void BM_CoreAgainstFloor(benchmark::State& state, double diameter, double depth, std::int16_t segments)
 {
     using Clock = std::chrono::steady_clock;
     const std::string diameterText = std::to_string(static_cast<int>(diameter));
@@ -146,8 +143,7 @@ void BM_CoreAgainstFloor(benchmark::State& state, double diameter, double depth,
     state.counters["ratio"] = floorSeconds > 0 ? coreSeconds / floorSeconds : 0;
 }
 
-void BM_ComputeDishOnly(benchmark::State& state, double diameter, double depth,
-                        std::int16_t segments)
+void BM_ComputeDishOnly(benchmark::State& state, double diameter, double depth, std::int16_t segments)
 {
     for (auto _ : state) {
         orvanta::DishCalculation calc = orvanta::ComputeDish(diameter, depth, segments);
@@ -159,10 +155,8 @@ void BM_ComputeDishOnly(benchmark::State& state, double diameter, double depth,
 
 BENCHMARK_CAPTURE(BM_Core, d32766x100_s1000, 32766.0, 100.0, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Core, d36x9_s16, 36.0, 9.0, 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CoreFloor, d32766x100_s1000, 32766.0, 100.0, 500)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CoreFloor, d32766x100_s1000, 32766.0, 100.0, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CoreAgainstFloor, d32766x100_s1000, 32766.0, 100.0, 500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ComputeDishOnly, d32766x100_s1000, 32766.0, 100.0, 500)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ComputeDishOnly, d32766x100_s1000, 32766.0, 100.0, 500)->Unit(benchmark::kMicrosecond);

@@ -29,7 +29,7 @@ public:
     QString inputBox(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
     bool openUrl(const QString&) override { return false; }
-    void showModal(QDialog&) override {}
+    void showModal(QDialog&) override { }
     bool openMailLink(const QString&) override { return false; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool printDialog(QWidget*, QPrinter&) override { return false; }
@@ -48,8 +48,7 @@ QApplication& application()
     static int argc = 1;
     static char name[] = "orvanta-bench";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(argc, argv);
     return app;
 }
@@ -90,8 +89,7 @@ void checkRun(benchmark::State& state, const Window& w)
 void BM_WindowCalculation(benchmark::State& state)
 {
     Window w(QStringLiteral("32766"), QStringLiteral("100"), 500);
-    for (auto _ : state)
-        w.calculate();
+    for (auto _ : state) w.calculate();
     checkRun(state, w);
 }
 BENCHMARK(BM_WindowCalculation)->Unit(benchmark::kMillisecond);

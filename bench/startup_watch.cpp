@@ -41,17 +41,17 @@ int main(int argc, char* argv[])
         _exit(127);
     }
     double mappedMs = -1.0;
-    pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+    pollfd fd {xcb_get_file_descriptor(x), POLLIN, 0};
     while (mappedMs < 0.0) {
         xcb_generic_event_t* event = xcb_poll_for_event(x);
         if (!event) {
-            if (xcb_connection_has_error(x) || poll(&fd, 1, 30000) <= 0)
-                break;
+            if (xcb_connection_has_error(x) || poll(&fd, 1, 30000) <= 0) break;
             continue;
         }
         if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY
             && reinterpret_cast<xcb_map_notify_event_t*>(event)->event == root) {
-            mappedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            mappedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
         std::free(event);
     }
@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     kill(child, SIGTERM);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     wait4(child, &status, 0, &usage);
     xcb_disconnect(x);
     if (mappedMs < 0.0) {

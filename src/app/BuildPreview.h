@@ -1,7 +1,7 @@
 #pragma once
 
-#include "build/Drawing.h"
-#include "build/PageTiling.h"
+#include "sheets/Drawing.h"
+#include "sheets/PagedDocument.h"
 
 #include <QPixmap>
 #include <QTransform>
@@ -46,11 +46,11 @@ class BuildPreview : public BuildPicture {
 public:
     explicit BuildPreview(QWidget* parent = nullptr);
 
-    void setDrawing(std::shared_ptr<const build::Drawing> drawing);
-    const build::Drawing* drawing() const { return m_drawing.get(); }
+    void setDrawing(std::shared_ptr<const sheets::Drawing> drawing);
+    const sheets::Drawing* drawing() const { return m_drawing.get(); }
 
     // The drawing's point under a widget position; nothing outside the drawing's frame.
-    std::optional<build::DrawingPoint> drawingPoint(QPointF position) const;
+    std::optional<sheets::DrawingPoint> drawingPoint(QPointF position) const;
 
 signals:
     // "x 12.345 in, y 3.210 in", empty when the pointer leaves the drawing.
@@ -64,8 +64,8 @@ protected:
 private:
     QTransform toWidget() const;
 
-    std::shared_ptr<const build::Drawing> m_drawing;
-    build::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
+    std::shared_ptr<const sheets::Drawing> m_drawing;
+    sheets::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
 };
 
 // The assembly map: every drawing reduced, with the page grid and the page numbers. A
@@ -76,14 +76,14 @@ class BuildAssemblyMap : public BuildPicture {
 public:
     explicit BuildAssemblyMap(QWidget* parent = nullptr);
 
-    void setDocument(std::shared_ptr<const build::PagedDocument> document);
-    const build::PagedDocument* document() const { return m_document.get(); }
+    void setDocument(std::shared_ptr<const sheets::PagedDocument> document);
+    const sheets::PagedDocument* document() const { return m_document.get(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;
 
 private:
-    std::shared_ptr<const build::PagedDocument> m_document;
+    std::shared_ptr<const sheets::PagedDocument> m_document;
 };
 
 }  // namespace orvanta

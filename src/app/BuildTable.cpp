@@ -1,6 +1,6 @@
 #include "BuildTable.h"
 
-#include "build/TableFormat.h"
+#include "tables/TableFormat.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -14,9 +14,9 @@
 
 namespace orvanta {
 
-using build::Cell;
-using build::Quantity;
-using build::TableKind;
+using tables::Cell;
+using tables::Quantity;
+using tables::TableKind;
 
 namespace {
 
@@ -24,8 +24,7 @@ namespace {
 QString unitText(std::string_view symbol)
 {
     QString text = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
-    if (text == QLatin1String("deg"))
-        return QStringLiteral("°");
+    if (text == QLatin1String("deg")) return QStringLiteral("°");
     text.replace(QLatin1String("^2"), QStringLiteral("²"));
     text.replace(QLatin1String("^3"), QStringLiteral("³"));
     return text;
@@ -39,28 +38,24 @@ QString cellText(const Cell& cell, const std::string& sep)
             return QString::fromUtf8(cell.label.data(), static_cast<qsizetype>(cell.label.size()));
         return unitText(cell.text);
     }
-    if (!cell.number)
-        return QStringLiteral("none");
-    if (cell.quantity == Quantity::Count)
-        return QString::fromStdString(build::ExactNumber(*cell.number));
-    return QString::fromStdString(build::ThreeDecimals(*cell.number, sep));
+    if (!cell.number) return QStringLiteral("none");
+    if (cell.quantity == Quantity::Count) return QString::fromStdString(tables::ExactNumber(*cell.number));
+    return QString::fromStdString(tables::ThreeDecimals(*cell.number, sep));
 }
 
 QString fullNumber(const Cell& cell, const std::string& sep)
 {
-    if (cell.quantity == Quantity::Text || !cell.number)
-        return cellText(cell, sep);
-    QString text = QString::fromStdString(build::ExactNumber(*cell.number));
+    if (cell.quantity == Quantity::Text || !cell.number) return cellText(cell, sep);
+    QString text = QString::fromStdString(tables::ExactNumber(*cell.number));
     text.replace(QLatin1Char('.'), QString::fromStdString(sep));
     return text;
 }
 
-QString headingText(const build::Column& column, build::LengthUnit unit)
+QString headingText(const tables::Column& column, tables::LengthUnit unit)
 {
     QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
-    const QString symbol = unitText(build::UnitSymbol(column.quantity, unit));
-    if (!symbol.isEmpty())
-        heading += QStringLiteral(" (%1)").arg(symbol);
+    const QString symbol = unitText(tables::UnitSymbol(column.quantity, unit));
+    if (!symbol.isEmpty()) heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;
 }
 
@@ -80,29 +75,33 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         painter->save();
-        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+        painter->setPen(opt.palette.color(
+            group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(opt.font);
-        painter->drawText(opt.rect.adjusted(margin, 0, -margin, 0), static_cast<int>(opt.displayAlignment), text);
+        painter->drawText(opt.rect.adjusted(margin, 0, -margin, 0), static_cast<int>(opt.displayAlignment),
+                          text);
         painter->restore();
     }
 };
 
 }  // namespace
 
-BuildTableModel::BuildTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+BuildTableModel::BuildTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
-void BuildTableModel::setTable(build::Table table, std::string sep)
+void BuildTableModel::setTable(tables::Table table, std::string sep)
 {
     beginResetModel();
     m_table = std::move(table);
     m_sep = std::move(sep);
     m_texts.clear();
     m_texts.reserve(m_table.cells.size());
-    for (const Cell& cell : m_table.cells)
-        m_texts.push_back(cellText(cell, m_sep));
+    for (const Cell& cell : m_table.cells) m_texts.push_back(cellText(cell, m_sep));
     for (int row = 0; row < rowCount(); ++row)
         if (isIdealLimit(row))
             m_texts[static_cast<std::size_t>(row) * m_table.columns.size()] += QStringLiteral(" *");
@@ -121,9 +120,9 @@ int BuildTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant BuildTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
-    const Cell& cell = m_table.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const Cell& cell =
+        m_table.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
     switch (role) {
     case Qt::DisplayRole:
         return m_texts[static_cast<std::size_t>(index.row()) * m_table.columns.size()
@@ -132,14 +131,14 @@ QVariant BuildTableModel::data(const QModelIndex& index, int role) const
         // Texts read from the left, numbers line up on the right.
         return QVariant::fromValue(Qt::AlignVCenter
                                    | (cell.quantity == Quantity::Text ? Qt::AlignLeft : Qt::AlignRight));
-    default: return {};
+    default:
+        return {};
     }
 }
 
 bool BuildTableModel::isIdealLimit(int row) const
 {
-    if (m_table.kind != TableKind::Properties || row < 0 || row >= rowCount())
-        return false;
+    if (m_table.kind != TableKind::Properties || row < 0 || row >= rowCount()) return false;
     const std::string_view key = m_table.cell(static_cast<std::size_t>(row), 0).text;
     return key.rfind("spot_", 0) == 0 || key.rfind("concentration_", 0) == 0;
 }
@@ -155,12 +154,10 @@ QString BuildTableModel::tabSeparated(const QList<int>& rows) const
 {
     QStringList lines;
     QStringList heads;
-    for (const build::Column& c : m_table.columns)
-        heads << headingText(c, m_table.unit);
+    for (const tables::Column& c : m_table.columns) heads << headingText(c, m_table.unit);
     lines << heads.join(QLatin1Char('\t'));
     for (int row : rows) {
-        if (row < 0 || row >= rowCount())
-            continue;
+        if (row < 0 || row >= rowCount()) continue;
         QStringList fields;
         for (std::size_t c = 0; c < m_table.columns.size(); ++c)
             fields << fullNumber(m_table.cell(static_cast<std::size_t>(row), c), m_sep);
@@ -169,7 +166,8 @@ QString BuildTableModel::tabSeparated(const QList<int>& rows) const
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-BuildTableView::BuildTableView(QWidget* parent) : QTableView(parent)
+BuildTableView::BuildTableView(QWidget* parent)
+    : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -186,16 +184,14 @@ BuildTableView::BuildTableView(QWidget* parent) : QTableView(parent)
 void BuildTableView::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
-    if (model)
-        connect(model, &QAbstractItemModel::modelReset, this, &BuildTableView::fitColumns);
+    if (model) connect(model, &QAbstractItemModel::modelReset, this, &BuildTableView::fitColumns);
     fitColumns();
 }
 
 void BuildTableView::fitColumns()
 {
     const QAbstractItemModel* m = model();
-    if (!m)
-        return;
+    if (!m) return;
     // Digits are equally wide, so the texts with the most characters are the widest; only
     // those are measured, which keeps a table of a thousand rows quick to refill.
     const QFontMetrics cells(font());
@@ -211,8 +207,7 @@ void BuildTableView::fitColumns()
                 longest = text.size();
                 candidates.clear();
             }
-            if (text.size() == longest && candidates.size() < 8)
-                candidates << text;
+            if (text.size() == longest && candidates.size() < 8) candidates << text;
         }
         for (const QString& text : candidates)
             width = std::max(width, cells.horizontalAdvance(text) + padding);
@@ -225,8 +220,7 @@ QSize BuildTableView::sizeHint() const
 {
     int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     if (const QAbstractItemModel* m = model())
-        for (int c = 0; c < m->columnCount(); ++c)
-            width += columnWidth(c);
+        for (int c = 0; c < m->columnCount(); ++c) width += columnWidth(c);
     return {width, QTableView::sizeHint().height()};
 }
 
@@ -234,12 +228,10 @@ QList<int> BuildTableView::selectedRowNumbers() const
 {
     QList<int> rows;
     if (const QItemSelectionModel* selection = selectionModel())
-        for (const QModelIndex& index : selection->selectedRows())
-            rows << index.row();
+        for (const QModelIndex& index : selection->selectedRows()) rows << index.row();
     std::sort(rows.begin(), rows.end());
     if (rows.isEmpty() && model())
-        for (int r = 0; r < model()->rowCount(); ++r)
-            rows << r;
+        for (int r = 0; r < model()->rowCount(); ++r) rows << r;
     return rows;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "build/TableView.h"
+#include "tables/TableModel.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -17,8 +17,8 @@ class BuildTableModel : public QAbstractTableModel {
 public:
     explicit BuildTableModel(QObject* parent = nullptr);
 
-    void setTable(build::Table table, std::string sep);
-    const build::Table& table() const { return m_table; }
+    void setTable(tables::Table table, std::string sep);
+    const tables::Table& table() const { return m_table; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,7 +34,7 @@ public:
     bool isIdealLimit(int row) const;
 
 private:
-    build::Table m_table;
+    tables::Table m_table;
     std::string m_sep = ".";
     // The texts shown, made once per table: a view asks for each cell at every repaint.
     std::vector<QString> m_texts;

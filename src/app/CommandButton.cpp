@@ -4,7 +4,8 @@
 
 namespace orvanta {
 
-CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+CommandButton::CommandButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent)
 {
     setAutoDefault(false);
     setDefault(false);
@@ -17,8 +18,7 @@ void CommandButton::keyPressEvent(QKeyEvent* event)
     // as with Space. A held key presses once.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            click();
+        if (!event->isAutoRepeat()) click();
         event->accept();
         return;
     }

@@ -27,8 +27,7 @@ namespace {
 // A row's own font; the font comes before any sizing to the caption.
 void applyFont(QWidget* w, unsigned flags, double points)
 {
-    if (points <= 0.0 && !(flags & (Bold | Underline)))
-        return;
+    if (points <= 0.0 && !(flags & (Bold | Underline))) return;
     QFont font = interfaceFont(points > 0.0 ? points : 8.25, flags & Bold);
     font.setUnderline(flags & Underline);
     w->setFont(font);
@@ -43,16 +42,11 @@ Label* createLabel(QWidget* parent, const QString& name, const QRect& place, con
     label->setObjectName(name);
     label->setGeometry(place);
     applyFont(label, flags, points);
-    if (flags & WordWrap)
-        label->setWordWrap(true);
-    if (flags & Centred)
-        label->setCentred(true);
-    if (flags & Border)
-        label->setBorder(true);
-    if (fore != kInherit)
-        label->setForeColor(fore);
-    if (back != kInherit)
-        label->setBackColor(back);
+    if (flags & WordWrap) label->setWordWrap(true);
+    if (flags & Centred) label->setCentred(true);
+    if (flags & Border) label->setBorder(true);
+    if (fore != kInherit) label->setForeColor(fore);
+    if (back != kInherit) label->setBackColor(back);
     if (flags & FitText)
         label->setAutoSize(Label::AutoSize::FitText);
     else if (flags & FitHeight)
@@ -74,8 +68,7 @@ QWidget* create(const Row& row, QWidget* parent)
         break;
     case Kind::Picture: {
         auto* picture = new DrawingSurface(parent);
-        if (row.back != kInherit)
-            picture->setBackColor(row.back);
+        if (row.back != kInherit) picture->setBackColor(row.back);
         w = picture;
         break;
     }
@@ -99,15 +92,11 @@ QWidget* create(const Row& row, QWidget* parent)
     if (row.kind != Kind::Label) {
         w->setGeometry(place);
         applyFont(w, row.flags, row.points);
-        if (row.back != kInherit && row.kind != Kind::Picture)
-            setBackground(w, row.back);
+        if (row.back != kInherit && row.kind != Kind::Picture) setBackground(w, row.back);
     }
-    if (row.tip)
-        w->setToolTip(QString::fromUtf8(row.tip));
-    if (row.flags & Disabled)
-        w->setEnabled(false);
-    if (row.flags & Hidden)
-        w->hide();
+    if (row.tip) w->setToolTip(QString::fromUtf8(row.tip));
+    if (row.flags & Disabled) w->setEnabled(false);
+    if (row.flags & Hidden) w->hide();
     return w;
 }
 

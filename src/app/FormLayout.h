@@ -23,7 +23,7 @@ enum Flag : unsigned {
     None = 0,
     Centred = 1u << 0,
     WordWrap = 1u << 1,
-    FitText = 1u << 2,    // a one-line label sized to its caption
+    FitText = 1u << 2,  // a one-line label sized to its caption
     FitHeight = 1u << 3,  // a wrapping label whose height follows its caption
     Border = 1u << 4,
     Bold = 1u << 5,
@@ -37,8 +37,8 @@ constexpr std::uint32_t kInherit = 0xFFFFFFFFu;
 
 struct Row {
     Kind kind;
-    const char* name;    // objectName; control arrays as "Label1_0"
-    const char* in;      // name of the container built by an earlier row; nullptr: the form
+    const char* name;  // objectName; control arrays as "Label1_0"
+    const char* in;  // name of the container built by an earlier row; nullptr: the form
     int left, top, width, height;  // twips, relative to the container
     const char* caption;
     unsigned flags = None;

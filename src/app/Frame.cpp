@@ -5,7 +5,8 @@
 
 namespace orvanta {
 
-Frame::Frame(QWidget* parent) : QFrame(parent)
+Frame::Frame(QWidget* parent)
+    : QFrame(parent)
 {
     setAutoFillBackground(true);
 }

@@ -12,7 +12,8 @@
 
 namespace orvanta {
 
-HScrollBar::HScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+HScrollBar::HScrollBar(QWidget* parent)
+    : QScrollBar(Qt::Horizontal, parent)
 {
     setStyle(scrollBarStyle());
     setSingleStep(1);
@@ -45,18 +46,15 @@ void HScrollBar::setMax(std::int64_t value)
 void HScrollBar::setLargeChange(std::int64_t value)
 {
     const int step = checked16(value);
-    if (step < 1)
-        throw RuntimeError(err::InvalidPropertyValue);
+    if (step < 1) throw RuntimeError(err::InvalidPropertyValue);
     setPageStep(step);
 }
 
 void HScrollBar::setValue(std::int64_t value)
 {
     const int v = checked16(value);
-    if (v < minimum() || v > maximum())
-        throw RuntimeError(err::InvalidPropertyValue);
-    if (v == this->value())
-        return;
+    if (v < minimum() || v > maximum()) throw RuntimeError(err::InvalidPropertyValue);
+    if (v == this->value()) return;
     QAbstractSlider::setValue(v);
 }
 

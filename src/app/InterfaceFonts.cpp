@@ -14,8 +14,7 @@ QString interfaceFamily()
 {
     static const QString family = [] {
         const QString preferred = QStringLiteral("DejaVu Sans");
-        if (QFontDatabase::hasFamily(preferred))
-            return preferred;
+        if (QFontDatabase::hasFamily(preferred)) return preferred;
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();
     return family;

@@ -7,7 +7,8 @@
 
 namespace orvanta {
 
-Label::Label(const QString& caption, QWidget* parent) : QLabel(parent)
+Label::Label(const QString& caption, QWidget* parent)
+    : QLabel(parent)
 {
     // Captions are shown as written: no rich text, no "&" access keys.
     setTextFormat(Qt::PlainText);
@@ -90,25 +91,23 @@ void Label::setPointingHand(bool on)
 
 void Label::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    if (event->button() == Qt::LeftButton) m_pressed = true;
     QLabel::mousePressEvent(event);
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
-    if (click && isEnabled())
-        emit Click();
+    if (click && isEnabled()) emit Click();
 }
 
 void Label::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        applyAutoSize();
+    if (event->type() == QEvent::FontChange) applyAutoSize();
 }
 
 void Label::applyAlignment()

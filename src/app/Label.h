@@ -15,8 +15,8 @@ class Label : public QLabel {
     Q_OBJECT
 public:
     enum class AutoSize {
-        Off,        // the box keeps its designed size
-        FitText,    // the box shrinks or grows to its one-line caption, keeping its top-left
+        Off,  // the box keeps its designed size
+        FitText,  // the box shrinks or grows to its one-line caption, keeping its top-left
         FitHeight,  // the width stays, the caption wraps and the height follows it
     };
 

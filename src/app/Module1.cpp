@@ -39,16 +39,17 @@ std::optional<HandlerError> CatchHandlerError(const std::function<void()>& body)
     try {
         body();
     } catch (const RuntimeError& e) {
-        return HandlerError{e.number(), QString::fromStdString(e.description())};
+        return HandlerError {e.number(), QString::fromStdString(e.description())};
     } catch (const std::bad_alloc&) {
-        return HandlerError{err::OutOfMemory, QString::fromStdString(standardDescription(err::OutOfMemory))};
+        return HandlerError {err::OutOfMemory, QString::fromStdString(standardDescription(err::OutOfMemory))};
     } catch (const std::exception& e) {
-        return HandlerError{kInternalError, QString::fromUtf8(e.what())};
+        return HandlerError {kInternalError, QString::fromUtf8(e.what())};
     }
     return std::nullopt;
 }
 
-void RunWithErrorBox(Desktop& desktop, QWidget* parent, const QString& context, const std::function<void()>& body)
+void RunWithErrorBox(Desktop& desktop, QWidget* parent, const QString& context,
+                     const std::function<void()>& body)
 {
     if (const auto error = CatchHandlerError(body))
         ShowError(desktop, parent, context, QString::number(error->number), error->description);
@@ -64,8 +65,7 @@ void CheckEnterKey(frmInput& form, int keyAscii)
     const std::string sep = DecimalSeparator();
     const bool numbers = IsNumber(form.txtDiameter()->text().toStdString(), sep)
                          && IsNumber(form.txtDepth()->text().toStdString(), sep);
-    if (keyAscii == 13 && numbers)
-        form.btnCalculate()->click();
+    if (keyAscii == 13 && numbers) form.btnCalculate()->click();
 }
 
 }  // namespace orvanta

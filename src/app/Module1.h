@@ -33,7 +33,8 @@ struct HandlerError {
 std::optional<HandlerError> CatchHandlerError(const std::function<void()>& body);
 
 // Runs body through CatchHandlerError and shows a failure in the error box.
-void RunWithErrorBox(Desktop& desktop, QWidget* parent, const QString& context, const std::function<void()>& body);
+void RunWithErrorBox(Desktop& desktop, QWidget* parent, const QString& context,
+                     const std::function<void()>& body);
 
 // The user's decimal separator as UTF-8, for the number texts of the core.
 std::string DecimalSeparator();

@@ -11,16 +11,14 @@ bool hourglassShown = false;
 
 void ScreenPointer::setHourglass()
 {
-    if (hourglassShown)
-        return;
+    if (hourglassShown) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     hourglassShown = true;
 }
 
 void ScreenPointer::setDefault()
 {
-    if (!hourglassShown)
-        return;
+    if (!hourglassShown) return;
     QGuiApplication::restoreOverrideCursor();
     hourglassShown = false;
 }

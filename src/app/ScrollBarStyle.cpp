@@ -17,8 +17,7 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
-            return 0;
+        if (hint == SH_ScrollBar_LeftClickAbsolutePosition) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
@@ -37,8 +36,7 @@ public:
                             const QWidget* widget) const override
     {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
-        if (control != CC_ScrollBar)
-            return;
+        if (control != CC_ScrollBar) return;
         const bool enabled = option->state & State_Enabled;
         const QPalette& palette = option->palette;
         painter->save();
@@ -46,12 +44,12 @@ public:
                                       : palette.color(QPalette::Active, QPalette::Window).lighter(104);
         for (SubControl page : {SC_ScrollBarSubPage, SC_ScrollBarAddPage}) {
             const QRect r = subControlRect(control, option, page, widget);
-            if (r.isValid())
-                painter->fillRect(r, trough);
+            if (r.isValid()) painter->fillRect(r, trough);
         }
         const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(0, 1, 0, -1);
         if (thumb.width() >= 3 && thumb.height() >= 3) {
-            const bool pressed = option->activeSubControls & SC_ScrollBarSlider && option->state & State_Sunken;
+            const bool pressed =
+                option->activeSubControls & SC_ScrollBarSlider && option->state & State_Sunken;
             const QColor face = palette.color(QPalette::Active, QPalette::Button);
             painter->setPen(palette.color(QPalette::Active, enabled ? QPalette::Dark : QPalette::Mid));
             painter->setBrush(enabled ? face.darker(pressed ? 145 : 128) : face.darker(112));

@@ -35,8 +35,7 @@ QIcon programIcon()
     QIcon icon;
     for (int side : {16, 24, 32, 48}) {
         const QPixmap pixmap = picture(QStringLiteral("orvanta-icon"), QSize(side, side), 1.0);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap);
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
     }
     return icon;
 }

@@ -16,8 +16,7 @@ namespace orvanta {
 inline QImage renderSvgImage(const QString& resource, QSize size)
 {
     QSvgRenderer renderer(resource);
-    if (!renderer.isValid() || size.isEmpty())
-        return {};
+    if (!renderer.isValid() || size.isEmpty()) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

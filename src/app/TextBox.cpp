@@ -4,7 +4,10 @@
 
 namespace orvanta {
 
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
+TextBox::TextBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
 
 void TextBox::keyPressEvent(QKeyEvent* event)
 {

@@ -48,8 +48,8 @@ const std::initializer_list<Row> kControls = {
 }  // namespace
 
 frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_desktop(desktop)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About This Program"));
@@ -66,8 +66,7 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     m_picture1 = c.get<DrawingSurface>("Picture1");
     m_command1 = c.get<CommandButton>("Command1");
 
-    for (Label* label : m_label2)
-        connect(label, &Label::Click, this, &frmAbout::Label2_Click);
+    for (Label* label : m_label2) connect(label, &Label::Click, this, &frmAbout::Label2_Click);
     // The two read as one sentence. Where the desktop font sets the lead-in wider than
     // designed, it grows to the left so it does not run into the address.
     const int leadInRight = twipsToPixels(630 + 1965);
@@ -88,8 +87,7 @@ frmAbout::~frmAbout() = default;
 
 void frmAbout::open(QPointer<frmAbout>& instance, QWidget& mainWindow, Desktop& desktop)
 {
-    if (!instance)
-        instance = new frmAbout(desktop, &mainWindow);
+    if (!instance) instance = new frmAbout(desktop, &mainWindow);
     instance->showFrom(mainWindow);
 }
 
@@ -104,8 +102,7 @@ void frmAbout::showFrom(QWidget& mainWindow)
 bool frmAbout::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        Form_Activate();
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
     return handled;
 }
 
@@ -140,8 +137,7 @@ void frmAbout::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     // The close box unloads the window; OK only hides it and never gets here. Not through
     // WA_DeleteOnClose, because exec() would then delete the window after a hide too.
-    if (event->isAccepted())
-        deleteLater();
+    if (event->isAccepted()) deleteLater();
 }
 
 void frmAbout::Command1_Click()
@@ -163,8 +159,7 @@ void frmAbout::Form_Activate()
 
 void frmAbout::keepFocus()
 {
-    if (isVisible() && m_picture1 && focusWidget() != m_picture1)
-        m_picture1->setFocus(Qt::OtherFocusReason);
+    if (isVisible() && m_picture1 && focusWidget() != m_picture1) m_picture1->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace orvanta

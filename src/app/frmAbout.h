@@ -58,8 +58,8 @@ private:
     void keepFocus();
 
     Desktop& m_desktop;
-    std::array<Label*, 3> m_label1{};
-    std::array<Label*, 2> m_label2{};
+    std::array<Label*, 3> m_label1 {};
+    std::array<Label*, 2> m_label2 {};
     CommandButton* m_command1 = nullptr;
     DrawingSurface* m_picture1 = nullptr;
 };

@@ -6,10 +6,10 @@
 #include "Module1.h"
 #include "SvgPicture.h"
 
-#include "build/DrawingSet.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
-#include "drawing/DrawingFileBytes.h"
+#include "sheets/DrawingSet.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+#include "drawing/DrawingFile.h"
 #include "drawing/PagePainter.h"
 #include "files/SafeFile.h"
 #include "plot/Twips.h"
@@ -38,10 +38,10 @@
 
 namespace orvanta {
 
-using build::BuildSettings;
-using build::OptionKind;
-using build::OptionInfo;
-using build::TableKind;
+using tables::BuildSettings;
+using tables::OptionInfo;
+using tables::OptionKind;
+using tables::TableKind;
 
 namespace {
 
@@ -125,53 +125,62 @@ QString fromView(std::string_view text)
 }
 
 // Decimals shown for a length: about a hundredth of a millimetre in every unit.
-int lengthDecimals(build::LengthUnit unit)
+int lengthDecimals(tables::LengthUnit unit)
 {
     switch (unit) {
-    case build::LengthUnit::Millimetre: return 1;
-    case build::LengthUnit::Centimetre: return 2;
-    case build::LengthUnit::Inch: return 3;
-    case build::LengthUnit::Metre:
-    case build::LengthUnit::Foot: return 4;
+    case tables::LengthUnit::Millimetre:
+        return 1;
+    case tables::LengthUnit::Centimetre:
+        return 2;
+    case tables::LengthUnit::Inch:
+        return 3;
+    case tables::LengthUnit::Metre:
+    case tables::LengthUnit::Foot:
+        return 4;
     }
     return 3;
 }
 
-bool isLength(const OptionInfo& o) { return o.scale != build::RangeScale::Fixed; }
-
-int decimalsFor(const OptionInfo& o, build::LengthUnit unit)
+bool isLength(const OptionInfo& o)
 {
-    if (isLength(o))
-        return lengthDecimals(unit);
+    return o.scale != tables::RangeScale::Fixed;
+}
+
+int decimalsFor(const OptionInfo& o, tables::LengthUnit unit)
+{
+    if (isLength(o)) return lengthDecimals(unit);
     return o.key == "irradiance" ? 1 : 3;
 }
 
 // A range a box with this many decimals can hold without leaving it: the ends rounded
 // inwards, an open end one step inside.
-std::pair<double, double> boxRange(const build::Range& r, int decimals)
+std::pair<double, double> boxRange(const tables::Range& r, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double step = 1 / scale;
     double lo = std::ceil(r.min * scale - 1e-9) / scale;
     double hi = std::floor(r.max * scale + 1e-9) / scale;
-    if (!r.minIncluded && lo <= r.min)
-        lo += step;
-    if (!r.maxIncluded && hi >= r.max)
-        hi -= step;
+    if (!r.minIncluded && lo <= r.min) lo += step;
+    if (!r.maxIncluded && hi >= r.max) hi -= step;
     return {lo, std::max(lo, hi)};
 }
 
-QString dishNumber(double v) { return QString::fromStdString(build::ExactNumber(v)); }
+QString dishNumber(double v)
+{
+    return QString::fromStdString(tables::ExactNumber(v));
+}
 
 QString capitalised(std::string_view text)
 {
     QString t = fromView(text);
-    if (!t.isEmpty())
-        t[0] = t[0].toUpper();
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
     return t;
 }
 
-QString paperName(build::Paper paper) { return capitalised(build::PaperKey(paper)); }
+QString paperName(tables::Paper paper)
+{
+    return capitalised(tables::PaperKey(paper));
+}
 
 }  // namespace
 
@@ -184,16 +193,17 @@ struct frmBuild::Field {
 
     QWidget* widget() const
     {
-        if (list)
-            return list;
-        if (whole)
-            return whole;
+        if (list) return list;
+        if (whole) return whole;
         return number;
     }
 };
 
 frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_desktop(desktop), m_sep(DecimalSeparator()), m_lastFolder(QDir::homePath())
+    : QWidget(parent, Qt::Window)
+    , m_desktop(desktop)
+    , m_sep(DecimalSeparator())
+    , m_lastFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("frmBuild"));
     setWindowIcon(programIcon());
@@ -253,8 +263,10 @@ void frmBuild::placeBeside(const QWidget& mainWindow)
     QPoint at(main.left() + twipsToPixels(kMainPanelTwips), main.top());
     if (const QScreen* screen = mainWindow.screen()) {
         const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameGeometry().width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
+        at.setX(
+            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameGeometry().width())));
+        at.setY(
+            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
     }
     move(at);
 }
@@ -281,21 +293,18 @@ QWidget* frmBuild::createSettingsRow()
 void frmBuild::createField(const char* key, const char* caption, const char* name, QWidget* parent)
 {
     Field f;
-    f.option = build::FindOption(key);
-    if (!f.option)
-        throw std::logic_error(std::string("no build option ") + key);
+    f.option = tables::FindOption(key);
+    if (!f.option) throw std::logic_error(std::string("no build option ") + key);
     f.label = new QLabel(QString::fromUtf8(caption), parent);
     f.label->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(name));
     switch (f.option->kind) {
     case OptionKind::Unit:
         f.list = new QComboBox(parent);
-        for (build::LengthUnit u : build::kLengthUnits)
-            f.list->addItem(fromView(build::UnitName(u)));
+        for (tables::LengthUnit u : tables::kLengthUnits) f.list->addItem(fromView(tables::UnitName(u)));
         break;
     case OptionKind::Paper:
         f.list = new QComboBox(parent);
-        for (build::Paper p : build::kPapers)
-            f.list->addItem(paperName(p));
+        for (tables::Paper p : tables::kPapers) f.list->addItem(paperName(p));
         break;
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
@@ -303,8 +312,7 @@ void frmBuild::createField(const char* key, const char* caption, const char* nam
         break;
     case OptionKind::Number:
         f.number = new QDoubleSpinBox(parent);
-        if (f.option->key == "irradiance")
-            f.number->setSuffix(QStringLiteral(" W/m²"));
+        if (f.option->key == "irradiance") f.number->setSuffix(QStringLiteral(" W/m²"));
         break;
     }
     QWidget* w = f.widget();
@@ -386,8 +394,8 @@ QWidget* frmBuild::createTablePage(const std::vector<int>& tables, const std::ve
     m_previews[p]->setObjectName(QString::fromUtf8(names[p]));
     rightLayout->addWidget(m_previews[p], 1);
     m_pointerLabels[p] = new QLabel(right);
-    m_pointerLabels[p]->setObjectName(QString::fromUtf8(names[p]).replace(0, 3, QStringLiteral("lbl")) +
-                                      QStringLiteral("Pointer"));
+    m_pointerLabels[p]->setObjectName(QString::fromUtf8(names[p]).replace(0, 3, QStringLiteral("lbl"))
+                                      + QStringLiteral("Pointer"));
     // One line always, so the preview does not jump when the readout comes and goes.
     m_pointerLabels[p]->setMinimumHeight(m_pointerLabels[p]->fontMetrics().height());
     rightLayout->addWidget(m_pointerLabels[p]);
@@ -422,7 +430,8 @@ QWidget* frmBuild::createTemplatesPage()
         m_saveButtons[i] = new QPushButton(QString::fromUtf8(kSaves[i].caption), page);
         m_saveButtons[i]->setObjectName(QString::fromUtf8(kSaves[i].name));
         buttons->addWidget(m_saveButtons[i]);
-        connect(m_saveButtons[i], &QPushButton::clicked, this, [this, i] { btnSave_Click(static_cast<int>(i)); });
+        connect(m_saveButtons[i], &QPushButton::clicked, this,
+                [this, i] { btnSave_Click(static_cast<int>(i)); });
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -432,12 +441,14 @@ QWidget* frmBuild::createTemplatesPage()
 QWidget* frmBuild::findField(std::string_view key) const
 {
     for (const Field& f : m_fields)
-        if (f.option->key == key)
-            return f.widget();
+        if (f.option->key == key) return f.widget();
     return nullptr;
 }
 
-QWidget* frmBuild::field(std::string_view key) const { return findField(key); }
+QWidget* frmBuild::field(std::string_view key) const
+{
+    return findField(key);
+}
 
 void frmBuild::setDish(double diameter, double depth, int segments)
 {
@@ -446,85 +457,90 @@ void frmBuild::setDish(double diameter, double depth, int segments)
     m_settings.diameter = diameter;
     m_settings.depth = depth;
     m_settings.segments = segments;
-    setWindowTitle(QStringLiteral("Orvanta Build — Diameter %1 Depth %2").arg(dishNumber(diameter), dishNumber(depth)));
+    setWindowTitle(
+        QStringLiteral("Orvanta Build — Diameter %1 Depth %2").arg(dishNumber(diameter), dishNumber(depth)));
     clampSettings();
     showSettings();
     recompute();
 }
 
-void frmBuild::showPage(Page page) { m_tabs->setCurrentIndex(static_cast<int>(page)); }
+void frmBuild::showPage(Page page)
+{
+    m_tabs->setCurrentIndex(static_cast<int>(page));
+}
 
-frmBuild::Page frmBuild::currentPage() const { return static_cast<Page>(m_tabs->currentIndex()); }
+frmBuild::Page frmBuild::currentPage() const
+{
+    return static_cast<Page>(m_tabs->currentIndex());
+}
 
 void frmBuild::clampSettings()
 {
     for (const Field& f : m_fields) {
-        if (!f.number)
-            continue;
+        if (!f.number) continue;
         const OptionInfo& o = *f.option;
         // An overlap left to its default follows the unit.
-        if (o.key == "overlap" && !m_settings.overlap)
-            continue;
-        const auto [lo, hi] = boxRange(build::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
-        const double v = build::OptionValue(m_settings, o);
+        if (o.key == "overlap" && !m_settings.overlap) continue;
+        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
+        const double v = tables::OptionValue(m_settings, o);
         if (v < lo || v > hi)
-            build::SetOption(m_settings, o, QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
+            tables::SetOption(
+                m_settings, o,
+                QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
     }
 }
 
 void frmBuild::showSettings()
 {
     m_showing = true;
-    const QString unit = QLatin1Char(' ') + fromView(build::UnitKey(m_settings.unit));
+    const QString unit = QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
     for (const Field& f : m_fields) {
         const OptionInfo& o = *f.option;
         if (f.list) {
             int index = 0;
             if (o.kind == OptionKind::Unit) {
-                for (std::size_t i = 0; i < build::kLengthUnits.size(); ++i)
-                    if (build::kLengthUnits[i] == m_settings.unit)
-                        index = static_cast<int>(i);
+                for (std::size_t i = 0; i < tables::kLengthUnits.size(); ++i)
+                    if (tables::kLengthUnits[i] == m_settings.unit) index = static_cast<int>(i);
             } else {
-                for (std::size_t i = 0; i < build::kPapers.size(); ++i)
-                    if (build::kPapers[i] == m_settings.effectivePaper())
-                        index = static_cast<int>(i);
+                for (std::size_t i = 0; i < tables::kPapers.size(); ++i)
+                    if (tables::kPapers[i] == m_settings.effectivePaper()) index = static_cast<int>(i);
             }
             f.list->setCurrentIndex(index);
             continue;
         }
-        const build::Range r = build::ResolveRange(o, m_settings);
+        const tables::Range r = tables::ResolveRange(o, m_settings);
         if (f.whole) {
             f.whole->setRange(static_cast<int>(std::ceil(r.min)), static_cast<int>(std::floor(r.max)));
-            f.whole->setValue(static_cast<int>(build::OptionValue(m_settings, o)));
+            f.whole->setValue(static_cast<int>(tables::OptionValue(m_settings, o)));
             continue;
         }
         const int decimals = decimalsFor(o, m_settings.unit);
         const auto [lo, hi] = boxRange(r, decimals);
         f.number->setDecimals(decimals);
-        f.number->setSingleStep(isLength(o) ? std::pow(10.0, -std::min(decimals, 2)) : o.key == "irradiance" ? 50 : 0.01);
+        f.number->setSingleStep(isLength(o)             ? std::pow(10.0, -std::min(decimals, 2))
+                                : o.key == "irradiance" ? 50
+                                                        : 0.01);
         f.number->setRange(lo, hi);
-        if (isLength(o))
-            f.number->setSuffix(unit);
-        f.number->setValue(build::OptionValue(m_settings, o));
+        if (isLength(o)) f.number->setSuffix(unit);
+        f.number->setValue(tables::OptionValue(m_settings, o));
     }
     m_showing = false;
 }
 
 void frmBuild::fieldEdited(const Field& f)
 {
-    if (m_showing)
-        return;
+    if (m_showing) return;
     const OptionInfo& o = *f.option;
     std::string text;
     if (f.list && o.kind == OptionKind::Unit)
-        text = build::UnitKey(build::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
+        text = tables::UnitKey(tables::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
     else if (f.list)
-        text = build::PaperKey(build::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
+        text = tables::PaperKey(tables::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
     else if (f.whole)
         text = std::to_string(f.whole->value());
     else
         text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
-    if (const auto refused = build::SetOption(m_settings, o, text)) {
+    if (const auto refused = tables::SetOption(m_settings, o, text)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
@@ -535,13 +551,15 @@ void frmBuild::fieldEdited(const Field& f)
     recompute();
 }
 
-void frmBuild::setStatus(const QString& text) { m_lblStatus->setText(text); }
+void frmBuild::setStatus(const QString& text)
+{
+    m_lblStatus->setText(text);
+}
 
 void frmBuild::fitSplitter(std::size_t preview)
 {
     QSplitter* splitter = m_splitters[preview];
-    if (m_splitByUser[preview])
-        return;
+    if (m_splitByUser[preview]) return;
     const int total = std::max(splitter->width(), width() - 40) - splitter->handleWidth();
     const int tables = std::min(splitter->widget(0)->sizeHint().width(), total * 3 / 5);
     splitter->setSizes({tables, total - tables});
@@ -561,60 +579,63 @@ void frmBuild::tabPages_Change(int index)
 
 void frmBuild::refreshPage(Page page)
 {
-    if (m_settings.diameter <= 0)
-        return;  // no dish yet
+    if (m_settings.diameter <= 0) return;  // no dish yet
     const auto index = static_cast<std::size_t>(page);
-    if (const auto refused = build::CheckSettings(m_settings)) {
+    if (const auto refused = tables::CheckSettings(m_settings)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
     try {
-        const auto fill = [this](std::size_t t) { m_models[t]->setTable(build::MakeTable(kTables[t].kind, m_settings), m_sep); };
-        const auto preview = [this](std::size_t p, build::Drawing drawing) {
-            m_previews[p]->setDrawing(std::make_shared<const build::Drawing>(std::move(drawing)));
+        const auto fill = [this](std::size_t t) {
+            m_models[t]->setTable(tables::MakeTable(kTables[t].kind, m_settings), m_sep);
+        };
+        const auto preview = [this](std::size_t p, sheets::Drawing drawing) {
+            m_previews[p]->setDrawing(std::make_shared<const sheets::Drawing>(std::move(drawing)));
             m_pointerLabels[p]->clear();
         };
         switch (page) {
         case Page::Properties:
             fill(0);
-            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(build::kIdealLimitsNote));
+            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
             break;
         case Page::RibAndHoops:
             fill(1);
             fill(2);
             fitSplitter(0);
-            preview(0, build::MakeRibDrawing(m_settings, m_sep));
+            preview(0, sheets::MakeRibDrawing(m_settings, m_sep));
             break;
         case Page::Rings:
             fill(3);
             fitSplitter(1);
-            preview(1, build::MakeRingsDrawing(m_settings, m_sep));
+            preview(1, sheets::MakeRingsDrawing(m_settings, m_sep));
             break;
         case Page::Petal:
             fill(4);
             fitSplitter(2);
-            preview(2, build::MakePetalDrawing(m_settings, m_sep));
+            preview(2, sheets::MakePetalDrawing(m_settings, m_sep));
             break;
         case Page::Templates: {
-            m_document = std::make_shared<const build::PagedDocument>(
-                build::MakeDocument(build::DrawingKind::Template, m_settings, m_sep));
+            m_document = std::make_shared<const sheets::PagedDocument>(
+                sheets::MakeDocument(sheets::DrawingKind::Template, m_settings, m_sep));
             m_assembly->setDocument(m_document);
             const bool printable = m_document->valid && !m_document->tooManyPages();
-            const build::Paper paper = m_settings.effectivePaper();
+            const tables::Paper paper = m_settings.effectivePaper();
             if (!m_document->valid)
-                m_lblPages->setText(QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
-                                        .arg(paperName(paper)));
+                m_lblPages->setText(
+                    QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
+                        .arg(paperName(paper)));
             else if (!printable)
-                m_lblPages->setText(capitalised(build::TooManyPagesText(*m_document, m_settings)) + QLatin1Char('.'));
+                m_lblPages->setText(capitalised(sheets::TooManyPagesText(*m_document, m_settings))
+                                    + QLatin1Char('.'));
             else
-                m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
-                                                   "each with a %3 calibration square to check before cutting.")
-                                        .arg(m_document->pageCount)
-                                        .arg(paperName(paper),
-                                             m_settings.unit == build::LengthUnit::Inch ||
-                                                     m_settings.unit == build::LengthUnit::Foot
-                                                 ? QStringLiteral("2 in")
-                                                 : QStringLiteral("50 mm")));
+                m_lblPages->setText(
+                    QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
+                                   "each with a %3 calibration square to check before cutting.")
+                        .arg(m_document->pageCount)
+                        .arg(paperName(paper), m_settings.unit == tables::LengthUnit::Inch
+                                                       || m_settings.unit == tables::LengthUnit::Foot
+                                                   ? QStringLiteral("2 in")
+                                                   : QStringLiteral("50 mm")));
             m_btnPrint->setEnabled(printable);
             m_saveButtons[0]->setEnabled(printable);
             break;
@@ -637,41 +658,40 @@ void frmBuild::btnSave_Click(int format)
 {
     const SaveRow& row = kSaves[format];
     const QString extension = QString::fromUtf8(row.extension);
-    const QString title = QString(QString::fromUtf8(row.caption)).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-    QString path = m_desktop.saveFileName(this, title, QDir(m_lastFolder).filePath(proposedFileName(extension)),
-                                          QString::fromUtf8(row.filter));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + extension;
+    const QString title =
+        QString(QString::fromUtf8(row.caption)).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+    QString path = m_desktop.saveFileName(
+        this, title, QDir(m_lastFolder).filePath(proposedFileName(extension)), QString::fromUtf8(row.filter));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
     m_lastFolder = QFileInfo(path).absolutePath();
 
     QByteArray bytes;
     try {
         if (format == kCsvFormat) {
-            std::vector<build::Table> tables;
-            for (TableKind k : build::kTableKinds)
-                tables.push_back(build::MakeTable(k, m_settings));
-            bytes = QByteArray::fromStdString(build::FormatCsvAll(tables));
+            std::vector<tables::Table> tables;
+            for (TableKind k : tables::kTableKinds) tables.push_back(tables::MakeTable(k, m_settings));
+            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables));
         } else {
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
             std::unique_ptr<Desktop::Progress> progress;
             const std::optional<QByteArray> made = drawing::DrawingFileBytes(
-                kinds[format], build::DrawingKind::Template, m_settings, m_sep,
+                kinds[format], sheets::DrawingKind::Template, m_settings, m_sep,
                 progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
-            if (!made)
-                return;  // cancelled: nothing was written
+            if (!made) return;  // cancelled: nothing was written
             bytes = *made;
         }
     } catch (const std::exception& e) {
-        m_desktop.messageBox(this, QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())), title);
+        m_desktop.messageBox(this, QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())),
+                             title);
         return;
     }
     const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
     if (!reason.empty()) {
         m_desktop.messageBox(this,
-                             QStringLiteral("The file could not be saved:\n%1\n\n%2").arg(path, QString::fromStdString(reason)),
+                             QStringLiteral("The file could not be saved:\n%1\n\n%2")
+                                 .arg(path, QString::fromStdString(reason)),
                              title);
         return;
     }
@@ -681,36 +701,33 @@ void frmBuild::btnSave_Click(int format)
 drawing::PageProgress frmBuild::progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text)
 {
     return [this, &dialog, text](int done, int total) {
-        if (total <= kProgressPages)
-            return true;
-        if (!dialog)
-            dialog = m_desktop.progressDialog(this, text, total);
+        if (total <= kProgressPages) return true;
+        if (!dialog) dialog = m_desktop.progressDialog(this, text, total);
         return dialog->advance(done);
     };
 }
 
 void frmBuild::btnPrint_Click()
 {
-    if (!m_document || m_stale[static_cast<std::size_t>(Page::Templates)])
-        refreshPage(Page::Templates);
-    if (!m_document || !m_document->valid || m_document->tooManyPages())
-        return;
+    if (!m_document || m_stale[static_cast<std::size_t>(Page::Templates)]) refreshPage(Page::Templates);
+    if (!m_document || !m_document->valid || m_document->tooManyPages()) return;
     const QString title = QStringLiteral("Print");
-    const std::shared_ptr<const build::PagedDocument> document = m_document;
+    const std::shared_ptr<const sheets::PagedDocument> document = m_document;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(proposedFileName(QStringLiteral("pdf")).chopped(4));
     printer.setFullPage(true);
-    if (!m_desktop.printDialog(this, printer))
-        return;
+    if (!m_desktop.printDialog(this, printer)) return;
 
     // A print to a file is painted into a scratch file and then written as a save is, so a
     // cancelled or failed print leaves no file behind and never half of an old one.
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    const QString target =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     QTemporaryDir scratch;
     if (!target.isEmpty()) {
         if (!scratch.isValid()) {
-            m_desktop.messageBox(this, QStringLiteral("The template could not be printed:\n%1").arg(scratch.errorString()),
-                                 title);
+            m_desktop.messageBox(
+                this, QStringLiteral("The template could not be printed:\n%1").arg(scratch.errorString()),
+                title);
             return;
         }
         printer.setOutputFileName(scratch.filePath(QStringLiteral("print.pdf")));
@@ -719,15 +736,13 @@ void frmBuild::btnPrint_Click()
     const drawing::PageProgress onPage = progressFor(progress, QStringLiteral("Printing the template..."));
     bool cancelled = false;
     const bool painted = drawing::PaintDocument(printer, *document, [&](int done, int total) {
-        if (onPage(done, total))
-            return true;
+        if (onPage(done, total)) return true;
         cancelled = true;
         printer.abort();
         return false;
     });
     progress.reset();
-    if (cancelled)
-        return;
+    if (cancelled) return;
     if (!painted) {
         m_desktop.messageBox(this, QStringLiteral("The template could not be printed."), title);
         return;
@@ -735,11 +750,14 @@ void frmBuild::btnPrint_Click()
     if (!target.isEmpty()) {
         QFile file(printer.outputFileName());
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const std::string reason = bytes.isEmpty() ? file.errorString().toStdString()
-                                                   : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);
+        const std::string reason =
+            bytes.isEmpty() ? file.errorString().toStdString()
+                            : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);
         if (!reason.empty()) {
-            m_desktop.messageBox(
-                this, QStringLiteral("The file could not be saved:\n%1\n\n%2").arg(target, QString::fromStdString(reason)), title);
+            m_desktop.messageBox(this,
+                                 QStringLiteral("The file could not be saved:\n%1\n\n%2")
+                                     .arg(target, QString::fromStdString(reason)),
+                                 title);
             return;
         }
     }

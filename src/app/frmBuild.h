@@ -12,8 +12,8 @@
 //   page, made by the same functions as orvanta-build's, so the bytes are the same. Every
 //   dialog goes through the Desktop.
 
-#include "build/BuildSettings.h"
-#include "build/PageTiling.h"
+#include "tables/BuildSettings.h"
+#include "sheets/PagedDocument.h"
 #include "drawing/PagePainter.h"
 #include "services/Desktop.h"
 
@@ -53,15 +53,15 @@ public:
 
     // Loads the window into instance if needed (a window of its own, owned by mainWindow),
     // gives it the dish and shows it on page.
-    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop,
-                     double diameter, double depth, int segments, Page page);
+    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
+                     double depth, int segments, Page page);
 
     // The dish of a successful run: the title and every page follow it at once.
     void setDish(double diameter, double depth, int segments);
     void showPage(Page page);
     Page currentPage() const;
 
-    const build::BuildSettings& settings() const { return m_settings; }
+    const tables::BuildSettings& settings() const { return m_settings; }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
 
@@ -118,27 +118,27 @@ private:
     void fitSplitter(std::size_t preview);
 
     Desktop& m_desktop;
-    build::BuildSettings m_settings;
+    tables::BuildSettings m_settings;
     std::string m_sep;
     QString m_lastFolder;
     bool m_showing = false;  // the controls are being set from m_settings
-    std::array<bool, kPageCount> m_stale{};
+    std::array<bool, kPageCount> m_stale {};
 
     std::vector<Field> m_fields;
     QTabWidget* m_tabs = nullptr;
-    std::array<BuildTableModel*, 5> m_models{};
-    std::array<BuildTableView*, 5> m_views{};
-    std::array<BuildPreview*, 3> m_previews{};
-    std::array<QLabel*, 3> m_pointerLabels{};
-    std::array<QSplitter*, 3> m_splitters{};
-    std::array<bool, 3> m_splitByUser{};
+    std::array<BuildTableModel*, 5> m_models {};
+    std::array<BuildTableView*, 5> m_views {};
+    std::array<BuildPreview*, 3> m_previews {};
+    std::array<QLabel*, 3> m_pointerLabels {};
+    std::array<QSplitter*, 3> m_splitters {};
+    std::array<bool, 3> m_splitByUser {};
     BuildAssemblyMap* m_assembly = nullptr;
-    std::shared_ptr<const build::PagedDocument> m_document;
+    std::shared_ptr<const sheets::PagedDocument> m_document;
     QLabel* m_lblNote = nullptr;
     QLabel* m_lblPages = nullptr;
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_btnPrint = nullptr;
-    std::array<QPushButton*, 4> m_saveButtons{};
+    std::array<QPushButton*, 4> m_saveButtons {};
 };
 
 }  // namespace orvanta

@@ -32,9 +32,7 @@
 
 #include <optional>
 
-
 namespace orvanta {
-
 
 frmInput::~frmInput()
 {
@@ -46,16 +44,13 @@ bool frmInput::isCovered(const QWidget* control) const
     // The control's top-level ancestor on the client area, and the siblings stacked above it.
     const QWidget* client = centralWidget();
     const QWidget* top = control;
-    while (top && top->parentWidget() != client)
-        top = top->parentWidget();
-    if (!top)
-        return false;
+    while (top && top->parentWidget() != client) top = top->parentWidget();
+    if (!top) return false;
     const QPoint centre = control->mapTo(client, control->rect().center());
     const QObjectList& siblings = client->children();
     for (auto it = siblings.rbegin(); it != siblings.rend() && *it != top; ++it) {
         const auto* sibling = qobject_cast<const QWidget*>(*it);
-        if (sibling && sibling->isVisible() && sibling->geometry().contains(centre))
-            return true;
+        if (sibling && sibling->isVisible() && sibling->geometry().contains(centre)) return true;
     }
     return false;
 }
@@ -63,12 +58,10 @@ bool frmInput::isCovered(const QWidget* control) const
 bool frmInput::focusNextPrevChild(bool next)
 {
     QWidget* start = focusWidget();
-    if (!start)
-        return QMainWindow::focusNextPrevChild(next);
+    if (!start) return QMainWindow::focusNextPrevChild(next);
     for (QWidget* w = start;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start)
-            return true;  // nothing else the user can see takes the focus
+        if (!w || w == start) return true;  // nothing else the user can see takes the focus
         const bool takesTab = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
         if (takesTab && w->window() == this && w->isVisible() && w->isEnabled() && !isCovered(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -114,8 +107,7 @@ void frmInput::ShowError(const QString& context, const QString& numberText, cons
 void frmInput::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_centred)
-        return;
+    if (m_centred) return;
     m_centred = true;
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -143,8 +135,7 @@ void frmInput::closeEvent(QCloseEvent* event)
 
 void frmInput::unload()
 {
-    if (m_unloaded)
-        return;
+    if (m_unloaded) return;
     m_unloaded = true;
     m_calc.Regression.reset();
     if (m_about) {
@@ -235,23 +226,19 @@ void frmInput::btnCalculate_Click()
         finishPlot(*m_picture1);
         m_mnuFileView->setEnabled(true);
         m_mnuFileLinearDistanceTotal->setEnabled(true);
-        for (QAction* item : m_mnuBuildItems)
-            item->setEnabled(true);
+        for (QAction* item : m_mnuBuildItems) item->setEnabled(true);
         m_calculating = false;
         m_picture2->hide();
         m_text1->setUpdatesEnabled(true);
         m_text1->show();
         m_calcDone = true;
         m_lastRun = {m_calc.Diameter, m_calc.Depth, 2 * segments};
-        if (m_build)
-            m_build->setDish(m_lastRun.diameter, m_lastRun.depth, m_lastRun.segments);
+        if (m_build) m_build->setDish(m_lastRun.diameter, m_lastRun.depth, m_lastRun.segments);
         ScreenPointer::setDefault();
     });
-    if (!error)
-        return;
+    if (!error) return;
     // Text1 keeps what was written of the listing, as the plot keeps what was drawn.
-    if (listing)
-        setListing(listing->text());
+    if (listing) setListing(listing->text());
     ScreenPointer::setDefault();
     m_text1->setUpdatesEnabled(true);
     m_text1->show();
@@ -273,29 +260,25 @@ void frmInput::setListing(const std::string& listing)
 void frmInput::txtDiameter_KeyPress(int& keyAscii)
 {
     CheckEnterKey(*this, keyAscii);
-    if (keyAscii == 13)
-        keyAscii = 0;
+    if (keyAscii == 13) keyAscii = 0;
 }
 
 void frmInput::txtDepth_KeyPress(int& keyAscii)
 {
     CheckEnterKey(*this, keyAscii);
-    if (keyAscii == 13)
-        keyAscii = 0;
+    if (keyAscii == 13) keyAscii = 0;
 }
 
 void frmInput::hscDiameter_Change()
 {
     m_txtDiameter->setText(QString::number(m_hscDiameter->Value()));
-    if (!m_calculating)
-        btnCalculate_Click();
+    if (!m_calculating) btnCalculate_Click();
 }
 
 void frmInput::hscDepth_Change()
 {
     m_txtDepth->setText(QString::number(m_hscDepth->Value()));
-    if (!m_calculating)
-        btnCalculate_Click();
+    if (!m_calculating) btnCalculate_Click();
 }
 
 void frmInput::hscSegments_Change()
@@ -329,27 +312,28 @@ QString frmInput::Text1Contents() const
 void frmInput::btnSave_Click()
 {
     RunWithErrorBox(m_desktop, this, QStringLiteral("btnSave_Click"), [this] {
-        SaveListing(m_desktop, this, m_txtDiameter->text(), m_txtDepth->text(), Text1Contents(), m_lastFolder);
+        SaveListing(m_desktop, this, m_txtDiameter->text(), m_txtDepth->text(), Text1Contents(),
+                    m_lastFolder);
     });
 }
 
 void frmInput::mnuFileView_Click()
 {
     // The menu item is enabled only once a run has created the fit.
-    if (!m_calc.Regression)
-        return;
+    if (!m_calc.Regression) return;
     RegressionObject& fit = *m_calc.Regression;
     const std::string sep = DecimalSeparator();
-    m_desktop.messageBox(this, QString::fromStdString(CoefficientsMessage(fit.Coeff(2), fit.Coeff(1), fit.Coeff(0), sep)),
-                         QString());
+    m_desktop.messageBox(
+        this, QString::fromStdString(CoefficientsMessage(fit.Coeff(2), fit.Coeff(1), fit.Coeff(0), sep)),
+        QString());
 }
 
 void frmInput::mnuFileLinearDistanceTotal_Click()
 {
-    m_desktop.messageBox(
-        this,
-        QString::fromStdString(LengthMessage(m_lblPoints->Caption().toStdString(), m_calc.TotalLength, DecimalSeparator())),
-        QString());
+    m_desktop.messageBox(this,
+                         QString::fromStdString(LengthMessage(m_lblPoints->Caption().toStdString(),
+                                                              m_calc.TotalLength, DecimalSeparator())),
+                         QString());
 }
 
 void frmInput::mnuFileWebsites_Click()

@@ -170,7 +170,7 @@ private:
     QPlainTextEdit* m_text1 = nullptr;
     Frame* m_frame1 = nullptr;
     Frame* m_frame2 = nullptr;
-    std::array<Label*, 4> m_label1{};
+    std::array<Label*, 4> m_label1 {};
     Label* m_label2 = nullptr;
     Label* m_label3 = nullptr;
     Label* m_label4 = nullptr;
@@ -185,8 +185,8 @@ private:
     CommandButton* m_btnCalculate = nullptr;
     CommandButton* m_btnSave = nullptr;
     CommandButton* m_btnExit = nullptr;
-    std::array<Label*, 2> m_label6{};
-    std::array<Label*, kSiteCount> m_sites{};
+    std::array<Label*, 2> m_label6 {};
+    std::array<Label*, kSiteCount> m_sites {};
     CommandButton* m_btnDone = nullptr;
     QMenu* m_mnuFile = nullptr;
     QAction* m_mnuFileView = nullptr;
@@ -194,7 +194,7 @@ private:
     QAction* m_mnuFileWebsites = nullptr;
     QAction* m_mnuExit = nullptr;
     QMenu* m_mnuBuild = nullptr;
-    std::array<QAction*, frmBuild::kPageCount> m_mnuBuildItems{};
+    std::array<QAction*, frmBuild::kPageCount> m_mnuBuildItems {};
     QMenu* m_mnuAbout = nullptr;
     QAction* m_mnuAboutAbout = nullptr;
 

@@ -95,7 +95,9 @@ void setUpBar(HScrollBar* bar, int max, int value)
 
 }  // namespace
 
-frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop(desktop)
+frmInput::frmInput(Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
@@ -116,7 +118,8 @@ frmInput::frmInput(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_d
     setTabOrder();
     connectHandlers();
 
-    resize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips) + menuBar()->sizeHint().height());
+    resize(twipsToPixels(kClientWidthTwips),
+           twipsToPixels(kClientHeightTwips) + menuBar()->sizeHint().height());
     m_txtDiameter->setFocus();
 
     load();
@@ -182,8 +185,9 @@ void frmInput::createControls(QWidget* client)
     for (int i = 0; i < kSiteCount; ++i) {
         const WebSite& site = sites.at(static_cast<std::size_t>(i));
         m_sites.at(static_cast<std::size_t>(i)) =
-            createLabel(m_picture3, QStringLiteral("lblParabolaSites_%1").arg(i), twipsRect(site.left, site.top, 1125, 195),
-                        QString(), FitText | Underline, site.highlighted ? kRed : kBlue, kCaptionText);
+            createLabel(m_picture3, QStringLiteral("lblParabolaSites_%1").arg(i),
+                        twipsRect(site.left, site.top, 1125, 195), QString(), FitText | Underline,
+                        site.highlighted ? kRed : kBlue, kCaptionText);
     }
 }
 
@@ -196,7 +200,8 @@ void frmInput::createMenus()
     m_mnuFileView = m_mnuFile->addAction(QStringLiteral("View the &Coefficients"));
     m_mnuFileView->setObjectName(QStringLiteral("mnuFileView"));
     m_mnuFile->addSeparator();
-    m_mnuFileLinearDistanceTotal = m_mnuFile->addAction(QStringLiteral("View Linear Distance of Parabola Segments"));
+    m_mnuFileLinearDistanceTotal =
+        m_mnuFile->addAction(QStringLiteral("View Linear Distance of Parabola Segments"));
     m_mnuFileLinearDistanceTotal->setObjectName(QStringLiteral("mnuFileLinearDistanceTotal"));
     m_mnuFileLinearDistanceTotal->setEnabled(false);
     m_mnuFile->addSeparator();
@@ -214,13 +219,14 @@ void frmInput::createMenus()
         const char* caption;
         const char* name;
     } buildItems[frmBuild::kPageCount] = {
-        {"Dish &Properties...", "mnuBuildProperties"}, {"&Rib and Hoops...", "mnuBuildRibs"},
-        {"R&ings...", "mnuBuildRings"},                 {"P&etal...", "mnuBuildPetal"},
+        {"Dish &Properties...", "mnuBuildProperties"},
+        {"&Rib and Hoops...", "mnuBuildRibs"},
+        {"R&ings...", "mnuBuildRings"},
+        {"P&etal...", "mnuBuildPetal"},
         {"&Templates...", "mnuBuildTemplates"},
     };
     for (std::size_t i = 0; i < m_mnuBuildItems.size(); ++i) {
-        if (i + 1 == m_mnuBuildItems.size())
-            m_mnuBuild->addSeparator();
+        if (i + 1 == m_mnuBuildItems.size()) m_mnuBuild->addSeparator();
         m_mnuBuildItems[i] = m_mnuBuild->addAction(QString::fromUtf8(buildItems[i].caption));
         m_mnuBuildItems[i]->setObjectName(QString::fromUtf8(buildItems[i].name));
         m_mnuBuildItems[i]->setEnabled(false);
@@ -236,19 +242,20 @@ void frmInput::createMenus()
 void frmInput::setStackingOrder()
 {
     // Back to front; raising a widget puts it in front of its siblings.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_text1, m_frame2, m_frame1, m_picture2, m_picture3, m_picture1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*> {m_text1, m_frame2, m_frame1, m_picture2, m_picture3, m_picture1})
         w->raise();
 }
 
 void frmInput::setTabOrder()
 {
     // Hscrollbars and the listing follow the six input controls; the pictures take no focus.
-    const std::initializer_list<QWidget*> chain{m_btnDone,  m_txtDiameter, m_txtDepth, m_hscSegments, m_btnCalculate,
-                                                m_btnSave,  m_btnExit,     m_text1,    m_hscDepth,    m_hscDiameter};
+    const std::initializer_list<QWidget*> chain {m_btnDone,      m_txtDiameter, m_txtDepth, m_hscSegments,
+                                                 m_btnCalculate, m_btnSave,     m_btnExit,  m_text1,
+                                                 m_hscDepth,     m_hscDiameter};
     QWidget* previous = nullptr;
     for (QWidget* w : chain) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
+        if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
 }
@@ -260,10 +267,12 @@ void frmInput::connectHandlers()
     connect(m_btnExit, &CommandButton::Click, this, &frmInput::btnExit_Click);
     connect(m_btnDone, &CommandButton::Click, this, &frmInput::btnDone_Click);
     for (int i = 0; i < kSiteCount; ++i)
-        connect(m_sites.at(static_cast<std::size_t>(i)), &Label::Click, this, [this, i] { lblParabolaSites_Click(i); });
+        connect(m_sites.at(static_cast<std::size_t>(i)), &Label::Click, this,
+                [this, i] { lblParabolaSites_Click(i); });
 
     connect(m_mnuFileView, &QAction::triggered, this, &frmInput::mnuFileView_Click);
-    connect(m_mnuFileLinearDistanceTotal, &QAction::triggered, this, &frmInput::mnuFileLinearDistanceTotal_Click);
+    connect(m_mnuFileLinearDistanceTotal, &QAction::triggered, this,
+            &frmInput::mnuFileLinearDistanceTotal_Click);
     connect(m_mnuFileWebsites, &QAction::triggered, this, &frmInput::mnuFileWebsites_Click);
     connect(m_mnuExit, &QAction::triggered, this, &frmInput::mnuExit_Click);
     connect(m_mnuAboutAbout, &QAction::triggered, this, &frmInput::mnuAboutAbout_Click);
@@ -283,8 +292,8 @@ void frmInput::connectHandlers()
     connect(m_picture2, &DrawingSurface::MouseMove, this, [this] { m_hover.clear(*m_picture1); });
     // Moves without a button reach a widget only with tracking on; children without it
     // swallow their own moves, so only the bare surfaces below count.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_text1, m_text1->viewport(), m_frame1, m_frame2,
-                                                      centralWidget()}) {
+    for (QWidget* w : std::initializer_list<QWidget*> {m_text1, m_text1->viewport(), m_frame1, m_frame2,
+                                                       centralWidget()}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }

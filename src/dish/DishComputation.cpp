@@ -18,33 +18,28 @@ void CreateFit(DishCalculation& calc)
     calc.FitPoints[0] = {-half, calc.Depth};
     calc.FitPoints[1] = {0.0, 0.0};
     calc.FitPoints[2] = {half, calc.Depth};
-    for (const XYPoint& p : calc.FitPoints)
-        fit.XYAdd(p.X, p.Y);
+    for (const XYPoint& p : calc.FitPoints) fit.XYAdd(p.X, p.Y);
 }
 
 void ComputeMaxDimension(DishCalculation& calc)
 {
-    calc.MaxDimension =
-        static_cast<float>(calc.Diameter > calc.Depth ? calc.Diameter : calc.Depth);
+    calc.MaxDimension = static_cast<float>(calc.Diameter > calc.Depth ? calc.Diameter : calc.Depth);
 }
 
 void ComputeFocalLength(DishCalculation& calc)
 {
-    calc.FocalLength = checked::div(checked::mul(calc.Diameter, calc.Diameter),
-                                    checked::mul(16.0, calc.Depth));
+    calc.FocalLength =
+        checked::div(checked::mul(calc.Diameter, calc.Diameter), checked::mul(16.0, calc.Depth));
 }
 
 void ComputeXStep(DishCalculation& calc, std::int16_t segments)
 {
     // 2N is a 16-bit product, as the segment count is a 16-bit value.
     const std::int32_t twice = 2 * static_cast<std::int32_t>(segments);
-    if (twice > std::numeric_limits<std::int16_t>::max() ||
-        twice < std::numeric_limits<std::int16_t>::min())
+    if (twice > std::numeric_limits<std::int16_t>::max() || twice < std::numeric_limits<std::int16_t>::min())
         throw RuntimeError(err::Overflow);
-    const double step = checked::div(calc.FitPoints[2].X - calc.FitPoints[0].X,
-                                     static_cast<double>(twice));
-    if (std::fabs(step) > std::numeric_limits<float>::max())
-        throw RuntimeError(err::Overflow);
+    const double step = checked::div(calc.FitPoints[2].X - calc.FitPoints[0].X, static_cast<double>(twice));
+    if (std::fabs(step) > std::numeric_limits<float>::max()) throw RuntimeError(err::Overflow);
     calc.XStep = static_cast<float>(step);
 }
 
@@ -65,14 +60,12 @@ void SampleCurve(DishCalculation& calc, const SampleSink& onSample)
     calc.SampleCount = 0;
     RegressionObject& fit = *calc.Regression;
     while (x <= limit) {
-        if (calc.SamplePoints.size() >= kReservedSamples)
-            throw RuntimeError(err::SubscriptOutOfRange);
+        if (calc.SamplePoints.size() >= kReservedSamples) throw RuntimeError(err::SubscriptOutOfRange);
         ++calc.SampleCount;
         const double xd = static_cast<double>(x);
         const double y = fit.RegVal(xd);
         calc.SamplePoints.push_back({xd, y});
-        if (onSample)
-            onSample(x, y);
+        if (onSample) onSample(x, y);
         x = static_cast<float>(static_cast<double>(x) + static_cast<double>(calc.XStep));
     }
     try {
@@ -93,8 +86,7 @@ void SumSegmentLengths(DishCalculation& calc)
     }
 }
 
-DishCalculation ComputeDish(double diameter, double depth, std::int16_t segments,
-                            const SampleSink& onSample)
+DishCalculation ComputeDish(double diameter, double depth, std::int16_t segments, const SampleSink& onSample)
 {
     DishCalculation calc;
     calc.Diameter = diameter;

@@ -26,7 +26,7 @@ enum class DimensionVerdict {
     Accepted,
     NotNumbers,  // kMissingDataMessage, titled kMissingDataTitle
     AboveLimit,  // kUpperLimitMessage
-    BelowOne,    // kBelowOneMessage; only when the caller asks for the lower limit
+    BelowOne,  // kBelowOneMessage; only when the caller asks for the lower limit
 };
 
 struct DimensionInput {
@@ -43,8 +43,8 @@ extern const char* const kBelowOneMessage;
 // leaves values below 1 to its scroll bars, which refuse them with an error; the
 // command-line tools have no bars and refuse them here (LowerLimit::AtLeastOne). A value
 // outside the 32-bit range raises RuntimeError(6), as the conversion does.
-DimensionInput ReadDimensions(std::string_view diameterText, std::string_view depthText,
-                              std::string_view sep, LowerLimit lower = LowerLimit::Unchecked);
+DimensionInput ReadDimensions(std::string_view diameterText, std::string_view depthText, std::string_view sep,
+                              LowerLimit lower = LowerLimit::Unchecked);
 
 // The message of a refused verdict; empty for Accepted.
 const char* DimensionMessage(DimensionVerdict verdict);

@@ -31,14 +31,12 @@ std::string listingHeader(const DishCalculation& calc, std::string_view sep)
 std::size_t blankCount(const std::string& text, int width)
 {
     const long blanks = static_cast<long>(width) - static_cast<long>(CharacterCount(text));
-    if (blanks < 0)
-        throw RuntimeError(err::InvalidProcedureCall);
+    if (blanks < 0) throw RuntimeError(err::InvalidProcedureCall);
     return static_cast<std::size_t>(blanks);
 }
 
 // The general row: number texts of any length, blanks counted in characters.
-void appendGeneralRow(std::string& out, float x, double y, int columnWidth,
-                      std::string_view sep)
+void appendGeneralRow(std::string& out, float x, double y, int columnWidth, std::string_view sep)
 {
     std::string xt;
     std::string yt;
@@ -56,13 +54,10 @@ void appendGeneralRow(std::string& out, float x, double y, int columnWidth,
 
 char* writeField(char* p, const HundredthsParts& n, std::size_t blanks, std::string_view sep)
 {
-    for (std::size_t i = 0; i < blanks; ++i)
-        *p++ = ' ';
+    for (std::size_t i = 0; i < blanks; ++i) *p++ = ' ';
     const char* whole = n.whole();
-    for (std::size_t i = 0; i < n.wholeSize; ++i)
-        *p++ = whole[i];
-    for (char c : sep)
-        *p++ = c;
+    for (std::size_t i = 0; i < n.wholeSize; ++i) *p++ = whole[i];
+    for (char c : sep) *p++ = c;
     *p++ = n.cents[0];
     *p++ = n.cents[1];
     return p;
@@ -82,8 +77,7 @@ void appendRow(std::string& out, float x, double y, int columnWidth, std::string
     const long sepChars = static_cast<long>(CharacterCount(sep));
     const long xBlanks = width - static_cast<long>(xp.wholeSize) - sepChars - 2;
     const long yBlanks = width - static_cast<long>(yp.wholeSize) - sepChars - 2;
-    if (xBlanks < 0 || yBlanks < 0)
-        throw RuntimeError(err::InvalidProcedureCall);
+    if (xBlanks < 0 || yBlanks < 0) throw RuntimeError(err::InvalidProcedureCall);
     const std::size_t start = out.size();
     out.resize(start + 6 + 2 * (static_cast<std::size_t>(width - sepChars) + sep.size()));
     char* p = &out[start];
@@ -124,29 +118,26 @@ std::string ListingRow(float x, double y, int columnWidth, std::string_view sep)
 
 ListingWriter::ListingWriter(const DishCalculation& calc, std::string_view diameterText,
                              std::string_view depthText, std::string_view sep)
-    : m_text(listingHeader(calc, sep)),
-      m_sep(sep),
-      m_width(ColumnWidth(diameterText, depthText))
+    : m_text(listingHeader(calc, sep))
+    , m_sep(sep)
+    , m_width(ColumnWidth(diameterText, depthText))
 {
 }
 
 void ListingWriter::reserveRows(std::size_t rows)
 {
-    m_text.reserve(kTotalLineBytes + m_sep.size() + m_text.size() +
-                   rows * rowBytes(m_width, m_sep));
+    m_text.reserve(kTotalLineBytes + m_sep.size() + m_text.size() + rows * rowBytes(m_width, m_sep));
 }
 
 void ListingWriter::addRow(float x, double y)
 {
-    if (m_finished)
-        throw std::logic_error("ListingWriter: row after the total line");
+    if (m_finished) throw std::logic_error("ListingWriter: row after the total line");
     appendRow(m_text, x, y, m_width, m_sep);
 }
 
 void ListingWriter::finish(double totalLength)
 {
-    if (m_finished)
-        throw std::logic_error("ListingWriter: total line written twice");
+    if (m_finished) throw std::logic_error("ListingWriter: total line written twice");
     m_text.insert(0, totalLengthLine(totalLength, m_sep));
     m_finished = true;
 }

@@ -20,8 +20,8 @@ class ListingWriter {
 public:
     // Writes the header from calc's Diameter, Depth and FocalLength. The column width comes
     // from the dimension texts as they stand now.
-    ListingWriter(const DishCalculation& calc, std::string_view diameterText,
-                  std::string_view depthText, std::string_view sep);
+    ListingWriter(const DishCalculation& calc, std::string_view diameterText, std::string_view depthText,
+                  std::string_view sep);
 
     // Room for this many rows and the total line, so that neither reallocates.
     void reserveRows(std::size_t rows);

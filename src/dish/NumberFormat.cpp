@@ -34,8 +34,7 @@ char* writeUnsigned(char* end, std::uint64_t v, std::size_t minDigits)
     } else {
         *--p = static_cast<char>('0' + v);
     }
-    while (static_cast<std::size_t>(end - p) < minDigits)
-        *--p = '0';
+    while (static_cast<std::size_t>(end - p) < minDigits) *--p = '0';
     return p;
 }
 
@@ -49,15 +48,14 @@ bool SplitHundredths(double value, std::size_t minWhole, HundredthsParts& parts)
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
+    std::uint64_t mant = bits & ((std::uint64_t {1} << 52) - 1);
     int exp2 = -1074;  // value = mant * 2^exp2
     if (biased != 0) {
-        mant |= std::uint64_t{1} << 52;
+        mant |= std::uint64_t {1} << 52;
         exp2 = biased - 1075;
     }
     // Not finite, or a whole number of 2^53 or more.
-    if (biased == 0x7FF || exp2 > 0 || minWhole > sizeof parts.digits - 1)
-        return false;
+    if (biased == 0x7FF || exp2 > 0 || minWhole > sizeof parts.digits - 1) return false;
     const int shift = -exp2;  // |value| = mant / 2^shift
     std::uint64_t hundredths = 0;
     if (mant != 0 && shift <= 60) {
@@ -66,15 +64,14 @@ bool SplitHundredths(double value, std::size_t minWhole, HundredthsParts& parts)
             hundredths = scaled;
         } else {
             const std::uint64_t q = scaled >> shift;
-            const std::uint64_t r = scaled & ((std::uint64_t{1} << shift) - 1);
-            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            const std::uint64_t r = scaled & ((std::uint64_t {1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t {1} << (shift - 1);
             hundredths = q + (r >= half ? 1 : 0);
         }
     }
     char* const end = parts.digits + sizeof parts.digits;
     char* p = writeUnsigned(end, hundredths / 100, minWhole);
-    if (negative && hundredths != 0)
-        *--p = '-';
+    if (negative && hundredths != 0) *--p = '-';
     parts.wholeSize = static_cast<std::size_t>(end - p);
     const auto cents = static_cast<unsigned>(hundredths % 100);
     parts.cents[0] = static_cast<char>('0' + cents / 10);
@@ -82,8 +79,7 @@ bool SplitHundredths(double value, std::size_t minWhole, HundredthsParts& parts)
     return true;
 }
 
-void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
-                          std::size_t minWhole)
+void FormatHundredthsInto(std::string& out, double value, std::string_view sep, std::size_t minWhole)
 {
     out.clear();
     HundredthsParts parts;
@@ -101,8 +97,7 @@ void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
     }
     // A whole number of 2^53 or more: all its digits, then zero hundredths.
     std::snprintf(buf, sizeof buf, "%.0f", std::fabs(value));
-    if (std::signbit(value))
-        out += '-';
+    if (std::signbit(value)) out += '-';
     out += buf;
     out.append(sep);
     out += "00";
@@ -136,8 +131,7 @@ std::string FormatGeneral(double value, std::string_view sep)
         std::snprintf(buf, sizeof buf, "%f", value);
         return buf;
     }
-    if (value == 0.0)
-        return "0";
+    if (value == 0.0) return "0";
     // 15 significant digits, rounded on the exact value. to_chars ignores the C locale,
     // whose decimal point (possibly several bytes) would otherwise land in the digits.
     char buf[40];
@@ -153,8 +147,7 @@ std::string FormatGeneral(double value, std::string_view sep)
     std::string digits;
     digits += s[0];
     digits.append(s.substr(2, e - 2));
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     if (exp10 < -4 || exp10 >= 15) {
         out += digits[0];

@@ -8,11 +8,10 @@ namespace orvanta {
 
 // Rounded to the hundredth, an exact half-hundredth away from zero; a value that rounds to
 // zero carries no minus sign. No digit grouping.
-std::string Format0_00(double value, std::string_view sep);   // at least one integer digit
+std::string Format0_00(double value, std::string_view sep);  // at least one integer digit
 std::string Format00_00(double value, std::string_view sep);  // at least two integer digits
 // The same into a text that is reused, with at least minWhole integer digits.
-void FormatHundredthsInto(std::string& out, double value, std::string_view sep,
-                          std::size_t minWhole);
+void FormatHundredthsInto(std::string& out, double value, std::string_view sep, std::size_t minWhole);
 
 // A value rounded as above, in the pieces a caller writes around its own separator.
 struct HundredthsParts {

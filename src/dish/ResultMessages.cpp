@@ -26,8 +26,7 @@ std::string CoefficientsMessage(double a, double b, double c, std::string_view s
     return m;
 }
 
-std::string LengthMessage(std::string_view segmentsCaption, double totalLength,
-                          std::string_view sep)
+std::string LengthMessage(std::string_view segmentsCaption, double totalLength, std::string_view sep)
 {
     const std::string L = Format0_00(totalLength, sep);
     std::string m;
@@ -35,11 +34,10 @@ std::string LengthMessage(std::string_view segmentsCaption, double totalLength,
     m.append(segmentsCaption);
     m += " straight-line segments.\r\n";
     m += "\r\n";
-    m += "If these segments were laid out in a straight line they would total " + L +
-         " units of length.\r\n";
+    m += "If these segments were laid out in a straight line they would total " + L + " units of length.\r\n";
     m += "\r\n";
-    m += "If you had a square sheet of material  " + L +
-         "  units on each side you would have enough material\r\n";
+    m += "If you had a square sheet of material  " + L
+         + "  units on each side you would have enough material\r\n";
     m += "to cut out all of the pieces needed for the construction of this parabola "
          "(minus material lost at the cuts).";
     return m;

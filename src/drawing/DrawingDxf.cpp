@@ -5,12 +5,13 @@
 #include <sstream>
 #include <variant>
 
-#include "drawing/DrawingFiles.h"
-#include "build/TableFormat.h"
+#include "drawing/FormatBytes.h"
+#include "tables/TableFormat.h"
 
 namespace orvanta::drawing {
 
-using namespace build;
+using namespace tables;
+using namespace sheets;
 
 namespace {
 
@@ -18,196 +19,229 @@ namespace {
 // group codes in memory instead, so the bytes reach disk only through the safe writer.
 // Reals are written in their shortest exact form, so vertices read back to the last bit.
 class MemoryDxfWriter : public DL_WriterA {
- public:
-  MemoryDxfWriter() : DL_WriterA("", DL_Codes::AC1015) {}
-
-  void dxfReal(int gc, double value) const override { group(gc) << ExactNumber(value) << "\n"; }
-  void dxfInt(int gc, int value) const override { group(gc) << value << "\n"; }
-  void dxfHex(int gc, int value) const override {
-    group(gc) << std::uppercase << std::hex << value << std::dec << "\n";
-  }
-  void dxfString(int gc, const char* value) const override { group(gc) << value << "\n"; }
-  void dxfString(int gc, const std::string& value) const override { group(gc) << value << "\n"; }
-
-  std::string bytes() const { return out_.str(); }
-
- private:
-  std::ostream& group(int gc) const {
-    if (gc < 10) {
-      out_ << "  ";
-    } else if (gc < 100) {
-      out_ << " ";
+public:
+    MemoryDxfWriter()
+        : DL_WriterA("", DL_Codes::AC1015)
+    {
     }
-    return out_ << gc << "\n";
-  }
 
-  mutable std::ostringstream out_;
+    void dxfReal(int gc, double value) const override { group(gc) << ExactNumber(value) << "\n"; }
+    void dxfInt(int gc, int value) const override { group(gc) << value << "\n"; }
+    void dxfHex(int gc, int value) const override
+    {
+        group(gc) << std::uppercase << std::hex << value << std::dec << "\n";
+    }
+    void dxfString(int gc, const char* value) const override { group(gc) << value << "\n"; }
+    void dxfString(int gc, const std::string& value) const override { group(gc) << value << "\n"; }
+
+    std::string bytes() const { return out_.str(); }
+
+private:
+    std::ostream& group(int gc) const
+    {
+        if (gc < 10) {
+            out_ << "  ";
+        } else if (gc < 100) {
+            out_ << " ";
+        }
+        return out_ << gc << "\n";
+    }
+
+    mutable std::ostringstream out_;
 };
 
 constexpr int kWhite = 7;  // black on a white sheet
 constexpr int kBlue = 5;
 
 // $INSUNITS codes.
-int InsUnits(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::Inch: return 1;
-    case LengthUnit::Foot: return 2;
-    case LengthUnit::Millimetre: return 4;
-    case LengthUnit::Centimetre: return 5;
-    case LengthUnit::Metre: return 6;
-  }
-  return 0;
+int InsUnits(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Inch:
+        return 1;
+    case LengthUnit::Foot:
+        return 2;
+    case LengthUnit::Millimetre:
+        return 4;
+    case LengthUnit::Centimetre:
+        return 5;
+    case LengthUnit::Metre:
+        return 6;
+    }
+    return 0;
 }
 
 // R2000 text is in the drawing's code page; anything beyond ASCII goes as \U+XXXX.
-std::string DxfText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
+std::string DxfText(const std::string& utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        char32_t code = c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(code));
+        out += buffer;
     }
-    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    char32_t code = c & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(code));
-    out += buffer;
-  }
-  return out;
+    return out;
 }
 
-const char* LayerFor(DrawingRole role) {
-  switch (role) {
-    case DrawingRole::Cut: return "CUT";
-    case DrawingRole::Mark: return "MARK";
-    case DrawingRole::Label: return "TEXT";
-  }
-  return "0";
+const char* LayerFor(DrawingRole role)
+{
+    switch (role) {
+    case DrawingRole::Cut:
+        return "CUT";
+    case DrawingRole::Mark:
+        return "MARK";
+    case DrawingRole::Label:
+        return "TEXT";
+    }
+    return "0";
 }
 
 struct DxfElementWriter {
-  DL_Dxf& dxf;
-  MemoryDxfWriter& dw;
-  DL_Attributes attributes;
+    DL_Dxf& dxf;
+    MemoryDxfWriter& dw;
+    DL_Attributes attributes;
 
-  void operator()(const DrawingPolyline& line) const {
-    dxf.writePolyline(dw, DL_PolylineData(static_cast<int>(line.points.size()), 0, 0, line.closed ? 1 : 0),
-                      attributes);
-    for (const auto& p : line.points) dxf.writeVertex(dw, DL_VertexData(p.x, p.y, 0, 0));
-    dxf.writePolylineEnd(dw);
-  }
-  void operator()(const DrawingArc& arc) const {
-    dxf.writeArc(dw, DL_ArcData(arc.centre.x, arc.centre.y, 0, arc.radius, arc.startDeg,
-                                arc.startDeg + arc.sweepDeg),
-                 attributes);
-  }
-  void operator()(const DrawingLine& line) const {
-    dxf.writeLine(dw, DL_LineData(line.from.x, line.from.y, 0, line.to.x, line.to.y, 0), attributes);
-  }
-  void operator()(const DrawingMark& mark) const {
-    const double h = mark.size / 2;
-    const DrawingPoint c = mark.at;
-    dxf.writeLine(dw, DL_LineData(c.x - h, c.y, 0, c.x + h, c.y, 0), attributes);
-    dxf.writeLine(dw, DL_LineData(c.x, c.y - h, 0, c.x, c.y + h, 0), attributes);
-    if (mark.shape == MarkShape::Ring) {
-      dxf.writeCircle(dw, DL_CircleData(c.x, c.y, 0, h * 0.6), attributes);
+    void operator()(const DrawingPolyline& line) const
+    {
+        dxf.writePolyline(
+            dw, DL_PolylineData(static_cast<int>(line.points.size()), 0, 0, line.closed ? 1 : 0), attributes);
+        for (const auto& p : line.points) dxf.writeVertex(dw, DL_VertexData(p.x, p.y, 0, 0));
+        dxf.writePolylineEnd(dw);
     }
-  }
-  void operator()(const DrawingText& text) const {
-    // Horizontal 0 left / 1 centre; vertical 0 baseline / 2 middle / 3 top.
-    int h = 0;
-    int v = 0;
-    switch (text.anchor) {
-      case TextAnchor::BottomLeft: break;
-      case TextAnchor::BottomCentre: h = 1; break;
-      case TextAnchor::Centre: h = 1; v = 2; break;
-      case TextAnchor::TopLeft: v = 3; break;
+    void operator()(const DrawingArc& arc) const
+    {
+        dxf.writeArc(
+            dw,
+            DL_ArcData(arc.centre.x, arc.centre.y, 0, arc.radius, arc.startDeg, arc.startDeg + arc.sweepDeg),
+            attributes);
     }
-    const double x = text.at.x;
-    const double y = text.at.y;
-    dxf.writeText(dw, DL_TextData(x, y, 0, x, y, 0, text.height, 1, 0, h, v, DxfText(text.text), "Standard",
+    void operator()(const DrawingLine& line) const
+    {
+        dxf.writeLine(dw, DL_LineData(line.from.x, line.from.y, 0, line.to.x, line.to.y, 0), attributes);
+    }
+    void operator()(const DrawingMark& mark) const
+    {
+        const double h = mark.size / 2;
+        const DrawingPoint c = mark.at;
+        dxf.writeLine(dw, DL_LineData(c.x - h, c.y, 0, c.x + h, c.y, 0), attributes);
+        dxf.writeLine(dw, DL_LineData(c.x, c.y - h, 0, c.x, c.y + h, 0), attributes);
+        if (mark.shape == MarkShape::Ring) {
+            dxf.writeCircle(dw, DL_CircleData(c.x, c.y, 0, h * 0.6), attributes);
+        }
+    }
+    void operator()(const DrawingText& text) const
+    {
+        // Horizontal 0 left / 1 centre; vertical 0 baseline / 2 middle / 3 top.
+        int h = 0;
+        int v = 0;
+        switch (text.anchor) {
+        case TextAnchor::BottomLeft:
+            break;
+        case TextAnchor::BottomCentre:
+            h = 1;
+            break;
+        case TextAnchor::Centre:
+            h = 1;
+            v = 2;
+            break;
+        case TextAnchor::TopLeft:
+            v = 3;
+            break;
+        }
+        const double x = text.at.x;
+        const double y = text.at.y;
+        dxf.writeText(dw,
+                      DL_TextData(x, y, 0, x, y, 0, text.height, 1, 0, h, v, DxfText(text.text), "Standard",
                                   text.angleDeg * kPi / 180),
-                  attributes);
-  }
+                      attributes);
+    }
 };
 
 }  // namespace
 
-std::string DxfBytes(const Drawing& drawing) {
-  DL_Dxf dxf;
-  MemoryDxfWriter dw;
-  const DrawingExtents e = drawing.extents();
+std::string DxfBytes(const Drawing& drawing)
+{
+    DL_Dxf dxf;
+    MemoryDxfWriter dw;
+    const DrawingExtents e = drawing.extents();
 
-  dxf.writeHeader(dw);
-  dw.dxfString(9, "$INSUNITS");
-  dw.dxfInt(70, InsUnits(drawing.unit));
-  dw.dxfString(9, "$MEASUREMENT");
-  dw.dxfInt(70, IsMetric(drawing.unit) ? 1 : 0);
-  dw.dxfString(9, "$EXTMIN");
-  dw.dxfReal(10, e.minX);
-  dw.dxfReal(20, e.minY);
-  dw.dxfReal(30, 0);
-  dw.dxfString(9, "$EXTMAX");
-  dw.dxfReal(10, e.maxX);
-  dw.dxfReal(20, e.maxY);
-  dw.dxfReal(30, 0);
-  dw.sectionEnd();
+    dxf.writeHeader(dw);
+    dw.dxfString(9, "$INSUNITS");
+    dw.dxfInt(70, InsUnits(drawing.unit));
+    dw.dxfString(9, "$MEASUREMENT");
+    dw.dxfInt(70, IsMetric(drawing.unit) ? 1 : 0);
+    dw.dxfString(9, "$EXTMIN");
+    dw.dxfReal(10, e.minX);
+    dw.dxfReal(20, e.minY);
+    dw.dxfReal(30, 0);
+    dw.dxfString(9, "$EXTMAX");
+    dw.dxfReal(10, e.maxX);
+    dw.dxfReal(20, e.maxY);
+    dw.dxfReal(30, 0);
+    dw.sectionEnd();
 
-  dw.sectionTables();
-  dxf.writeVPort(dw);
-  dw.tableLinetypes(3);
-  dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
-  dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
-  dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
-  dw.tableEnd();
-  dw.tableLayers(4);
-  dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", kWhite, 100, "CONTINUOUS", 1.0));
-  dxf.writeLayer(dw, DL_LayerData("CUT", 0), DL_Attributes("", kWhite, 30, "CONTINUOUS", 1.0));
-  dxf.writeLayer(dw, DL_LayerData("MARK", 0), DL_Attributes("", kBlue, 13, "CONTINUOUS", 1.0));
-  dxf.writeLayer(dw, DL_LayerData("TEXT", 0), DL_Attributes("", kWhite, 13, "CONTINUOUS", 1.0));
-  dw.tableEnd();
-  dw.tableStyle(1);
-  dxf.writeStyle(dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
-  dw.tableEnd();
-  dxf.writeView(dw);
-  dxf.writeUcs(dw);
-  dw.tableAppid(1);
-  dxf.writeAppid(dw, "ACAD");
-  dw.tableEnd();
-  dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
-  dxf.writeBlockRecord(dw);
-  dw.tableEnd();
-  dw.sectionEnd();
+    dw.sectionTables();
+    dxf.writeVPort(dw);
+    dw.tableLinetypes(3);
+    dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    dw.tableEnd();
+    dw.tableLayers(4);
+    dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", kWhite, 100, "CONTINUOUS", 1.0));
+    dxf.writeLayer(dw, DL_LayerData("CUT", 0), DL_Attributes("", kWhite, 30, "CONTINUOUS", 1.0));
+    dxf.writeLayer(dw, DL_LayerData("MARK", 0), DL_Attributes("", kBlue, 13, "CONTINUOUS", 1.0));
+    dxf.writeLayer(dw, DL_LayerData("TEXT", 0), DL_Attributes("", kWhite, 13, "CONTINUOUS", 1.0));
+    dw.tableEnd();
+    dw.tableStyle(1);
+    dxf.writeStyle(dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dw.tableEnd();
+    dxf.writeView(dw);
+    dxf.writeUcs(dw);
+    dw.tableAppid(1);
+    dxf.writeAppid(dw, "ACAD");
+    dw.tableEnd();
+    dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
+    dxf.writeBlockRecord(dw);
+    dw.tableEnd();
+    dw.sectionEnd();
 
-  dw.sectionBlocks();
-  dxf.writeBlock(dw, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
-  dxf.writeEndBlock(dw, "*Model_Space");
-  dxf.writeBlock(dw, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
-  dxf.writeEndBlock(dw, "*Paper_Space");
-  dxf.writeBlock(dw, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
-  dxf.writeEndBlock(dw, "*Paper_Space0");
-  dw.sectionEnd();
+    dw.sectionBlocks();
+    dxf.writeBlock(dw, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(dw, "*Model_Space");
+    dxf.writeBlock(dw, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(dw, "*Paper_Space");
+    dxf.writeBlock(dw, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(dw, "*Paper_Space0");
+    dw.sectionEnd();
 
-  dw.sectionEntities();
-  for (const auto& piece : drawing.pieces) {
-    for (const auto& element : piece.elements) {
-      // Colour and line type come from the layer.
-      const DxfElementWriter writer{dxf, dw, DL_Attributes(LayerFor(element.role), 256, -1, "BYLAYER", 1.0)};
-      std::visit(writer, element.shape);
+    dw.sectionEntities();
+    for (const auto& piece : drawing.pieces) {
+        for (const auto& element : piece.elements) {
+            // Colour and line type come from the layer.
+            const DxfElementWriter writer {dxf, dw,
+                                           DL_Attributes(LayerFor(element.role), 256, -1, "BYLAYER", 1.0)};
+            std::visit(writer, element.shape);
+        }
     }
-  }
-  dw.sectionEnd();
+    dw.sectionEnd();
 
-  dxf.writeObjects(dw);
-  dxf.writeObjectsEnd(dw);
-  dw.dxfEOF();
-  return dw.bytes();
+    dxf.writeObjects(dw);
+    dxf.writeObjectsEnd(dw);
+    dw.dxfEOF();
+    return dw.bytes();
 }
 
 }  // namespace orvanta::drawing

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QTransform>
 
-#include "build/Drawing.h"
-#include "build/PageTiling.h"
+#include "sheets/Drawing.h"
+#include "sheets/PageTiling.h"
 
 class QFont;
 class QPaintDevice;
@@ -16,26 +16,25 @@ class QPainter;
 
 namespace orvanta::drawing {
 
-using build::Drawing;
-using build::DrawingExtents;
-using build::PagedDocument;
+using sheets::Drawing;
+using sheets::DrawingExtents;
 
 // Words laid out once per font and text: a document's pages repeat the same furniture and
 // labels, and shaping a line costs more than painting it. Valid for one paint device.
 class TextCache {
- public:
-  struct Line {
-    QList<QGlyphRun> runs;  // positions relative to the baseline's start
-    double width = 0;
-  };
-  const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
-  double capHeight(const QFont& font, const QPaintDevice* device);
-  // As QPainter::drawText(baseline, text) with the painter's font.
-  void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+public:
+    struct Line {
+        QList<QGlyphRun> runs;  // positions relative to the baseline's start
+        double width = 0;
+    };
+    const Line& line(const QFont& font, const QString& text, const QPaintDevice* device);
+    double capHeight(const QFont& font, const QPaintDevice* device);
+    // As QPainter::drawText(baseline, text) with the painter's font.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
 
- private:
-  QHash<QString, Line> lines_;
-  QHash<QString, double> capHeights_;
+private:
+    QHash<QString, Line> lines_;
+    QHash<QString, double> capHeights_;
 };
 
 // Paints a drawing on any painter: toDevice maps drawing units (y up) to the device, and
@@ -54,10 +53,5 @@ QFont DrawingFont(const char* family, double pixelSize, bool bold = false);
 // The transform that fits extents into target (device units, y down) keeping the aspect,
 // with the drawing centred.
 QTransform FitTransform(const DrawingExtents& extents, const QRectF& target);
-
-// Every drawing of the document reduced side by side into target, each with its page grid
-// and the page numbers over the tiles.
-void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
-                      double deviceUnitsPerMm);
 
 }  // namespace orvanta::drawing

@@ -39,18 +39,19 @@ WriteResult success(WriteMethod method)
 // so a retry could close someone else's file.
 int closeChecked(int fd)
 {
-    if (::close(fd) == 0 || errno == EINTR)
-        return 0;
+    if (::close(fd) == 0 || errno == EINTR) return 0;
     return errno;
 }
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Descriptor()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -59,8 +60,7 @@ public:
     bool valid() const { return m_fd >= 0; }
     void reset(int fd)
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
         m_fd = fd;
     }
     int close()
@@ -80,12 +80,10 @@ int writeAll(int fd, const char* data, size_t size, off_t offset)
     while (size > 0) {
         const ssize_t written = ::pwrite(fd, data, size, offset);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (written == 0)
-            return ENOSPC;
+        if (written == 0) return ENOSPC;
         data += written;
         size -= static_cast<size_t>(written);
         offset += written;
@@ -96,8 +94,7 @@ int writeAll(int fd, const char* data, size_t size, off_t offset)
 // Some file systems cannot flush on request; their data is as safe as it will get.
 int syncData(int fd)
 {
-    if (::fsync(fd) == 0 || errno == EINVAL)
-        return 0;
+    if (::fsync(fd) == 0 || errno == EINVAL) return 0;
     return errno;
 }
 
@@ -123,14 +120,12 @@ int readLink(const std::string& path, std::string& contents)
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0)
-            return errno;
+        if (length < 0) return errno;
         if (static_cast<size_t>(length) < buffer.size()) {
             contents.assign(buffer.data(), static_cast<size_t>(length));
             return 0;
         }
-        if (buffer.size() > PATH_MAX)
-            return ENAMETOOLONG;
+        if (buffer.size() > PATH_MAX) return ENAMETOOLONG;
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -140,16 +135,15 @@ int readLink(const std::string& path, std::string& contents)
 struct Target {
     std::string path;
     bool exists = false;
-    struct stat info {};
+    struct stat info { };
 };
 
 int resolveTarget(std::string path, Target& target)
 {
     for (int hops = 0;; ++hops) {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                return errno;
+            if (errno != ENOENT) return errno;
             // A missing folder shows when the file is created in it.
             target.path = path;
             target.exists = false;
@@ -161,13 +155,10 @@ int resolveTarget(std::string path, Target& target)
             target.info = info;
             return 0;
         }
-        if (hops >= kMaxLinkHops)
-            return ELOOP;
+        if (hops >= kMaxLinkHops) return ELOOP;
         std::string link;
-        if (const int error = readLink(path, link))
-            return error;
-        if (link.empty())
-            return ENOENT;
+        if (const int error = readLink(path, link)) return error;
+        if (link.empty()) return ENOENT;
         path = link.front() == '/' ? link : folderOf(path) + link;
     }
 }
@@ -199,18 +190,15 @@ public:
         std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = folder + ".orvanta-";
-            for (int i = 0; i < 12; ++i)
-                path += kLetters[pick(random)];
+            for (int i = 0; i < 12; ++i) path += kLetters[pick(random)];
             path += ".tmp";
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  0666);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (fd >= 0) {
                 m_fd.reset(fd);
                 m_path = std::move(path);
                 return 0;
             }
-            if (errno != EEXIST)
-                return errno;
+            if (errno != EEXIST) return errno;
         }
         return EEXIST;
     }
@@ -222,8 +210,7 @@ public:
     void discard()
     {
         m_fd.reset(-1);
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
+        if (!m_path.empty()) ::unlink(m_path.c_str());
         m_path.clear();
     }
 
@@ -251,8 +238,7 @@ bool listAttributes(List list, std::vector<std::string>& names)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = list(nullptr, 0);
-        if (size < 0)
-            return errno == ENOTSUP;  // none on this file system
+        if (size < 0) return errno == ENOTSUP;  // none on this file system
         std::vector<char> buffer(static_cast<size_t>(size));
         const ssize_t read = size == 0 ? 0 : list(buffer.data(), buffer.size());
         if (read >= 0) {
@@ -260,8 +246,7 @@ bool listAttributes(List list, std::vector<std::string>& names)
             names = attributeNames(buffer);
             return true;
         }
-        if (errno != ERANGE)
-            return false;
+        if (errno != ERANGE) return false;
     }
     return false;
 }
@@ -276,15 +261,12 @@ bool copyAttributes(const std::string& oldPath, int copy)
         return false;
     for (const std::string& name : copyNames) {
         bool inOld = false;
-        for (const std::string& old : oldNames)
-            inOld = inOld || old == name;
-        if (!inOld && ::fremovexattr(copy, name.c_str()) != 0)
-            return false;
+        for (const std::string& old : oldNames) inOld = inOld || old == name;
+        if (!inOld && ::fremovexattr(copy, name.c_str()) != 0) return false;
     }
     for (const std::string& name : oldNames) {
         const ssize_t size = ::getxattr(oldPath.c_str(), name.c_str(), nullptr, 0);
-        if (size < 0)
-            return false;
+        if (size < 0) return false;
         std::vector<char> value(static_cast<size_t>(size));
         const ssize_t read = ::getxattr(oldPath.c_str(), name.c_str(), value.data(), value.size());
         if (read < 0 || ::fsetxattr(copy, name.c_str(), value.data(), static_cast<size_t>(read), 0) != 0)
@@ -298,22 +280,18 @@ bool copyAttributes(const std::string& oldPath, int copy)
 // that is not allowed; the caller then rewrites the old file instead.
 bool giveIdentity(int copy, const Target& old)
 {
-    struct stat info {};
-    if (::fstat(copy, &info) != 0)
-        return false;
+    struct stat info { };
+    if (::fstat(copy, &info) != 0) return false;
     if ((info.st_uid != old.info.st_uid || info.st_gid != old.info.st_gid)
         && ::fchown(copy, old.info.st_uid, old.info.st_gid) != 0)
         return false;
     // After the chown, which clears set-id bits.
-    if (::fchmod(copy, old.info.st_mode & 07777) != 0)
-        return false;
+    if (::fchmod(copy, old.info.st_mode & 07777) != 0) return false;
 #ifdef __linux__
-    if (!copyAttributes(old.path, copy))
-        return false;
+    if (!copyAttributes(old.path, copy)) return false;
 #endif
     // An unprivileged chmod drops set-group-id silently; only the result tells.
-    if (::fstat(copy, &info) != 0)
-        return false;
+    if (::fstat(copy, &info) != 0) return false;
     return info.st_uid == old.info.st_uid && info.st_gid == old.info.st_gid
            && (info.st_mode & 07777) == (old.info.st_mode & 07777);
 }
@@ -335,24 +313,20 @@ void syncFolder(const std::string& folder)
 WriteResult rewriteInPlace(const Target& target, std::string_view bytes)
 {
     Descriptor fd(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
-    if (!fd.valid())
-        return failure(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return failure(errno);
-    if (!S_ISREG(info.st_mode))
-        return failure(EINVAL);
+    if (!fd.valid()) return failure(errno);
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0) return failure(errno);
+    if (!S_ISREG(info.st_mode)) return failure(EINVAL);
 
     const size_t oldSize = static_cast<size_t>(info.st_size);
     if (bytes.size() > oldSize) {
         const size_t extra = bytes.size() - oldSize;
-        struct statvfs room {};
+        struct statvfs room { };
         if (::fstatvfs(fd.get(), &room) == 0
             && static_cast<unsigned long long>(room.f_bavail) * room.f_frsize < extra)
             return failure(ENOSPC);
         int error = writeAll(fd.get(), bytes.data() + oldSize, extra, static_cast<off_t>(oldSize));
-        if (error == 0)
-            error = syncData(fd.get());
+        if (error == 0) error = syncData(fd.get());
         if (error != 0) {
             // Best effort: the write's own error is the one the user needs to see.
             [[maybe_unused]] const int cutBack = ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
@@ -361,14 +335,11 @@ WriteResult rewriteInPlace(const Target& target, std::string_view bytes)
     }
 
     const size_t overlap = bytes.size() < oldSize ? bytes.size() : oldSize;
-    if (const int error = writeAll(fd.get(), bytes.data(), overlap, 0))
-        return failure(error);
+    if (const int error = writeAll(fd.get(), bytes.data(), overlap, 0)) return failure(error);
     if (bytes.size() < oldSize && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
         return failure(errno);
-    if (const int error = syncData(fd.get()))
-        return failure(error);
-    if (const int error = fd.close())
-        return failure(error);
+    if (const int error = syncData(fd.get())) return failure(error);
+    if (const int error = fd.close()) return failure(error);
     return success(WriteMethod::InPlace);
 }
 
@@ -379,16 +350,14 @@ WriteResult rewriteInPlace(const Target& target, std::string_view bytes)
 WriteResult writeByRename(const Target& target, std::string_view bytes)
 {
     const auto fallBack = [&](int error) {
-        if (target.exists)
-            return rewriteInPlace(target, bytes);
+        if (target.exists) return rewriteInPlace(target, bytes);
         return failure(error);
     };
     const std::string folder = folderOf(target.path);
 
     TemporaryFile temp;
     if (const int error = temp.create(folder)) {
-        if (error == EACCES || error == EPERM || isOutOfRoom(error))
-            return fallBack(error);
+        if (error == EACCES || error == EPERM || isOutOfRoom(error)) return fallBack(error);
         return failure(error);
     }
     if (target.exists && !giveIdentity(temp.fd(), target)) {
@@ -397,13 +366,10 @@ WriteResult writeByRename(const Target& target, std::string_view bytes)
     }
 
     int error = writeAll(temp.fd(), bytes.data(), bytes.size(), 0);
-    if (error == 0)
-        error = syncData(temp.fd());
-    if (error == 0)
-        error = temp.close();
+    if (error == 0) error = syncData(temp.fd());
+    if (error == 0) error = temp.close();
     if (error != 0) {
-        if (!isOutOfRoom(error))
-            return failure(error);
+        if (!isOutOfRoom(error)) return failure(error);
         temp.discard();  // frees its room before the old file is rewritten
         return fallBack(error);
     }
@@ -411,8 +377,7 @@ WriteResult writeByRename(const Target& target, std::string_view bytes)
     if (::rename(temp.path().c_str(), target.path.c_str()) != 0) {
         error = errno;
         temp.discard();  // a whole second copy, whose room an in-place rewrite may need
-        if (error == EACCES || error == EPERM)
-            return fallBack(error);
+        if (error == EACCES || error == EPERM) return fallBack(error);
         return failure(error);
     }
     temp.keep();
@@ -424,25 +389,18 @@ WriteResult writeByRename(const Target& target, std::string_view bytes)
 
 WriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
 {
-    if (path.empty())
-        return failure(ENOENT);
-    if (path.find('\0') != std::string::npos)
-        return failure(EINVAL);
+    if (path.empty()) return failure(ENOENT);
+    if (path.find('\0') != std::string::npos) return failure(EINVAL);
 
     Target target;
-    if (const int error = resolveTarget(path, target))
-        return failure(error);
+    if (const int error = resolveTarget(path, target)) return failure(error);
     if (target.exists) {
-        if (S_ISDIR(target.info.st_mode))
-            return failure(EISDIR);
-        if (!S_ISREG(target.info.st_mode))
-            return failure(EINVAL);
+        if (S_ISDIR(target.info.st_mode)) return failure(EISDIR);
+        if (!S_ISREG(target.info.st_mode)) return failure(EINVAL);
         // A rename needs only the folder's permission: a file made read-only must refuse
         // the save as an open for writing would.
-        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-            return failure(errno);
-        if (target.info.st_nlink > 1)
-            return rewriteInPlace(target, bytes);
+        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return failure(errno);
+        if (target.info.st_nlink > 1) return rewriteInPlace(target, bytes);
     }
     return writeByRename(target, bytes);
 }

@@ -10,9 +10,9 @@ namespace orvanta::files {
 
 // How a successful write reached the disk.
 enum class WriteMethod {
-    Created,    // the file did not exist; a new one now holds the bytes
-    Replaced,   // a complete new copy was renamed over the old file
-    InPlace,    // the old file itself was rewritten (its inode, links and owner kept)
+    Created,  // the file did not exist; a new one now holds the bytes
+    Replaced,  // a complete new copy was renamed over the old file
+    InPlace,  // the old file itself was rewritten (its inode, links and owner kept)
 };
 
 // The outcome of WriteFileSafely. On failure, error is the errno of the step that failed

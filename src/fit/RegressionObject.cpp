@@ -25,25 +25,24 @@ void RegressionObject::Init()
 
 double RegressionObject::Coeff(std::int32_t Exponent)
 {
-    if (!m_solved)
-        Solve();
-    if (Exponent == std::numeric_limits<std::int32_t>::min())
-        throw RuntimeError(err::Overflow);
+    if (!m_solved) Solve();
+    if (Exponent == std::numeric_limits<std::int32_t>::min()) throw RuntimeError(err::Overflow);
     const std::int32_t a = Exponent < 0 ? -Exponent : Exponent;
-    if (a > workingDegree())
-        return 0.0;
+    if (a > workingDegree()) return 0.0;
     return m_coef[static_cast<std::size_t>(a)];
 }
 
-std::int32_t RegressionObject::Degree() const { return m_degree; }
+std::int32_t RegressionObject::Degree() const
+{
+    return m_degree;
+}
 
 void RegressionObject::setDegree(std::int32_t NewVal)
 {
     if (NewVal < 0 || NewVal > MaxDegree)
         throw RuntimeError(6000,
-                           std::to_string(NewVal) +
-                               " is an invalid property value! Use 0<= Degree <= " +
-                               std::to_string(MaxDegree),
+                           std::to_string(NewVal) + " is an invalid property value! Use 0<= Degree <= "
+                               + std::to_string(MaxDegree),
                            "RegressionObject");
     Init();
     m_degree = NewVal;
@@ -74,15 +73,14 @@ void RegressionObject::XYAdd(double NewX, double NewY)
 
 double RegressionObject::RegVal(double X)
 {
-    if (!m_solved)
-        Solve();
+    if (!m_solved) Solve();
     const std::int32_t n = workingDegree();
     double s = 0.0;
     // The square of a single-precision value is exact in double, and the power function
     // returns that same value, so the product saves the call. Other x keep the power
     // function, whose last bit can differ from the product.
-    const bool exactSquare = std::fabs(X) <= std::numeric_limits<float>::max() &&
-                             static_cast<double>(static_cast<float>(X)) == X;
+    const bool exactSquare =
+        std::fabs(X) <= std::numeric_limits<float>::max() && static_cast<double>(static_cast<float>(X)) == X;
     for (std::int32_t i = 0; i <= n; ++i) {
         const double power = i == 0                  ? 1.0
                              : i == 1                ? X
@@ -106,8 +104,7 @@ std::int32_t RegressionObject::workingDegree() const
 void RegressionObject::Solve()
 {
     const std::int32_t n = workingDegree();
-    if (n < 0)
-        return;
+    if (n < 0) return;
     BuildMatrix(n);
     try {
         Eliminate(n);
@@ -120,8 +117,7 @@ void RegressionObject::Solve()
 void RegressionObject::BuildMatrix(std::int32_t n)
 {
     for (std::int32_t r = 0; r <= n; ++r) {
-        for (std::int32_t c = 0; c <= n; ++c)
-            m_matrix[r][c] = m_sumX[r + c];
+        for (std::int32_t c = 0; c <= n; ++c) m_matrix[r][c] = m_sumX[r + c];
         m_matrix[r][n + 1] = m_sumXY[r];
     }
 }
@@ -140,8 +136,7 @@ void RegressionObject::Eliminate(std::int32_t n)
             }
         }
         if (p > i) {
-            for (std::int32_t k = i; k <= n + 1; ++k)
-                std::swap(m[i][k], m[p][k]);
+            for (std::int32_t k = i; k <= n + 1; ++k) std::swap(m[i][k], m[p][k]);
         }
         for (std::int32_t j = i + 1; j <= n; ++j) {
             const double f = checked::div(m[j][i], m[i][i]);
@@ -152,8 +147,7 @@ void RegressionObject::Eliminate(std::int32_t n)
     }
     for (std::int32_t i = n; i >= 0; --i) {
         double s = m[i][n + 1];
-        for (std::int32_t k = i + 1; k <= n; ++k)
-            s = checked::sub(s, checked::mul(m[i][k], m_coef[k]));
+        for (std::int32_t k = i + 1; k <= n; ++k) s = checked::sub(s, checked::mul(m[i][k], m_coef[k]));
         m_coef[i] = checked::div(s, m[i][i]);
     }
     m_solved = true;

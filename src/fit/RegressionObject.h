@@ -30,10 +30,10 @@ private:
 
     std::int32_t m_degree = 2;
     bool m_solved = false;
-    std::array<double, 2 * MaxDegree + 1> m_sumX{};
-    std::array<double, MaxDegree + 1> m_sumXY{};
-    std::array<std::array<double, MaxDegree + 2>, MaxDegree + 1> m_matrix{};
-    std::array<double, MaxDegree + 1> m_coef{};
+    std::array<double, 2 * MaxDegree + 1> m_sumX {};
+    std::array<double, MaxDegree + 1> m_sumXY {};
+    std::array<std::array<double, MaxDegree + 2>, MaxDegree + 1> m_matrix {};
+    std::array<double, MaxDegree + 1> m_coef {};
 };
 
 }  // namespace orvanta

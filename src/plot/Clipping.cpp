@@ -7,8 +7,7 @@ namespace orvanta {
 
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect& r)
 {
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return false;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -20,21 +19,18 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect&
     int e1 = -1;
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
+            if (q[i] < 0.0) return false;
             continue;
         }
         const double t = q[i] / p[i];
         if (p[i] < 0.0) {
-            if (t > t1)
-                return false;
+            if (t > t1) return false;
             if (t > t0) {
                 t0 = t;
                 e0 = i;
             }
         } else {
-            if (t < t0)
-                return false;
+            if (t < t0) return false;
             if (t < t1) {
                 t1 = t;
                 e1 = i;
@@ -42,7 +38,9 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect&
         }
     }
     // Interpolate from the nearer end.
-    const auto along = [](double a, double b, double t) { return t < 0.5 ? a + t * (b - a) : b - (1.0 - t) * (b - a); };
+    const auto along = [](double a, double b, double t) {
+        return t < 0.5 ? a + t * (b - a) : b - (1.0 - t) * (b - a);
+    };
     const auto cut = [&](double t, int e, double& x, double& y) {
         if (e < 2) {
             x = edge[e];
@@ -53,10 +51,8 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect&
         }
     };
     double ax = x0, ay = y0, bx = x1, by = y1;
-    if (e0 >= 0)
-        cut(t0, e0, ax, ay);
-    if (e1 >= 0)
-        cut(t1, e1, bx, by);
+    if (e0 >= 0) cut(t0, e0, ax, ay);
+    if (e1 >= 0) cut(t1, e1, bx, by);
     x0 = ax;
     y0 = ay;
     x1 = bx;
@@ -66,8 +62,7 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const ClipRect&
 
 bool ringTouches(double cx, double cy, double radius, double width, const ClipRect& r)
 {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius))
-        return false;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return false;
     const double nx = std::clamp(cx, r.left, r.right) - cx;
     const double ny = std::clamp(cy, r.top, r.bottom) - cy;
     if (std::hypot(nx, ny) > radius + width)

@@ -27,7 +27,7 @@ constexpr std::uint32_t kRed = 0x0000FFu;
 constexpr std::uint32_t kDarkRed = 0x000080u;
 constexpr std::uint32_t kBlue = 0xFF0000u;
 constexpr std::uint32_t kDarkBlue = 0x800000u;
-constexpr std::uint32_t kDishBlue = 0xC00000u;    // the dish and its fit points
+constexpr std::uint32_t kDishBlue = 0xC00000u;  // the dish and its fit points
 constexpr std::uint32_t kBrightBlue = 0xFF4400u;  // the hover marks
 }  // namespace colours
 

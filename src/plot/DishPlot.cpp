@@ -21,8 +21,8 @@ void preparePlot(DrawingSurface& surface)
 void setPlotScale(DrawingSurface& surface, float maxDimension)
 {
     const double m = maxDimension;
-    surface.Scale(static_cast<float>(-0.6 * m), static_cast<float>(1.1 * m),
-                  static_cast<float>(0.6 * m), static_cast<float>(-0.1 * m));
+    surface.Scale(static_cast<float>(-0.6 * m), static_cast<float>(1.1 * m), static_cast<float>(0.6 * m),
+                  static_cast<float>(-0.1 * m));
 }
 
 void printFocalLength(DrawingSurface& surface, double focalLength, std::string_view sep)
@@ -47,8 +47,8 @@ void drawFocusAndFitPoints(DrawingSurface& surface, const DishCalculation& calc)
 
     surface.setDrawWidth(DishPlot::kFitPointWidth);
     const std::int32_t count = calc.Regression ? calc.Regression->XYCount() : 0;
-    const auto n = std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0u,
-                                         calc.FitPoints.size());
+    const auto n =
+        std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0u, calc.FitPoints.size());
     for (std::size_t i = 0; i < n; ++i) {
         surface.PSet(static_cast<float>(calc.FitPoints[i].X), static_cast<float>(calc.FitPoints[i].Y),
                      colours::kDishBlue);

@@ -35,7 +35,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent)
+DrawingSurface::DrawingSurface(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -96,8 +97,7 @@ void DrawingSurface::PSet(float x, float y, std::uint32_t colour)
     m_currentY = y;
     const QPointF p = toPixels(x, y);
     const int w = penWidth();
-    if (!clipBounds(w + 2.0).contains(p))
-        return;
+    if (!clipBounds(w + 2.0).contains(p)) return;
     Op op;
     op.kind = Op::Kind::Dot;
     // Dots sit on pixel centres so they come out round and even.
@@ -110,10 +110,8 @@ void DrawingSurface::PSet(float x, float y, std::uint32_t colour)
 void DrawingSurface::segment(double x1, double y1, double x2, double y2, const QColor& colour)
 {
     const int w = penWidth();
-    if (!clipSegment(x1, y1, x2, y2, clipRect(clipBounds(w + 2.0))))
-        return;
-    if (x1 == x2 && y1 == y2)
-        return;
+    if (!clipSegment(x1, y1, x2, y2, clipRect(clipBounds(w + 2.0)))) return;
+    if (x1 == x2 && y1 == y2) return;
     Op op;
     op.kind = Op::Kind::Segment;
     op.a = QPointF(x1 + 0.5, y1 + 0.5);
@@ -127,10 +125,8 @@ std::pair<QPointF, QPointF> DrawingSurface::linePixels(float x1, float y1, float
 {
     QPointF a = toPixels(x1, y1);
     QPointF b = toPixels(x2, y2);
-    if (a.x() == b.x())
-        a.rx() = b.rx() = std::round(a.x());
-    if (a.y() == b.y())
-        a.ry() = b.ry() = std::round(a.y());
+    if (a.x() == b.x()) a.rx() = b.rx() = std::round(a.x());
+    if (a.y() == b.y()) a.ry() = b.ry() = std::round(a.y());
     return {a, b};
 }
 
@@ -158,8 +154,7 @@ void DrawingSurface::PolylineTo(const std::vector<QPointF>& points, std::uint32_
         m_currentX = x;
         m_currentY = y;
         double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
-        if (!clipSegment(x0, y0, x1, y1, bounds) || (x0 == x1 && y0 == y1))
-            continue;
+        if (!clipSegment(x0, y0, x1, y1, bounds) || (x0 == x1 && y0 == y1)) continue;
         const QPointF from(x0 + 0.5, y0 + 0.5);
         // A piece that does not start where the last one ended (clipped away between, or
         // moved onto pixel centres) starts a record of its own.
@@ -167,12 +162,10 @@ void DrawingSurface::PolylineTo(const std::vector<QPointF>& points, std::uint32_
             draw(op);
             op.path.clear();
         }
-        if (op.path.isEmpty())
-            op.path << from;
+        if (op.path.isEmpty()) op.path << from;
         op.path << QPointF(x1 + 0.5, y1 + 0.5);
     }
-    if (!op.path.isEmpty())
-        draw(std::move(op));
+    if (!op.path.isEmpty()) draw(std::move(op));
 }
 
 void DrawingSurface::LineTo(float x2, float y2, std::uint32_t colour)
@@ -186,8 +179,7 @@ void DrawingSurface::Circle(float x, float y, float radius, std::uint32_t colour
     const double r = std::fabs(radius * pixelsPerUnitX());
     const int w = penWidth();
     const QRectF bounds = clipBounds(w + 2.0);
-    if (!ringTouches(c.x(), c.y(), r, w, clipRect(bounds)))
-        return;
+    if (!ringTouches(c.x(), c.y(), r, w, clipRect(bounds))) return;
     const QColor col = colourFromCode(colour, palette());
     if (r > kLargeRadius) {
         // Chord error stays below a quarter pixel.
@@ -217,23 +209,18 @@ void DrawingSurface::Circle(float x, float y, float radius, std::uint32_t colour
 void DrawingSurface::Print(const QString& text)
 {
     QFont f = font();
-    if (m_fontSize > 0.0)
-        f.setPointSizeF(m_fontSize);
+    if (m_fontSize > 0.0) f.setPointSizeF(m_fontSize);
     const QFontMetricsF metrics(f, this);
     const QPointF p = toPixels(m_currentX, m_currentY);
 
     // Like a terminal, the next Print starts on the following line at the left edge.
     const double fy = pixelsPerUnitY();
     m_currentX = m_scaleLeft;
-    if (fy != 0.0)
-        m_currentY = static_cast<float>(m_currentY + metrics.height() / fy);
+    if (fy != 0.0) m_currentY = static_cast<float>(m_currentY + metrics.height() / fy);
 
-    if (text.isEmpty() || !std::isfinite(p.x()) || !std::isfinite(p.y()))
-        return;
-    const QRectF box(std::round(p.x()), std::round(p.y()), metrics.horizontalAdvance(text),
-                     metrics.height());
-    if (!clipBounds(2.0).intersects(box))
-        return;
+    if (text.isEmpty() || !std::isfinite(p.x()) || !std::isfinite(p.y())) return;
+    const QRectF box(std::round(p.x()), std::round(p.y()), metrics.horizontalAdvance(text), metrics.height());
+    if (!clipBounds(2.0).intersects(box)) return;
     Op op;
     op.kind = Op::Kind::Text;
     op.a = QPointF(box.left(), box.top() + metrics.ascent());
@@ -273,9 +260,8 @@ void DrawingSurface::renderOps(QPainter& painter, const std::vector<Op>& ops)
             // blended twice.
             run.clear();
             run << op.a << op.b;
-            while (i + 1 < ops.size() && ops[i + 1].kind == Op::Kind::Segment &&
-                   ops[i + 1].a == run.back() && ops[i + 1].colour == op.colour &&
-                   ops[i + 1].width == op.width) {
+            while (i + 1 < ops.size() && ops[i + 1].kind == Op::Kind::Segment && ops[i + 1].a == run.back()
+                   && ops[i + 1].colour == op.colour && ops[i + 1].width == op.width) {
                 ++i;
                 run << ops[i].b;
             }
@@ -312,8 +298,7 @@ void DrawingSurface::ensureImage() const
     const QSize need = size().expandedTo(QSize(1, 1));
     if (!m_persistent.isNull() && m_persistent.devicePixelRatio() == dpr) {
         const QSize have = logicalSize(m_persistent);
-        if (have.width() >= need.width() && have.height() >= need.height())
-            return;
+        if (have.width() >= need.width() && have.height() >= need.height()) return;
     }
     // Grow, never shrink: content drawn before a shrink comes back when the area grows.
     const QSize logical = m_persistent.isNull() ? need : need.expandedTo(logicalSize(m_persistent));
@@ -326,10 +311,8 @@ void DrawingSurface::ensureImage() const
     {
         QPainter p(&image);
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(logical)), background());
-        if (!m_picture.isNull())
-            p.drawPixmap(QPointF(0, 0), m_picture);
-        if (!m_persistent.isNull())
-            p.drawImage(QPointF(0, 0), m_persistent);
+        if (!m_picture.isNull()) p.drawPixmap(QPointF(0, 0), m_picture);
+        if (!m_persistent.isNull()) p.drawImage(QPointF(0, 0), m_persistent);
     }
     m_persistent = std::move(image);
 }
@@ -337,8 +320,7 @@ void DrawingSurface::ensureImage() const
 void DrawingSurface::flushPending() const
 {
     ensureImage();
-    if (m_pending.empty())
-        return;
+    if (m_pending.empty()) return;
     QPainter p(&m_persistent);
     renderOps(p, m_pending);
     m_pending.clear();
@@ -356,8 +338,7 @@ void DrawingSurface::resetPersistent()
     ensureImage();
     QPainter p(&m_persistent);
     p.fillRect(QRectF(QPointF(0, 0), m_persistent.deviceIndependentSize()), background());
-    if (!m_picture.isNull())
-        p.drawPixmap(QPointF(0, 0), m_picture);
+    if (!m_picture.isNull()) p.drawPixmap(QPointF(0, 0), m_picture);
 }
 
 void DrawingSurface::dropTransient()
@@ -369,8 +350,7 @@ void DrawingSurface::dropTransient()
 void DrawingSurface::Cls()
 {
     m_transient.clear();
-    if (m_autoRedraw)
-        resetPersistent();
+    if (m_autoRedraw) resetPersistent();
     m_currentX = 0.0f;
     m_currentY = 0.0f;
     update();
@@ -378,8 +358,7 @@ void DrawingSurface::Cls()
 
 void DrawingSurface::setAutoRedraw(bool on)
 {
-    if (on == m_autoRedraw)
-        return;
+    if (on == m_autoRedraw) return;
     m_autoRedraw = on;
     if (on)
         dropTransient();  // the area now shows the persistent image alone
@@ -414,8 +393,7 @@ void DrawingSurface::paintEvent(QPaintEvent* event)
     flushPending();
     QPainter p(this);
     p.drawImage(QPointF(0, 0), m_persistent);
-    if (!m_transient.empty())
-        renderOps(p, m_transient);
+    if (!m_transient.empty()) renderOps(p, m_transient);
 }
 
 void DrawingSurface::resizeEvent(QResizeEvent* event)

@@ -146,7 +146,7 @@ private:
 
     float m_scaleLeft = 0.0f;
     float m_scaleTop = 0.0f;
-    float m_scaleWidth = 0.0f;   // set from the size until Scale is called
+    float m_scaleWidth = 0.0f;  // set from the size until Scale is called
     float m_scaleHeight = 0.0f;
     bool m_userScale = false;
 

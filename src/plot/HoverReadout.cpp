@@ -13,20 +13,18 @@ namespace orvanta {
 bool HoverReadout::onMouseMove(DrawingSurface& surface, const DishCalculation& calc, bool calcDone,
                                float pointerX, std::string_view sep)
 {
-    if (!calcDone)
-        return false;
+    if (!calcDone) return false;
 
     // Samples ascend in x, so the distance falls to the nearest one and rises after it:
     // stop at the first that is not strictly closer, which leaves the left one of a tie.
     float best = 1000000.0f;
     const double target = pointerX;
-    const auto count = std::min<std::size_t>(calc.SampleCount > 0 ? static_cast<std::size_t>(calc.SampleCount) : 0u,
-                                             calc.SamplePoints.size());
+    const auto count = std::min<std::size_t>(
+        calc.SampleCount > 0 ? static_cast<std::size_t>(calc.SampleCount) : 0u, calc.SamplePoints.size());
     for (std::size_t i = 0; i < count; ++i) {
         const XYPoint& p = calc.SamplePoints[i];
         const auto distance = static_cast<float>(std::fabs(p.X - target));
-        if (!(distance < best))
-            break;
+        if (!(distance < best)) break;
         m_nearestX = static_cast<float>(p.X);
         m_nearestY = static_cast<float>(p.Y);
         best = distance;
@@ -36,8 +34,7 @@ bool HoverReadout::onMouseMove(DrawingSurface& surface, const DishCalculation& c
     m_readout += Format0_00(m_nearestX, sep);
     m_readout += "  Y: ";
     m_readout += Format0_00(m_nearestY, sep);
-    if (m_readout == m_lastReadout)
-        return false;
+    if (m_readout == m_lastReadout) return false;
 
     const float x = m_nearestX;
     const float y = m_nearestY;

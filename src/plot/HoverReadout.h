@@ -17,8 +17,8 @@ class HoverReadout {
 public:
     // Pointer moved over the plot to x = pointerX (user units). Returns true when the marks
     // were redrawn; false when nothing was done (no calculation yet, or the same point).
-    bool onMouseMove(DrawingSurface& surface, const DishCalculation& calc, bool calcDone,
-                     float pointerX, std::string_view sep);
+    bool onMouseMove(DrawingSurface& surface, const DishCalculation& calc, bool calcDone, float pointerX,
+                     std::string_view sep);
     // Pointer moved off the plot: removes the marks. The last readout is kept, so coming
     // back to the same point draws nothing until the pointer reaches another point.
     void clear(DrawingSurface& surface);

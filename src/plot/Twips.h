@@ -17,7 +17,10 @@ constexpr int twipsToPixels(int twips) noexcept
                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
-constexpr int pixelsToTwips(int pixels) noexcept { return pixels * kTwipsPerPixel; }
+constexpr int pixelsToTwips(int pixels) noexcept
+{
+    return pixels * kTwipsPerPixel;
+}
 
 // A control's place, designed in twips, in pixels.
 inline QRect twipsRect(int left, int top, int width, int height)

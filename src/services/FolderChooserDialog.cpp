@@ -27,13 +27,12 @@ namespace {
 // Dot-folders come from the model too; the tree decides which rows show.
 constexpr QDir::Filters kFolders = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden;
 
-const QStringList kKernelFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
-                                    QStringLiteral("/dev"), QStringLiteral("/run")};
+const QStringList kKernelFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
+                                    QStringLiteral("/run")};
 
 bool isSameOrBelow(const QString& path, const QString& folder)
 {
-    if (folder == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
+    if (folder == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
@@ -44,8 +43,7 @@ QString cleanAbsolute(const QString& path)
 
 }  // namespace
 
-FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
-                                         const QString& startFolder)
+FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title, const QString& startFolder)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FolderChooserDialog"));
@@ -73,8 +71,7 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &FolderChooserDialog::applyRowRules);
     m_model->setRootPath(QDir::rootPath());
     m_tree->setHeaderHidden(true);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
+    for (int column = 1; column < m_model->columnCount(); ++column) m_tree->hideColumn(column);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
@@ -117,8 +114,7 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const QString& title,
     // The model reads folders in the background, and every folder read above the selection
     // moves it: until the user takes over the tree, the selection is kept in view.
     const auto follow = [this] {
-        if (m_followSelection)
-            showSelection();
+        if (m_followSelection) showSelection();
     };
     connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
@@ -148,8 +144,7 @@ void FolderChooserDialog::showEvent(QShowEvent* event)
 void FolderChooserDialog::showSelection()
 {
     const QModelIndex index = m_tree->currentIndex();
-    if (index.isValid())
-        m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (index.isValid()) m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 // Leaves out the kernel's virtual folders and, unless asked for, dot-folders; a pinned
@@ -177,24 +172,19 @@ void FolderChooserDialog::applyRowRules(const QModelIndex& parent, int first, in
 void FolderChooserDialog::applyRowRulesBelow(const QModelIndex& parent)
 {
     const int rows = m_model->rowCount(parent);
-    if (rows == 0)
-        return;
+    if (rows == 0) return;
     applyRowRules(parent, 0, rows - 1);
-    for (int row = 0; row < rows; ++row)
-        applyRowRulesBelow(m_model->index(row, 0, parent));
+    for (int row = 0; row < rows; ++row) applyRowRulesBelow(m_model->index(row, 0, parent));
 }
 
 void FolderChooserDialog::pin(const QString& path)
 {
-    if (m_pinned.contains(path))
-        return;
+    if (m_pinned.contains(path)) return;
     m_pinned << path;
     for (QString way = path;; way = QFileInfo(way).path()) {
         const QModelIndex index = m_model->index(way);
-        if (index.isValid())
-            m_tree->setRowHidden(index.row(), index.parent(), false);
-        if (way == QDir::rootPath())
-            break;
+        if (index.isValid()) m_tree->setRowHidden(index.row(), index.parent(), false);
+        if (way == QDir::rootPath()) break;
     }
 }
 
@@ -202,8 +192,7 @@ bool FolderChooserDialog::isInHiddenFolder(const QString& path)
 {
     const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        if (part.startsWith(QLatin1Char('.')))
-            return true;
+        if (part.startsWith(QLatin1Char('.'))) return true;
     }
     return false;
 }
@@ -223,8 +212,7 @@ void FolderChooserDialog::createPlaces()
         item->setData(Qt::UserRole, place.path);
         item->setToolTip(displayPath(place.path));
         // A medium may be mounted under a folder the tree leaves out (/run/media/...).
-        if (isKernelFolder(place.path))
-            pin(place.path);
+        if (isKernelFolder(place.path)) pin(place.path);
     }
     m_places->setFixedWidth(m_places->sizeHintForColumn(0) + 2 * m_places->frameWidth() + 16);
 }
@@ -235,8 +223,7 @@ QVector<FolderChooserDialog::Place> FolderChooserDialog::standardPlaces()
     QVector<Place> places {{QStringLiteral("Home"), home}};
     const auto addStandard = [&](const QString& label, QStandardPaths::StandardLocation location) {
         const QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
-        if (!path.isEmpty() && path != home && QFileInfo(path).isDir())
-            places.push_back({label, path});
+        if (!path.isEmpty() && path != home && QFileInfo(path).isDir()) places.push_back({label, path});
     };
     addStandard(QStringLiteral("Desktop"), QStandardPaths::DesktopLocation);
     addStandard(QStringLiteral("Documents"), QStandardPaths::DocumentsLocation);
@@ -249,10 +236,9 @@ QVector<FolderChooserDialog::Place> FolderChooserDialog::standardPlaces()
 QStringList FolderChooserDialog::mediaFolders()
 {
     QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = QDir::home().dirName();
-    return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user,
-            QStringLiteral("/media"), QStringLiteral("/mnt")};
+    if (user.isEmpty()) user = QDir::home().dirName();
+    return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/media"),
+            QStringLiteral("/mnt")};
 }
 
 QStringList FolderChooserDialog::mountedMedia(const QStringList& mediaFolders)
@@ -264,8 +250,7 @@ QStringList FolderChooserDialog::mountedMedia(const QStringList& mediaFolders)
         for (const QFileInfo& entry : entries) {
             const QString path = QDir::cleanPath(entry.absoluteFilePath());
             const QStorageInfo storage(path);
-            if (storage.isValid() && QDir::cleanPath(storage.rootPath()) == path
-                && !media.contains(path))
+            if (storage.isValid() && QDir::cleanPath(storage.rootPath()) == path && !media.contains(path))
                 media << path;
         }
     }
@@ -276,8 +261,7 @@ bool FolderChooserDialog::isKernelFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     for (const QString& folder : kKernelFolders) {
-        if (isSameOrBelow(clean, folder))
-            return true;
+        if (isSameOrBelow(clean, folder)) return true;
     }
     return false;
 }
@@ -286,8 +270,7 @@ QString FolderChooserDialog::resolveStartFolder(const QString& startFolder)
 {
     if (!startFolder.isEmpty()) {
         const QFileInfo info(startFolder);
-        if (info.isDir())
-            return displayPath(info.absoluteFilePath());
+        if (info.isDir()) return displayPath(info.absoluteFilePath());
     }
     return displayPath(QDir::homePath());
 }
@@ -309,15 +292,12 @@ QString FolderChooserDialog::statusText() const
 
 bool FolderChooserDialog::selectFolder(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     const QFileInfo info(QDir::fromNativeSeparators(path));
-    if (!info.isDir())
-        return false;
+    if (!info.isDir()) return false;
     const QString absolute = cleanAbsolute(path);
 
-    if (isKernelFolder(absolute) || isInHiddenFolder(absolute))
-        pin(absolute);
+    if (isKernelFolder(absolute) || isInHiddenFolder(absolute)) pin(absolute);
     const QModelIndex index = m_model->index(absolute);
     if (index.isValid()) {
         m_tree->setCurrentIndex(index);
@@ -342,23 +322,20 @@ void FolderChooserDialog::accept()
             return;
         }
     }
-    if (m_selected.isEmpty())
-        return;
+    if (m_selected.isEmpty()) return;
     QDialog::accept();
 }
 
 void FolderChooserDialog::onCurrentChanged(const QModelIndex& current)
 {
-    if (!current.isValid())
-        return;
+    if (!current.isValid()) return;
     setSelection(m_model->filePath(current), !m_typing);
 }
 
 void FolderChooserDialog::onPathEdited(const QString& text)
 {
     m_typing = true;
-    if (!selectFolder(expandTyped(text)))
-        selectFolder(expandTyped(text.trimmed()));
+    if (!selectFolder(expandTyped(text))) selectFolder(expandTyped(text.trimmed()));
     m_typing = false;
 }
 
@@ -379,16 +356,14 @@ void FolderChooserDialog::setSelection(const QString& path, bool updateEdit)
 {
     m_selected = displayPath(path);
     showStatus(m_selected, false);
-    if (updateEdit)
-        m_pathEdit->setText(m_selected);
+    if (updateEdit) m_pathEdit->setText(m_selected);
     markPlace();
 }
 
 void FolderChooserDialog::showStatus(const QString& text, bool problem)
 {
     QPalette colours = palette();
-    if (problem)
-        colours.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+    if (problem) colours.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
     m_status->setPalette(colours);
     m_status->setText(text);
 }
@@ -423,11 +398,9 @@ QString FolderChooserDialog::expandTyped(const QString& text)
 QString FolderChooserDialog::whyNotAFolder(const QString& typed)
 {
     const QString path = expandTyped(typed.trimmed());
-    if (path.isEmpty())
-        return QStringLiteral("Type a whole path, starting with / or ~");
+    if (path.isEmpty()) return QStringLiteral("Type a whole path, starting with / or ~");
     const QFileInfo info(path);
-    if (info.exists())
-        return QStringLiteral("\"%1\" is not a folder").arg(displayPath(path));
+    if (info.exists()) return QStringLiteral("\"%1\" is not a folder").arg(displayPath(path));
     return QStringLiteral("The folder \"%1\" does not exist").arg(displayPath(path));
 }
 

@@ -34,8 +34,7 @@ protected:
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);
-        if (m_unwrapping)
-            return handled;
+        if (m_unwrapping) return handled;
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         if (label && label->wordWrap()) {
             m_unwrapping = true;
@@ -54,7 +53,8 @@ private:
 
 class ProgressDialog : public Desktop::Progress {
 public:
-    ProgressDialog(QWidget* parent, const QString& text, int total) : m_dialog(text, QStringLiteral("Cancel"), 0, total, parent)
+    ProgressDialog(QWidget* parent, const QString& text, int total)
+        : m_dialog(text, QStringLiteral("Cancel"), 0, total, parent)
     {
         m_dialog.setWindowTitle(Desktop::applicationTitle());
         // Nothing else may run while the job does: not a new calculation, not Exit.
@@ -102,16 +102,14 @@ QString QtDesktop::inputBox(QWidget* parent, const QString& prompt, const QStrin
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
+    if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.textValue();
 }
 
 QString QtDesktop::chooseFolder(QWidget* parent, const QString& title, const QString& startFolder)
 {
     FolderChooserDialog dialog(parent, title, startFolder);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
+    if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFolder();
 }
 

@@ -20,30 +20,27 @@ const QString kLineEnd = QStringLiteral("\r\n");
 void checkName(const QString& name)
 {
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        throw RuntimeError(err::BadFileName,
-                           "A file name cannot contain \"/\" or a NUL character");
+        throw RuntimeError(err::BadFileName, "A file name cannot contain \"/\" or a NUL character");
 }
 
 }  // namespace
 
 QString ProposedFileName(const QString& diameterText, const QString& depthText)
 {
-    return QStringLiteral("Parabola Diameter ") + diameterText + QStringLiteral(" Depth ")
-           + depthText + QStringLiteral(".txt");
+    return QStringLiteral("Parabola Diameter ") + diameterText + QStringLiteral(" Depth ") + depthText
+           + QStringLiteral(".txt");
 }
 
 QString FolderWithSeparator(const QString& folder)
 {
     const QChar separator = QDir::separator();
-    if (folder.endsWith(separator))
-        return folder;
+    if (folder.endsWith(separator)) return folder;
     return folder + separator;
 }
 
 QString NameWithTxtExtension(const QString& name)
 {
-    if (name.right(4).toUpper() == QLatin1String(".TXT"))
-        return name;
+    if (name.right(4).toUpper() == QLatin1String(".TXT")) return name;
     return name + QStringLiteral(".txt");
 }
 
@@ -82,24 +79,21 @@ void WriteListingFile(const QString& folderWithSeparator, const QString& name, c
     const QByteArray path = QFile::encodeName(folderWithSeparator + name);
     const files::WriteResult result = files::WriteFileSafely(
         path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!result)
-        throw RuntimeError(FileErrorNumber(result.error), result.reason);
+    if (!result) throw RuntimeError(FileErrorNumber(result.error), result.reason);
 }
 
-QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterText,
-                    const QString& depthText, const QString& listingText, QString& lastFolder)
+QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterText, const QString& depthText,
+                    const QString& listingText, QString& lastFolder)
 {
     const QString proposed = ProposedFileName(diameterText, depthText);
 
     const QString chosen = desktop.chooseFolder(owner, QString::fromUtf8(kSaveFolderTitle), lastFolder);
-    if (chosen.isEmpty())
-        return QString();
+    if (chosen.isEmpty()) return QString();
     lastFolder = chosen;
 
     const QString typed = desktop.inputBox(owner, QString::fromUtf8(kFileNamePrompt),
                                            QString::fromUtf8(kFileNameTitle), proposed);
-    if (typed.isEmpty())
-        return QString();
+    if (typed.isEmpty()) return QString();
 
     const QString folder = FolderWithSeparator(chosen);
     const QString name = NameWithTxtExtension(typed);

@@ -37,7 +37,7 @@ int FileErrorNumber(int systemError);
 // one from the two box texts), writes listingText and confirms. lastFolder takes the chosen
 // folder as soon as one is confirmed. Returns the file's full path, or an empty text when
 // either prompt was cancelled. Failures throw RuntimeError and show no confirmation.
-QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterText,
-                    const QString& depthText, const QString& listingText, QString& lastFolder);
+QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterText, const QString& depthText,
+                    const QString& listingText, QString& lastFolder);
 
 }  // namespace orvanta

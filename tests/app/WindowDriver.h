@@ -74,8 +74,7 @@ struct WindowDriver {
                         && child->geometry().adjusted(-1, -1, 1, 1).contains(x, y))
                         covered = true;
                 }
-                if (!covered)
-                    return {x, y};
+                if (!covered) return {x, y};
             }
         }
         return {-1, -1};

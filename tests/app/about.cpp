@@ -131,7 +131,7 @@ void AboutTest::placedRelativeToMainWindow()
     QVERIFY(f.about);
     QCOMPARE(f.about->frameGeometry().topLeft(), f.expectedCorner());
     QCOMPARE(f.about->pos(), first + QPoint(kOffsetPixels, kOffsetPixels));
-    QCOMPARE(f.desktop.modalWindows, QList<QDialog*>{f.about.data()});
+    QCOMPARE(f.desktop.modalWindows, QList<QDialog*> {f.about.data()});
     QVERIFY(f.about->isWindow());
     QCOMPARE(f.about->parentWidget(), &f.main);
 
@@ -174,17 +174,17 @@ void AboutTest::labels_data()
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("autoSize");
     QTest::addColumn<QStringList>("words");  // the caption holds each of them
-    QTest::addColumn<QString>("exact");      // the whole caption, where it is fixed
+    QTest::addColumn<QString>("exact");  // the whole caption, where it is fixed
 
     QTest::newRow("Label1(0)") << "Label1_0" << twipsRect(60, 90, 4815, 225) << false
-                               << QStringList{"Orvanta", "C++"} << QString();
+                               << QStringList {"Orvanta", "C++"} << QString();
     QTest::newRow("Label1(2)") << "Label1_2" << twipsRect(60, 390, 4815, 225) << false
-                               << QStringList{"free of charge"} << QString();
+                               << QStringList {"free of charge"} << QString();
     QTest::newRow("Label1(1)") << "Label1_1" << twipsRect(60, 690, 4815, 225) << false
-                               << QStringList{"pass", "use"} << QString();
-    QTest::newRow("Label2(0)") << "Label2_0" << twipsRect(630, 990, 1965, 195) << true << QStringList{}
+                               << QStringList {"pass", "use"} << QString();
+    QTest::newRow("Label2(0)") << "Label2_0" << twipsRect(630, 990, 1965, 195) << true << QStringList {}
                                << QStringLiteral("You can email the author at");
-    QTest::newRow("Label2(1)") << "Label2_1" << twipsRect(2700, 990, 1395, 195) << true << QStringList{}
+    QTest::newRow("Label2(1)") << "Label2_1" << twipsRect(2700, 990, 1395, 195) << true << QStringList {}
                                << QString::fromUtf8(kAuthorContactAddress);
 }
 
@@ -199,10 +199,8 @@ void AboutTest::labels()
     AboutFixture f;
     f.openActive();
     auto* label = f.about->findChild<Label*>(name);
-    for (const QString& word : words)
-        QVERIFY2(label->text().contains(word), qPrintable(label->text()));
-    if (!exact.isEmpty())
-        QCOMPARE(label->text(), exact);
+    for (const QString& word : words) QVERIFY2(label->text().contains(word), qPrintable(label->text()));
+    if (!exact.isEmpty()) QCOMPARE(label->text(), exact);
 
     if (autoSize) {
         // Sized to the caption at the designed top; it grows leftwards only where the font
@@ -394,18 +392,19 @@ void AboutTest::mailLinkHandedOver()
     QFETCH(int, index);
     AboutFixture f;
     f.openActive();
-    const QString expected = QStringLiteral("mailto:") + QString::fromUtf8(kAuthorContactAddress)
-                             + QStringLiteral("?subject=Orvanta Program Feedback&body=Comments on the Program");
+    const QString expected =
+        QStringLiteral("mailto:") + QString::fromUtf8(kAuthorContactAddress)
+        + QStringLiteral("?subject=Orvanta Program Feedback&body=Comments on the Program");
 
     Label* label = f.about->Label2(index);
     QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-    QCOMPARE(f.desktop.mailLinks, QStringList{expected});
+    QCOMPARE(f.desktop.mailLinks, QStringList {expected});
     QVERIFY(f.desktop.messages.isEmpty());
     QVERIFY(f.about->isVisible());
 
     // Every click hands it over anew; a press that ends outside the label is no click.
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(1, 1));
-    QCOMPARE(f.desktop.mailLinks, (QStringList{expected, expected}));
+    QCOMPARE(f.desktop.mailLinks, (QStringList {expected, expected}));
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 5, 1));
     QCOMPARE(f.desktop.mailLinks.size(), 2);
@@ -418,8 +417,9 @@ void AboutTest::navigateFailure_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no mail program: silent") << 0 << QString();
     QTest::newRow("run-time error") << 1
-                                    << QStringLiteral("There was an Error\r\n\r\nThe Error was: Error Number 5 : "
-                                                      "Invalid procedure call or argument");
+                                    << QStringLiteral(
+                                           "There was an Error\r\n\r\nThe Error was: Error Number 5 : "
+                                           "Invalid procedure call or argument");
     QTest::newRow("desktop unreachable")
         << 2 << QStringLiteral("There was an Error\r\n\r\nThe Error was: Error Number 75 : no session bus");
 }
@@ -431,10 +431,8 @@ void AboutTest::navigateFailure()
 
     UnreachableDesktop desktop;
     desktop.fail = [kind] {
-        if (kind == 1)
-            throw RuntimeError(err::InvalidProcedureCall);
-        if (kind == 2)
-            throw std::runtime_error("no session bus");
+        if (kind == 1) throw RuntimeError(err::InvalidProcedureCall);
+        if (kind == 2) throw std::runtime_error("no session bus");
     };
     desktop.openSucceeds = false;
     AboutFixture f({200, 150}, &desktop);
@@ -478,8 +476,7 @@ void AboutTest::realModalShowEnds()
     bool sawModal = false;
     QTimer::singleShot(0, &main, [&] {
         sawModal = about && about->isVisible() && QApplication::activeModalWidget() == about;
-        if (!about)
-            return;
+        if (!about) return;
         if (closeBox)
             about->close();
         else
@@ -487,8 +484,7 @@ void AboutTest::realModalShowEnds()
     });
     // Should neither of them end the show, end it anyway so the test fails instead of hanging.
     QTimer::singleShot(5000, &main, [&] {
-        if (about)
-            about->hide();
+        if (about) about->hide();
     });
     QElapsedTimer clock;
     clock.start();

@@ -6,10 +6,10 @@
 #include "app/BuildPreview.h"
 #include "app/BuildTable.h"
 #include "app/frmBuild.h"
-#include "build/BuildSettings.h"
-#include "build/DrawingSet.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
+#include "tables/BuildSettings.h"
+#include "sheets/DrawingSet.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,8 +45,7 @@ QByteArray readAll(const QString& path)
 QByteArray withoutCreationDate(QByteArray bytes)
 {
     const int date = bytes.indexOf("/CreationDate");
-    if (date >= 0)
-        bytes.remove(date, bytes.indexOf(')', date) - date);
+    if (date >= 0) bytes.remove(date, bytes.indexOf(')', date) - date);
     return bytes;
 }
 
@@ -67,12 +66,13 @@ void setField(frmBuild& window, std::string_view key, const QVariant& value)
 QList<QImage> renderPages(const QString& pdf, const QString& prefix)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"), pdf, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"), pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     QList<QImage> pages;
     const QFileInfo base(prefix);
-    for (const QString& name : QDir(base.path()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
+    for (const QString& name :
+         QDir(base.path()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
         pages << QImage(base.path() + QLatin1Char('/') + name);
     return pages;
 }
@@ -82,8 +82,7 @@ double meanDifference(const QImage& a, const QImage& b)
 {
     double sum = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        for (int x = 0; x < a.width(); ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
     return sum / (double(a.width()) * a.height());
 }
 
@@ -102,8 +101,8 @@ QStringList toolArguments(const Options& options)
 QString listText(const std::string& key, const QString& value)
 {
     if (key == "unit") {
-        const auto unit = build::ParseUnit(value.toStdString());
-        return unit ? QString::fromUtf8(build::UnitName(*unit).data()) : QString();
+        const auto unit = tables::ParseUnit(value.toStdString());
+        return unit ? QString::fromUtf8(tables::UnitName(*unit).data()) : QString();
     }
     QString paper = value;
     paper[0] = paper[0].toUpper();
@@ -116,21 +115,20 @@ void applyOptions(frmBuild& window, const Options& options)
     if (const auto unit = options.find("unit"); unit != options.end())
         setField(window, "unit", listText("unit", unit->second));
     for (const auto& [key, value] : options) {
-        if (key == "unit")
-            continue;
+        if (key == "unit") continue;
         const QVariant v = key == "paper" ? QVariant(listText(key, value)) : QVariant(value.toDouble());
         setField(window, key, v);
     }
 }
 
-build::BuildSettings librarySettings(double diameter, double depth, int segments, const Options& options)
+tables::BuildSettings librarySettings(double diameter, double depth, int segments, const Options& options)
 {
-    build::BuildSettings s;
+    tables::BuildSettings s;
     s.diameter = diameter;
     s.depth = depth;
     s.segments = segments;
     for (const auto& [key, value] : options)
-        if (const auto refused = build::SetOption(s, *build::FindOption(key), value.toStdString()))
+        if (const auto refused = tables::SetOption(s, *tables::FindOption(key), value.toStdString()))
             qWarning("%s", refused->message.c_str());
     return s;
 }
@@ -168,14 +166,14 @@ private slots:
     void printsTheTiles();
 
 private:
-    frmBuild* openOn(Page page, const QString& diameter = QStringLiteral("36"), const QString& depth = QStringLiteral("9"),
-                     int segments = 8);
+    frmBuild* openOn(Page page, const QString& diameter = QStringLiteral("36"),
+                     const QString& depth = QStringLiteral("9"), int segments = 8);
     frmInput* w() const { return m_driver->window.get(); }
     test::FakeDesktop& desktop() const { return *m_driver->desktop; }
     QAction* item(Page page) const
     {
-        return std::array{w()->mnuBuildProperties(), w()->mnuBuildRibs(), w()->mnuBuildRings(), w()->mnuBuildPetal(),
-                          w()->mnuBuildTemplates()}[static_cast<std::size_t>(page)];
+        return std::array {w()->mnuBuildProperties(), w()->mnuBuildRibs(), w()->mnuBuildRings(),
+                           w()->mnuBuildPetal(), w()->mnuBuildTemplates()}[static_cast<std::size_t>(page)];
     }
 
     std::unique_ptr<WindowDriver> m_driver;
@@ -199,22 +197,19 @@ frmBuild* BuildWindowTest::openOn(Page page, const QString& diameter, const QStr
     m_driver->calculate(diameter, depth, segments);
     item(page)->trigger();
     frmBuild* build = w()->buildWindow();
-    if (build && !QTest::qWaitForWindowExposed(build))
-        return nullptr;
+    if (build && !QTest::qWaitForWindowExposed(build)) return nullptr;
     return build;
 }
 
 void BuildWindowTest::itemsWaitForARun()
 {
-    for (int p = 0; p < frmBuild::kPageCount; ++p)
-        QVERIFY(!item(static_cast<Page>(p))->isEnabled());
+    for (int p = 0; p < frmBuild::kPageCount; ++p) QVERIFY(!item(static_cast<Page>(p))->isEnabled());
     QVERIFY(!w()->buildWindow());
     // A refused input is no run.
     m_driver->calculate(QStringLiteral("36"), QStringLiteral("x"));
     QVERIFY(!item(Page::Properties)->isEnabled());
     m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"));
-    for (int p = 0; p < frmBuild::kPageCount; ++p)
-        QVERIFY(item(static_cast<Page>(p))->isEnabled());
+    for (int p = 0; p < frmBuild::kPageCount; ++p) QVERIFY(item(static_cast<Page>(p))->isEnabled());
     // Still no window until an item asks for it.
     QVERIFY(!w()->buildWindow());
 }
@@ -257,7 +252,7 @@ void BuildWindowTest::runsUpdateTheOpenWindow()
     frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("10"), QStringLiteral("5"));
     QVERIFY(build);
     const auto rimRadius = [build] {
-        const build::Table& ribs = qobject_cast<BuildTableModel*>(build->grdRibs()->model())->table();
+        const tables::Table& ribs = qobject_cast<BuildTableModel*>(build->grdRibs()->model())->table();
         return *ribs.cell(ribs.rowCount() - 1, 3).number;
     };
     QCOMPARE(rimRadius(), 5.0);
@@ -287,9 +282,15 @@ void BuildWindowTest::failedRunsLeaveIt_data()
     QTest::addColumn<QString>("diameter");
     QTest::addColumn<QString>("depth");
     QTest::addColumn<QString>("messageTitle");
-    QTest::newRow("not a number") << "36" << "deep" << "Missing Data";
-    QTest::newRow("above the limit") << "40000" << "9" << "";
-    QTest::newRow("error path") << "0" << "9" << "Error";
+    QTest::newRow("not a number") << "36"
+                                  << "deep"
+                                  << "Missing Data";
+    QTest::newRow("above the limit") << "40000"
+                                     << "9"
+                                     << "";
+    QTest::newRow("error path") << "0"
+                                << "9"
+                                << "Error";
 }
 
 void BuildWindowTest::failedRunsLeaveIt()
@@ -330,14 +331,21 @@ void BuildWindowTest::valuesAreTheLibrarys_data()
     QTest::addColumn<QString>("depth");
     QTest::addColumn<int>("segments");  // of the main window's bar: S / 2
     QTest::addColumn<Options>("options");
-    QTest::newRow("36 x 9, defaults") << "36" << "9" << 8 << Options{};
-    QTest::newRow("deep 10 x 30") << "10" << "30" << 20 << Options{{"petals", "8"}, {"stations", "31"}};
-    QTest::newRow("900 x 230 mm") << "900" << "230" << 12
-                                  << Options{{"unit", "mm"}, {"pieces", "4"}, {"ribs", "12"}, {"hole", "50"},
-                                             {"thickness", "1.5"}, {"irradiance", "850"}, {"reflectance", "0.9"}};
-    QTest::newRow("3 m in feet") << "10" << "2" << 50
-                                 << Options{{"unit", "ft"}, {"ribs", "24"}, {"petals", "36"}, {"seam", "0.05"}};
-    QTest::newRow("largest") << "32766" << "100" << 500 << Options{{"stations", "10000"}};
+    QTest::newRow("36 x 9, defaults") << "36"
+                                      << "9" << 8 << Options {};
+    QTest::newRow("deep 10 x 30") << "10"
+                                  << "30" << 20 << Options {{"petals", "8"}, {"stations", "31"}};
+    QTest::newRow("900 x 230 mm") << "900"
+                                  << "230" << 12 << Options {{"unit", "mm"},        {"pieces", "4"},
+                                                             {"ribs", "12"},        {"hole", "50"},
+                                                             {"thickness", "1.5"},  {"irradiance", "850"},
+                                                             {"reflectance", "0.9"}};
+    QTest::newRow("3 m in feet") << "10"
+                                 << "2" << 50
+                                 << Options {
+                                        {"unit", "ft"}, {"ribs", "24"}, {"petals", "36"}, {"seam", "0.05"}};
+    QTest::newRow("largest") << "32766"
+                             << "100" << 500 << Options {{"stations", "10000"}};
 }
 
 void BuildWindowTest::valuesAreTheLibrarys()
@@ -349,50 +357,53 @@ void BuildWindowTest::valuesAreTheLibrarys()
     frmBuild* build = openOn(Page::Properties, diameter, depth, segments);
     QVERIFY(build);
     applyOptions(*build, options);
-    const build::BuildSettings expected = librarySettings(diameter.toDouble(), depth.toDouble(), 2 * segments, options);
-    QVERIFY(!build::CheckSettings(expected));
+    const tables::BuildSettings expected =
+        librarySettings(diameter.toDouble(), depth.toDouble(), 2 * segments, options);
+    QVERIFY(!tables::CheckSettings(expected));
 
     struct Shown {
         Page page;
         BuildTableView* view;
-        build::TableKind kind;
+        tables::TableKind kind;
     };
-    for (const Shown& s : {Shown{Page::Properties, build->grdProperties(), build::TableKind::Properties},
-                           Shown{Page::RibAndHoops, build->grdRibs(), build::TableKind::Ribs},
-                           Shown{Page::RibAndHoops, build->grdHoops(), build::TableKind::Hoops},
-                           Shown{Page::Rings, build->grdRings(), build::TableKind::Rings},
-                           Shown{Page::Petal, build->grdPetals(), build::TableKind::Petals}}) {
+    for (const Shown& s : {Shown {Page::Properties, build->grdProperties(), tables::TableKind::Properties},
+                           Shown {Page::RibAndHoops, build->grdRibs(), tables::TableKind::Ribs},
+                           Shown {Page::RibAndHoops, build->grdHoops(), tables::TableKind::Hoops},
+                           Shown {Page::Rings, build->grdRings(), tables::TableKind::Rings},
+                           Shown {Page::Petal, build->grdPetals(), tables::TableKind::Petals}}) {
         build->showPage(s.page);
-        const build::Table table = build::MakeTable(s.kind, expected);
+        const tables::Table table = tables::MakeTable(s.kind, expected);
         const QAbstractItemModel* model = s.view->model();
         QCOMPARE(model->rowCount(), static_cast<int>(table.rowCount()));
         QCOMPARE(model->columnCount(), static_cast<int>(table.columns.size()));
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
-                const build::Cell& cell = table.cell(r, c);
-                if (cell.quantity == build::Quantity::Text)
-                    continue;
+                const tables::Cell& cell = table.cell(r, c);
+                if (cell.quantity == tables::Quantity::Text) continue;
                 const QString shown = model->index(int(r), int(c)).data().toString();
                 const QString want = !cell.number ? QStringLiteral("none")
-                                     : cell.quantity == build::Quantity::Count
+                                     : cell.quantity == tables::Quantity::Count
                                          ? QString::number(*cell.number)
-                                         : QString::fromStdString(build::ThreeDecimals(*cell.number, "."));
-                QVERIFY2(shown == want, qPrintable(QStringLiteral("%1 row %2 column %3: %4, not %5")
-                                                       .arg(QString::fromUtf8(build::TableKey(s.kind).data()))
-                                                       .arg(r).arg(c).arg(shown, want)));
+                                         : QString::fromStdString(tables::ThreeDecimals(*cell.number, "."));
+                QVERIFY2(shown == want,
+                         qPrintable(QStringLiteral("%1 row %2 column %3: %4, not %5")
+                                        .arg(QString::fromUtf8(tables::TableKey(s.kind).data()))
+                                        .arg(r)
+                                        .arg(c)
+                                        .arg(shown, want)));
             }
         }
     }
     // The previews hold the library's drawings.
-    const std::pair<BuildPreview*, build::Drawing> previews[] = {
-        {build->picRib(), build::MakeRibDrawing(expected, ".")},
-        {build->picRings(), build::MakeRingsDrawing(expected, ".")},
-        {build->picPetal(), build::MakePetalDrawing(expected, ".")},
+    const std::pair<BuildPreview*, sheets::Drawing> previews[] = {
+        {build->picRib(), sheets::MakeRibDrawing(expected, ".")},
+        {build->picRings(), sheets::MakeRingsDrawing(expected, ".")},
+        {build->picPetal(), sheets::MakePetalDrawing(expected, ".")},
     };
     for (const auto& [preview, drawing] : previews) {
         QVERIFY(preview->drawing());
-        const build::DrawingExtents shown = preview->drawing()->extents();
-        const build::DrawingExtents want = drawing.extents();
+        const sheets::DrawingExtents shown = preview->drawing()->extents();
+        const sheets::DrawingExtents want = drawing.extents();
         QCOMPARE(shown.minX, want.minX);
         QCOMPARE(shown.maxX, want.maxX);
         QCOMPARE(shown.minY, want.minY);
@@ -414,20 +425,20 @@ void BuildWindowTest::rangesFollowTheDish()
     // A smaller dish pulls the hole inside its rim, and the petal still computes.
     m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
     QVERIFY(build->settings().hole < 10.0);
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
     QCOMPARE(hole->value(), build->settings().hole);
     QVERIFY(build->lblStatus()->text().isEmpty());
     QCOMPARE(build->grdPetals()->model()->index(0, 2).data().toString(),
-             QString::fromStdString(build::ThreeDecimals(build->settings().hole, ".")));
+             QString::fromStdString(tables::ThreeDecimals(build->settings().hole, ".")));
 
     // A seam of 50 mm is the most in every unit; in inches that is 1.968..., never more.
     auto* seam = qobject_cast<QDoubleSpinBox*>(build->field("seam"));
     seam->setValue(1000);
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
     setField(*build, "unit", QStringLiteral("millimetres"));
     QCOMPARE(seam->maximum(), 50.0);
     QVERIFY(seam->suffix().endsWith(QLatin1String("mm")));
-    QVERIFY(!build::CheckSettings(build->settings()));
+    QVERIFY(!tables::CheckSettings(build->settings()));
 }
 
 void BuildWindowTest::copiesRowsForASpreadsheet()
@@ -437,7 +448,8 @@ void BuildWindowTest::copiesRowsForASpreadsheet()
     BuildTableView* view = build->grdRibs();
     view->setFocus();
     view->selectRow(5);
-    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(view->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QApplication::clipboard()->clear();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -445,7 +457,7 @@ void BuildWindowTest::copiesRowsForASpreadsheet()
     QCOMPARE(lines[0].split(QLatin1Char('\t')).first(), QStringLiteral("Piece"));
     QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), view->model()->columnCount());
     // Rows in table order, every number exact.
-    const build::Table ribs = build::MakeTable(build::TableKind::Ribs, build->settings());
+    const tables::Table ribs = tables::MakeTable(tables::TableKind::Ribs, build->settings());
     for (int i = 1; i <= 2; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         const std::size_t row = i == 1 ? 2 : 5;
@@ -463,18 +475,20 @@ void BuildWindowTest::previewReadsOutThePointer()
     auto* readout = build->findChild<QLabel*>(QStringLiteral("lblRibPointer"));
     QVERIFY(readout);
     // The rim joint (18, 9) lies where the fitted drawing puts it.
-    const build::DrawingExtents e = preview->drawing()->extents();
+    const sheets::DrawingExtents e = preview->drawing()->extents();
     QVERIFY(e.maxX >= 18 && e.minX <= 0);
     QPoint rim;
     for (int x = 0; x < preview->width() && rim.isNull(); ++x)
         for (int y = 0; y < preview->height(); ++y)
-            if (const auto p = preview->drawingPoint(QPointF(x, y)); p && std::abs(p->x - 18) < 0.1 && std::abs(p->y - 9) < 0.1) {
+            if (const auto p = preview->drawingPoint(QPointF(x, y));
+                p && std::abs(p->x - 18) < 0.1 && std::abs(p->y - 9) < 0.1) {
                 rim = QPoint(x, y);
                 break;
             }
     QVERIFY(!rim.isNull());
     QTest::mouseMove(preview, rim);
-    QTRY_VERIFY(readout->text().startsWith(QLatin1String("x 18.0") ) || readout->text().startsWith(QLatin1String("x 17.9")));
+    QTRY_VERIFY(readout->text().startsWith(QLatin1String("x 18.0"))
+                || readout->text().startsWith(QLatin1String("x 17.9")));
     QVERIFY(readout->text().contains(QLatin1String(" in, y ")));
     QVERIFY(readout->text().endsWith(QLatin1String(" in")));
     // Outside the drawing the readout goes.
@@ -494,7 +508,7 @@ void BuildWindowTest::startsWithTheDefaults()
     QVERIFY(m_driver->show());
     build = openOn(Page::Properties);
     QVERIFY(build);
-    for (const build::OptionInfo& o : build::BuildOptions()) {
+    for (const tables::OptionInfo& o : tables::BuildOptions()) {
         QWidget* field = build->field(o.key);
         if (o.key == "segments") {
             QVERIFY(!field);
@@ -502,7 +516,8 @@ void BuildWindowTest::startsWithTheDefaults()
         }
         QVERIFY2(field, o.key.data());
         if (auto* list = qobject_cast<QComboBox*>(field)) {
-            QCOMPARE(list->currentText(), o.kind == build::OptionKind::Unit ? QStringLiteral("inches") : QStringLiteral("Letter"));
+            QCOMPARE(list->currentText(), o.kind == tables::OptionKind::Unit ? QStringLiteral("inches")
+                                                                             : QStringLiteral("Letter"));
         } else if (auto* whole = qobject_cast<QSpinBox*>(field)) {
             QCOMPARE(whole->value(), int(o.defaultValue));
         } else {
@@ -527,9 +542,11 @@ void BuildWindowTest::everyControlHasAnAccessKey()
         QMap<QChar, QString> keys;
         const auto take = [&keys](const QString& text, const QString& owner) {
             const qsizetype amp = text.indexOf(QLatin1Char('&'));
-            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(owner + QStringLiteral(" has no access key")));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(),
+                     qPrintable(owner + QStringLiteral(" has no access key")));
             const QChar key = text.at(amp + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), owner, key)));
+            QVERIFY2(!keys.contains(key),
+                     qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), owner, key)));
             keys.insert(key, owner);
         };
         for (int t = 0; t < build->tabPages()->count(); ++t)
@@ -547,7 +564,8 @@ void BuildWindowTest::everyControlHasAnAccessKey()
         int steps = 0;
         do {
             w = w->nextInFocusChain();
-            if (!w->isVisible() || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
+            if (!w->isVisible() || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus
+                || w->focusProxy())
                 continue;
             if (w == build->tabPages()->tabBar() || w->window() != build)
                 continue;  // the tabs' keys are taken above
@@ -577,9 +595,9 @@ void BuildWindowTest::decimalSeparatorIsTheUsers()
     reflectance->selectAll();
     QTest::keyClicks(reflectance, QStringLiteral("0,5"));
     QCOMPARE(build->settings().reflectance, 0.5);
-    const build::Table properties = build::MakeTable(build::TableKind::Properties, build->settings());
+    const tables::Table properties = tables::MakeTable(tables::TableKind::Properties, build->settings());
     QCOMPARE(build->grdProperties()->model()->index(8, 1).data().toString(),
-             QString::fromStdString(build::ThreeDecimals(*properties.cell(8, 1).number, ",")));
+             QString::fromStdString(tables::ThreeDecimals(*properties.cell(8, 1).number, ",")));
 }
 
 void BuildWindowTest::saveWritesWhatTheToolWrites_data()
@@ -588,14 +606,20 @@ void BuildWindowTest::saveWritesWhatTheToolWrites_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<Options>("options");
     QTest::addColumn<bool>("comma");  // the user's decimal separator is a comma
-    const Options rings{{"pieces", "6"}, {"seam", "0.25"}, {"thickness", "0.5"}};
-    const Options metric{{"unit", "mm"}, {"paper", "a3"}, {"overlap", "15"}, {"petals", "16"}, {"pieces", "8"}};
+    const Options rings {{"pieces", "6"}, {"seam", "0.25"}, {"thickness", "0.5"}};
+    const Options metric {
+        {"unit", "mm"}, {"paper", "a3"}, {"overlap", "15"}, {"petals", "16"}, {"pieces", "8"}};
     for (const auto& [name, options, comma] :
-         {std::tuple{"in", rings, false}, std::tuple{"mm", metric, false}, std::tuple{"in, comma", rings, true}}) {
-        QTest::addRow("pdf %s", name) << "btnSavePdf" << "pdf" << options << comma;
-        QTest::addRow("svg %s", name) << "btnSaveSvg" << "svg" << options << comma;
-        QTest::addRow("dxf %s", name) << "btnSaveDxf" << "dxf" << options << comma;
-        QTest::addRow("csv %s", name) << "btnSaveCsv" << "csv" << options << comma;
+         {std::tuple {"in", rings, false}, std::tuple {"mm", metric, false},
+          std::tuple {"in, comma", rings, true}}) {
+        QTest::addRow("pdf %s", name) << "btnSavePdf"
+                                      << "pdf" << options << comma;
+        QTest::addRow("svg %s", name) << "btnSaveSvg"
+                                      << "svg" << options << comma;
+        QTest::addRow("dxf %s", name) << "btnSaveDxf"
+                                      << "dxf" << options << comma;
+        QTest::addRow("csv %s", name) << "btnSaveCsv"
+                                      << "csv" << options << comma;
     }
 }
 
@@ -606,8 +630,7 @@ void BuildWindowTest::saveWritesWhatTheToolWrites()
     QFETCH(Options, options);
     QFETCH(bool, comma);
     const QString locale = comma ? test::commaLocale() : QStringLiteral("C.UTF-8");
-    if (locale.isEmpty())
-        QSKIP("no locale with a decimal comma is installed");
+    if (locale.isEmpty()) QSKIP("no locale with a decimal comma is installed");
     if (comma) {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_driver = std::make_unique<WindowDriver>();
@@ -625,14 +648,15 @@ void BuildWindowTest::saveWritesWhatTheToolWrites()
     desktop().clear();
     QTest::mouseClick(build->findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(desktop().saves.size(), 1);
-    QVERIFY(desktop().saves[0].proposedPath.endsWith(QStringLiteral("/Parabola Diameter 36 Depth 9 template.") + extension));
+    QVERIFY(desktop().saves[0].proposedPath.endsWith(QStringLiteral("/Parabola Diameter 36 Depth 9 template.")
+                                                     + extension));
     QVERIFY(desktop().saves[0].filter.contains(QStringLiteral("*.") + extension));
-    QVERIFY2(desktop().messages.isEmpty(), desktop().messages.isEmpty() ? "" : qPrintable(desktop().messages[0].text));
+    QVERIFY2(desktop().messages.isEmpty(),
+             desktop().messages.isEmpty() ? "" : qPrintable(desktop().messages[0].text));
 
     QStringList args = toolArguments(options);
     args << QStringLiteral("--segments") << QStringLiteral("16") << QStringLiteral("--format") << extension;
-    if (extension != QLatin1String("csv"))
-        args << QStringLiteral("--output") << tools;
+    if (extension != QLatin1String("csv")) args << QStringLiteral("--output") << tools;
     args << QStringLiteral("template") << QStringLiteral("36") << QStringLiteral("9");
     const test::ToolResult run = test::runTool(QStringLiteral(ORVANTA_BUILD_PATH), args, locale,
                                                extension == QLatin1String("csv") ? tools : QString());
@@ -658,7 +682,7 @@ void BuildWindowTest::cancelledSaveLeavesNoFile()
     QTest::mouseClick(build->btnSavePdf(), Qt::LeftButton);
     QCOMPARE(desktop().progressRuns.size(), 1);
     QVERIFY(desktop().progressRuns[0].total > frmBuild::kProgressPages);
-    QCOMPARE(desktop().progressRuns[0].steps, (QList<int>{1, 2, 3}));
+    QCOMPARE(desktop().progressRuns[0].steps, (QList<int> {1, 2, 3}));
     QVERIFY(!desktop().progressRuns[0].open);
     QVERIFY(desktop().messages.isEmpty());
     QVERIFY(QDir(dir.path()).isEmpty());
@@ -706,7 +730,7 @@ void BuildWindowTest::failingFolderKeepsTheOldFile()
              qPrintable(desktop().messages[0].text));
     QCOMPARE(readAll(old), QByteArray("the old drawing"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList{QStringLiteral("old.svg")});
+             QStringList {QStringLiteral("old.svg")});
 }
 
 void BuildWindowTest::tooManyPagesIsRefused()
@@ -725,8 +749,7 @@ void BuildWindowTest::tooManyPagesIsRefused()
     const QImage map = build->picAssembly()->grab().toImage();
     int inked = 0;
     for (int y = 0; y < map.height(); y += 2)
-        for (int x = 0; x < map.width(); x += 2)
-            inked += qGray(map.pixel(x, y)) < 128;
+        for (int x = 0; x < map.width(); x += 2) inked += qGray(map.pixel(x, y)) < 128;
     QVERIFY(inked > 100);
 }
 
@@ -743,14 +766,17 @@ void BuildWindowTest::printsTheTiles()
     desktop().printToFile = printed;
     QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
     QCOMPARE(desktop().printDialogs, 1);
-    const build::PagedDocument document = build::MakeDocument(build::DrawingKind::Template, build->settings(), ".");
+    const sheets::PagedDocument document =
+        sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printed});
     QVERIFY(info.waitForFinished());
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(document.pageCount))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(document.pageCount))),
+             qPrintable(text));
     // A3, as the PDF has it: 842 x 1191 points.
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 1191 pts"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 1191 pts"))),
+             qPrintable(text));
     QCOMPARE(desktop().progressRuns.size(), document.pageCount > frmBuild::kProgressPages ? 1 : 0);
 
     // Page by page what the PDF holds: the same tiles, crosses and squares at the same size.
@@ -763,7 +789,8 @@ void BuildWindowTest::printsTheTiles()
     QCOMPARE(savedPages.size(), printedPages.size());
     for (int i = 0; i < printedPages.size(); ++i) {
         QCOMPARE(printedPages[i].size(), savedPages[i].size());
-        QVERIFY2(meanDifference(printedPages[i], savedPages[i]) < 1.0, qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        QVERIFY2(meanDifference(printedPages[i], savedPages[i]) < 1.0,
+                 qPrintable(QStringLiteral("page %1").arg(i + 1)));
     }
 
     // Cancelled in the progress dialog: the print stops there, and a print to a file leaves
@@ -774,7 +801,7 @@ void BuildWindowTest::printsTheTiles()
     desktop().progressRuns.clear();
     QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
     QCOMPARE(desktop().progressRuns.size(), 1);
-    QCOMPARE(desktop().progressRuns[0].steps, (QList<int>{1, 2}));
+    QCOMPARE(desktop().progressRuns[0].steps, (QList<int> {1, 2}));
     QVERIFY(!desktop().progressRuns[0].open);
     QVERIFY(!QFile::exists(printed));
     desktop().cancelProgressAt = 0;

@@ -28,7 +28,8 @@ const QString kMissingData = QString::fromUtf8(kMissingDataMessage);
 const QString kUpperLimit = QString::fromUtf8(kUpperLimitMessage);
 
 // The listing of the same run computed by the core alone.
-QString coreListing(int diameter, int depth, int segments, const QString& diameterText, const QString& depthText)
+QString coreListing(int diameter, int depth, int segments, const QString& diameterText,
+                    const QString& depthText)
 {
     const DishCalculation calc = ComputeDish(diameter, depth, static_cast<std::int16_t>(segments));
     return QString::fromStdString(
@@ -106,15 +107,23 @@ void CalculationTest::completedRun_data()
     QTest::addColumn<QString>("listing");  // empty: compare with the core only
 
     const QString worked = QString::fromLatin1(orvanta::test::kWorkedListing36x9);
-    QTest::newRow("36 x 9, N = 2") << "36" << "9" << 2 << 36 << 9 << "9.00" << 5 << worked;
-    QTest::newRow("36 x 9, N = 500") << "36" << "9" << 500 << 36 << 9 << "9.00" << 1002 << "";
-    QTest::newRow("five digits, N = 500") << "32766" << "100" << 500 << 32766 << 100 << "671006.72" << 1002 << "";
-    QTest::newRow("deep dish") << "10" << "30" << 8 << 10 << 30 << "0.21" << 17 << "";
-    QTest::newRow("shallow dish") << "100" << "1" << 8 << 100 << 1 << "625.00" << 17 << "";
+    QTest::newRow("36 x 9, N = 2") << "36"
+                                   << "9" << 2 << 36 << 9 << "9.00" << 5 << worked;
+    QTest::newRow("36 x 9, N = 500") << "36"
+                                     << "9" << 500 << 36 << 9 << "9.00" << 1002 << "";
+    QTest::newRow("five digits, N = 500") << "32766"
+                                          << "100" << 500 << 32766 << 100 << "671006.72" << 1002 << "";
+    QTest::newRow("deep dish") << "10"
+                               << "30" << 8 << 10 << 30 << "0.21" << 17 << "";
+    QTest::newRow("shallow dish") << "100"
+                                  << "1" << 8 << 100 << 1 << "625.00" << 17 << "";
     // The bars rewrite a box whose value they change, so the column width follows.
-    QTest::newRow("12.5 is used as 12") << "12.5" << "9" << 8 << 12 << 9 << "1.00" << 17 << "";
-    QTest::newRow("blanks around") << "  36 " << " 9" << 2 << 36 << 9 << "9.00" << 5 << worked;
-    QTest::newRow("upper limit itself") << "32766" << "32766" << 1 << 32766 << 32766 << "2047.88" << 3 << "";
+    QTest::newRow("12.5 is used as 12") << "12.5"
+                                        << "9" << 8 << 12 << 9 << "1.00" << 17 << "";
+    QTest::newRow("blanks around") << "  36 "
+                                   << " 9" << 2 << 36 << 9 << "9.00" << 5 << worked;
+    QTest::newRow("upper limit itself") << "32766"
+                                        << "32766" << 1 << 32766 << 32766 << "2047.88" << 3 << "";
 }
 
 void CalculationTest::completedRun()
@@ -154,9 +163,9 @@ void CalculationTest::completedRun()
     QVERIFY(w()->CalcDone());
     QVERIFY(!w()->Calculating());
     QVERIFY(!ScreenPointer::isHourglass());
-    for (QWidget* c : std::initializer_list<QWidget*>{w()->hscDiameter(), w()->hscDepth(), w()->hscSegments(),
-                                                      w()->Label4(), w()->Label5(), w()->lblPoints(),
-                                                      w()->btnSave()})
+    for (QWidget* c :
+         std::initializer_list<QWidget*> {w()->hscDiameter(), w()->hscDepth(), w()->hscSegments(),
+                                          w()->Label4(), w()->Label5(), w()->lblPoints(), w()->btnSave()})
         QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
     QVERIFY(w()->mnuFileView()->isEnabled());
     QVERIFY(w()->mnuFileLinearDistanceTotal()->isEnabled());
@@ -183,8 +192,9 @@ void CalculationTest::runSteps()
     };
     QList<Seen> seen;
     connect(w()->hscDepth(), &HScrollBar::Change, this, [&] {
-        seen.append({w()->Calculating(), ScreenPointer::isHourglass(), w()->Picture1()->ToolTipText().isEmpty(),
-                     w()->hscDepth()->isEnabled(), w()->Picture1()->isVisible(), w()->txtDepth()->text()});
+        seen.append({w()->Calculating(), ScreenPointer::isHourglass(),
+                     w()->Picture1()->ToolTipText().isEmpty(), w()->hscDepth()->isEnabled(),
+                     w()->Picture1()->isVisible(), w()->txtDepth()->text()});
     });
     QSignalSpy listingWrites(w()->Text1(), &QPlainTextEdit::textChanged);
     QSignalSpy diameterChanges(w()->hscDiameter(), &HScrollBar::Change);
@@ -226,13 +236,20 @@ void CalculationTest::inputCheck_data()
     const QString missingTitle = QString::fromUtf8(kMissingDataTitle);
     for (bool afterRun : {false, true}) {
         const char* when = afterRun ? "after a run" : "first";
-        QTest::addRow("%s: empty diameter", when) << afterRun << "" << "9" << kMissingData << missingTitle;
-        QTest::addRow("%s: empty depth", when) << afterRun << "36" << "" << kMissingData << missingTitle;
-        QTest::addRow("%s: letters", when) << afterRun << "abc" << "9" << kMissingData << missingTitle;
-        QTest::addRow("%s: exponent", when) << afterRun << "36" << "1e2" << kMissingData << missingTitle;
-        QTest::addRow("%s: diameter too large", when) << afterRun << "32767" << "9" << kUpperLimit << "";
-        QTest::addRow("%s: depth too large", when) << afterRun << "36" << "40000" << kUpperLimit << "";
-        QTest::addRow("%s: rounds above the limit", when) << afterRun << "32766.51" << "9" << kUpperLimit << "";
+        QTest::addRow("%s: empty diameter", when) << afterRun << ""
+                                                  << "9" << kMissingData << missingTitle;
+        QTest::addRow("%s: empty depth", when) << afterRun << "36"
+                                               << "" << kMissingData << missingTitle;
+        QTest::addRow("%s: letters", when) << afterRun << "abc"
+                                           << "9" << kMissingData << missingTitle;
+        QTest::addRow("%s: exponent", when) << afterRun << "36"
+                                            << "1e2" << kMissingData << missingTitle;
+        QTest::addRow("%s: diameter too large", when) << afterRun << "32767"
+                                                      << "9" << kUpperLimit << "";
+        QTest::addRow("%s: depth too large", when) << afterRun << "36"
+                                                   << "40000" << kUpperLimit << "";
+        QTest::addRow("%s: rounds above the limit", when) << afterRun << "32766.51"
+                                                          << "9" << kUpperLimit << "";
     }
 }
 
@@ -244,8 +261,7 @@ void CalculationTest::inputCheck()
     QFETCH(QString, message);
     QFETCH(QString, title);
 
-    if (afterRun)
-        m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
+    if (afterRun) m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
     const QString listing = w()->Text1Contents();
     const QString focal = w()->lblFocalLength()->Caption();
     const bool calcDone = w()->CalcDone();
@@ -288,14 +304,22 @@ void CalculationTest::errorPath_data()
     for (bool afterRun : {false, true}) {
         const char* when = afterRun ? "after a run" : "first";
         // The depth bar is assigned first, so a good depth is stored before the diameter fails.
-        QTest::addRow("%s: diameter 0", when) << afterRun << "0" << "7" << err::InvalidPropertyValue << 7;
-        QTest::addRow("%s: diameter -5", when) << afterRun << "-5" << "7" << err::InvalidPropertyValue << 7;
-        QTest::addRow("%s: depth 0", when) << afterRun << "36" << "0" << err::InvalidPropertyValue << -1;
-        QTest::addRow("%s: rounds to 0", when) << afterRun << "36" << "0.5" << err::InvalidPropertyValue << -1;
-        QTest::addRow("%s: below 16 bits", when) << afterRun << "-40000" << "7" << err::Overflow << 7;
-        QTest::addRow("%s: depth below 16 bits", when) << afterRun << "36" << "-32769" << err::Overflow << -1;
-        QTest::addRow("%s: 10 to the 20", when) << afterRun << "100000000000000000000" << "7" << err::Overflow << -1;
-        QTest::addRow("%s: beyond 32 bits", when) << afterRun << "36" << "-2147483649" << err::Overflow << -1;
+        QTest::addRow("%s: diameter 0", when) << afterRun << "0"
+                                              << "7" << err::InvalidPropertyValue << 7;
+        QTest::addRow("%s: diameter -5", when) << afterRun << "-5"
+                                               << "7" << err::InvalidPropertyValue << 7;
+        QTest::addRow("%s: depth 0", when) << afterRun << "36"
+                                           << "0" << err::InvalidPropertyValue << -1;
+        QTest::addRow("%s: rounds to 0", when) << afterRun << "36"
+                                               << "0.5" << err::InvalidPropertyValue << -1;
+        QTest::addRow("%s: below 16 bits", when) << afterRun << "-40000"
+                                                 << "7" << err::Overflow << 7;
+        QTest::addRow("%s: depth below 16 bits", when) << afterRun << "36"
+                                                       << "-32769" << err::Overflow << -1;
+        QTest::addRow("%s: 10 to the 20", when) << afterRun << "100000000000000000000"
+                                                << "7" << err::Overflow << -1;
+        QTest::addRow("%s: beyond 32 bits", when) << afterRun << "36"
+                                                  << "-2147483649" << err::Overflow << -1;
     }
 }
 
@@ -307,8 +331,7 @@ void CalculationTest::errorPath()
     QFETCH(int, number);
     QFETCH(int, depthBar);
 
-    if (afterRun)
-        m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
+    if (afterRun) m_driver->calculate(QStringLiteral("20"), QStringLiteral("5"));
     const QString listing = w()->Text1Contents();
     const int depthBefore = w()->hscDepth()->Value();
     const int diameterBefore = w()->hscDiameter()->Value();
@@ -326,8 +349,7 @@ void CalculationTest::errorPath()
     QVERIFY(!ScreenPointer::isHourglass());
     QCOMPARE(w()->hscDiameter()->Value(), diameterBefore);
     QCOMPARE(w()->hscDepth()->Value(), depthBar < 0 ? depthBefore : depthBar);
-    if (depthBar >= 0)
-        QCOMPARE(w()->txtDepth()->text(), QString::number(depthBar));
+    if (depthBar >= 0) QCOMPARE(w()->txtDepth()->text(), QString::number(depthBar));
     QCOMPARE(w()->txtDiameter()->text(), diameter);
     // Every failure comes before the plot and the listing are touched.
     QCOMPARE(w()->Text1Contents(), listing);
@@ -361,13 +383,19 @@ void CalculationTest::enterKey_data()
 
     for (bool inDepth : {false, true}) {
         const char* box = inDepth ? "txtDepth" : "txtDiameter";
-        QTest::addRow("%s: two numbers", box) << inDepth << "36" << "9" << true;
-        QTest::addRow("%s: 12.5 and 9", box) << inDepth << "12.5" << "9" << true;
-        QTest::addRow("%s: empty diameter", box) << inDepth << "" << "9" << false;
-        QTest::addRow("%s: empty depth", box) << inDepth << "36" << "" << false;
-        QTest::addRow("%s: letters", box) << inDepth << "36" << "nine" << false;
+        QTest::addRow("%s: two numbers", box) << inDepth << "36"
+                                              << "9" << true;
+        QTest::addRow("%s: 12.5 and 9", box) << inDepth << "12.5"
+                                             << "9" << true;
+        QTest::addRow("%s: empty diameter", box) << inDepth << ""
+                                                 << "9" << false;
+        QTest::addRow("%s: empty depth", box) << inDepth << "36"
+                                              << "" << false;
+        QTest::addRow("%s: letters", box) << inDepth << "36"
+                                          << "nine" << false;
         // Enter only asks whether both are numbers; the run reports the limit.
-        QTest::addRow("%s: too large", box) << inDepth << "36" << "32767" << true;
+        QTest::addRow("%s: too large", box) << inDepth << "36"
+                                            << "32767" << true;
     }
 }
 
@@ -393,12 +421,11 @@ void CalculationTest::enterKey()
     QCOMPARE(w()->CalcDone(), runs && !limit);
     if (!runs || limit) {
         QCOMPARE(desktop().messages.size(), runs ? 2 : 0);
-        if (runs)
-            QCOMPARE(desktop().messages[0].text, kUpperLimit);
+        if (runs) QCOMPARE(desktop().messages[0].text, kUpperLimit);
     } else {
         QVERIFY(desktop().messages.isEmpty());
-        QCOMPARE(w()->Text1Contents(),
-                 coreListing(w()->txtDiameter()->text().toInt(), depth.toInt(), 8, w()->txtDiameter()->text(), depth));
+        QCOMPARE(w()->Text1Contents(), coreListing(w()->txtDiameter()->text().toInt(), depth.toInt(), 8,
+                                                   w()->txtDiameter()->text(), depth));
     }
 }
 
@@ -421,16 +448,24 @@ void CalculationTest::oddTexts_data()
     QTest::addColumn<int>("outcome");  // 0 runs, -1 missing data, else the error number
     QTest::addColumn<QString>("diameterAfter");
 
-    QTest::newRow("blanks only") << "   " << "9" << -1 << "   ";
-    QTest::newRow("trailing point") << "1." << "9" << 0 << "1";
-    QTest::newRow("leading point") << ".5" << "9" << int(err::InvalidPropertyValue) << ".5";
-    QTest::newRow("minus zero") << "-0" << "9" << int(err::InvalidPropertyValue) << "-0";
-    QTest::newRow("plus sign") << "+7" << "9" << 0 << "7";
+    QTest::newRow("blanks only") << "   "
+                                 << "9" << -1 << "   ";
+    QTest::newRow("trailing point") << "1."
+                                    << "9" << 0 << "1";
+    QTest::newRow("leading point") << ".5"
+                                   << "9" << int(err::InvalidPropertyValue) << ".5";
+    QTest::newRow("minus zero") << "-0"
+                                << "9" << int(err::InvalidPropertyValue) << "-0";
+    QTest::newRow("plus sign") << "+7"
+                               << "9" << 0 << "7";
     QTest::newRow("arabic-indic digit") << QString(QChar(0x0663)) << "9" << -1 << QString(QChar(0x0663));
     QTest::newRow("fullwidth digits in depth") << "36" << QStringLiteral("\uFF13\uFF16") << -1 << "36";
-    QTest::newRow("leading zeros") << "0036" << "9" << 0 << "36";
-    QTest::newRow("sign alone") << "-" << "9" << -1 << "-";
-    QTest::newRow("two points") << "1.2.3" << "9" << -1 << "1.2.3";
+    QTest::newRow("leading zeros") << "0036"
+                                   << "9" << 0 << "36";
+    QTest::newRow("sign alone") << "-"
+                                << "9" << -1 << "-";
+    QTest::newRow("two points") << "1.2.3"
+                                << "9" << -1 << "1.2.3";
 }
 
 void CalculationTest::oddTexts()
@@ -441,11 +476,12 @@ void CalculationTest::oddTexts()
     QFETCH(QString, diameterAfter);
 
     // QTest types Latin-1 only; other characters arrive as a keyboard layout sends them.
-    for (auto [box, text] : {std::pair{w()->txtDiameter(), diameter}, std::pair{w()->txtDepth(), depth}}) {
+    for (auto [box, text] : {std::pair {w()->txtDiameter(), diameter}, std::pair {w()->txtDepth(), depth}}) {
         WindowDriver::type(box, QString());
         for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + c.digitValue() : 0,
-                            Qt::NoModifier, QString(c));
+            QKeyEvent press(QEvent::KeyPress,
+                            c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + c.digitValue() : 0, Qt::NoModifier,
+                            QString(c));
             QCoreApplication::sendEvent(box, &press);
         }
         QCOMPARE(box->text(), text);
@@ -476,7 +512,8 @@ void CalculationTest::oddTexts()
 void CalculationTest::longestBoxText()
 {
     m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"), 500);
-    const QString longText = QStringLiteral("36.") + QString(w()->txtDiameter()->maxLength() - 3, QLatin1Char('0'));
+    const QString longText =
+        QStringLiteral("36.") + QString(w()->txtDiameter()->maxLength() - 3, QLatin1Char('0'));
     w()->txtDiameter()->setText(longText);
     QCOMPARE(w()->txtDiameter()->text().size(), w()->txtDiameter()->maxLength());
     QElapsedTimer timer;
@@ -499,9 +536,10 @@ void CalculationTest::barsAtTheirEnds()
         HScrollBar* bar;
         Qt::Key key;
     };
-    for (const Move& m : {Move{w()->hscSegments(), Qt::Key_End}, Move{w()->hscDiameter(), Qt::Key_End},
-                          Move{w()->hscDepth(), Qt::Key_Home}, Move{w()->hscDepth(), Qt::Key_Left},
-                          Move{w()->hscDiameter(), Qt::Key_Right}, Move{w()->hscSegments(), Qt::Key_Right}}) {
+    for (const Move& m :
+         {Move {w()->hscSegments(), Qt::Key_End}, Move {w()->hscDiameter(), Qt::Key_End},
+          Move {w()->hscDepth(), Qt::Key_Home}, Move {w()->hscDepth(), Qt::Key_Left},
+          Move {w()->hscDiameter(), Qt::Key_Right}, Move {w()->hscSegments(), Qt::Key_Right}}) {
         m.bar->setFocus();
         QTest::keyClick(m.bar, m.key);
     }
@@ -513,8 +551,7 @@ void CalculationTest::barsAtTheirEnds()
     const QString listing = coreListing(32766, 1, 500, QStringLiteral("32766"), QStringLiteral("1"));
     QCOMPARE(w()->Text1Contents(), listing);
 
-    for (int press = 0; press < 25; ++press)
-        m_driver->clickCalculate();
+    for (int press = 0; press < 25; ++press) m_driver->clickCalculate();
     QCOMPARE(runs.count(), 3 + 25);
     QVERIFY(desktop().messages.isEmpty());
     QCOMPARE(w()->Text1Contents(), listing);
@@ -542,13 +579,13 @@ void CalculationTest::tabSkipsWhatIsCovered_data()
     QTest::addColumn<QStringList>("stops");  // the focus round from btnExit on
     // A failed first run shows the listing, still behind the focus chart.
     QTest::newRow("after a failed first run")
-        << "0" << false << QStringList{"btnExit", "txtDiameter", "txtDepth", "btnCalculate", "btnExit"};
+        << "0" << false << QStringList {"btnExit", "txtDiameter", "txtDepth", "btnCalculate", "btnExit"};
     QTest::newRow("after a completed run")
         << "20" << false
-        << QStringList{"btnExit", "Text1", "hscDepth", "hscDiameter", "txtDiameter", "txtDepth", "hscSegments",
-                       "btnCalculate", "btnSave", "btnExit"};
+        << QStringList {"btnExit",  "Text1",       "hscDepth",     "hscDiameter", "txtDiameter",
+                        "txtDepth", "hscSegments", "btnCalculate", "btnSave",     "btnExit"};
     // The links panel covers every control but its own button.
-    QTest::newRow("links panel shown") << "" << true << QStringList{"btnDone", "btnDone"};
+    QTest::newRow("links panel shown") << "" << true << QStringList {"btnDone", "btnDone"};
 }
 
 void CalculationTest::tabSkipsWhatIsCovered()
@@ -561,20 +598,19 @@ void CalculationTest::tabSkipsWhatIsCovered()
         desktop().messages.clear();
     }
     QCOMPARE(w()->Text1()->isVisible(), !diameter.isEmpty());
-    if (linksPanel)
-        w()->mnuFileWebsites()->trigger();
+    if (linksPanel) w()->mnuFileWebsites()->trigger();
     w()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w()));
     w()->findChild<QWidget*>(stops.first())->setFocus();
 
-    QStringList seen{QApplication::focusWidget()->objectName()};
+    QStringList seen {QApplication::focusWidget()->objectName()};
     for (int i = 1; i < stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         seen << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(seen, stops);
     // Backtab takes the same round backwards.
-    QStringList back{seen.last()};
+    QStringList back {seen.last()};
     for (int i = 1; i < stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         back.prepend(QApplication::focusWidget()->objectName());
@@ -618,7 +654,8 @@ void CalculationTest::dimensionBarRuns()
     const int depth = depthBar ? value : 9;
     QCOMPARE(listingWrites.count(), 1);
     QCOMPARE((depthBar ? w()->txtDepth() : w()->txtDiameter())->text(), QString::number(value));
-    QCOMPARE(w()->Text1Contents(), coreListing(diameter, depth, 8, QString::number(diameter), QString::number(depth)));
+    QCOMPARE(w()->Text1Contents(),
+             coreListing(diameter, depth, 8, QString::number(diameter), QString::number(depth)));
     QVERIFY(w()->CalcDone());
     QVERIFY(!w()->Calculating());
     QVERIFY(desktop().messages.isEmpty());

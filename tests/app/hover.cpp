@@ -18,15 +18,20 @@ using orvanta::test::WindowDriver;
 namespace {
 
 // The mark colour 0xFF4400 or a blend of it with white.
-bool markish(QColor c) { return c.blue() == 255 && c.green() > c.red() + 20 && c.red() < 200; }
-bool whitish(QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; }
+bool markish(QColor c)
+{
+    return c.blue() == 255 && c.green() > c.red() + 20 && c.red() < 200;
+}
+bool whitish(QColor c)
+{
+    return c.red() > 245 && c.green() > 245 && c.blue() > 245;
+}
 
 int differingPixels(const QImage& a, const QImage& b, const QRect& area)
 {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        for (int x = area.left(); x <= area.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     return n;
 }
 
@@ -79,13 +84,13 @@ void HoverTest::plot()
     QCOMPARE(picture().ScaleTop(), 39.6f);
     const QImage image = grab();
 
-    QVERIFY(hasPixelNear(image, at(0, 9), test::reddish, 0));       // focal point
-    QVERIFY(hasPixelNear(image, at(0, 4.5), test::reddish, 1));     // axis
+    QVERIFY(hasPixelNear(image, at(0, 9), test::reddish, 0));  // focal point
+    QVERIFY(hasPixelNear(image, at(0, 4.5), test::reddish, 1));  // axis
     for (const QPointF fit : {QPointF(-18, 9), QPointF(0, 0), QPointF(18, 9)})
         QVERIFY(hasPixelNear(image, at(fit.x(), fit.y()), test::darkBluish, 0));
     // Midpoints of the four segments; straight, so (-13.5, 5.625) lies on the first.
-    for (const QPointF mid : {QPointF(-13.5, 5.625), QPointF(-4.5, 1.125), QPointF(4.5, 1.125),
-                              QPointF(13.5, 5.625)})
+    for (const QPointF mid :
+         {QPointF(-13.5, 5.625), QPointF(-4.5, 1.125), QPointF(4.5, 1.125), QPointF(13.5, 5.625)})
         QVERIFY(hasPixelNear(image, at(mid.x(), mid.y()), test::darkBluish, 1));
     // The focal-length text: red strokes right of and below (-2.16, 12.6).
     const QPoint textCorner = at(-2.16, 12.6);
@@ -120,8 +125,10 @@ void HoverTest::clippedPlots_data()
     QTest::addColumn<QString>("diameter");
     QTest::addColumn<QString>("depth");
     QTest::addColumn<double>("rimY");
-    QTest::newRow("shallow 100 x 1") << "100" << "1" << 1.0;
-    QTest::newRow("deep 10 x 30") << "10" << "30" << 30.0;
+    QTest::newRow("shallow 100 x 1") << "100"
+                                     << "1" << 1.0;
+    QTest::newRow("deep 10 x 30") << "10"
+                                  << "30" << 30.0;
 }
 
 void HoverTest::clippedPlots()
@@ -228,8 +235,7 @@ void HoverTest::clearingSurfaces()
 
     QWidget* target = w()->findChild<QWidget*>(surface);
     QVERIFY(target);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(target))
-        target = edit->viewport();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(target)) target = edit->viewport();
     const QPoint spot = WindowDriver::bareSpot(target);
     QVERIFY2(spot.x() >= 0, "no bare spot");
     m_driver->hover(target, spot);
@@ -243,8 +249,8 @@ void HoverTest::childControlsKeepTheMarks()
     m_driver->hover(&picture(), at(2, 2));
     const int ops = picture().transientCount();
     QVERIFY(ops > 0);
-    for (QWidget* child : std::initializer_list<QWidget*>{w()->txtDiameter(), w()->Label1(0), w()->lblPoints(),
-                                                          w()->btnCalculate(), w()->hscDepth()}) {
+    for (QWidget* child : std::initializer_list<QWidget*> {
+             w()->txtDiameter(), w()->Label1(0), w()->lblPoints(), w()->btnCalculate(), w()->hscDepth()}) {
         m_driver->hover(child, child->rect().center());
         QVERIFY2(picture().transientCount() == ops, qPrintable(child->objectName()));
     }

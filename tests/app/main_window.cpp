@@ -36,14 +36,10 @@ QRect twips(int left, int top, int width, int height)
 
 QString textOf(QWidget* w)
 {
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        return plain->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
     return QString();
 }
 
@@ -86,8 +82,7 @@ private:
     QWidget* control(const QString& name) const
     {
         auto* w = m_window->findChild<QWidget*>(name);
-        if (!w)
-            qWarning("no control %s", qPrintable(name));
+        if (!w) qWarning("no control %s", qPrintable(name));
         return w;
     }
 };
@@ -146,56 +141,69 @@ void MainWindowTest::controls_data()
     const QString client = QStringLiteral("client");
     const QString frame1 = QStringLiteral("Frame1");
     const QString frame2 = QStringLiteral("Frame2");
-    const QString focalTip = QStringLiteral("This is where the Sun's Rays will be Focused by your Solar Collector");
+    const QString focalTip =
+        QStringLiteral("This is where the Sun's Rays will be Focused by your Solar Collector");
 
     QTest::newRow("Picture1") << client << twips(2700, 60, 5130, 4830) << int(Exact) << "" << true << true
                               << "Defining the Terms Used in this Program";
     QTest::newRow("Picture2") << client << twips(7860, 60, 3315, 4830) << int(Exact) << "" << true << true
                               << "How a Parabola Focuse the Sun's Rays";
-    QTest::newRow("Text1") << client << twips(7860, 60, 3315, 4830) << int(Exact) << "Text1" << false << true << "";
+    QTest::newRow("Text1") << client << twips(7860, 60, 3315, 4830) << int(Exact) << "Text1" << false << true
+                           << "";
     QTest::newRow("Frame1") << client << twips(30, -30, 2625, 3525) << int(Exact) << "" << true << true << "";
-    QTest::newRow("Frame2") << client << twips(30, 3180, 2625, 1695) << int(Exact) << "" << true << true << "";
-    QTest::newRow("Picture3") << client << twips(10830, 4530, 11190, 4905) << int(Exact) << "" << false << true << "";
+    QTest::newRow("Frame2") << client << twips(30, 3180, 2625, 1695) << int(Exact) << "" << true << true
+                            << "";
+    QTest::newRow("Picture3") << client << twips(10830, 4530, 11190, 4905) << int(Exact) << "" << false
+                              << true << "";
 
-    QTest::newRow("Label1_0") << frame1 << twips(120, 180, 2415, 540) << int(Exact) << "Enter the Parabola Dimensions"
-                              << true << true << "";
-    QTest::newRow("Label1_2") << frame1 << twips(120, 750, 2415, 195) << int(FitHeight) << "Use any units you like."
-                              << true << true << "";
+    QTest::newRow("Label1_0") << frame1 << twips(120, 180, 2415, 540) << int(Exact)
+                              << "Enter the Parabola Dimensions" << true << true << "";
+    QTest::newRow("Label1_2") << frame1 << twips(120, 750, 2415, 195) << int(FitHeight)
+                              << "Use any units you like." << true << true << "";
     QTest::newRow("Label1_1") << frame1 << twips(120, 990, 2415, 195) << int(FitHeight)
                               << "I recommend using Inches." << true << true << "";
     QTest::newRow("Label1_3") << frame1 << twips(120, 1230, 2415, 405) << int(Exact)
-                              << "Both dimensions must use the same units (integers only)." << true << true << "";
-    QTest::newRow("Label2") << frame1 << twips(150, 1950, 750, 195) << int(FitText) << "Diameter" << true << true << "";
+                              << "Both dimensions must use the same units (integers only)." << true << true
+                              << "";
+    QTest::newRow("Label2") << frame1 << twips(150, 1950, 750, 195) << int(FitText) << "Diameter" << true
+                            << true << "";
     QTest::newRow("txtDiameter") << frame1 << twips(900, 1890, 750, 285) << int(Exact) << "" << true << true
                                  << "Enter the Parabola Diameter";
-    QTest::newRow("hscDiameter") << frame1 << twips(1770, 1920, 705, 225) << int(Exact) << "" << true << false << "";
-    QTest::newRow("Label3") << frame1 << twips(150, 2250, 750, 195) << int(FitText) << "Depth: " << true << true << "";
+    QTest::newRow("hscDiameter") << frame1 << twips(1770, 1920, 705, 225) << int(Exact) << "" << true << false
+                                 << "";
+    QTest::newRow("Label3") << frame1 << twips(150, 2250, 750, 195) << int(FitText) << "Depth: " << true
+                            << true << "";
     QTest::newRow("txtDepth") << frame1 << twips(900, 2190, 750, 285) << int(Exact) << "" << true << true
                               << "Enter the Parabola Depth";
-    QTest::newRow("hscDepth") << frame1 << twips(1770, 2220, 705, 225) << int(Exact) << "" << true << false << "";
-    QTest::newRow("Label5") << frame1 << twips(150, 2670, 1035, 195) << int(Exact) << "Focal Length" << true << false
-                            << "";
-    QTest::newRow("lblFocalLength") << frame1 << twips(1230, 2640, 1215, 255) << int(Exact) << "" << true << true
-                                    << focalTip;
-    QTest::newRow("Label4") << frame1 << twips(150, 3060, 705, 195) << int(FitText) << "Segments" << true << false
-                            << "The Number of Straight Line Segments you will use to build your Curved Parabolic Reflector";
-    QTest::newRow("hscSegments") << frame1 << twips(930, 3060, 795, 225) << int(Exact) << "" << true << false << "";
-    QTest::newRow("lblPoints") << frame1 << twips(1800, 3030, 645, 255) << int(Exact) << "16" << true << false << "";
+    QTest::newRow("hscDepth") << frame1 << twips(1770, 2220, 705, 225) << int(Exact) << "" << true << false
+                              << "";
+    QTest::newRow("Label5") << frame1 << twips(150, 2670, 1035, 195) << int(Exact) << "Focal Length" << true
+                            << false << "";
+    QTest::newRow("lblFocalLength") << frame1 << twips(1230, 2640, 1215, 255) << int(Exact) << "" << true
+                                    << true << focalTip;
+    QTest::newRow("Label4")
+        << frame1 << twips(150, 3060, 705, 195) << int(FitText) << "Segments" << true << false
+        << "The Number of Straight Line Segments you will use to build your Curved Parabolic Reflector";
+    QTest::newRow("hscSegments") << frame1 << twips(930, 3060, 795, 225) << int(Exact) << "" << true << false
+                                 << "";
+    QTest::newRow("lblPoints") << frame1 << twips(1800, 3030, 645, 255) << int(Exact) << "16" << true << false
+                               << "";
 
-    QTest::newRow("btnCalculate") << frame2 << twips(120, 420, 2400, 385) << int(Exact) << "&Calculate" << true << true
-                                  << "Calculate using the Diameter, Depth and Segments above";
-    QTest::newRow("btnSave") << frame2 << twips(120, 810, 2400, 385) << int(Exact) << "&Save to File" << true << false
-                             << "Save the Calculated (x, y) coordinates to a text file";
+    QTest::newRow("btnCalculate") << frame2 << twips(120, 420, 2400, 385) << int(Exact) << "&Calculate"
+                                  << true << true << "Calculate using the Diameter, Depth and Segments above";
+    QTest::newRow("btnSave") << frame2 << twips(120, 810, 2400, 385) << int(Exact) << "&Save to File" << true
+                             << false << "Save the Calculated (x, y) coordinates to a text file";
     QTest::newRow("btnExit") << frame2 << twips(120, 1200, 2400, 385) << int(Exact) << "E&xit" << true << true
                              << "Exit this program";
 
     const QString panel = QStringLiteral("Picture3");
-    QTest::newRow("Label6_0") << panel << twips(270, 150, 2235, 195) << int(FitText) << "Websites about Parabolas"
-                              << true << true << "";
+    QTest::newRow("Label6_0") << panel << twips(270, 150, 2235, 195) << int(FitText)
+                              << "Websites about Parabolas" << true << true << "";
     QTest::newRow("Label6_1") << panel << twips(2970, 150, 5655, 195) << int(FitText)
-                              << "Websites about Solar Projects: Solar Collectors and Solar Cooking" << true << true
-                              << "";
-    QTest::newRow("btnDone") << panel << twips(270, 4470, 2235, 315) << int(Exact) << "&Hide" << true << true << "";
+                              << "Websites about Solar Projects: Solar Collectors and Solar Cooking" << true
+                              << true << "";
+    QTest::newRow("btnDone") << panel << twips(270, 4470, 2235, 315) << int(Exact) << "&Hide" << true << true
+                             << "";
 }
 
 void MainWindowTest::controls()
@@ -246,21 +254,24 @@ void MainWindowTest::captionsFitTheirBoxes()
         const QRect inside = label->contentsRect();
         const QRect needed = label->fontMetrics().boundingRect(
             inside, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
-        QVERIFY2(inside.contains(needed) || label->text().isEmpty(),
-                 qPrintable(label->objectName() + QStringLiteral(" clips \"") + label->text() + QLatin1Char('"')));
+        QVERIFY2(
+            inside.contains(needed) || label->text().isEmpty(),
+            qPrintable(label->objectName() + QStringLiteral(" clips \"") + label->text() + QLatin1Char('"')));
     }
     // Neighbours: caption, box, bar of a row; columns of the links panel.
-    const QList<QPair<QString, QString>> pairs{
-        {"Label2", "txtDiameter"},  {"txtDiameter", "hscDiameter"}, {"Label3", "txtDepth"},
-        {"txtDepth", "hscDepth"},   {"Label5", "lblFocalLength"},   {"Label4", "hscSegments"},
-        {"hscSegments", "lblPoints"}, {"Label1_0", "Label1_2"},     {"Label1_2", "Label1_1"},
-        {"Label1_1", "Label1_3"},   {"Label1_3", "Label2"},
+    const QList<QPair<QString, QString>> pairs {
+        {"Label2", "txtDiameter"},    {"txtDiameter", "hscDiameter"}, {"Label3", "txtDepth"},
+        {"txtDepth", "hscDepth"},     {"Label5", "lblFocalLength"},   {"Label4", "hscSegments"},
+        {"hscSegments", "lblPoints"}, {"Label1_0", "Label1_2"},       {"Label1_2", "Label1_1"},
+        {"Label1_1", "Label1_3"},     {"Label1_3", "Label2"},
     };
     for (const auto& [a, b] : pairs)
-        QVERIFY2(!control(a)->geometry().intersects(control(b)->geometry()), qPrintable(a + " overlaps " + b));
+        QVERIFY2(!control(a)->geometry().intersects(control(b)->geometry()),
+                 qPrintable(a + " overlaps " + b));
     for (int i = 0; i < frmInput::kSiteCount; ++i)
         for (int j = i + 1; j < frmInput::kSiteCount; ++j)
-            QVERIFY2(!m_window->lblParabolaSites(i)->geometry().intersects(m_window->lblParabolaSites(j)->geometry()),
+            QVERIFY2(!m_window->lblParabolaSites(i)->geometry().intersects(
+                         m_window->lblParabolaSites(j)->geometry()),
                      qPrintable(QStringLiteral("sites %1 and %2 overlap").arg(i).arg(j)));
 }
 
@@ -346,8 +357,7 @@ void MainWindowTest::scrollBars()
 void MainWindowTest::menus()
 {
     QList<QMenu*> menus;
-    for (QAction* a : m_window->menuBar()->actions())
-        menus.append(a->menu());
+    for (QAction* a : m_window->menuBar()->actions()) menus.append(a->menu());
     QCOMPARE(menus.size(), 3);
     QCOMPARE(menus.at(0), m_window->findChild<QMenu*>("mnuFile"));
     QCOMPARE(menus.at(1), m_window->findChild<QMenu*>("mnuBuild"));
@@ -355,15 +365,14 @@ void MainWindowTest::menus()
     QCOMPARE(menus.at(0)->title(), QStringLiteral("&File"));
     QCOMPARE(menus.at(1)->title(), QStringLiteral("&Build"));
     QCOMPARE(menus.at(2)->title(), QStringLiteral("&About"));
-    for (QMenu* menu : menus)
-        QVERIFY(menu->menuAction()->isEnabled());
+    for (QMenu* menu : menus) QVERIFY(menu->menuAction()->isEnabled());
 
     struct Item {
         const char* name;  // empty for a separator
         const char* caption;
         bool enabled;
     };
-    const QList<Item> file{
+    const QList<Item> file {
         {"mnuFileView", "View the &Coefficients", false},
         {"", "", true},
         {"mnuFileLinearDistanceTotal", "View Linear Distance of Parabola Segments", false},
@@ -373,7 +382,7 @@ void MainWindowTest::menus()
         {"mnuExit", "E&xit", true},
     };
     // Like the coefficients, the build pages need a run first.
-    const QList<Item> build{
+    const QList<Item> build {
         {"mnuBuildProperties", "Dish &Properties...", false},
         {"mnuBuildRibs", "&Rib and Hoops...", false},
         {"mnuBuildRings", "R&ings...", false},
@@ -381,7 +390,7 @@ void MainWindowTest::menus()
         {"", "", true},
         {"mnuBuildTemplates", "&Templates...", false},
     };
-    const QList<Item> about{{"mnuAboutAbout", "&About this Program", true}};
+    const QList<Item> about {{"mnuAboutAbout", "&About this Program", true}};
     for (const auto& [menu, items] :
          {qMakePair(menus.at(0), file), qMakePair(menus.at(1), build), qMakePair(menus.at(2), about)}) {
         const QList<QAction*> actions = menu->actions();
@@ -390,8 +399,7 @@ void MainWindowTest::menus()
             const Item& item = items.at(i);
             QAction* a = actions.at(i);
             QCOMPARE(a->isSeparator(), QByteArray(item.name).isEmpty());
-            if (a->isSeparator())
-                continue;
+            if (a->isSeparator()) continue;
             QCOMPARE(a->objectName(), QString::fromLatin1(item.name));
             QCOMPARE(a->text(), QString::fromLatin1(item.caption));
             QCOMPARE(a->isEnabled(), item.enabled);
@@ -407,9 +415,8 @@ void MainWindowTest::stackingOrder()
     // Children are listed back to front.
     QStringList order;
     for (QObject* child : m_window->centralWidget()->children())
-        if (child->isWidgetType())
-            order.append(child->objectName());
-    QCOMPARE(order, (QStringList{"Text1", "Frame2", "Frame1", "Picture2", "Picture3", "Picture1"}));
+        if (child->isWidgetType()) order.append(child->objectName());
+    QCOMPARE(order, (QStringList {"Text1", "Frame2", "Frame1", "Picture2", "Picture3", "Picture1"}));
 
     // Frame1 hides the top strip of Frame2.
     const QRect f1 = control("Frame1")->geometry();
@@ -424,13 +431,12 @@ void MainWindowTest::tabOrderAndStartFocus()
     QCOMPARE(QApplication::focusWidget(), control("txtDiameter"));
 
     // The designed chain, whatever is enabled.
-    const QStringList expected{"btnDone", "txtDiameter", "txtDepth", "hscSegments", "btnCalculate",
-                               "btnSave", "btnExit",     "Text1",    "hscDepth",    "hscDiameter"};
+    const QStringList expected {"btnDone", "txtDiameter", "txtDepth", "hscSegments", "btnCalculate",
+                                "btnSave", "btnExit",     "Text1",    "hscDepth",    "hscDiameter"};
     QStringList chain;
     QWidget* w = control("btnDone");
     do {
-        if (expected.contains(w->objectName()))
-            chain.append(w->objectName());
+        if (expected.contains(w->objectName())) chain.append(w->objectName());
         w = w->nextInFocusChain();
     } while (w != control("btnDone"));
     QCOMPARE(chain, expected);
@@ -438,7 +444,7 @@ void MainWindowTest::tabOrderAndStartFocus()
     QCOMPARE(control("Picture2")->focusPolicy(), Qt::NoFocus);
 
     // At start Tab skips the disabled bar and button and the hidden panel.
-    const QStringList visits{"txtDepth", "btnCalculate", "btnExit", "txtDiameter"};
+    const QStringList visits {"txtDepth", "btnCalculate", "btnExit", "txtDiameter"};
     for (const QString& next : visits) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), next);
@@ -467,7 +473,8 @@ void MainWindowTest::linksPanel()
         QCOMPARE(label, control(QStringLiteral("lblParabolaSites_%1").arg(i)));
         QCOMPARE(label->parentWidget(), m_window->Picture3());
         QCOMPARE(label->text(), QString::fromUtf8(sites.at(std::size_t(i)).title));
-        QCOMPARE(label->pos(), twips(sites.at(std::size_t(i)).left, sites.at(std::size_t(i)).top, 0, 0).topLeft());
+        QCOMPARE(label->pos(),
+                 twips(sites.at(std::size_t(i)).left, sites.at(std::size_t(i)).top, 0, 0).topLeft());
         QVERIFY(label->font().underline());
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(label->isEnabled());
@@ -485,7 +492,8 @@ void MainWindowTest::linksPanelShowHide()
         QCOMPARE(panel->pos(), QPoint(2, 4));
         QCOMPARE(m_window->centralWidget()->children().last(), panel);  // in front of everything
         Label* over = m_window->lblParabolaSites(16);  // lies over Picture1 and Frame1's place
-        QCOMPARE(m_window->centralWidget()->childAt(over->mapTo(m_window->centralWidget(), QPoint(2, 2))), over);
+        QCOMPARE(m_window->centralWidget()->childAt(over->mapTo(m_window->centralWidget(), QPoint(2, 2))),
+                 over);
         m_window->mnuFileWebsites()->trigger();  // again while shown: nothing changes
         QCOMPARE(panel->pos(), QPoint(2, 4));
         QTest::mouseClick(m_window->btnDone(), Qt::LeftButton);
@@ -519,11 +527,15 @@ void MainWindowTest::showError_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("overflow") << "6" << "Overflow"
+    QTest::newRow("overflow") << "6"
+                              << "Overflow"
                               << "There was an Error\r\n\r\nThe Error was: Error Number 6 : Overflow";
-    QTest::newRow("negative number") << "-2147024809" << "Invalid argument"
-                                     << "There was an Error\r\n\r\nThe Error was: Error Number -2147024809 : Invalid argument";
-    QTest::newRow("empty description") << "380" << ""
+    QTest::newRow("negative number")
+        << "-2147024809"
+        << "Invalid argument"
+        << "There was an Error\r\n\r\nThe Error was: Error Number -2147024809 : Invalid argument";
+    QTest::newRow("empty description") << "380"
+                                       << ""
                                        << "There was an Error\r\n\r\nThe Error was: Error Number 380 : ";
 }
 

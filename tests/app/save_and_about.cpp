@@ -43,8 +43,11 @@ void SaveAndAboutTest::savesTheListingAsShown_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fileName");
 
-    QTest::newRow("listing as calculated") << QString() << "dish" << "dish.txt";
-    QTest::newRow("user's note at the end") << "\nCut from 1 mm aluminium" << "dish.TXT" << "dish.TXT";
+    QTest::newRow("listing as calculated") << QString() << "dish"
+                                           << "dish.txt";
+    QTest::newRow("user's note at the end") << "\nCut from 1 mm aluminium"
+                                            << "dish.TXT"
+                                            << "dish.TXT";
 }
 
 void SaveAndAboutTest::savesTheListingAsShown()
@@ -89,8 +92,7 @@ void SaveAndAboutTest::savesTheListingAsShown()
     QCOMPARE(readAll(path), expected);
 
     QCOMPARE(d.desktop->messages.size(), 1);
-    QCOMPARE(d.desktop->messages.first().text,
-             QStringLiteral("The Parabola Data was saved to \r\n") + path);
+    QCOMPARE(d.desktop->messages.first().text, QStringLiteral("The Parabola Data was saved to \r\n") + path);
     QCOMPARE(d.window->LastFolder(), dir.path());
 }
 

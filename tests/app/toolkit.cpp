@@ -113,8 +113,7 @@ void ToolkitTest::scrollBarAssignment()
     f.bar->setValue(assigned);
     // Synchronous: the handler has run, and seen the new value, when setValue returns.
     QCOMPARE(f.seen.size(), changes);
-    if (changes)
-        QCOMPARE(f.seen.first(), int(assigned));
+    if (changes) QCOMPARE(f.seen.first(), int(assigned));
     QCOMPARE(f.bar->Value(), int(assigned));
 }
 
@@ -168,7 +167,7 @@ void ToolkitTest::scrollBarNestedAssignment()
         }
     });
     f.bar->setValue(20);
-    QCOMPARE(f.seen, (QList<int>{20, 40}));
+    QCOMPARE(f.seen, (QList<int> {20, 40}));
     QCOMPARE(f.bar->Value(), 40);
 }
 
@@ -196,7 +195,7 @@ void ToolkitTest::scrollBarKeyboard()
     f.bar->setFocus();
     QTest::keyClick(f.bar, Qt::Key(key));
     QCOMPARE(f.bar->Value(), expected);
-    QCOMPARE(f.seen, (QList<int>{expected}));
+    QCOMPARE(f.seen, (QList<int> {expected}));
 }
 
 void ToolkitTest::scrollBarMouse_data()
@@ -221,7 +220,7 @@ void ToolkitTest::scrollBarMouse()
     QVERIFY2(r.isValid(), "style has no such part");
     QTest::mouseClick(f.bar, Qt::LeftButton, {}, r.center());
     QCOMPARE(f.bar->Value(), expected);
-    QCOMPARE(f.seen, (QList<int>{expected}));
+    QCOMPARE(f.seen, (QList<int> {expected}));
 }
 
 void ToolkitTest::scrollBarDragChangesOnRelease()
@@ -241,7 +240,7 @@ void ToolkitTest::scrollBarDragChangesOnRelease()
     }
     QVERIFY(f.bar->isSliderDown());
     QVERIFY(f.bar->sliderPosition() > 10);  // the thumb follows the pointer
-    QVERIFY(f.seen.isEmpty());              // but nothing runs while dragging
+    QVERIFY(f.seen.isEmpty());  // but nothing runs while dragging
     QCOMPARE(f.bar->Value(), 10);
 
     QTest::mouseRelease(f.bar, Qt::LeftButton, {}, at);
@@ -269,7 +268,7 @@ void ToolkitTest::scrollBarHeldArrowStopsAtModalBox()
     // Past the box's close and a few repeat intervals after it.
     QTest::qWait(1500);
     QCOMPARE(boxes, 1);
-    QCOMPARE(f.seen, (QList<int>{51}));
+    QCOMPARE(f.seen, (QList<int> {51}));
     QVERIFY(!f.bar->isSliderDown());
     QTest::mouseRelease(f.bar, Qt::LeftButton, {}, arrow.center());
 
@@ -386,9 +385,9 @@ void ToolkitTest::textBoxKeyPress_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("codes");
 
-    QTest::newRow("nothing filtered") << "a1.-" << -1 << "a1.-" << QList<int>{'a', '1', '.', '-'};
-    QTest::newRow("letter discarded") << "abca" << int('a') << "bc" << QList<int>{'a', 'b', 'c', 'a'};
-    QTest::newRow("Enter arrives as 13") << "12\r" << -1 << "12" << QList<int>{'1', '2', 13};
+    QTest::newRow("nothing filtered") << "a1.-" << -1 << "a1.-" << QList<int> {'a', '1', '.', '-'};
+    QTest::newRow("letter discarded") << "abca" << int('a') << "bc" << QList<int> {'a', 'b', 'c', 'a'};
+    QTest::newRow("Enter arrives as 13") << "12\r" << -1 << "12" << QList<int> {'1', '2', 13};
 }
 
 void ToolkitTest::textBoxKeyPress()
@@ -402,8 +401,7 @@ void ToolkitTest::textBoxKeyPress()
     QList<int> seen;
     QObject::connect(&box, &TextBox::KeyPress, &box, [&](int& code) {
         seen.append(code);
-        if (code == discard)
-            code = 0;
+        if (code == discard) code = 0;
     });
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -507,12 +505,9 @@ void ToolkitTest::handlerErrors()
     QFETCH(QString, description);
     bool ranToEnd = false;
     const auto error = CatchHandlerError([&] {
-        if (thrown == 1)
-            throw RuntimeError(err::InvalidPropertyValue);
-        if (thrown == 2)
-            throw std::bad_alloc();
-        if (thrown == 3)
-            throw std::out_of_range("vector::at");
+        if (thrown == 1) throw RuntimeError(err::InvalidPropertyValue);
+        if (thrown == 2) throw std::bad_alloc();
+        if (thrown == 3) throw std::out_of_range("vector::at");
         ranToEnd = true;
     });
     QCOMPARE(error.has_value(), caught);
@@ -539,11 +534,13 @@ void ToolkitTest::picturesAsBuilt()
     QFETCH(QString, name);
     QFETCH(QSize, size);
     // Stored as the start copies it: uncompressed, one 32-bit pixel after another.
-    const QResource raw(QStringLiteral(":/images/rendered/%1-%2x%3.argb").arg(name).arg(size.width()).arg(size.height()));
+    const QResource raw(
+        QStringLiteral(":/images/rendered/%1-%2x%3.argb").arg(name).arg(size.width()).arg(size.height()));
     QVERIFY(raw.isValid());
     QCOMPARE(raw.compressionAlgorithm(), QResource::NoCompression);
     QCOMPARE(raw.size(), qint64(4) * size.width() * size.height());
-    const QImage shown = picture(name, size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown =
+        picture(name, size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage rendered = renderSvgImage(QStringLiteral(":/images/%1.svg").arg(name), size);
     QCOMPARE(shown.size(), size);
     QCOMPARE(rendered.size(), size);

@@ -9,7 +9,7 @@
 using namespace orvanta;
 
 // QCOMPARE on doubles is fuzzy; these checks need the exact value.
-#define COMPARE_EXACT(actual, expected) \
+#define COMPARE_EXACT(actual, expected)                                                                      \
     QCOMPARE(QString::number(double(actual), 'g', 17), QString::number(double(expected), 'g', 17))
 
 Q_DECLARE_METATYPE(std::vector<float>)
@@ -49,7 +49,7 @@ void ComputationTest::workedExample()
     QCOMPARE(c.Regression->Degree(), 3);
     QCOMPARE(c.Regression->XYCount(), 3);
     QCOMPARE(c.SampleCount, 5);
-    QCOMPARE(c.SamplePoints.size(), std::size_t{5});
+    QCOMPARE(c.SamplePoints.size(), std::size_t {5});
     const double xs[] = {-18, -9, 0, 9, 18};
     const double ys[] = {9, 2.25, 0, 2.25, 9};
     for (int k = 0; k < 5; ++k) {
@@ -66,9 +66,8 @@ void ComputationTest::sampleXValues_data()
     QTest::addColumn<float>("step");
     QTest::addColumn<std::vector<float>>("xs");
     QTest::newRow("10, N=3") << 10.0 << 3 << 1.6666666f
-                             << std::vector<float>{-5.0f, -3.3333335f, -1.6666669f,
-                                                   -0.00000023841858f, 1.6666664f, 3.333333f,
-                                                   4.9999995f};
+                             << std::vector<float> {-5.0f,      -3.3333335f, -1.6666669f, -0.00000023841858f,
+                                                    1.6666664f, 3.333333f,   4.9999995f};
 }
 
 void ComputationTest::sampleXValues()
@@ -80,8 +79,7 @@ void ComputationTest::sampleXValues()
     const DishCalculation c = ComputeDish(diameter, 3, static_cast<std::int16_t>(segments));
     COMPARE_EXACT(c.XStep, step);
     QCOMPARE(c.SamplePoints.size(), xs.size());
-    for (std::size_t k = 0; k < xs.size(); ++k)
-        COMPARE_EXACT(c.SamplePoints[k].X, xs[k]);
+    for (std::size_t k = 0; k < xs.size(); ++k) COMPARE_EXACT(c.SamplePoints[k].X, xs[k]);
     COMPARE_EXACT(c.FocalLength, 2.0833333333333335);
 }
 
@@ -122,8 +120,7 @@ void ComputationTest::sampleCounts()
     COMPARE_EXACT(c.SamplePoints.front().X, -diameter / 2);
     for (std::size_t k = 1; k < c.SamplePoints.size(); ++k)
         QVERIFY(c.SamplePoints[k].X > c.SamplePoints[k - 1].X);
-    if (count == 2 * segments + 2)
-        QVERIFY(c.SamplePoints.back().X > diameter / 2);
+    if (count == 2 * segments + 2) QVERIFY(c.SamplePoints.back().X > diameter / 2);
 }
 
 void ComputationTest::everyDiameterBelow497()
@@ -159,8 +156,7 @@ void ComputationTest::totals_data()
     const double short36 = 2 * std::sqrt(18.0 * 18 + 81);
     QTest::newRow("36x9, N=1") << 36.0 << 9.0 << 1 << 18.0 << short36 << 1e-9 * short36;
     const double short32766 = 2 * std::sqrt(16383.0 * 16383 + 10000);
-    QTest::newRow("32766x100, N=1")
-        << 32766.0 << 100.0 << 1 << 16383.0 << short32766 << 1e-9 * short32766;
+    QTest::newRow("32766x100, N=1") << 32766.0 << 100.0 << 1 << 16383.0 << short32766 << 1e-9 * short32766;
 }
 
 void ComputationTest::totals()
@@ -211,8 +207,7 @@ void ComputationTest::maxDimensionAndFocus()
 void ComputationTest::sinkSeesEachSampleInOrder()
 {
     std::vector<std::pair<float, double>> seen;
-    const DishCalculation c =
-        ComputeDish(10, 3, 3, [&](float x, double y) { seen.emplace_back(x, y); });
+    const DishCalculation c = ComputeDish(10, 3, 3, [&](float x, double y) { seen.emplace_back(x, y); });
     QCOMPARE(seen.size(), c.SamplePoints.size());
     for (std::size_t k = 0; k < seen.size(); ++k) {
         COMPARE_EXACT(seen[k].first, c.SamplePoints[k].X);

@@ -35,33 +35,60 @@ void InputChecksTest::numbers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sep");
     QTest::addColumn<int>("value");
-    QTest::newRow("whole") << "36" << "." << 36;
-    QTest::newRow("blanks around") << "  9 " << "." << 9;
-    QTest::newRow("tabs around") << "\t12\t" << "." << 12;
-    QTest::newRow("plus sign") << "+7" << "." << 7;
-    QTest::newRow("minus sign") << "-7" << "." << -7;
-    QTest::newRow("zero") << "0" << "." << 0;
-    QTest::newRow("minus zero") << "-0" << "." << 0;
-    QTest::newRow("leading zeros") << "000000000000032766" << "." << 32766;
-    QTest::newRow("12.5 to even") << "12.5" << "." << 12;
-    QTest::newRow("13.5 to even") << "13.5" << "." << 14;
-    QTest::newRow("7.4") << "7.4" << "." << 7;
-    QTest::newRow("7.6") << "7.6" << "." << 8;
-    QTest::newRow("just above half") << "12.50000000000000000001" << "." << 13;
-    QTest::newRow("just below half") << "13.49999999999999999999" << "." << 13;
-    QTest::newRow("-12.5 to even") << "-12.5" << "." << -12;
-    QTest::newRow("-13.5 to even") << "-13.5" << "." << -14;
-    QTest::newRow("-0.4") << "-0.4" << "." << 0;
-    QTest::newRow("0.5 to even") << "0.5" << "." << 0;
-    QTest::newRow("trailing separator") << "5." << "." << 5;
-    QTest::newRow("leading separator") << ".6" << "." << 1;
-    QTest::newRow("comma separator") << "12,5" << "," << 12;
-    QTest::newRow("dot also with comma locale") << "13.5" << "," << 14;
-    QTest::newRow("multi-byte separator") << "9\u066B7" << "\u066B" << 10;
-    QTest::newRow("int32 max") << "2147483647" << "." << 2147483647;
-    QTest::newRow("int32 max + 0.4") << "2147483647.4" << "." << 2147483647;
-    QTest::newRow("int32 min") << "-2147483648" << "." << std::numeric_limits<int>::min();
-    QTest::newRow("int32 min - 0.5 to even") << "-2147483648.5" << "." << std::numeric_limits<int>::min();
+    QTest::newRow("whole") << "36"
+                           << "." << 36;
+    QTest::newRow("blanks around") << "  9 "
+                                   << "." << 9;
+    QTest::newRow("tabs around") << "\t12\t"
+                                 << "." << 12;
+    QTest::newRow("plus sign") << "+7"
+                               << "." << 7;
+    QTest::newRow("minus sign") << "-7"
+                                << "." << -7;
+    QTest::newRow("zero") << "0"
+                          << "." << 0;
+    QTest::newRow("minus zero") << "-0"
+                                << "." << 0;
+    QTest::newRow("leading zeros") << "000000000000032766"
+                                   << "." << 32766;
+    QTest::newRow("12.5 to even") << "12.5"
+                                  << "." << 12;
+    QTest::newRow("13.5 to even") << "13.5"
+                                  << "." << 14;
+    QTest::newRow("7.4") << "7.4"
+                         << "." << 7;
+    QTest::newRow("7.6") << "7.6"
+                         << "." << 8;
+    QTest::newRow("just above half") << "12.50000000000000000001"
+                                     << "." << 13;
+    QTest::newRow("just below half") << "13.49999999999999999999"
+                                     << "." << 13;
+    QTest::newRow("-12.5 to even") << "-12.5"
+                                   << "." << -12;
+    QTest::newRow("-13.5 to even") << "-13.5"
+                                   << "." << -14;
+    QTest::newRow("-0.4") << "-0.4"
+                          << "." << 0;
+    QTest::newRow("0.5 to even") << "0.5"
+                                 << "." << 0;
+    QTest::newRow("trailing separator") << "5."
+                                        << "." << 5;
+    QTest::newRow("leading separator") << ".6"
+                                       << "." << 1;
+    QTest::newRow("comma separator") << "12,5"
+                                     << "," << 12;
+    QTest::newRow("dot also with comma locale") << "13.5"
+                                                << "," << 14;
+    QTest::newRow("multi-byte separator") << "9\u066B7"
+                                          << "\u066B" << 10;
+    QTest::newRow("int32 max") << "2147483647"
+                               << "." << 2147483647;
+    QTest::newRow("int32 max + 0.4") << "2147483647.4"
+                                     << "." << 2147483647;
+    QTest::newRow("int32 min") << "-2147483648"
+                               << "." << std::numeric_limits<int>::min();
+    QTest::newRow("int32 min - 0.5 to even") << "-2147483648.5"
+                                             << "." << std::numeric_limits<int>::min();
 }
 
 void InputChecksTest::numbers()
@@ -79,30 +106,54 @@ void InputChecksTest::refused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sep");
-    QTest::newRow("empty") << "" << ".";
-    QTest::newRow("blanks only") << "   " << ".";
-    QTest::newRow("letters") << "abc" << ".";
-    QTest::newRow("digits then letters") << "12a" << ".";
-    QTest::newRow("separator only") << "." << ".";
-    QTest::newRow("sign only") << "-" << ".";
-    QTest::newRow("sign and separator") << "-." << ".";
-    QTest::newRow("two signs") << "--5" << ".";
-    QTest::newRow("sign after blank inside") << "- 5" << ".";
-    QTest::newRow("blank inside") << "1 2" << ".";
-    QTest::newRow("grouping") << "32,766" << ".";
-    QTest::newRow("grouping with comma locale") << "1.234,5" << ",";
-    QTest::newRow("two separators") << "1.2.3" << ".";
-    QTest::newRow("exponent") << "1e5" << ".";
-    QTest::newRow("exponent upper") << "1E5" << ".";
-    QTest::newRow("hexadecimal") << "0x1F" << ".";
-    QTest::newRow("hex prefix") << "&H10" << ".";
-    QTest::newRow("currency") << "$5" << ".";
-    QTest::newRow("currency after") << "5\u20AC" << ".";
-    QTest::newRow("comma in dot locale") << "12,5" << ".";
-    QTest::newRow("infinity") << "inf" << ".";
-    QTest::newRow("nan") << "nan" << ".";
-    QTest::newRow("newline") << "5\n" << ".";
-    QTest::newRow("fullwidth digit") << "\uFF15" << ".";
+    QTest::newRow("empty") << ""
+                           << ".";
+    QTest::newRow("blanks only") << "   "
+                                 << ".";
+    QTest::newRow("letters") << "abc"
+                             << ".";
+    QTest::newRow("digits then letters") << "12a"
+                                         << ".";
+    QTest::newRow("separator only") << "."
+                                    << ".";
+    QTest::newRow("sign only") << "-"
+                               << ".";
+    QTest::newRow("sign and separator") << "-."
+                                        << ".";
+    QTest::newRow("two signs") << "--5"
+                               << ".";
+    QTest::newRow("sign after blank inside") << "- 5"
+                                             << ".";
+    QTest::newRow("blank inside") << "1 2"
+                                  << ".";
+    QTest::newRow("grouping") << "32,766"
+                              << ".";
+    QTest::newRow("grouping with comma locale") << "1.234,5"
+                                                << ",";
+    QTest::newRow("two separators") << "1.2.3"
+                                    << ".";
+    QTest::newRow("exponent") << "1e5"
+                              << ".";
+    QTest::newRow("exponent upper") << "1E5"
+                                    << ".";
+    QTest::newRow("hexadecimal") << "0x1F"
+                                 << ".";
+    QTest::newRow("hex prefix") << "&H10"
+                                << ".";
+    QTest::newRow("currency") << "$5"
+                              << ".";
+    QTest::newRow("currency after") << "5\u20AC"
+                                    << ".";
+    QTest::newRow("comma in dot locale") << "12,5"
+                                         << ".";
+    QTest::newRow("infinity") << "inf"
+                              << ".";
+    QTest::newRow("nan") << "nan"
+                         << ".";
+    QTest::newRow("newline") << "5\n"
+                             << ".";
+    QTest::newRow("fullwidth digit") << "\uFF15"
+                                     << ".";
 }
 
 void InputChecksTest::refused()
@@ -189,22 +240,38 @@ void InputChecksTest::readDimensions_data()
     const QString missing = kMissingDataMessage;
     const QString upper = kUpperLimitMessage;
     const QString belowOne = kBelowOneMessage;
-    QTest::newRow("accepted") << "36" << "9" << window << DimensionVerdict::Accepted << 36 << 9 << "";
-    QTest::newRow("rounded") << " 36.4 " << "12.5" << tool << DimensionVerdict::Accepted << 36 << 12 << "";
-    QTest::newRow("largest") << "32766" << "32766" << tool << DimensionVerdict::Accepted << 32766 << 32766 << "";
-    QTest::newRow("letters") << "abc" << "9" << window << DimensionVerdict::NotNumbers << 0 << 0 << missing;
-    QTest::newRow("empty depth") << "36" << "" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("accepted") << "36"
+                              << "9" << window << DimensionVerdict::Accepted << 36 << 9 << "";
+    QTest::newRow("rounded") << " 36.4 "
+                             << "12.5" << tool << DimensionVerdict::Accepted << 36 << 12 << "";
+    QTest::newRow("largest") << "32766"
+                             << "32766" << tool << DimensionVerdict::Accepted << 32766 << 32766 << "";
+    QTest::newRow("letters") << "abc"
+                             << "9" << window << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("empty depth") << "36"
+                                 << "" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
     QTest::newRow("numbers before limits")
-        << "40000" << "x" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
-    QTest::newRow("32767") << "32767" << "9" << window << DimensionVerdict::AboveLimit << 32767 << 9 << upper;
+        << "40000"
+        << "x" << tool << DimensionVerdict::NotNumbers << 0 << 0 << missing;
+    QTest::newRow("32767") << "32767"
+                           << "9" << window << DimensionVerdict::AboveLimit << 32767 << 9 << upper;
     QTest::newRow("limit before lower limit")
-        << "0" << "32767" << tool << DimensionVerdict::AboveLimit << 0 << 32767 << upper;
-    QTest::newRow("0 left to the window's bars") << "0" << "9" << window << DimensionVerdict::Accepted << 0 << 9 << "";
-    QTest::newRow("-5 left to the window's bars") << "36" << "-5" << window << DimensionVerdict::Accepted << 36 << -5 << "";
-    QTest::newRow("0 refused by a tool") << "0" << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
-    QTest::newRow("0.4 rounds to 0") << "36" << "0.4" << tool << DimensionVerdict::BelowOne << 36 << 0 << belowOne;
-    QTest::newRow("0.5 rounds to 0") << "0.5" << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
-    QTest::newRow("1.5 rounds to 2") << "1.5" << "0.6" << tool << DimensionVerdict::Accepted << 2 << 1 << "";
+        << "0"
+        << "32767" << tool << DimensionVerdict::AboveLimit << 0 << 32767 << upper;
+    QTest::newRow("0 left to the window's bars")
+        << "0"
+        << "9" << window << DimensionVerdict::Accepted << 0 << 9 << "";
+    QTest::newRow("-5 left to the window's bars")
+        << "36"
+        << "-5" << window << DimensionVerdict::Accepted << 36 << -5 << "";
+    QTest::newRow("0 refused by a tool") << "0"
+                                         << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
+    QTest::newRow("0.4 rounds to 0") << "36"
+                                     << "0.4" << tool << DimensionVerdict::BelowOne << 36 << 0 << belowOne;
+    QTest::newRow("0.5 rounds to 0") << "0.5"
+                                     << "9" << tool << DimensionVerdict::BelowOne << 0 << 9 << belowOne;
+    QTest::newRow("1.5 rounds to 2") << "1.5"
+                                     << "0.6" << tool << DimensionVerdict::Accepted << 2 << 1 << "";
 }
 
 void InputChecksTest::readDimensions()
@@ -227,8 +294,8 @@ void InputChecksTest::readDimensionsOverflow()
 {
     // The conversion's overflow is an error, not a refusal: the window ends the run in its
     // error box.
-    for (const auto& [diameter, depth] : {std::pair{"100000000000000000000", "9"},
-                                          std::pair{"36", "-2147483649"}}) {
+    for (const auto& [diameter, depth] :
+         {std::pair {"100000000000000000000", "9"}, std::pair {"36", "-2147483649"}}) {
         try {
             ReadDimensions(diameter, depth, ".", LowerLimit::AtLeastOne);
             QFAIL("no error");

@@ -21,13 +21,15 @@ std::vector<std::string> splitLines(const std::string& text)
     for (;;) {
         const std::size_t end = text.find("\r\n", start);
         lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            return lines;
+        if (end == std::string::npos) return lines;
         start = end + 2;
     }
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -54,7 +56,7 @@ void ListingTest::workedExampleByteForByte()
     const std::string listing = BuildCoordinateListing(c, "36", "9", ".");
     const std::string expected = orvanta::test::kWorkedListing36x9;
     QCOMPARE(q(listing), q(expected));
-    QCOMPARE(listing.size(), std::size_t{184});
+    QCOMPARE(listing.size(), std::size_t {184});
 }
 
 // A run that fails half-way shows what the writer holds: the header and the rows so far,
@@ -66,8 +68,7 @@ void ListingTest::writerHoldsWhatWasWritten()
     const std::string body = worked.substr(worked.find("\r\n") + 2);  // without line 1
     const auto prefixLines = [&](std::size_t lines) {
         std::size_t end = 0;
-        for (std::size_t k = 0; k < lines; ++k)
-            end = body.find("\r\n", end) + 2;
+        for (std::size_t k = 0; k < lines; ++k) end = body.find("\r\n", end) + 2;
         return body.substr(0, end);
     };
 
@@ -107,18 +108,18 @@ void ListingTest::rows_data()
     QTest::addColumn<QStringList>("lastRows");
     QTest::addColumn<int>("rowLength");  // 0: not checked
 
-    QTest::newRow("36x9, N=500")
-        << 36.0 << 9.0 << 500 << "Linear Diam. \t41.37"
-        << QStringList{"x -18.00  y   9.00", "x -17.96  y   8.96", "x -17.93  y   8.93"}
-        << QStringList{"x  17.96  y   8.96", "x  18.00  y   9.00", "x  18.04  y   9.04"} << 18;
-    QTest::newRow("32766x100, N=500")
-        << 32766.0 << 100.0 << 500 << QString()
-        << QStringList{"x -16383.00  y    100.00"} << QStringList{} << 24;
-    QTest::newRow("32766x100, N=1")
-        << 32766.0 << 100.0 << 1 << QString()
-        << QStringList{"x -16383.00  y    100.00", "x      0.00  y      0.00",
-                       "x  16383.00  y    100.00"}
-        << QStringList{} << 24;
+    QTest::newRow("36x9, N=500") << 36.0 << 9.0 << 500 << "Linear Diam. \t41.37"
+                                 << QStringList {"x -18.00  y   9.00", "x -17.96  y   8.96",
+                                                 "x -17.93  y   8.93"}
+                                 << QStringList {"x  17.96  y   8.96", "x  18.00  y   9.00",
+                                                 "x  18.04  y   9.04"}
+                                 << 18;
+    QTest::newRow("32766x100, N=500") << 32766.0 << 100.0 << 500 << QString()
+                                      << QStringList {"x -16383.00  y    100.00"} << QStringList {} << 24;
+    QTest::newRow("32766x100, N=1") << 32766.0 << 100.0 << 1 << QString()
+                                    << QStringList {"x -16383.00  y    100.00", "x      0.00  y      0.00",
+                                                    "x  16383.00  y    100.00"}
+                                    << QStringList {} << 24;
 }
 
 void ListingTest::rows()
@@ -138,15 +139,12 @@ void ListingTest::rows()
     const std::vector<std::string> lines = splitLines(listing);
     QCOMPARE(lines.size(), static_cast<std::size_t>(c.SampleCount) + 5);
     QCOMPARE(q(lines[4]), QString());
-    if (!firstLine.isNull())
-        QCOMPARE(q(lines[0]), firstLine);
-    for (int k = 0; k < firstRows.size(); ++k)
-        QCOMPARE(q(lines[5 + k]), firstRows[k]);
+    if (!firstLine.isNull()) QCOMPARE(q(lines[0]), firstLine);
+    for (int k = 0; k < firstRows.size(); ++k) QCOMPARE(q(lines[5 + k]), firstRows[k]);
     for (int k = 0; k < lastRows.size(); ++k)
         QCOMPARE(q(lines[lines.size() - lastRows.size() + k]), lastRows[k]);
     if (rowLength > 0) {
-        for (std::size_t k = 5; k < lines.size(); ++k)
-            QCOMPARE(static_cast<int>(lines[k].size()), rowLength);
+        for (std::size_t k = 5; k < lines.size(); ++k) QCOMPARE(static_cast<int>(lines[k].size()), rowLength);
     }
     // No line other than the last ends the text; no bare CR or LF anywhere.
     for (const std::string& line : lines) {
@@ -160,14 +158,22 @@ void ListingTest::columnWidth_data()
     QTest::addColumn<QString>("diameter");
     QTest::addColumn<QString>("depth");
     QTest::addColumn<int>("width");
-    QTest::newRow("36 and 9") << "36" << "9" << 7;
-    QTest::newRow("blanks do not count") << "9" << "  9" << 6;
-    QTest::newRow("trailing blanks") << "12  " << "3 " << 7;
-    QTest::newRow("tabs are not blanks") << "12  " << "\t3\t" << 8;
-    QTest::newRow("depth longer") << "5" << "1000" << 9;
-    QTest::newRow("five digits") << "32766" << "100" << 10;
-    QTest::newRow("characters, not bytes") << "1\u066B5" << "7" << 8;
-    QTest::newRow("both empty") << "" << "" << 5;
+    QTest::newRow("36 and 9") << "36"
+                              << "9" << 7;
+    QTest::newRow("blanks do not count") << "9"
+                                         << "  9" << 6;
+    QTest::newRow("trailing blanks") << "12  "
+                                     << "3 " << 7;
+    QTest::newRow("tabs are not blanks") << "12  "
+                                         << "\t3\t" << 8;
+    QTest::newRow("depth longer") << "5"
+                                  << "1000" << 9;
+    QTest::newRow("five digits") << "32766"
+                                 << "100" << 10;
+    QTest::newRow("characters, not bytes") << "1\u066B5"
+                                           << "7" << 8;
+    QTest::newRow("both empty") << ""
+                                << "" << 5;
 }
 
 void ListingTest::columnWidth()
@@ -203,8 +209,7 @@ void ListingTest::tooNarrowField()
         QFAIL("no error");
     } catch (const RuntimeError& e) {
         QCOMPARE(e.number(), 5);
-        QCOMPARE(QString::fromStdString(e.description()),
-                 QString("Invalid procedure call or argument"));
+        QCOMPARE(QString::fromStdString(e.description()), QString("Invalid procedure call or argument"));
     }
     // A field exactly as wide as its text gets no blank.
     QCOMPARE(q(ListingRow(-18.0f, 9.0, 6, ".")), QString("\r\nx-18.00  y  9.00"));
@@ -220,10 +225,12 @@ void ListingTest::row_data()
     QTest::addColumn<QString>("sep");
     QTest::addColumn<QString>("text");
     // Each width is that of the longer number, so one less cannot hold it.
-    QTest::newRow("worked row") << -9.0f << 2.25 << 5 << "." << "\r\nx-9.00  y 2.25";
+    QTest::newRow("worked row") << -9.0f << 2.25 << 5 << "."
+                                << "\r\nx-9.00  y 2.25";
     QTest::newRow("tiny negative x has no sign") << -0.00000023841858f << 0.0 << 4 << "."
                                                  << "\r\nx0.00  y0.00";
-    QTest::newRow("comma") << -16383.0f << 100.0 << 9 << "," << "\r\nx-16383,00  y   100,00";
+    QTest::newRow("comma") << -16383.0f << 100.0 << 9 << ","
+                           << "\r\nx-16383,00  y   100,00";
     // Blanks are counted in characters: the separator of two bytes takes one place.
     QTest::newRow("multi-byte separator") << 12.5f << 0.125 << 5 << "\u066B"
                                           << "\r\nx12\u066B50  y 0\u066B13";

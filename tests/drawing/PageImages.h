@@ -15,61 +15,74 @@
 
 constexpr double kRenderDpi = 300;
 
-inline double PixelsFromMm(double mm) { return mm / 25.4 * kRenderDpi; }
-inline double MmFromPixels(double px) { return px * 25.4 / kRenderDpi; }
-
-// One grey image per page, in page order; empty when pdftoppm failed.
-inline std::vector<QImage> RenderPdf(const QString& pdf, const QString& workDir) {
-  const QString prefix = workDir + QStringLiteral("/page");
-  QProcess p;
-  p.start(QStringLiteral("pdftoppm"),
-          {QStringLiteral("-r"), QString::number(kRenderDpi), QStringLiteral("-gray"), pdf, prefix});
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
-  std::vector<QImage> pages;
-  const QStringList names = QDir(workDir).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
-  for (const auto& name : names) pages.push_back(QImage(workDir + QLatin1Char('/') + name));
-  return pages;
+inline double PixelsFromMm(double mm)
+{
+    return mm / 25.4 * kRenderDpi;
+}
+inline double MmFromPixels(double px)
+{
+    return px * 25.4 / kRenderDpi;
 }
 
-inline int Darkness(const QImage& image, int x, int y) { return 255 - qGray(image.pixel(x, y)); }
+// One grey image per page, in page order; empty when pdftoppm failed.
+inline std::vector<QImage> RenderPdf(const QString& pdf, const QString& workDir)
+{
+    const QString prefix = workDir + QStringLiteral("/page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kRenderDpi), QStringLiteral("-gray"), pdf, prefix});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    std::vector<QImage> pages;
+    const QStringList names =
+        QDir(workDir).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
+    for (const auto& name : names) pages.push_back(QImage(workDir + QLatin1Char('/') + name));
+    return pages;
+}
+
+inline int Darkness(const QImage& image, int x, int y)
+{
+    return 255 - qGray(image.pixel(x, y));
+}
 
 // Centres (in pixels, darkness-weighted) of the dark runs met along a row or a column
 // between two positions.
 inline std::vector<double> DarkRuns(const QImage& image, bool alongRow, int fixed, int from, int to,
-                                    int threshold = 80) {
-  std::vector<double> centres;
-  double weight = 0;
-  double moment = 0;
-  for (int i = from; i <= to; ++i) {
-    const bool inside = i >= 0 && i < (alongRow ? image.width() : image.height());
-    const int d = inside ? (alongRow ? Darkness(image, i, fixed) : Darkness(image, fixed, i)) : 0;
-    if (d >= threshold) {
-      weight += d;
-      moment += d * static_cast<double>(i);
-    } else if (weight > 0) {
-      centres.push_back(moment / weight);
-      weight = moment = 0;
+                                    int threshold = 80)
+{
+    std::vector<double> centres;
+    double weight = 0;
+    double moment = 0;
+    for (int i = from; i <= to; ++i) {
+        const bool inside = i >= 0 && i < (alongRow ? image.width() : image.height());
+        const int d = inside ? (alongRow ? Darkness(image, i, fixed) : Darkness(image, fixed, i)) : 0;
+        if (d >= threshold) {
+            weight += d;
+            moment += d * static_cast<double>(i);
+        } else if (weight > 0) {
+            centres.push_back(moment / weight);
+            weight = moment = 0;
+        }
     }
-  }
-  if (weight > 0) centres.push_back(moment / weight);
-  return centres;
+    if (weight > 0) centres.push_back(moment / weight);
+    return centres;
 }
 
 // Side lengths (mm) of the calibration square whose outline's left and bottom edges lie at
 // leftMm and bottomMm from the paper's top-left corner; nothing when no outline is found.
 struct SquareSides {
-  double width = 0;
-  double height = 0;
+    double width = 0;
+    double height = 0;
 };
 
 inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftMm, double bottomMm,
-                                                double sideMm) {
-  const int midY = static_cast<int>(PixelsFromMm(bottomMm - sideMm / 2));
-  const int midX = static_cast<int>(PixelsFromMm(leftMm + sideMm / 2));
-  const auto across = DarkRuns(page, true, midY, static_cast<int>(PixelsFromMm(leftMm - 3)),
-                               static_cast<int>(PixelsFromMm(leftMm + sideMm + 3)));
-  const auto down = DarkRuns(page, false, midX, static_cast<int>(PixelsFromMm(bottomMm - sideMm - 3)),
-                             static_cast<int>(PixelsFromMm(bottomMm + 3)));
-  if (across.size() != 2 || down.size() != 2) return std::nullopt;
-  return SquareSides{MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0])};
+                                                double sideMm)
+{
+    const int midY = static_cast<int>(PixelsFromMm(bottomMm - sideMm / 2));
+    const int midX = static_cast<int>(PixelsFromMm(leftMm + sideMm / 2));
+    const auto across = DarkRuns(page, true, midY, static_cast<int>(PixelsFromMm(leftMm - 3)),
+                                 static_cast<int>(PixelsFromMm(leftMm + sideMm + 3)));
+    const auto down = DarkRuns(page, false, midX, static_cast<int>(PixelsFromMm(bottomMm - sideMm - 3)),
+                               static_cast<int>(PixelsFromMm(bottomMm + 3)));
+    if (across.size() != 2 || down.size() != 2) return std::nullopt;
+    return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0])};
 }

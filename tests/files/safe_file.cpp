@@ -36,16 +36,14 @@ constexpr char kAttribute[] = "user.orvanta.note";
 QByteArray pattern(int size, char seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i % 23);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i % 23);
     return bytes;
 }
 
 bool writeRaw(const QByteArray& path, const QByteArray& bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool whole = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && whole;
 }
@@ -53,13 +51,11 @@ bool writeRaw(const QByteArray& path, const QByteArray& bytes)
 QByteArray readRaw(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<unreadable>");
+    if (fd < 0) return QByteArray("<unreadable>");
     QByteArray bytes;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<int>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<int>(got));
     ::close(fd);
     return bytes;
 }
@@ -72,9 +68,8 @@ QStringList entries(const QString& folder)
 
 qint64 freeBytes(const QByteArray& folder)
 {
-    struct statvfs room {};
-    if (::statvfs(folder.constData(), &room) != 0)
-        return -1;
+    struct statvfs room { };
+    if (::statvfs(folder.constData(), &room) != 0) return -1;
     return static_cast<qint64>(room.f_bavail) * static_cast<qint64>(room.f_frsize);
 }
 
@@ -86,8 +81,9 @@ struct Outcome {
 
 Outcome runWriter(const QByteArray& path, const QByteArray& bytes)
 {
-    const auto result = WriteFileSafely(std::string(path.constData(), static_cast<size_t>(path.size())),
-                                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const auto result =
+        WriteFileSafely(std::string(path.constData(), static_cast<size_t>(path.size())),
+                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     Outcome outcome;
     outcome.error = result.error;
     outcome.method = result.method;
@@ -107,8 +103,7 @@ struct ChildLimits {
 Outcome runWriterInChild(const ChildLimits& limits, const QByteArray& path, const QByteArray& bytes)
 {
     int channel[2];
-    if (::pipe(channel) != 0)
-        return {};
+    if (::pipe(channel) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
@@ -122,33 +117,30 @@ Outcome runWriterInChild(const ChildLimits& limits, const QByteArray& path, cons
             const rlimit lowered {limits.fileSize, limits.fileSize};
             ready = ready && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
         }
-        if (ready)
-            outcome = runWriter(path, bytes);
+        if (ready) outcome = runWriter(path, bytes);
         const bool sent = ::write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
         ::_exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
     Outcome outcome;
-    if (child < 0 || ::read(channel[0], &outcome, sizeof outcome) != sizeof outcome)
-        outcome = {};
+    if (child < 0 || ::read(channel[0], &outcome, sizeof outcome) != sizeof outcome) outcome = {};
     ::close(channel[0]);
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
+    if (child > 0) ::waitpid(child, nullptr, 0);
     return outcome;
 }
 
 // A small tmpfs for the full-disk and read-only-medium rows, unmounted however the row ends.
 class SmallMedium {
 public:
-    explicit SmallMedium(const QByteArray& folder) : m_folder(folder)
+    explicit SmallMedium(const QByteArray& folder)
+        : m_folder(folder)
     {
         m_mounted = ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0777") == 0;
         m_error = m_mounted ? 0 : errno;
     }
     ~SmallMedium()
     {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
+        if (m_mounted) ::umount2(m_folder.constData(), MNT_DETACH);
     }
     bool mounted() const { return m_mounted; }
     QByteArray whyNot() const
@@ -168,7 +160,10 @@ private:
 
 class UmaskScope {
 public:
-    explicit UmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+    explicit UmaskScope(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
     ~UmaskScope() { ::umask(m_old); }
 
 private:
@@ -225,11 +220,9 @@ void SafeFileTest::init()
     QVERIFY(::mkdir(m_folder.constData(), 0755) == 0);
 
     if (setup.startsWith(QLatin1String("nearly full")) || setup == QLatin1String("read-only medium")) {
-        if (!m_root)
-            QSKIP("mounting a small tmpfs needs root");
+        if (!m_root) QSKIP("mounting a small tmpfs needs root");
         m_medium = std::make_unique<SmallMedium>(m_folder);
-        if (!m_medium->mounted())
-            QSKIP(m_medium->whyNot().constData());
+        if (!m_medium->mounted()) QSKIP(m_medium->whyNot().constData());
     }
 }
 
@@ -259,8 +252,8 @@ void SafeFileTest::savesKeepingTheFile_data()
     QTest::newRow("new file") << "new" << false << WriteMethod::Created;
     QTest::newRow("new file through a dangling link") << "dangling link" << false << WriteMethod::Created;
     QTest::newRow("replaced by rename") << "plain" << false << WriteMethod::Replaced;
-    QTest::newRow("another user's file replaced by root") << "owned by other" << false
-                                                           << WriteMethod::Replaced;
+    QTest::newRow("another user's file replaced by root")
+        << "owned by other" << false << WriteMethod::Replaced;
     QTest::newRow("extended attribute kept") << "attribute" << false << WriteMethod::Replaced;
     QTest::newRow("written through a link") << "link" << false << WriteMethod::Replaced;
     QTest::newRow("hard link") << "hard link" << false << WriteMethod::InPlace;
@@ -269,8 +262,8 @@ void SafeFileTest::savesKeepingTheFile_data()
     QTest::newRow("group cannot be kept") << "group root" << true << WriteMethod::InPlace;
     QTest::newRow("sticky folder, another user's file") << "sticky" << true << WriteMethod::InPlace;
     QTest::newRow("nearly full disk, fits in place") << "nearly full" << false << WriteMethod::InPlace;
-    QTest::newRow("nearly full disk, old file smaller") << "nearly full, grows" << false
-                                                        << WriteMethod::InPlace;
+    QTest::newRow("nearly full disk, old file smaller")
+        << "nearly full, grows" << false << WriteMethod::InPlace;
 }
 
 void SafeFileTest::savesKeepingTheFile()
@@ -283,7 +276,6 @@ void SafeFileTest::savesKeepingTheFile()
     const QByteArray path = folder + "/dish.txt";
     const QByteArray sibling = folder + "/other.txt";
 
-
     const bool grows = setup == QLatin1String("nearly full, grows");
     const QByteArray oldBytes = pattern(grows ? 22000 : 30000, 'a');
     const QByteArray newBytes = pattern(26149, 'A');
@@ -294,12 +286,9 @@ void SafeFileTest::savesKeepingTheFile()
     }
     if (setup != QLatin1String("new") && setup != QLatin1String("dangling link"))
         QVERIFY(writeRaw(realFile, oldBytes));
-    if (setup == QLatin1String("plain"))
-        QVERIFY(::chmod(path.constData(), 0604) == 0);
-    if (setup == QLatin1String("hard link"))
-        QVERIFY(::link(path.constData(), sibling.constData()) == 0);
-    if (setup == QLatin1String("attribute")
-        && ::setxattr(path.constData(), kAttribute, "kept", 4, 0) != 0)
+    if (setup == QLatin1String("plain")) QVERIFY(::chmod(path.constData(), 0604) == 0);
+    if (setup == QLatin1String("hard link")) QVERIFY(::link(path.constData(), sibling.constData()) == 0);
+    if (setup == QLatin1String("attribute") && ::setxattr(path.constData(), kAttribute, "kept", 4, 0) != 0)
         QSKIP("this file system keeps no user attributes");
     if (setup == QLatin1String("owned by other"))
         QVERIFY(::chown(path.constData(), m_otherUid, m_otherGid) == 0);
@@ -314,12 +303,10 @@ void SafeFileTest::savesKeepingTheFile()
         QVERIFY(::chmod(path.constData(), 0664) == 0);
         QVERIFY(::chmod(folder.constData(), 0777) == 0);
     }
-    if (m_medium)
-        leaveRoom();
-    if (QTest::currentTestFailed())
-        return;
+    if (m_medium) leaveRoom();
+    if (QTest::currentTestFailed()) return;
 
-    struct stat before {};
+    struct stat before { };
     const bool existed = ::stat(realFile.constData(), &before) == 0;
     const QStringList entriesBefore = entries(QFile::decodeName(folder));
 
@@ -341,11 +328,11 @@ void SafeFileTest::savesKeepingTheFile()
     }
     QCOMPARE(entries(QFile::decodeName(folder)), expectedEntries);  // no temporary file left
 
-    struct stat after {};
+    struct stat after { };
     QVERIFY(::stat(realFile.constData(), &after) == 0);
     QVERIFY(S_ISREG(after.st_mode));
     if (setup.contains(QLatin1String("link")) && setup != QLatin1String("hard link")) {
-        struct stat link {};
+        struct stat link { };
         QVERIFY(::lstat(path.constData(), &link) == 0);
         QVERIFY2(S_ISLNK(link.st_mode), "the link was replaced by a file");
     }
@@ -358,8 +345,7 @@ void SafeFileTest::savesKeepingTheFile()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_nlink, before.st_nlink);
     QCOMPARE(after.st_ino == before.st_ino, method == WriteMethod::InPlace);
-    if (setup == QLatin1String("hard link"))
-        QCOMPARE(readRaw(sibling), newBytes);
+    if (setup == QLatin1String("hard link")) QCOMPARE(readRaw(sibling), newBytes);
     if (setup == QLatin1String("attribute")) {
         char value[16] = {};
         QCOMPARE(::getxattr(path.constData(), kAttribute, value, sizeof value), ssize_t(4));
@@ -383,18 +369,15 @@ void SafeFileTest::refusalsKeepTheOldFile_data()
     QTest::newRow("link loop") << "loop" << QByteArray("loop") << false << ELOOP;
     QTest::newRow("NUL in the path") << "" << QByteArray("dish.txt\0x", 10) << false << EINVAL;
     QTest::newRow("read-only file") << "read-only file" << QByteArray("dish.txt") << true << EACCES;
-    QTest::newRow("read-only folder, new file") << "locked folder" << QByteArray("new.txt") << true
-                                                << EACCES;
-    QTest::newRow("read-only file in a read-only folder") << "locked all" << QByteArray("dish.txt")
-                                                          << true << EACCES;
-    QTest::newRow("nearly full disk, no room even in place") << "nearly full" << QByteArray("dish.txt")
-                                                             << false << ENOSPC;
-    QTest::newRow("nearly full disk, new file") << "nearly full" << QByteArray("new.txt") << false
-                                                << ENOSPC;
-    QTest::newRow("in place, past the file-size limit") << "size limit" << QByteArray("dish.txt")
-                                                       << false << EFBIG;
-    QTest::newRow("read-only medium") << "read-only medium" << QByteArray("dish.txt") << false
-                                      << EROFS;
+    QTest::newRow("read-only folder, new file") << "locked folder" << QByteArray("new.txt") << true << EACCES;
+    QTest::newRow("read-only file in a read-only folder")
+        << "locked all" << QByteArray("dish.txt") << true << EACCES;
+    QTest::newRow("nearly full disk, no room even in place")
+        << "nearly full" << QByteArray("dish.txt") << false << ENOSPC;
+    QTest::newRow("nearly full disk, new file") << "nearly full" << QByteArray("new.txt") << false << ENOSPC;
+    QTest::newRow("in place, past the file-size limit")
+        << "size limit" << QByteArray("dish.txt") << false << EFBIG;
+    QTest::newRow("read-only medium") << "read-only medium" << QByteArray("dish.txt") << false << EROFS;
 }
 
 void SafeFileTest::refusalsKeepTheOldFile()
@@ -407,18 +390,14 @@ void SafeFileTest::refusalsKeepTheOldFile()
     const QByteArray folder = m_folder;
     const QByteArray oldPath = folder + "/dish.txt";
 
-
     const QByteArray oldBytes = pattern(30000, 'a');
     QVERIFY(writeRaw(oldPath, oldBytes));
     // Larger than the old file and the room left together, or than the size limit.
     const bool large = setup == QLatin1String("nearly full") || setup == QLatin1String("size limit");
     const QByteArray newBytes = pattern(large ? 60000 : 26149, 'A');
-    if (setup == QLatin1String("folder"))
-        QVERIFY(::mkdir(folder + "/sub", 0755) == 0);
-    if (setup == QLatin1String("fifo"))
-        QVERIFY(::mkfifo(folder + "/pipe", 0666) == 0);
-    if (setup == QLatin1String("loop"))
-        QVERIFY(::symlink("loop", folder + "/loop") == 0);
+    if (setup == QLatin1String("folder")) QVERIFY(::mkdir(folder + "/sub", 0755) == 0);
+    if (setup == QLatin1String("fifo")) QVERIFY(::mkfifo(folder + "/pipe", 0666) == 0);
+    if (setup == QLatin1String("loop")) QVERIFY(::symlink("loop", folder + "/loop") == 0);
     if (setup == QLatin1String("read-only file")) {
         QVERIFY(::chown(oldPath.constData(), m_otherUid, m_otherGid) == 0);
         QVERIFY(::chmod(oldPath.constData(), 0444) == 0);
@@ -426,20 +405,15 @@ void SafeFileTest::refusalsKeepTheOldFile()
     }
     if (setup == QLatin1String("size limit"))  // a second link makes it a rewrite in place
         QVERIFY(::link(oldPath.constData(), folder + "/other.txt") == 0);
-    if (setup == QLatin1String("locked all"))
-        QVERIFY(::chmod(oldPath.constData(), 0444) == 0);
-    if (setup == QLatin1String("nearly full"))
-        leaveRoom();
-    if (QTest::currentTestFailed())
-        return;
-    if (setup == QLatin1String("read-only medium"))
-        QVERIFY(m_medium->makeReadOnly());
+    if (setup == QLatin1String("locked all")) QVERIFY(::chmod(oldPath.constData(), 0444) == 0);
+    if (setup == QLatin1String("nearly full")) leaveRoom();
+    if (QTest::currentTestFailed()) return;
+    if (setup == QLatin1String("read-only medium")) QVERIFY(m_medium->makeReadOnly());
 
     const QStringList entriesBefore = entries(QFile::decodeName(folder));
     const QByteArray path = folder + "/" + name;
     ChildLimits limits {asOtherUser, m_otherUid, m_otherGid};
-    if (setup == QLatin1String("size limit"))
-        limits.fileSize = 40000;
+    if (setup == QLatin1String("size limit")) limits.fileSize = 40000;
     const Outcome outcome = asOtherUser || setup == QLatin1String("size limit")
                                 ? runWriterInChild(limits, path, newBytes)
                                 : runWriter(path, newBytes);

@@ -13,7 +13,7 @@ using orvanta::RegressionObject;
 using orvanta::RuntimeError;
 
 // QCOMPARE on doubles is fuzzy; these checks need the exact value.
-#define COMPARE_EXACT(actual, expected) \
+#define COMPARE_EXACT(actual, expected)                                                                      \
     QCOMPARE(QString::number(double(actual), 'g', 17), QString::number(double(expected), 'g', 17))
 
 namespace {
@@ -54,8 +54,7 @@ void RegressionTest::newObjectIsEmpty()
     RegressionObject r;
     QCOMPARE(r.Degree(), 2);
     QCOMPARE(r.XYCount(), 0);
-    for (int e : {0, 1, 2, -1, 25, 1000})
-        QCOMPARE(r.Coeff(e), 0.0);
+    for (int e : {0, 1, 2, -1, 25, 1000}) QCOMPARE(r.Coeff(e), 0.0);
     QCOMPARE(r.RegVal(0.0), 0.0);
     QCOMPARE(r.RegVal(-7.5), 0.0);
 }
@@ -67,21 +66,20 @@ void RegressionTest::fit_data()
     QTest::addColumn<std::vector<double>>("coefficients");  // c0, c1, ...; 0 beyond
 
     QTest::newRow("degree 0 is the mean")
-        << 0 << std::vector<Point>{{1, 2}, {5, 4}, {-3, 9}} << std::vector<double>{5.0};
+        << 0 << std::vector<Point> {{1, 2}, {5, 4}, {-3, 9}} << std::vector<double> {5.0};
     QTest::newRow("degree 1, least-squares line")
-        << 1 << std::vector<Point>{{0, 0}, {1, 1}, {2, 1}} << std::vector<double>{1.0 / 6, 0.5};
+        << 1 << std::vector<Point> {{0, 0}, {1, 1}, {2, 1}} << std::vector<double> {1.0 / 6, 0.5};
     QTest::newRow("degree 3, three points give the parabola")
-        << 3 << std::vector<Point>{{-1, 1}, {0, 0}, {1, 1}} << std::vector<double>{0, 0, 1};
+        << 3 << std::vector<Point> {{-1, 1}, {0, 0}, {1, 1}} << std::vector<double> {0, 0, 1};
     QTest::newRow("degree 4, two points give the line")
-        << 4 << std::vector<Point>{{1, 3}, {3, 7}} << std::vector<double>{1, 2};
+        << 4 << std::vector<Point> {{1, 3}, {3, 7}} << std::vector<double> {1, 2};
     QTest::newRow("degree 2, exact cubic data, more points")
-        << 2 << std::vector<Point>{{0, 1}, {1, 6}, {2, 17}, {3, 34}, {-1, 2}}
-        << std::vector<double>{1, 2, 3};
+        << 2 << std::vector<Point> {{0, 1}, {1, 6}, {2, 17}, {3, 34}, {-1, 2}}
+        << std::vector<double> {1, 2, 3};
     QTest::newRow("degree 25 accepted, three points")
-        << 25 << std::vector<Point>{{0, 1}, {1, 3}, {2, 9}} << std::vector<double>{1, 0, 2};
+        << 25 << std::vector<Point> {{0, 1}, {1, 3}, {2, 9}} << std::vector<double> {1, 0, 2};
     QTest::newRow("degree 3, four points, cubic")
-        << 3 << std::vector<Point>{{-2, -8}, {-1, -1}, {1, 1}, {2, 8}}
-        << std::vector<double>{0, 0, 0, 1};
+        << 3 << std::vector<Point> {{-2, -8}, {-1, -1}, {1, 1}, {2, 8}} << std::vector<double> {0, 0, 0, 1};
 }
 
 void RegressionTest::fit()
@@ -93,14 +91,14 @@ void RegressionTest::fit()
     RegressionObject r;
     r.setDegree(degree);
     QCOMPARE(r.Degree(), degree);
-    for (const Point& p : points)
-        r.XYAdd(p.x, p.y);
+    for (const Point& p : points) r.XYAdd(p.x, p.y);
     QCOMPARE(r.XYCount(), static_cast<int>(points.size()));
 
     const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(b)); };
     for (int k = 0; k <= 26; ++k) {
         const double expected = k < static_cast<int>(coefficients.size()) ? coefficients[k] : 0.0;
-        QVERIFY2(near(r.Coeff(k), expected), qPrintable(QString("Coeff(%1) = %2").arg(k).arg(r.Coeff(k), 0, 'g', 17)));
+        QVERIFY2(near(r.Coeff(k), expected),
+                 qPrintable(QString("Coeff(%1) = %2").arg(k).arg(r.Coeff(k), 0, 'g', 17)));
         QCOMPARE(r.Coeff(-k), r.Coeff(k));
     }
     for (double x : {-3.0, 0.0, 0.5, 4.0}) {
@@ -137,12 +135,10 @@ void RegressionTest::invalidDegree_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("26") << 26 << "26 is an invalid property value! Use 0<= Degree <= 25";
     QTest::newRow("-1") << -1 << "-1 is an invalid property value! Use 0<= Degree <= 25";
-    QTest::newRow("most negative")
-        << std::numeric_limits<int>::min()
-        << "-2147483648 is an invalid property value! Use 0<= Degree <= 25";
-    QTest::newRow("most positive")
-        << std::numeric_limits<int>::max()
-        << "2147483647 is an invalid property value! Use 0<= Degree <= 25";
+    QTest::newRow("most negative") << std::numeric_limits<int>::min()
+                                   << "-2147483648 is an invalid property value! Use 0<= Degree <= 25";
+    QTest::newRow("most positive") << std::numeric_limits<int>::max()
+                                   << "2147483647 is an invalid property value! Use 0<= Degree <= 25";
 }
 
 void RegressionTest::invalidDegree()

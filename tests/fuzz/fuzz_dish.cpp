@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "build/BuildSettings.h"
-#include "build/BuildTables.h"
-#include "build/TableFormat.h"
-#include "build/TableView.h"
-#include "BuildTool.h"
+#include "tables/BuildSettings.h"
+#include "tables/BuildTables.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+#include "tools/build/BuildTool.h"
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
@@ -25,14 +25,13 @@
 #include "dish/NumberFormat.h"
 #include "dish/ResultMessages.h"
 #include "fit/RuntimeError.h"
-#include "ListingTool.h"
+#include "tools/listing/ListingTool.h"
 
 namespace {
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -41,8 +40,7 @@ std::vector<std::string_view> splitLines(std::string_view text)
     for (;;) {
         const std::size_t end = text.find("\r\n");
         lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            return lines;
+        if (end == std::string_view::npos) return lines;
         text.remove_prefix(end + 2);
     }
 }
@@ -91,9 +89,9 @@ void checkMessages(const orvanta::DishCalculation& calc, int segments, std::stri
     const std::vector<std::string_view> lines = splitLines(coefficients);
     check(lines.size() == 13);
     check(lines[6] == "\ta: " + orvanta::FormatGeneral(a, sep));
-    check(lines[12] == "\ty = " + orvanta::FormatGeneral(a, sep) + "(x^2) + " +
-                           orvanta::FormatGeneral(b, sep) + "(x) + " +
-                           orvanta::FormatGeneral(c, sep));
+    check(lines[12]
+          == "\ty = " + orvanta::FormatGeneral(a, sep) + "(x^2) + " + orvanta::FormatGeneral(b, sep)
+                 + "(x) + " + orvanta::FormatGeneral(c, sep));
     // 15 significant digits read back within their rounding.
     const double readA = readField(orvanta::FormatGeneral(a, sep), sep);
     check(std::fabs(readA - a) <= 5e-15 * std::fabs(a));
@@ -112,15 +110,14 @@ void fuzzDish(const std::uint8_t* data, std::size_t size)
 {
     // 2 bytes N, 1 byte separator choice, then diameter and depth texts split at the first
     // 0 byte.
-    if (size < 3)
-        return;
+    if (size < 3) return;
     const int segments = 1 + ((data[0] << 8 | data[1]) % 500);
     const std::string_view sep = (data[2] & 1) ? "," : ".";
     const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
     const std::size_t split = rest.find('\0');
     const std::string_view diameterText = rest.substr(0, split);
     const std::string_view depthText =
-        split == std::string_view::npos ? std::string_view{} : rest.substr(split + 1);
+        split == std::string_view::npos ? std::string_view {} : rest.substr(split + 1);
 
     const bool numbers = orvanta::IsNumber(diameterText, sep) && orvanta::IsNumber(depthText, sep);
     orvanta::DimensionInput in;
@@ -151,8 +148,7 @@ void fuzzDish(const std::uint8_t* data, std::size_t size)
     bool tooNarrow = false;
     orvanta::SampleCurve(calc, [&](float x, double y) {
         try {
-            if (!tooNarrow)
-                writer.addRow(x, y);
+            if (!tooNarrow) writer.addRow(x, y);
         } catch (const orvanta::RuntimeError& e) {
             check(e.number() == orvanta::err::InvalidProcedureCall);
             tooNarrow = true;
@@ -186,17 +182,16 @@ void fuzzDish(const std::uint8_t* data, std::size_t size)
 bool finite(std::initializer_list<double> values)
 {
     for (double v : values)
-        if (!std::isfinite(v))
-            return false;
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
 void fuzzTables(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 16)
-        return;
+    if (size < 16) return;
     const auto u16 = [&](std::size_t i) { return data[i] << 8 | data[i + 1]; };
-    using namespace orvanta::build;
+    using namespace orvanta::tables;
+    using namespace orvanta::sheets;
     BuildSettings s;
     s.diameter = 1 + u16(0) % 32766;
     s.depth = 1 + u16(2) % 32766;
@@ -213,9 +208,8 @@ void fuzzTables(const std::uint8_t* data, std::size_t size)
     check(!CheckSettings(s));
 
     const DishProperties p = ComputeProperties(s);
-    check(finite({p.focalLength, p.fOverD, p.rimAngleDeg, p.apertureArea, p.surfaceArea,
-                  p.ribArcLength, p.volume, p.focusToRim, p.powerW, p.spotParaxial, p.spotBall,
-                  p.concentrationBall}));
+    check(finite({p.focalLength, p.fOverD, p.rimAngleDeg, p.apertureArea, p.surfaceArea, p.ribArcLength,
+                  p.volume, p.focusToRim, p.powerW, p.spotParaxial, p.spotBall, p.concentrationBall}));
     check(p.rimAngleDeg > 0 && p.rimAngleDeg < 180);
     check(p.surfaceArea >= p.apertureArea * (1 - 1e-12));
     check(p.ribArcLength >= s.radius() * (1 - 1e-12));
@@ -269,8 +263,7 @@ void fuzzTables(const std::uint8_t* data, std::size_t size)
     const Table table = MakeTable(kTableKinds[data[5] % kTableKinds.size()], s);
     const std::string csv = FormatCsv(table);
     std::size_t lines = 0;
-    for (std::size_t i = 0; (i = csv.find("\r\n", i)) != std::string::npos; i += 2)
-        ++lines;
+    for (std::size_t i = 0; (i = csv.find("\r\n", i)) != std::string::npos; i += 2) ++lines;
     check(lines == table.rowCount() + 1);
     const std::string json = FormatJson(table, s);
     check(json.find("nan") == std::string::npos && json.find("inf") == std::string::npos);
@@ -303,8 +296,7 @@ void checkToolRun(int code, const std::string& out, const std::string& err, bool
         return;
     }
     check(out.empty() && !err.empty() && err.back() == '\n');
-    if (oneLine)
-        check(err.find('\n') == err.size() - 1);
+    if (oneLine) check(err.find('\n') == err.size() - 1);
 }
 
 void fuzzListingTool(const std::uint8_t* data, std::size_t size)
@@ -324,11 +316,10 @@ void fuzzBuildTool(const std::uint8_t* data, std::size_t size)
     std::vector<std::string> args = splitArgs(data, size);
     // Keep the runs short: the largest tables take long to format, not to check.
     for (const std::string& a : args)
-        if (a.find("stations") != std::string::npos)
-            return;
+        if (a.find("stations") != std::string::npos) return;
     std::ostringstream out;
     std::ostringstream err;
-    const int code = orvanta::build::RunBuildTool(args, ",", out, err);
+    const int code = orvanta::tools::RunBuildTool(args, ",", out, err);
     checkToolRun(code, out.str(), err.str(), true);
 }
 
@@ -336,13 +327,20 @@ void fuzzBuildTool(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     switch (data[0] % 4) {
-    case 0: fuzzDish(data + 1, size - 1); break;
-    case 1: fuzzTables(data + 1, size - 1); break;
-    case 2: fuzzListingTool(data + 1, size - 1); break;
-    case 3: fuzzBuildTool(data + 1, size - 1); break;
+    case 0:
+        fuzzDish(data + 1, size - 1);
+        break;
+    case 1:
+        fuzzTables(data + 1, size - 1);
+        break;
+    case 2:
+        fuzzListingTool(data + 1, size - 1);
+        break;
+    case 3:
+        fuzzBuildTool(data + 1, size - 1);
+        break;
     }
     return 0;
 }

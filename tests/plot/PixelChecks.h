@@ -20,8 +20,8 @@ inline QImage grabImage(DrawingSurface& surface)
 
 inline int colourDistance(QColor a, QColor b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                     std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // True when some pixel within `radius` of p is within `tolerance` of the colour in every
@@ -32,10 +32,8 @@ inline bool hasColourNear(const QImage& image, QPointF p, QColor colour, int tol
     const int cy = static_cast<int>(std::lround(p.y()));
     for (int y = cy - radius; y <= cy + radius; ++y) {
         for (int x = cx - radius; x <= cx + radius; ++x) {
-            if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-                continue;
-            if (colourDistance(image.pixelColor(x, y), colour) <= tolerance)
-                return true;
+            if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+            if (colourDistance(image.pixelColor(x, y), colour) <= tolerance) return true;
         }
     }
     return false;
@@ -64,8 +62,14 @@ bool hasPixelNear(const QImage& image, QPointF p, Test test, int radius = 1)
 }
 
 // A blend of dark blue 0xC00000 with white, or dark blue itself.
-inline bool darkBluish(QColor c) { return c.red() == c.green() && c.blue() >= c.red() + 40 && c.red() < 200; }
+inline bool darkBluish(QColor c)
+{
+    return c.red() == c.green() && c.blue() >= c.red() + 40 && c.red() < 200;
+}
 // A blend of red 0x0000FF with white.
-inline bool reddish(QColor c) { return c.green() == c.blue() && c.red() >= c.green() + 40; }
+inline bool reddish(QColor c)
+{
+    return c.green() == c.blue() && c.red() >= c.green() + 40;
+}
 
 }  // namespace orvanta::test

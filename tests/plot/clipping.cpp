@@ -9,7 +9,7 @@ using orvanta::ClipRect;
 
 namespace {
 
-constexpr ClipRect kArea{0.0, 0.0, 100.0, 50.0};
+constexpr ClipRect kArea {0.0, 0.0, 100.0, 50.0};
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -53,8 +53,7 @@ void ClippingTest::segment()
     QFETCH(QLineF, out);
     double x0 = in.x1(), y0 = in.y1(), x1 = in.x2(), y1 = in.y2();
     QCOMPARE(orvanta::clipSegment(x0, y0, x1, y1, kArea), visible);
-    if (!visible)
-        return;
+    if (!visible) return;
     QCOMPARE(QLineF(x0, y0, x1, y1), out);
 }
 

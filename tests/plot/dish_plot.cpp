@@ -12,8 +12,8 @@
 
 using namespace orvanta;
 using orvanta::test::colourDistance;
-using orvanta::test::grabImage;
 using orvanta::test::darkBluish;
+using orvanta::test::grabImage;
 using orvanta::test::hasPixelNear;
 using orvanta::test::pixelAt;
 using orvanta::test::reddish;
@@ -22,7 +22,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kDarkBlue(0, 0, 192);
-
 
 }  // namespace
 
@@ -40,8 +39,7 @@ private:
         s->setBackColor(0x80000009u);
         m_background = colourFromCode(0x80000009u, s->palette());
         s->show();
-        if (!QTest::qWaitForWindowExposed(s.get()))
-            qWarning("surface not exposed");
+        if (!QTest::qWaitForWindowExposed(s.get())) qWarning("surface not exposed");
         return s;
     }
 
@@ -83,13 +81,12 @@ private slots:
 
         // Nothing of the old picture is left.
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                QVERIFY(image.pixelColor(x, y) != QColor(Qt::green));
+            for (int x = 0; x < image.width(); ++x) QVERIFY(image.pixelColor(x, y) != QColor(Qt::green));
 
-        QCOMPARE(pixelAt(image, at(0, 9)), kRed);                     // focal point, 8 px across
+        QCOMPARE(pixelAt(image, at(0, 9)), kRed);  // focal point, 8 px across
         QCOMPARE(pixelAt(image, at(0, 9) + QPointF(0, 2)), kRed);
         QVERIFY(isBackground(pixelAt(image, at(0, 9) + QPointF(7, 0))));
-        for (double y : {1.5, 4.5, 7.0})                               // axis line
+        for (double y : {1.5, 4.5, 7.0})  // axis line
             QVERIFY2(reddish(pixelAt(image, at(0, y))), qPrintable(QString::number(y)));
         QVERIFY(isBackground(pixelAt(image, at(0, 4.5) + QPointF(3, 0))));
         for (const QPointF& p : {QPointF(-18, 9), QPointF(0, 0), QPointF(18, 9)}) {  // fit points
@@ -115,10 +112,10 @@ private slots:
         int elsewhere = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                if (!reddish(image.pixelColor(x, y)))
-                    continue;
+                if (!reddish(image.pixelColor(x, y))) continue;
                 const bool nearAxis = std::abs(x - at(0, 0).x()) <= 5 && y >= at(0, 9).y() - 6;
-                if (x >= anchor.x() - 1 && x <= anchor.x() + 40 && y >= anchor.y() - 1 && y <= anchor.y() + 18)
+                if (x >= anchor.x() - 1 && x <= anchor.x() + 40 && y >= anchor.y() - 1
+                    && y <= anchor.y() + 18)
                     ++text;
                 else if (!nearAxis)
                     ++elsewhere;
@@ -172,16 +169,14 @@ private slots:
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (isBackground(c))
-                    continue;
-                const bool dish = x >= rimLeft.x() - 5 && x <= rimRight.x() + 5 && y >= rimLeft.y() - 5 &&
-                                  y <= vertex.y() + 5;
+                if (isBackground(c)) continue;
+                const bool dish = x >= rimLeft.x() - 5 && x <= rimRight.x() + 5 && y >= rimLeft.y() - 5
+                                  && y <= vertex.y() + 5;
                 const bool axis = std::abs(x - vertex.x()) <= 5 && y <= vertex.y() + 5;
-                const bool text = x >= textAnchor.x() - 1 && x <= textAnchor.x() + 60 &&
-                                  y >= textAnchor.y() - 1 && y <= textAnchor.y() + 18;
+                const bool text = x >= textAnchor.x() - 1 && x <= textAnchor.x() + 60
+                                  && y >= textAnchor.y() - 1 && y <= textAnchor.y() + 18;
                 QVERIFY2(dish || axis || text, qPrintable(QString("stray pixel at %1, %2").arg(x).arg(y)));
-                if (!dish && !text)
-                    QVERIFY(reddish(c));
+                if (!dish && !text) QVERIFY(reddish(c));
             }
         }
     }

@@ -48,8 +48,7 @@ int countColour(const QImage& image, QColor colour, int tolerance = 0)
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (orvanta::test::colourDistance(image.pixelColor(x, y), colour) <= tolerance)
-                ++n;
+            if (orvanta::test::colourDistance(image.pixelColor(x, y), colour) <= tolerance) ++n;
     return n;
 }
 
@@ -66,8 +65,7 @@ private:
         s->resize(200, 100);
         s->setBackColor(0xFFFFFFu);
         s->show();
-        if (!QTest::qWaitForWindowExposed(s.get()))
-            qWarning("surface not exposed");
+        if (!QTest::qWaitForWindowExposed(s.get())) qWarning("surface not exposed");
         return s;
     }
 
@@ -89,11 +87,16 @@ private slots:
         QTest::addColumn<QPointF>("user");
         QTest::addColumn<QPoint>("pixel");
         QTest::addColumn<float>("scaleHeight");
-        QTest::newRow("one unit per pixel") << QRectF(QPointF(0, 0), QPointF(200, 100)) << QPointF(50, 25) << QPoint(50, 25) << 100.0f;
-        QTest::newRow("y upward") << QRectF(QPointF(-10, 10), QPointF(10, -10)) << QPointF(5, -5) << QPoint(150, 75) << -20.0f;
-        QTest::newRow("y upward, origin") << QRectF(QPointF(-10, 10), QPointF(10, -10)) << QPointF(0, 0) << QPoint(100, 50) << -20.0f;
-        QTest::newRow("unequal units") << QRectF(QPointF(0, 1000), QPointF(2, 0)) << QPointF(0.5, 250) << QPoint(50, 75) << -1000.0f;
-        QTest::newRow("mirrored x") << QRectF(QPointF(100, 0), QPointF(0, 50)) << QPointF(25, 10) << QPoint(150, 20) << 50.0f;
+        QTest::newRow("one unit per pixel")
+            << QRectF(QPointF(0, 0), QPointF(200, 100)) << QPointF(50, 25) << QPoint(50, 25) << 100.0f;
+        QTest::newRow("y upward") << QRectF(QPointF(-10, 10), QPointF(10, -10)) << QPointF(5, -5)
+                                  << QPoint(150, 75) << -20.0f;
+        QTest::newRow("y upward, origin")
+            << QRectF(QPointF(-10, 10), QPointF(10, -10)) << QPointF(0, 0) << QPoint(100, 50) << -20.0f;
+        QTest::newRow("unequal units")
+            << QRectF(QPointF(0, 1000), QPointF(2, 0)) << QPointF(0.5, 250) << QPoint(50, 75) << -1000.0f;
+        QTest::newRow("mirrored x") << QRectF(QPointF(100, 0), QPointF(0, 50)) << QPointF(25, 10)
+                                    << QPoint(150, 20) << 50.0f;
     }
 
     void scaleMapsToPixels()
@@ -233,20 +236,19 @@ private slots:
                 QVERIFY2(hasColourNear(image, QPointF(x, x), kRed, 140), qPrintable(QString::number(x)));
             for (int y = 0; y < 100; ++y)
                 for (int x = 0; x < 200; ++x)
-                    if (std::abs(x - y) > 2)
-                        QCOMPARE(image.pixelColor(x, y), kWhite);
+                    if (std::abs(x - y) > 2) QCOMPARE(image.pixelColor(x, y), kWhite);
         }
-        if (onLine.x() >= 0)
-            QCOMPARE(image.pixelColor(onLine), kRed);
+        if (onLine.x() >= 0) QCOMPARE(image.pixelColor(onLine), kRed);
     }
 
     void polylineDrawsItsLines_data()
     {
         QTest::addColumn<QPolygonF>("points");  // from (10, 10)
-        QTest::addColumn<int>("records");       // drawing records the polyline became
+        QTest::addColumn<int>("records");  // drawing records the polyline became
         QTest::newRow("a curve inside") << QPolygonF({{40, 60}, {80, 80}, {120, 70}, {190, 20}}) << 1;
         // The two cut ends meet on the edge, so the run goes on.
-        QTest::newRow("out to far away and back") << QPolygonF({{60, 50}, {1e9, 50}, {150, 50}, {180, 90}}) << 1;
+        QTest::newRow("out to far away and back")
+            << QPolygonF({{60, 50}, {1e9, 50}, {150, 50}, {180, 90}}) << 1;
         QTest::newRow("out, along outside, in elsewhere")
             << QPolygonF({{60, 50}, {300, 50}, {300, 90}, {150, 90}}) << 2;
         // Off pixel centres, a horizontal piece is moved onto them and stands apart.
@@ -266,8 +268,7 @@ private slots:
             s->setCurrentX(10);
             s->setCurrentY(10);
         }
-        for (const QPointF& p : points)
-            lines->LineTo(float(p.x()), float(p.y()), 0xC00000);
+        for (const QPointF& p : points) lines->LineTo(float(p.x()), float(p.y()), 0xC00000);
         polyline->PolylineTo(std::vector<QPointF>(points.begin(), points.end()), 0xC00000);
 
         QCOMPARE(polyline->transientCount(), records);
@@ -329,12 +330,11 @@ private slots:
         int outside = 0;
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 200; ++x) {
-                if (image.pixelColor(x, y) == kWhite)
-                    continue;
+                if (image.pixelColor(x, y) == kWhite) continue;
                 const QColor c = image.pixelColor(x, y);
                 QVERIFY(c.red() > c.green() && c.red() > c.blue());
-                if (x >= 40 && y >= 30 && x < 40 + metrics.horizontalAdvance("X: -5.00") + 1 &&
-                    y < 30 + metrics.height())
+                if (x >= 40 && y >= 30 && x < 40 + metrics.horizontalAdvance("X: -5.00") + 1
+                    && y < 30 + metrics.height())
                     ++inside;
                 else
                     ++outside;

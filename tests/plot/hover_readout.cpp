@@ -18,8 +18,14 @@ using orvanta::test::hasPixelNear;
 namespace {
 
 // A blend of the mark colour 0xFF4400 with white: blue full, green above red.
-bool markish(QColor c) { return c.blue() == 255 && c.green() > c.red() + 20 && c.red() < 200; }
-bool blackish(QColor c) { return c.red() == c.green() && c.green() == c.blue() && c.red() < 160; }
+bool markish(QColor c)
+{
+    return c.blue() == 255 && c.green() > c.red() + 20 && c.red() < 200;
+}
+bool blackish(QColor c)
+{
+    return c.red() == c.green() && c.green() == c.blue() && c.red() < 160;
+}
 
 }  // namespace
 
@@ -35,8 +41,7 @@ private:
     {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += test(image.pixelColor(x, y)) ? 1 : 0;
+            for (int x = 0; x < image.width(); ++x) n += test(image.pixelColor(x, y)) ? 1 : 0;
         return n;
     }
 
@@ -142,8 +147,7 @@ private slots:
         int text = 0;
         for (int ty = 0; ty < image.height(); ++ty) {
             for (int tx = 0; tx < image.width(); ++tx) {
-                if (!blackish(image.pixelColor(tx, ty)))
-                    continue;
+                if (!blackish(image.pixelColor(tx, ty))) continue;
                 QVERIFY(tx >= anchor.x() - 1 && ty >= anchor.y() - 1);
                 ++text;
             }
@@ -203,8 +207,7 @@ private slots:
         const QColor background = colourFromCode(0x80000009u, m_surface->palette());
         const QImage image = grabImage(*m_surface);
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                QCOMPARE(image.pixelColor(x, y), background);
+            for (int x = 0; x < image.width(); ++x) QCOMPARE(image.pixelColor(x, y), background);
     }
 };
 

@@ -43,8 +43,7 @@ QStringList shownBelow(const FolderChooserDialog& dialog, const QString& folder)
 {
     QFileSystemModel* files = fileModel(dialog);
     const QModelIndex parent = files->index(folder);
-    if (files->canFetchMore(parent))
-        files->fetchMore(parent);
+    if (files->canFetchMore(parent)) files->fetchMore(parent);
     // The model reads folders on a thread of its own, a few entries at a time.
     const int onDisk =
         QDir(folder).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).size();
@@ -110,14 +109,22 @@ void FolderChooserTest::startFolder_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("expected");  // "<home>" for the home folder
 
-    QTest::newRow("existing folder") << "Data" << "Data";
-    QTest::newRow("trailing separator dropped") << "Data/" << "Data";
-    QTest::newRow("nested folder with a blank") << "Data/Dish Plans" << "Data/Dish Plans";
-    QTest::newRow("inside a dot-folder") << "Data/.drafts/old" << "Data/.drafts/old";
-    QTest::newRow("missing folder") << "Data/gone" << "<home>";
-    QTest::newRow("a file, not a folder") << "plain.txt" << "<home>";
-    QTest::newRow("empty") << "" << "<home>";
-    QTest::newRow("foreign drive path") << "c:\\" << "<home>";
+    QTest::newRow("existing folder") << "Data"
+                                     << "Data";
+    QTest::newRow("trailing separator dropped") << "Data/"
+                                                << "Data";
+    QTest::newRow("nested folder with a blank") << "Data/Dish Plans"
+                                                << "Data/Dish Plans";
+    QTest::newRow("inside a dot-folder") << "Data/.drafts/old"
+                                         << "Data/.drafts/old";
+    QTest::newRow("missing folder") << "Data/gone"
+                                    << "<home>";
+    QTest::newRow("a file, not a folder") << "plain.txt"
+                                          << "<home>";
+    QTest::newRow("empty") << ""
+                           << "<home>";
+    QTest::newRow("foreign drive path") << "c:\\"
+                                        << "<home>";
 }
 
 void FolderChooserTest::startFolder()
@@ -131,9 +138,8 @@ void FolderChooserTest::startFolder()
                    : m_dir.path() + QLatin1Char('/') + relative;
     };
     const QString startPath = inTemp(start);
-    const QString expectedPath = expected == QLatin1String("<home>")
-                                     ? QDir::cleanPath(QDir::homePath())
-                                     : QDir::cleanPath(inTemp(expected));
+    const QString expectedPath = expected == QLatin1String("<home>") ? QDir::cleanPath(QDir::homePath())
+                                                                     : QDir::cleanPath(inTemp(expected));
 
     QCOMPARE(FolderChooserDialog::resolveStartFolder(startPath), expectedPath);
 
@@ -192,16 +198,22 @@ void FolderChooserTest::statusFollowsTheTree()
 
 void FolderChooserTest::typedPathSelects_data()
 {
-    QTest::addColumn<QString>("typed");      // relative to the temporary folder unless absolute
-    QTest::addColumn<QString>("expected");   // selection afterwards, relative likewise
+    QTest::addColumn<QString>("typed");  // relative to the temporary folder unless absolute
+    QTest::addColumn<QString>("expected");  // selection afterwards, relative likewise
 
-    QTest::newRow("existing folder") << "Data/Dish Plans" << "Data/Dish Plans";
-    QTest::newRow("pasted with trailing blank") << "Data/Dish Plans " << "Data/Dish Plans";
-    QTest::newRow("pasted with trailing separator") << "Data/" << "Data";
-    QTest::newRow("missing folder keeps the selection") << "Data/nothing" << "Data";
-    QTest::newRow("dot-folder") << "Data/.drafts" << "Data/.drafts";
+    QTest::newRow("existing folder") << "Data/Dish Plans"
+                                     << "Data/Dish Plans";
+    QTest::newRow("pasted with trailing blank") << "Data/Dish Plans "
+                                                << "Data/Dish Plans";
+    QTest::newRow("pasted with trailing separator") << "Data/"
+                                                    << "Data";
+    QTest::newRow("missing folder keeps the selection") << "Data/nothing"
+                                                        << "Data";
+    QTest::newRow("dot-folder") << "Data/.drafts"
+                                << "Data/.drafts";
     // Typing passes through "<tmp>/", which is selected on the way.
-    QTest::newRow("file keeps the last folder typed") << "plain.txt" << ".";
+    QTest::newRow("file keeps the last folder typed") << "plain.txt"
+                                                      << ".";
 }
 
 void FolderChooserTest::typedPathSelects()
@@ -228,15 +240,18 @@ void FolderChooserTest::typedPathSelects()
 
 void FolderChooserTest::okNeedsAnExistingFolder_data()
 {
-    QTest::addColumn<QString>("typed");   // "<tmp>" stands for the temporary folder
+    QTest::addColumn<QString>("typed");  // "<tmp>" stands for the temporary folder
     QTest::addColumn<QString>("status");  // likewise
 
     QTest::newRow("missing folder") << "<tmp>/Data/nothing"
                                     << "The folder \"<tmp>/Data/nothing\" does not exist";
     QTest::newRow("missing folder, pasted with a blank")
-        << "<tmp>/Data/nothing " << "The folder \"<tmp>/Data/nothing\" does not exist";
-    QTest::newRow("a file") << "<tmp>/plain.txt" << "\"<tmp>/plain.txt\" is not a folder";
-    QTest::newRow("relative path") << "Data" << "Type a whole path, starting with / or ~";
+        << "<tmp>/Data/nothing "
+        << "The folder \"<tmp>/Data/nothing\" does not exist";
+    QTest::newRow("a file") << "<tmp>/plain.txt"
+                            << "\"<tmp>/plain.txt\" is not a folder";
+    QTest::newRow("relative path") << "Data"
+                                   << "Type a whole path, starting with / or ~";
 }
 
 void FolderChooserTest::okNeedsAnExistingFolder()
@@ -283,10 +298,12 @@ void FolderChooserTest::tabFollowsTheLayout()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.folderTree()->hasFocus());
 
-    const QList<QWidget*> expected {dialog.showHiddenBox(), dialog.pathEdit(),
+    const QList<QWidget*> expected {dialog.showHiddenBox(),
+                                    dialog.pathEdit(),
                                     dialog.buttons()->button(QDialogButtonBox::Ok),
                                     dialog.buttons()->button(QDialogButtonBox::Cancel),
-                                    dialog.placesList(), dialog.folderTree()};
+                                    dialog.placesList(),
+                                    dialog.folderTree()};
     QList<QWidget*> reached;
     for (int step = 0; step < expected.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -334,20 +351,22 @@ void FolderChooserTest::hiddenFoldersOnRequest()
 {
     FolderChooserDialog dialog(nullptr, QStringLiteral("Pick"), m_data);
     QVERIFY(!dialog.showHiddenBox()->isChecked());
-    QCOMPARE(shownBelow(dialog, m_data), QStringList{QStringLiteral("Dish Plans")});
+    QCOMPARE(shownBelow(dialog, m_data), QStringList {QStringLiteral("Dish Plans")});
 
     QCOMPARE(dialog.showHiddenBox()->text(), QStringLiteral("Show &hidden folders"));
     dialog.showHiddenBox()->click();
-    QCOMPARE(shownBelow(dialog, m_data), (QStringList{QStringLiteral(".drafts"), QStringLiteral("Dish Plans")}));
+    QCOMPARE(shownBelow(dialog, m_data),
+             (QStringList {QStringLiteral(".drafts"), QStringLiteral("Dish Plans")}));
     QCOMPARE(dialog.selectedFolder(), m_data);  // the selection stays
 
     dialog.showHiddenBox()->click();
-    QCOMPARE(shownBelow(dialog, m_data), QStringList{QStringLiteral("Dish Plans")});
+    QCOMPARE(shownBelow(dialog, m_data), QStringList {QStringLiteral("Dish Plans")});
 
     // A dot-folder the user goes to stays in the tree, the other dot-folders stay out.
     QVERIFY(QDir().mkpath(m_data + QStringLiteral("/.cache")));
     QVERIFY(dialog.selectFolder(m_data + QStringLiteral("/.drafts/old")));
-    QCOMPARE(shownBelow(dialog, m_data), (QStringList{QStringLiteral(".drafts"), QStringLiteral("Dish Plans")}));
+    QCOMPARE(shownBelow(dialog, m_data),
+             (QStringList {QStringLiteral(".drafts"), QStringLiteral("Dish Plans")}));
     QCOMPARE(treePath(dialog, dialog.folderTree()->currentIndex()), m_data + QStringLiteral("/.drafts/old"));
     QVERIFY(QDir(m_data + QStringLiteral("/.cache")).removeRecursively());
 }
@@ -389,14 +408,15 @@ void FolderChooserTest::mountedMediaAreFound()
     const QString stick = media + QStringLiteral("/STICK");
     QVERIFY(QDir().mkpath(stick));
     QVERIFY(QDir().mkpath(media + QStringLiteral("/nothing-mounted")));
-    if (::geteuid() != 0)
-        QSKIP("mounting a medium needs root");
+    if (::geteuid() != 0) QSKIP("mounting a medium needs root");
     const QByteArray target = QFile::encodeName(stick);
     if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=16k") != 0)
-        QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here: ") + QString::fromLocal8Bit(std::strerror(errno))));
-    const QStringList found = FolderChooserDialog::mountedMedia({media, m_dir.filePath(QStringLiteral("gone"))});
+        QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here: ")
+                         + QString::fromLocal8Bit(std::strerror(errno))));
+    const QStringList found =
+        FolderChooserDialog::mountedMedia({media, m_dir.filePath(QStringLiteral("gone"))});
     ::umount2(target.constData(), MNT_DETACH);
-    QCOMPARE(found, QStringList{stick});
+    QCOMPARE(found, QStringList {stick});
 }
 
 QTEST_MAIN(FolderChooserTest)

@@ -137,8 +137,7 @@ void LinksAndMailTest::addressesAreDistinctHttpsPages()
 
 void LinksAndMailTest::onlyLotsMoreSolarLinksIsRed()
 {
-    for (int i = 0; i < orvanta::kWebSiteCount; ++i)
-        QCOMPARE(orvanta::WebSites()[i].highlighted, i == 25);
+    for (int i = 0; i < orvanta::kWebSiteCount; ++i) QCOMPARE(orvanta::WebSites()[i].highlighted, i == 25);
 }
 
 void LinksAndMailTest::everyClickOpensAnew_data()
@@ -158,7 +157,7 @@ void LinksAndMailTest::everyClickOpensAnew()
     orvanta::OpenUrlInBrowser(desktop, address);
     orvanta::OpenUrlInBrowser(desktop, address);
 
-    QCOMPARE(desktop.openedUrls, (QStringList{address, address}));
+    QCOMPARE(desktop.openedUrls, (QStringList {address, address}));
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -194,7 +193,7 @@ void LinksAndMailTest::navigateHandsTheLinkOver()
 
     orvanta::Navigate(desktop, orvanta::MailLink());
 
-    QCOMPARE(desktop.mailLinks, QStringList{orvanta::MailLink()});
+    QCOMPARE(desktop.mailLinks, QStringList {orvanta::MailLink()});
     QVERIFY(desktop.openedUrls.isEmpty());
     QVERIFY(desktop.messages.isEmpty());
 }

@@ -34,8 +34,7 @@ void whenModal(std::function<void(Dialog*)> handle)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, handle]() {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+        if (!dialog) return;
         timer->stop();
         timer->deleteLater();
         handle(dialog);
@@ -67,8 +66,10 @@ void QtDesktopTest::messageBox_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("expectedTitle");
-    QTest::newRow("own title") << "Missing Data" << "Missing Data";
-    QTest::newRow("application title") << "" << "Orvanta";
+    QTest::newRow("own title") << "Missing Data"
+                               << "Missing Data";
+    QTest::newRow("application title") << ""
+                                       << "Orvanta";
 }
 
 void QtDesktopTest::messageBox()
@@ -154,9 +155,9 @@ void QtDesktopTest::inputBox()
             dialog->reject();
     });
 
-    const QString answer = QtDesktop().inputBox(nullptr, QStringLiteral("Please Enter the Filename"),
-                                                QStringLiteral("Filename"),
-                                                QStringLiteral("Parabola Diameter 24 Depth 6.txt"));
+    const QString answer =
+        QtDesktop().inputBox(nullptr, QStringLiteral("Please Enter the Filename"), QStringLiteral("Filename"),
+                             QStringLiteral("Parabola Diameter 24 Depth 6.txt"));
     QCOMPARE(answer, expected);
     QCOMPARE(seenTitle, QStringLiteral("Filename"));
     QCOMPARE(seenLabel, QStringLiteral("Please Enter the Filename"));
@@ -230,7 +231,7 @@ void QtDesktopTest::saveFileName()
     const QString chosen = QtDesktop().saveFileName(nullptr, QStringLiteral("Save PDF"), proposed,
                                                     QStringLiteral("PDF files (*.pdf)"));
     QCOMPARE(seenTitle, QStringLiteral("Save PDF"));
-    QCOMPARE(seenFiles, QStringList{proposed});
+    QCOMPARE(seenFiles, QStringList {proposed});
     QCOMPARE(chosen, accept ? proposed : QString());
 }
 
@@ -250,8 +251,7 @@ void QtDesktopTest::progressDialogCancels()
 {
     const auto shownDialog = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-                return d;
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
         return static_cast<QProgressDialog*>(nullptr);
     };
     auto progress = QtDesktop().progressDialog(nullptr, QStringLiteral("Writing the template..."), 30);

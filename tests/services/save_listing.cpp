@@ -27,8 +27,7 @@ const QString kListing = QStringLiteral(
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
     return file.readAll();
 }
 
@@ -75,14 +74,12 @@ class UnprivilegedScope {
 public:
     UnprivilegedScope()
     {
-        if (geteuid() == 0)
-            m_dropped = seteuid(65534) == 0;
+        if (geteuid() == 0) m_dropped = seteuid(65534) == 0;
     }
     ~UnprivilegedScope()
     {
         // Every later test would run unprivileged and pass or fail for the wrong reason.
-        if (m_dropped && seteuid(0) != 0)
-            std::abort();
+        if (m_dropped && seteuid(0) != 0) std::abort();
     }
     bool permissionsApply() const { return geteuid() != 0; }
 
@@ -118,14 +115,20 @@ void SaveListingTest::namesTheFile_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedName");
 
-    QTest::newRow("plain name gets .txt") << false << "dish" << "dish.txt";
-    QTest::newRow("folder with separator, upper-case extension") << true << "dish.TXT" << "dish.TXT";
-    QTest::newRow("mixed-case extension kept") << false << "dish.Txt" << "dish.Txt";
-    QTest::newRow("other extension kept, .txt added") << false << "dish.csv" << "dish.csv.txt";
-    QTest::newRow("trailing blank kept") << false << "dish.txt " << "dish.txt .txt";
+    QTest::newRow("plain name gets .txt") << false << "dish"
+                                          << "dish.txt";
+    QTest::newRow("folder with separator, upper-case extension") << true << "dish.TXT"
+                                                                 << "dish.TXT";
+    QTest::newRow("mixed-case extension kept") << false << "dish.Txt"
+                                               << "dish.Txt";
+    QTest::newRow("other extension kept, .txt added") << false << "dish.csv"
+                                                      << "dish.csv.txt";
+    QTest::newRow("trailing blank kept") << false << "dish.txt "
+                                         << "dish.txt .txt";
     QTest::newRow("proposed name accepted") << false << "Parabola Diameter 24 Depth 6.txt"
                                             << "Parabola Diameter 24 Depth 6.txt";
-    QTest::newRow("non-ASCII name") << false << QStringLiteral("Sch\u00fcssel") << QStringLiteral("Sch\u00fcssel.txt");
+    QTest::newRow("non-ASCII name") << false << QStringLiteral("Sch\u00fcssel")
+                                    << QStringLiteral("Sch\u00fcssel.txt");
 }
 
 void SaveListingTest::namesTheFile()
@@ -145,8 +148,8 @@ void SaveListingTest::namesTheFile()
     QWidget owner;
     QString lastFolder = QStringLiteral("c:\\");
 
-    const QString saved = orvanta::SaveListing(desktop, &owner, QStringLiteral("24"),
-                                               QStringLiteral("6"), kListing, lastFolder);
+    const QString saved = orvanta::SaveListing(desktop, &owner, QStringLiteral("24"), QStringLiteral("6"),
+                                               kListing, lastFolder);
 
     QCOMPARE(saved, expectedPath);
     QCOMPARE(lastFolder, chosen);
@@ -159,23 +162,25 @@ void SaveListingTest::namesTheFile()
     QCOMPARE(desktop.inputs[0].title, QStringLiteral("Filename"));
     QCOMPARE(desktop.inputs[0].defaultText, QStringLiteral("Parabola Diameter 24 Depth 6.txt"));
 
-    QCOMPARE(entries(dir.path()), QStringList{expectedName});
+    QCOMPARE(entries(dir.path()), QStringList {expectedName});
     QCOMPARE(readAll(expectedPath), kListing.toUtf8() + QByteArray("\r\n"));
 
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].text, QStringLiteral("The Parabola Data was saved to \r\n") + expectedPath);
     QVERIFY(desktop.messages[0].title.isEmpty());  // the application title
-    for (QWidget* parent : desktop.parents)
-        QCOMPARE(parent, &owner);
+    for (QWidget* parent : desktop.parents) QCOMPARE(parent, &owner);
 }
 
 void SaveListingTest::separatorRule_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("root gets no second separator") << "/" << "/";
-    QTest::newRow("folder gets one") << "/home/user/Data" << "/home/user/Data/";
-    QTest::newRow("folder ending in one keeps it") << "/home/user/Data/" << "/home/user/Data/";
+    QTest::newRow("root gets no second separator") << "/"
+                                                   << "/";
+    QTest::newRow("folder gets one") << "/home/user/Data"
+                                     << "/home/user/Data/";
+    QTest::newRow("folder ending in one keeps it") << "/home/user/Data/"
+                                                   << "/home/user/Data/";
 }
 
 void SaveListingTest::separatorRule()
@@ -197,16 +202,15 @@ void SaveListingTest::replacesAnExistingFile()
     desktop.inputAnswers << QStringLiteral("dish") << QStringLiteral("dish.txt");
     QString lastFolder;
 
-    orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"),
-                         QStringLiteral("first"), lastFolder);
+    orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"), QStringLiteral("first"),
+                         lastFolder);
     QCOMPARE(readAll(path), QByteArray("first\r\n"));
 
     // The second save opens on the folder of the first and replaces its file without asking.
-    orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"), kListing,
-                         lastFolder);
+    orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"), kListing, lastFolder);
     QCOMPARE(desktop.folders[1].startFolder, dir.path());
     QCOMPARE(readAll(path), kListing.toUtf8() + QByteArray("\r\n"));
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("dish.txt")});
+    QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("dish.txt")});
     QCOMPARE(desktop.messages.size(), 2);
 }
 
@@ -216,8 +220,8 @@ void SaveListingTest::cancelInTheFolderChooser()
     desktop.inputAnswers << QStringLiteral("dish");
     QString lastFolder = QStringLiteral("/previous");
 
-    const QString saved = orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"),
-                                               QStringLiteral("6"), kListing, lastFolder);
+    const QString saved = orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"),
+                                               kListing, lastFolder);
 
     QVERIFY(saved.isEmpty());
     QCOMPARE(lastFolder, QStringLiteral("/previous"));
@@ -229,8 +233,8 @@ void SaveListingTest::cancelInTheFolderChooser()
 void SaveListingTest::cancelInTheNamePrompt_data()
 {
     QTest::addColumn<QStringList>("answers");
-    QTest::newRow("cancel") << QStringList{};
-    QTest::newRow("emptied field") << QStringList{QString()};
+    QTest::newRow("cancel") << QStringList {};
+    QTest::newRow("emptied field") << QStringList {QString()};
 }
 
 void SaveListingTest::cancelInTheNamePrompt()
@@ -244,8 +248,8 @@ void SaveListingTest::cancelInTheNamePrompt()
     desktop.inputAnswers = answers;
     QString lastFolder = QStringLiteral("/previous");
 
-    const QString saved = orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"),
-                                               QStringLiteral("6"), kListing, lastFolder);
+    const QString saved = orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"),
+                                               kListing, lastFolder);
 
     QVERIFY(saved.isEmpty());
     QCOMPARE(lastFolder, dir.path());
@@ -265,19 +269,27 @@ void SaveListingTest::failuresKeepExistingFiles_data()
     QTest::addColumn<int>("expectedNumber");
     QTest::addColumn<QString>("setup");
 
-    QTest::newRow("missing folder") << "gone" << "dish" << orvanta::err::PathNotFound << "";
-    QTest::newRow("folder is a file") << "old.txt" << "dish" << orvanta::err::PathNotFound << "";
-    QTest::newRow("separator inside the name") << "" << "a/b" << orvanta::err::BadFileName << "";
+    QTest::newRow("missing folder") << "gone"
+                                    << "dish" << orvanta::err::PathNotFound << "";
+    QTest::newRow("folder is a file") << "old.txt"
+                                      << "dish" << orvanta::err::PathNotFound << "";
+    QTest::newRow("separator inside the name") << ""
+                                               << "a/b" << orvanta::err::BadFileName << "";
     QTest::newRow("name too long") << "" << QString(300, QLatin1Char('n')) << orvanta::err::BadFileName << "";
-    QTest::newRow("name of a folder") << "" << "sub.txt" << orvanta::err::PathFileAccess << "subfolder";
-    QTest::newRow("read-only folder, existing file") << "" << "old.txt" << orvanta::err::PermissionDenied
-                                                     << "read-only";
-    QTest::newRow("read-only folder, new file") << "" << "new" << orvanta::err::PermissionDenied
-                                                << "read-only";
-    QTest::newRow("read-only file in a writable folder") << "" << "old.txt" << orvanta::err::PermissionDenied
-                                                         << "read-only file";
-    QTest::newRow("disk full, existing file") << "" << "old.txt" << orvanta::err::DiskFull << "full";
-    QTest::newRow("disk full, new file") << "" << "new" << orvanta::err::DiskFull << "full";
+    QTest::newRow("name of a folder") << ""
+                                      << "sub.txt" << orvanta::err::PathFileAccess << "subfolder";
+    QTest::newRow("read-only folder, existing file")
+        << ""
+        << "old.txt" << orvanta::err::PermissionDenied << "read-only";
+    QTest::newRow("read-only folder, new file") << ""
+                                                << "new" << orvanta::err::PermissionDenied << "read-only";
+    QTest::newRow("read-only file in a writable folder")
+        << ""
+        << "old.txt" << orvanta::err::PermissionDenied << "read-only file";
+    QTest::newRow("disk full, existing file") << ""
+                                              << "old.txt" << orvanta::err::DiskFull << "full";
+    QTest::newRow("disk full, new file") << ""
+                                         << "new" << orvanta::err::DiskFull << "full";
 }
 
 void SaveListingTest::failuresKeepExistingFiles()
@@ -292,8 +304,7 @@ void SaveListingTest::failuresKeepExistingFiles()
     const QByteArray oldBytes("the listing saved before\r\n");
     const QString oldPath = dir.filePath(QStringLiteral("old.txt"));
     writeFile(oldPath, oldBytes);
-    if (setup == QLatin1String("subfolder"))
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.txt")));
+    if (setup == QLatin1String("subfolder")) QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.txt")));
     const QStringList before = entries(dir.path());
 
     const QString chosen = subfolder.isEmpty() ? dir.path() : dir.filePath(subfolder);
@@ -304,8 +315,7 @@ void SaveListingTest::failuresKeepExistingFiles()
 
     // Large enough to pass any small file-size limit several times over.
     QString listing = kListing;
-    if (setup == QLatin1String("full"))
-        listing = QString(64 * 1024, QLatin1Char('y'));
+    if (setup == QLatin1String("full")) listing = QString(64 * 1024, QLatin1Char('y'));
 
     int number = 0;
     QString description;
@@ -323,36 +333,34 @@ void SaveListingTest::failuresKeepExistingFiles()
         if (setup == QLatin1String("read-only file")) {
             // Anyone may write into the folder, nobody into the file. The group bits count
             // too: the unprivileged scope keeps the group.
-            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                  | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                  | QFileDevice::ExeOther);
+            QFile::setPermissions(
+                dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
             QFile::setPermissions(oldPath, QFileDevice::ReadOwner | QFileDevice::ReadOther);
             unprivileged = std::make_unique<UnprivilegedScope>();
         }
         if (unprivileged && !unprivileged->permissionsApply()) {
             unprivileged.reset();
-            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
+            QFile::setPermissions(dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("running with privileges that bypass permission bits and cannot be dropped");
         }
         if (setup == QLatin1String("full")) {
             limit = std::make_unique<FileSizeLimit>(4096);
-            if (!limit->active())
-                QSKIP("the file-size limit cannot be lowered here");
+            if (!limit->active()) QSKIP("the file-size limit cannot be lowered here");
         }
         try {
-            orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"),
-                                 listing, lastFolder);
+            orvanta::SaveListing(desktop, nullptr, QStringLiteral("24"), QStringLiteral("6"), listing,
+                                 lastFolder);
         } catch (const RuntimeError& error) {
             threw = true;
             number = error.number();
             description = QString::fromStdString(error.description());
         }
     }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QVERIFY2(threw, "the save should have failed");
     QCOMPARE(number, expectedNumber);
@@ -388,7 +396,7 @@ void SaveListingTest::keepsTheFileItReplaces()
         QVERIFY(::chown(oldName.constData(), 65534, static_cast<gid_t>(-1)) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     }
-    struct stat before {};
+    struct stat before { };
     QVERIFY(::stat(oldName.constData(), &before) == 0);
 
     FakeDesktop desktop;
@@ -409,7 +417,7 @@ void SaveListingTest::keepsTheFileItReplaces()
     const QByteArray expected = kListing.toUtf8() + QByteArray("\r\n");
     QCOMPARE(readAll(oldPath), expected);
     QCOMPARE(desktop.messages.size(), 1);
-    struct stat after {};
+    struct stat after { };
     QVERIFY(::stat(oldName.constData(), &after) == 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);

@@ -57,8 +57,7 @@ bool FakeDesktop::printDialog(QWidget* parent, QPrinter& printer)
 {
     parents.append(parent);
     ++printDialogs;
-    if (!printAccepts)
-        return false;
+    if (!printAccepts) return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printToFile);
     return true;
@@ -68,16 +67,19 @@ namespace {
 
 class RecordedProgress : public Desktop::Progress {
 public:
-    RecordedProgress(QList<FakeDesktop::ProgressRun>& runs, int cancelAt) : m_runs(runs), m_index(runs.size() - 1), m_cancelAt(cancelAt) {}
+    RecordedProgress(QList<FakeDesktop::ProgressRun>& runs, int cancelAt)
+        : m_runs(runs)
+        , m_index(runs.size() - 1)
+        , m_cancelAt(cancelAt)
+    {
+    }
     ~RecordedProgress() override
     {
-        if (m_index < m_runs.size())
-            m_runs[m_index].open = false;
+        if (m_index < m_runs.size()) m_runs[m_index].open = false;
     }
     bool advance(int done) override
     {
-        if (m_index < m_runs.size())
-            m_runs[m_index].steps.append(done);
+        if (m_index < m_runs.size()) m_runs[m_index].steps.append(done);
         return m_cancelAt == 0 || done < m_cancelAt;
     }
 
@@ -89,7 +91,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Desktop::Progress> FakeDesktop::progressDialog(QWidget* parent, const QString& text, int total)
+std::unique_ptr<Desktop::Progress> FakeDesktop::progressDialog(QWidget* parent, const QString& text,
+                                                               int total)
 {
     parents.append(parent);
     progressRuns.append({text, total, {}, true});

@@ -22,8 +22,7 @@ inline QRect scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
     opt.singleStep = bar->singleStep();
     opt.pageStep = bar->pageStep();
     opt.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 

@@ -22,20 +22,17 @@ inline QString& madeLocalePath()
     return path;
 }
 
-inline ToolResult runTool(const QString& program, const QStringList& args,
-                          const QString& lcAll = "C", const QString& stdoutFile = {})
+inline ToolResult runTool(const QString& program, const QStringList& args, const QString& lcAll = "C",
+                          const QString& stdoutFile = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", lcAll);
-    if (!madeLocalePath().isEmpty())
-        env.insert("LOCPATH", madeLocalePath());
+    if (!madeLocalePath().isEmpty()) env.insert("LOCPATH", madeLocalePath());
     p.setProcessEnvironment(env);
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
+    if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
     p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
+    if (!p.waitForFinished(30000)) return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
 }
@@ -45,14 +42,13 @@ inline ToolResult runTool(const QString& program, const QStringList& args,
 inline QString makeLocale(const QString& source)
 {
     static QTemporaryDir dir;
-    if (!dir.isValid() || !QDir("/usr/share/i18n/locales").exists(source))
-        return {};
+    if (!dir.isValid() || !QDir("/usr/share/i18n/locales").exists(source)) return {};
     const QString name = source + ".UTF-8";
     if (!QDir(dir.path()).exists(name)) {
         QProcess make;
         make.start("localedef", {"-i", source, "-f", "UTF-8", dir.filePath(name)});
-        if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit ||
-            !QDir(dir.path()).exists(name))
+        if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit
+            || !QDir(dir.path()).exists(name))
             return {};
     }
     return dir.path();
@@ -67,8 +63,7 @@ inline QString commaLocale()
     probe.waitForFinished();
     const QString available = QString::fromLocal8Bit(probe.readAllStandardOutput());
     for (const char* name : {"de_DE.utf8", "fr_FR.utf8", "de_DE.UTF-8"})
-        if (available.contains(name, Qt::CaseInsensitive))
-            return name;
+        if (available.contains(name, Qt::CaseInsensitive)) return name;
     madeLocalePath() = makeLocale("de_DE");
     return madeLocalePath().isEmpty() ? QString() : QString("de_DE.UTF-8");
 }

@@ -24,8 +24,7 @@ int main(int argc, char* argv[])
     }
     for (int i = 3; i < args.size(); ++i) {
         const int side = args.at(i).toInt();
-        if (side <= 0)
-            return 2;
+        if (side <= 0) return 2;
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -34,8 +33,7 @@ int main(int argc, char* argv[])
             renderer.render(&painter, QRectF(0, 0, side, side));
         }
         const QString dir = args.at(2) + QStringLiteral("/%1").arg(side);
-        if (!QDir().mkpath(dir) || !image.save(dir + QStringLiteral("/orvanta.png")))
-            return 1;
+        if (!QDir().mkpath(dir) || !image.save(dir + QStringLiteral("/orvanta.png"))) return 1;
     }
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "drawing/DrawingFile.h"
+
+#include "drawing/FormatBytes.h"
+#include "files/SafeFile.h"
+
+namespace orvanta::drawing {
+
+using namespace tables;
+using namespace sheets;
+
+std::optional<QByteArray> DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettings& settings,
+                                           std::string_view sep, const PageProgress& progress)
+{
+    switch (file) {
+    case FileKind::Svg:
+        return SvgBytes(MakeSheet(kind, settings, sep));
+    case FileKind::Dxf:
+        return QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep)));
+    case FileKind::Pdf:
+        break;
+    }
+    const PagedDocument document = MakeDocument(kind, settings, sep);
+    if (document.tooManyPages()) throw TooManyPages(TooManyPagesText(document, settings));
+    if (!document.valid) throw std::invalid_argument("the page overlap leaves no room on this paper");
+    return PdfBytes(document, progress);
+}
+
+std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes)
+{
+    const files::WriteResult result = files::WriteFileSafely(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return result.ok() ? std::string() : result.reason;
+}
+
+}  // namespace orvanta::drawing

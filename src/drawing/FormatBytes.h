@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <string>
+
+#include "sheets/Drawing.h"
+#include "sheets/PagedDocument.h"
+#include "drawing/PagePainter.h"
+
+// The file formats, as bytes: the caller writes them with the safe file writer, so a
+// cancelled or failed run never leaves a file behind.
+
+namespace orvanta::drawing {
+
+using sheets::Drawing;
+
+// Every page of the document at 1:1; nothing when progress cancelled or the painter failed.
+std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress = {});
+
+// The drawing at its true size: width and height in real units, a viewBox in drawing units,
+// one group per piece.
+QByteArray SvgBytes(const Drawing& drawing);
+
+// DXF R2000 with $INSUNITS, layers CUT, MARK and TEXT and true arcs.
+std::string DxfBytes(const Drawing& drawing);
+
+}  // namespace orvanta::drawing

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tables/Units.h"
+
+// A drawing is plain geometry in the user's length unit, y pointing up, grouped per piece.
+// Every medium (PDF tiles, SVG, DXF, printer, previews) reads this one model.
+
+namespace orvanta::sheets {
+
+// The sheets are laid out from the tables' settings and units.
+using namespace tables;
+
+// Metric units get metric furniture (the 50 mm calibration square); inches and feet 2 in.
+bool IsMetric(LengthUnit unit);
+
+// What a line is for: cut along it, use it as a guide, or read it.
+enum class DrawingRole { Cut, Mark, Label };
+
+struct DrawingPoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct DrawingPolyline {
+    std::vector<DrawingPoint> points;
+    bool closed = false;
+};
+
+// A true circular arc, counter-clockwise from startDeg by sweepDeg (> 0).
+struct DrawingArc {
+    DrawingPoint centre;
+    double radius = 0;
+    double startDeg = 0;
+    double sweepDeg = 0;
+};
+
+struct DrawingLine {
+    DrawingPoint from;
+    DrawingPoint to;
+};
+
+// A point to find again on the board: a cross for joints and apexes, a ring for the focus.
+enum class MarkShape { Cross, Ring };
+
+struct DrawingMark {
+    DrawingPoint at;
+    double size = 0;  // overall width in drawing units
+    MarkShape shape = MarkShape::Cross;
+};
+
+enum class TextAnchor { BottomLeft, BottomCentre, Centre, TopLeft };
+
+struct DrawingText {
+    DrawingPoint at;
+    std::string text;  // UTF-8, one line
+    double height = 0;  // cap height in drawing units
+    TextAnchor anchor = TextAnchor::BottomLeft;
+    double angleDeg = 0;  // counter-clockwise
+};
+
+using DrawingShape = std::variant<DrawingPolyline, DrawingArc, DrawingLine, DrawingMark, DrawingText>;
+
+struct DrawingElement {
+    DrawingRole role = DrawingRole::Cut;
+    DrawingShape shape;
+};
+
+struct DrawingExtents {
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+    bool empty = true;
+
+    double width() const { return empty ? 0 : maxX - minX; }
+    double height() const { return empty ? 0 : maxY - minY; }
+    void include(DrawingPoint p);
+    void merge(const DrawingExtents& other);
+};
+
+// Text has no font here; its box is estimated from the height so that layouts leave room.
+constexpr double kTextWidthPerHeight = 0.85;
+
+DrawingExtents ExtentsOf(const DrawingShape& shape);
+
+struct DrawingPiece {
+    std::string id;  // unique in the drawing, usable as an XML id
+    std::vector<DrawingElement> elements;
+
+    void add(DrawingRole role, DrawingShape shape);
+    DrawingExtents extents() const;
+    void translate(double dx, double dy);
+};
+
+struct Drawing {
+    std::string name;  // "rib", "rings", "petal": names the file's groups and the pages
+    std::string title;  // one line naming the dish, shown on every page
+    LengthUnit unit = LengthUnit::Inch;
+    std::vector<DrawingPiece> pieces;
+
+    DrawingExtents extents() const;
+};
+
+}  // namespace orvanta::sheets

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/BuildSettings.h"
+#include "sheets/Drawing.h"
+#include "sheets/PagedDocument.h"
+
+// The drawings of a dish as the command line and the Build window make them: built from
+// the tables for the given settings, so both write the same bytes.
+
+namespace orvanta::sheets {
+
+enum class DrawingKind { Rib, Rings, Petal, Template };
+
+// The command that names a drawing: "ribs", "rings", "petals" or "template".
+std::optional<DrawingKind> ParseDrawingKind(std::string_view command);
+
+// Labels carry numbers with the given decimal separator. Settings must have passed
+// CheckSettings (the tables refuse others with std::invalid_argument).
+Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep);
+Drawing MakeRingsDrawing(const BuildSettings& settings, std::string_view sep);
+Drawing MakePetalDrawing(const BuildSettings& settings, std::string_view sep);
+
+// The drawings of a kind: one, or all three for the template.
+std::vector<Drawing> MakeDrawings(DrawingKind kind, const BuildSettings& settings, std::string_view sep);
+
+// The template's summary: the properties, rib, hoop and ring tables as text lines.
+std::vector<std::string> TemplateSummary(const BuildSettings& settings, std::string_view sep);
+
+// What goes on paper, tiled on the settings' paper with their overlap; the template has
+// its summary in front.
+PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std::string_view sep);
+
+// The single-sheet formats' drawing: the template's drawings side by side.
+Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_view sep);
+
+// "the template would need 812 pages of letter paper, more than 500: choose larger paper".
+std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings);
+
+}  // namespace orvanta::sheets

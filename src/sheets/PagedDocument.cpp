@@ -1,0 +1,119 @@
+#include "sheets/PagedDocument.h"
+
+#include <algorithm>
+
+namespace orvanta::sheets {
+
+SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm, double paperHeightMm)
+{
+    SummaryLayout layout;
+    if (lines.empty()) return layout;
+    std::size_t widest = 1;
+    for (const auto& line : lines) widest = std::max(widest, line.size());
+    const double width = paperWidthMm - 2 * kPageMarginMm;
+    const double height = paperHeightMm - 2 * kPageMarginMm - kInfoBandMm;
+    const double columnWidth = static_cast<double>(widest) * kSummaryCharMm;
+    layout.columnsPerPage =
+        std::max(1, static_cast<int>((width + kSummaryColumnGapMm) / (columnWidth + kSummaryColumnGapMm)));
+    layout.linesPerColumn = std::max(1, static_cast<int>(height / kSummaryLineMm));
+    // The first page gives its top to the map; its text runs in one column below.
+    layout.firstPageLines = std::max(1, static_cast<int>(height * (1 - kAssemblyMapShare) / kSummaryLineMm));
+    const std::size_t rest = lines.size() > static_cast<std::size_t>(layout.firstPageLines)
+                                 ? lines.size() - static_cast<std::size_t>(layout.firstPageLines)
+                                 : 0;
+    const std::size_t perPage =
+        static_cast<std::size_t>(layout.linesPerColumn) * static_cast<std::size_t>(layout.columnsPerPage);
+    layout.pages = 1 + static_cast<int>((rest + perPage - 1) / perPage);
+    return layout;
+}
+
+std::vector<std::string> FlowSummary(const std::vector<std::string>& lines, const SummaryLayout& layout)
+{
+    constexpr std::size_t kHeading = 2;
+    std::vector<std::string> out;
+    if (lines.empty() || layout.firstPageLines < 1 || layout.linesPerColumn < 1) return lines;
+    std::size_t room = static_cast<std::size_t>(layout.firstPageLines);
+    const auto nextColumn = [&] {
+        out.insert(out.end(), room, std::string());
+        room = static_cast<std::size_t>(layout.linesPerColumn);
+    };
+    const auto put = [&](const std::string& line) {
+        if (room == 0) nextColumn();
+        out.push_back(line);
+        --room;
+    };
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        std::size_t end = i;
+        while (end < lines.size() && !lines[end].empty()) ++end;
+        const std::size_t size = end - i;
+        const bool fresh =
+            room == static_cast<std::size_t>(out.empty() ? layout.firstPageLines : layout.linesPerColumn);
+        // The blank line between two tables is dropped at the top of a column.
+        if (!out.empty() && !fresh) {
+            if (room == 0) {
+                nextColumn();
+            } else {
+                out.emplace_back();
+                --room;
+            }
+        }
+        const bool fitsAColumn = size <= static_cast<std::size_t>(layout.linesPerColumn);
+        if (size > room && !fresh && (fitsAColumn || room < kHeading + 1)) nextColumn();
+        for (std::size_t k = i; k < end; ++k) {
+            if (room == 0 && size > kHeading && k >= i + kHeading) {
+                nextColumn();
+                if (room > kHeading) {
+                    put(lines[i]);
+                    put(lines[i + 1]);
+                }
+            }
+            put(lines[k]);
+        }
+        i = end;
+        while (i < lines.size() && lines[i].empty()) ++i;
+    }
+    return out;
+}
+
+PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::vector<Drawing> drawings,
+                       Paper paper, double overlap)
+{
+    PagedDocument doc;
+    doc.name = std::move(name);
+    doc.paper = paper;
+    doc.unit = drawings.empty() ? LengthUnit::Inch : drawings.front().unit;
+    const PaperSize dims = PaperSizeMm(paper);
+    // Padding changes the count of lines but not the widest, so the columns stay as laid out.
+    doc.summary = FlowSummary(summary, LayOutSummary(summary, dims.widthMm, dims.heightMm));
+    doc.summaryLayout = LayOutSummary(doc.summary, dims.widthMm, dims.heightMm);
+    doc.pageCount = doc.summaryLayout.pages;
+    doc.valid = true;
+    for (auto& drawing : drawings) {
+        TiledDrawing part;
+        part.tiling = TilePages(drawing.extents(), drawing.unit, paper, overlap);
+        part.drawing = std::move(drawing);
+        doc.valid = doc.valid && part.tiling.valid;
+        // Page numbers stay ints; a document past the limit is refused before it is drawn.
+        part.firstPage = static_cast<int>(std::min<std::int64_t>(doc.pageCount + 1, kMaxPages + 1));
+        doc.pageCount += part.tiling.pageCount();
+        doc.parts.push_back(std::move(part));
+    }
+    return doc;
+}
+
+const TiledDrawing* PagedDocument::partOf(int page) const
+{
+    for (const auto& part : parts) {
+        if (page >= part.firstPage && page < part.firstPage + part.tiling.pageCount()) return &part;
+    }
+    return nullptr;
+}
+
+bool PagedDocument::isLandscape(int page) const
+{
+    const TiledDrawing* part = partOf(page);
+    return part != nullptr && part->tiling.landscape;
+}
+
+}  // namespace orvanta::sheets

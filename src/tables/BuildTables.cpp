@@ -1,0 +1,226 @@
+#include "tables/BuildTables.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvanta::tables {
+
+namespace {
+
+double degrees(double radians)
+{
+    return radians * (180 / kPi);
+}
+double radians(double degrees)
+{
+    return degrees * (kPi / 180);
+}
+
+void requireValid(const BuildSettings& settings)
+{
+    if (const std::optional<Refusal> r = CheckSettings(settings))
+        throw std::invalid_argument(r->key + " " + r->message);
+}
+
+double focalLength(const BuildSettings& s)
+{
+    return s.diameter * s.diameter / (16 * s.depth);
+}
+
+// The parabola's shape, common to every table.
+struct Profile {
+    double R;
+    double f;
+    int N;
+
+    explicit Profile(const BuildSettings& s)
+        : R(s.radius())
+        , f(focalLength(s))
+        , N(s.halfPieces())
+    {
+    }
+    // r_j = j R / N: exactly R at j = N.
+    double radiusAt(int j) const { return R * j / N; }
+    double height(double r) const { return r * r / (4 * f); }
+
+    // The straight piece j = 1..N from r_{j-1} to r_j.
+    struct Piece {
+        PieceSpan span;
+        double dr, dy, length;
+    };
+    Piece piece(int j) const
+    {
+        Piece p {};
+        p.span.r1 = radiusAt(j - 1);
+        p.span.r2 = radiusAt(j);
+        p.span.y1 = height(p.span.r1);
+        p.span.y2 = height(p.span.r2);
+        p.dr = p.span.r2 - p.span.r1;
+        p.dy = p.span.y2 - p.span.y1;
+        p.length = std::hypot(p.dr, p.dy);
+        return p;
+    }
+};
+
+}  // namespace
+
+double ArcLength(double f, double r)
+{
+    const double u = r / (2 * f);
+    return f * (u * std::sqrt(1 + u * u) + std::asinh(u));
+}
+
+double RadiusAtArcLength(double f, double s)
+{
+    if (s <= 0) return 0;
+    // s is convex in r and s(r) >= r, so Newton's method from r = s comes down to the root
+    // without overshooting it.
+    double r = s;
+    for (int i = 0; i < 100; ++i) {
+        const double u = r / (2 * f);
+        const double step = (ArcLength(f, r) - s) / std::sqrt(1 + u * u);
+        const double next = r - step;
+        if (!(next < r)) break;
+        r = next;
+        if (step <= r * 1e-16) break;
+    }
+    return r;
+}
+
+DishProperties ComputeProperties(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const double D = settings.diameter;
+    const double d = settings.depth;
+    const double R = settings.radius();
+    const double f = focalLength(settings);
+    const double theta = radians(kSunHalfAngleDeg);
+    DishProperties p {};
+    p.focalLength = f;
+    p.fOverD = D / (16 * d);
+    // atan2 keeps deep dishes right: past 90 degrees the rim lies above the focus.
+    const double psi = std::atan2(R, f - d);
+    p.rimAngleDeg = degrees(psi);
+    p.apertureArea = kPi * R * R;
+    // (1 + d/f)^(3/2) - 1 without the cancellation of a shallow dish, where d/f is tiny.
+    p.surfaceArea = (8 * kPi * f * f / 3) * std::expm1(1.5 * std::log1p(d / f));
+    p.ribArcLength = ArcLength(f, R);
+    p.volume = kPi * R * R * d / 2;
+    p.focusToRim = f + d;
+    p.powerW = settings.irradiance * p.apertureArea * SquareMetresPerSquareUnit(settings.unit)
+               * settings.reflectance;
+    p.spotParaxial = 2 * f * std::tan(theta);
+    // The ray from the rim's far edge of the sun meets the focal plane only below 90 degrees.
+    if (psi + theta < kPi / 2) {
+        p.spotFlat = D * std::sin(theta) / (std::sin(psi) * std::cos(psi + theta));
+        p.concentrationFlat = (D / *p.spotFlat) * (D / *p.spotFlat);
+    }
+    p.spotBall = 2 * (f + d) * std::sin(theta);
+    p.concentrationBall = (D / p.spotBall) * (D / p.spotBall);
+    return p;
+}
+
+std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const Profile prof(settings);
+    std::vector<RibPiece> ribs;
+    ribs.reserve(static_cast<std::size_t>(prof.N));
+    double previousSlope = 0;
+    for (int j = 1; j <= prof.N; ++j) {
+        const Profile::Piece q = prof.piece(j);
+        RibPiece p {};
+        static_cast<PieceSpan&>(p) = q.span;
+        p.piece = j;
+        p.length = q.length;
+        const double slope = std::atan2(q.dy, q.dr);
+        p.slopeDeg = degrees(slope);
+        // At the vertex the piece meets its mirror image, which slopes the other way.
+        const double turn = j == 1 ? 2 * std::atan(q.span.y2 / q.dr) : slope - previousSlope;
+        p.innerJointDeg = 180 - degrees(turn);
+        previousSlope = slope;
+        ribs.push_back(p);
+    }
+    return ribs;
+}
+
+std::vector<Hoop> ComputeHoops(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const Profile prof(settings);
+    const double halfSpoke = std::sin(kPi / settings.ribs);
+    std::vector<Hoop> hoops;
+    hoops.reserve(static_cast<std::size_t>(prof.N));
+    for (int j = 1; j <= prof.N; ++j) {
+        const double r = prof.radiusAt(j);
+        hoops.push_back({j, r, 2 * kPi * r, 2 * r * halfSpoke});
+    }
+    return hoops;
+}
+
+std::vector<Ring> ComputeRings(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const Profile prof(settings);
+    std::vector<Ring> rings;
+    rings.reserve(static_cast<std::size_t>(prof.N));
+    for (int j = 1; j <= prof.N; ++j) {
+        const Profile::Piece q = prof.piece(j);
+        Ring g {};
+        static_cast<PieceSpan&>(g) = q.span;
+        g.ring = j;
+        g.slant = q.length;
+        g.outerRadius = g.r2 * q.length / q.dr;
+        g.innerRadius = g.r1 * q.length / q.dr;
+        g.angleDeg = 360 * q.dr / q.length;
+        g.pieceAngleDeg = g.angleDeg / settings.pieces;
+        rings.push_back(g);
+    }
+    return rings;
+}
+
+std::vector<PetalStation> ComputePetals(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const double f = focalLength(settings);
+    const double sStart = ArcLength(f, settings.hole);
+    const double sEnd = ArcLength(f, settings.radius());
+    const int n = settings.stations;
+    std::vector<PetalStation> petals;
+    petals.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        PetalStation st {};
+        st.station = i;
+        // The ends are the hole and the rim exactly, not what the inverse makes of them.
+        st.s = i == n - 1 ? sEnd : sStart + (sEnd - sStart) * i / (n - 1);
+        st.r = i == 0 ? settings.hole : i == n - 1 ? settings.radius() : RadiusAtArcLength(f, st.s);
+        st.y = st.r * st.r / (4 * f);
+        st.halfWidth = kPi * st.r / settings.petals;
+        petals.push_back(st);
+    }
+    return petals;
+}
+
+std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings)
+{
+    requireValid(settings);
+    const Profile prof(settings);
+    const double t = settings.thickness;
+    std::vector<OffsetPoint> points;
+    points.reserve(2 * static_cast<std::size_t>(prof.N) + 1);
+    for (int j = 0; j <= 2 * prof.N; ++j) {
+        OffsetPoint p {};
+        p.point = j;
+        // Symmetric about the axis, exactly -R, 0 and R at the ends and the vertex.
+        p.x = prof.R * (j - prof.N) / prof.N;
+        p.y = prof.height(p.x);
+        const double slope = p.x / (2 * prof.f);
+        const double w = std::sqrt(1 + slope * slope);
+        p.xOffset = p.x + t * slope / w;
+        p.yOffset = p.y - t / w;
+        points.push_back(p);
+    }
+    return points;
+}
+
+}  // namespace orvanta::tables

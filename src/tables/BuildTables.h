@@ -1,0 +1,94 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tables/BuildSettings.h"
+
+namespace orvanta::tables {
+
+// Everything below is computed from exact doubles of the true parabola y = r^2 / (4f),
+// not from the listing's single-precision samples. Lengths are in the settings' unit,
+// angles in degrees. Every function refuses settings that CheckSettings refuses
+// (std::invalid_argument with the refusal's text).
+
+// Half the angle the sun's disc spans (0.53 degrees), which sets the focal spot sizes.
+inline constexpr double kSunHalfAngleDeg = 0.265;
+
+struct DishProperties {
+    double focalLength;  // f = D^2 / (16 d)
+    double fOverD;  // D / (16 d)
+    double rimAngleDeg;  // psi, from the focus between the axis and the rim
+    double apertureArea;  // pi R^2
+    double surfaceArea;  // of the paraboloid
+    double ribArcLength;  // meridian arc from the vertex to the rim
+    double volume;  // pi R^2 d / 2
+    double focusToRim;  // f + d
+    double powerW;  // G A rho, the aperture in m^2
+    // The spots and concentrations are ideal limits for a perfect mirror.
+    double spotParaxial;  // 2 f tan(theta)
+    std::optional<double> spotFlat;  // disc in the focal plane; none when psi + theta >= 90
+    double spotBall;  // ball at the focus, 2 (f + d) sin(theta)
+    std::optional<double> concentrationFlat;
+    double concentrationBall;
+};
+
+// The ends of a straight piece of the half-profile, from r_{j-1} to r_j.
+struct PieceSpan {
+    double r1, y1, r2, y2;
+};
+
+// One straight piece of a half-rib, from r1 to r2, counted from the vertex out.
+struct RibPiece : PieceSpan {
+    int piece;  // 1..N
+    double length;
+    double slopeDeg;  // atan2(dy, dr)
+    double innerJointDeg;  // included angle at the inner end; at the vertex with the mirror piece
+};
+
+struct Hoop {
+    int hoop;  // 1..N, N at the rim
+    double radius;
+    double circumference;
+    double chord;  // straight hoop piece between two of the M ribs
+};
+
+// The cone a piece sweeps about the axis, developed flat as an annular sector.
+struct Ring : PieceSpan {
+    int ring;  // 1..N; ring 1 is a full cone
+    double slant;  // L
+    double outerRadius;  // r2 L / (r2 - r1)
+    double innerRadius;  // r1 L / (r2 - r1)
+    double angleDeg;  // of the whole sector, below 360
+    double pieceAngleDeg;
+};
+
+// A station across one of the k petals, evenly spaced in meridian arc length.
+struct PetalStation {
+    int station;  // 0..n-1, from the hole (or vertex) to the rim
+    double s;  // arc length from the vertex
+    double r;
+    double y;
+    double halfWidth;  // pi r / k, half the arc of the parallel the petal covers
+};
+
+// A rib-edge point moved by the sheet thickness along the normal, to the convex side.
+struct OffsetPoint {
+    int point;  // 0..2N, x = -R + point R / N
+    double x, y;
+    double xOffset, yOffset;
+};
+
+DishProperties ComputeProperties(const BuildSettings& settings);
+std::vector<RibPiece> ComputeRibs(const BuildSettings& settings);
+std::vector<Hoop> ComputeHoops(const BuildSettings& settings);
+std::vector<Ring> ComputeRings(const BuildSettings& settings);
+std::vector<PetalStation> ComputePetals(const BuildSettings& settings);
+std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings);
+
+// The meridian arc length from the vertex to radius r of a parabola with focal length f,
+// and its inverse (Newton's method; s is strictly increasing).
+double ArcLength(double f, double r);
+double RadiusAtArcLength(double f, double s);
+
+}  // namespace orvanta::tables

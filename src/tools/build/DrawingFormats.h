@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+#include "tools/build/BuildTool.h"
+
+namespace orvanta::tools {
+
+// pdf, svg and dxf for orvanta-build's --format, written to --output.
+std::vector<FileFormat> DrawingToolFormats();
+
+}  // namespace orvanta::tools

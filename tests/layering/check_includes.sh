@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Checks every #include of src/ against the layers' directions:
+#   fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
+#   optics beside tables, the tools on top of what they run.
+# A folder may include its own headers, the folders listed for it, and (where "qt" is
+# listed) Qt's. Prints each include against the direction and fails when there is one.
+set -u
+src=${1:?usage: check_includes.sh SRC_DIR}
+
+declare -A allowed=(
+  [fit]=""
+  [dish]="fit"
+  [tables]="dish fit"
+  [sheets]="tables dish fit"
+  [optics]="dish fit"
+  [files]=""
+  [drawing]="sheets tables dish fit files qt"
+  [plot]="dish fit qt"
+  [services]="files dish fit qt"
+  [app]="drawing sheets tables optics dish fit files plot services version qt"
+  [tools/common]="dish fit files"
+  [tools/listing]="tools/common dish fit files version"
+  [tools/build]="tools/common drawing sheets tables optics dish fit files version qt"
+)
+
+folder_of() {  # the layer a path under src/ belongs to
+  case $1 in
+    tools/*/*) echo "${1%%/*}/$(cut -d/ -f2 <<<"$1")" ;;
+    */*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+bad=0
+checked=0
+while IFS= read -r -d '' file; do
+  rel=${file#"$src"/}
+  from=$(folder_of "$rel")
+  [[ -n $from ]] || continue
+  if [[ ! -v allowed[$from] ]]; then
+    echo "$rel: folder $from has no place in the layers"
+    bad=1
+    continue
+  fi
+  ok=" $from ${allowed[$from]} "
+  while IFS= read -r line; do
+    checked=$((checked + 1))
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*)[/\>] ]]; then
+      target=qt
+    elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+      inc=${BASH_REMATCH[1]}
+      case $inc in
+        orvanta/Version.h) target=version ;;
+        */*) target=$(folder_of "$inc") ;;
+        *) continue ;;  # a header beside the file, or a generated .moc
+      esac
+    else
+      continue
+    fi
+    if [[ $ok != *" $target "* ]]; then
+      echo "$rel: $line  ($from may not include $target)"
+      bad=1
+    fi
+  done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+if [[ $checked -eq 0 ]]; then
+  echo "no includes found under $src" >&2
+  exit 1
+fi
+exit $bad

@@ -1,0 +1,222 @@
+#include <QtTest>
+
+#include <cmath>
+
+#include "DrawingFixture.h"
+#include "sheets/PagedDocument.h"
+
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
+
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::tables::Paper)
+
+class TilingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void extentsReachTheTrueShape();
+    void tilesCoverTheDrawingAndShareTheOverlap_data();
+    void tilesCoverTheDrawingAndShareTheOverlap();
+    void pointsLandOnThePageAtTrueSize();
+    void orientationNeedingFewerPagesWins();
+    void hugeDrawingsAreCountedNotOverflowed();
+    void overlapTooLargeForThePaperIsInvalid();
+    void documentNumbersPagesThrough();
+    void summaryTablesDoNotBreakHeadless_data();
+    void summaryTablesDoNotBreakHeadless();
+};
+
+void TilingTest::extentsReachTheTrueShape()
+{
+    // An arc's box reaches its axis crossings, not only its end points.
+    const DrawingExtents arc = ExtentsOf(DrawingArc {{6, 0}, 2.5, 10, 250});
+    QCOMPARE(arc.minX, 3.5);
+    QCOMPARE(arc.maxY, 2.5);
+    QVERIFY(std::abs(arc.maxX - (6 + 2.5 * std::cos(10 * M_PI / 180))) < 1e-12);
+    QVERIFY(std::abs(arc.minY - 2.5 * std::sin(260 * M_PI / 180)) < 1e-12);
+    // A full-circle sweep from an odd angle reaches all four sides.
+    const DrawingExtents ring = ExtentsOf(DrawingArc {{0, 0}, 1, 45, 359});
+    QVERIFY(std::abs(ring.minX + 1) < 1e-12 && std::abs(ring.maxX - 1) < 1e-12);
+    QVERIFY(std::abs(ring.minY + 1) < 1e-12 && std::abs(ring.maxY - 1) < 1e-12);
+    // Text grows with its length and turns with its angle.
+    const DrawingExtents flat = ExtentsOf(DrawingText {{0, 0}, "abcd", 1, TextAnchor::BottomLeft, 0});
+    const DrawingExtents upright = ExtentsOf(DrawingText {{0, 0}, "abcd", 1, TextAnchor::BottomLeft, 90});
+    QVERIFY(flat.width() > 3 && flat.height() < 2);
+    QVERIFY(upright.height() > 3 && upright.width() < 2);
+    QVERIFY(upright.maxX <= 0.31);  // a quarter turn counter-clockwise lies to the left
+}
+
+void TilingTest::tilesCoverTheDrawingAndShareTheOverlap_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<Paper>("paper");
+    QTest::addColumn<double>("overlap");
+    QTest::newRow("one page") << 100.0 << 80.0 << LengthUnit::Millimetre << Paper::A4 << 10.0;
+    QTest::newRow("exactly one tile wide") << 190.0 << 50.0 << LengthUnit::Millimetre << Paper::A4 << 10.0;
+    QTest::newRow("just over one tile") << 190.001 << 50.0 << LengthUnit::Millimetre << Paper::A4 << 10.0;
+    QTest::newRow("36 in rings on letter") << 60.0 << 45.0 << LengthUnit::Inch << Paper::Letter << 0.5;
+    QTest::newRow("metres on a0, no overlap") << 3.0 << 2.0 << LengthUnit::Metre << Paper::A0 << 0.0;
+    QTest::newRow("feet on tabloid") << 5.0 << 1.0 << LengthUnit::Foot << Paper::Tabloid << 0.1;
+}
+
+void TilingTest::tilesCoverTheDrawingAndShareTheOverlap()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(LengthUnit, unit);
+    QFETCH(Paper, paper);
+    QFETCH(double, overlap);
+    DrawingExtents e;
+    e.include({-width / 3, 7});
+    e.include({width - width / 3, 7 + height});
+    const PageTiling g = TilePages(e, unit, paper, overlap);
+    QVERIFY(g.valid);
+    QVERIFY(g.pageCount() >= 1);
+
+    // The tile is the paper less the margins and the band, at 1:1.
+    const PaperSize dims = PaperSizeMm(paper);
+    const double paperW = g.landscape ? dims.heightMm : dims.widthMm;
+    const double paperH = g.landscape ? dims.widthMm : dims.heightMm;
+    const double mm = MillimetresPerUnit(unit);
+    QVERIFY(std::abs(g.tileWidth * mm - (paperW - 2 * kPageMarginMm)) < 1e-9);
+    QVERIFY(std::abs(g.tileHeight * mm - (paperH - 2 * kPageMarginMm - kInfoBandMm)) < 1e-9);
+
+    DrawingExtents covered;
+    for (int r = 1; r <= g.rows; ++r) {
+        for (int c = 1; c <= g.columns; ++c) {
+            const PageTile t = g.tile(r, c);
+            QCOMPARE(t.number, (r - 1) * int(g.columns) + c);
+            covered.merge(t.area);
+            // Right and lower neighbours share a strip exactly `overlap` wide.
+            if (c < g.columns) QVERIFY(std::abs(t.area.maxX - g.tile(r, c + 1).area.minX - overlap) < 1e-9);
+            if (r < g.rows) QVERIFY(std::abs(g.tile(r + 1, c).area.maxY - t.area.minY - overlap) < 1e-9);
+        }
+    }
+    QVERIFY(covered.minX <= e.minX && covered.maxX >= e.maxX);
+    QVERIFY(covered.minY <= e.minY && covered.maxY >= e.maxY);
+    // No more tiles than needed: dropping a column or a row would leave part uncovered.
+    const double step = g.tileWidth - overlap;
+    QVERIFY(g.columns == 1 || (g.columns - 1) * step + overlap < e.width());
+    QVERIFY(g.rows == 1 || (g.rows - 1) * (g.tileHeight - overlap) + overlap < e.height());
+}
+
+void TilingTest::pointsLandOnThePageAtTrueSize()
+{
+    DrawingExtents e;
+    e.include({0, 0});
+    e.include({20, 20});
+    const PageTiling g = TilePages(e, LengthUnit::Inch, Paper::Letter, 0.5);
+    const PageTile a = g.tile(1, 1);
+    const PageTile b = g.tile(1, 2);
+    // A point in the shared strip is on both pages, one tile step apart on the paper.
+    const DrawingPoint p {a.area.maxX - 0.25, a.area.maxY - 3};
+    const DrawingPoint onA = g.toPageMm(a, p);
+    const DrawingPoint onB = g.toPageMm(b, p);
+    QVERIFY(std::abs(onA.x - onB.x - (g.tileWidth - 0.5) * 25.4) < 1e-9);
+    QCOMPARE(onA.y, onB.y);
+    QVERIFY(std::abs(onA.y - (kPageMarginMm + 3 * 25.4)) < 1e-9);
+    QVERIFY(std::abs(onB.x - (kPageMarginMm + 0.25 * 25.4)) < 1e-9);
+}
+
+void TilingTest::orientationNeedingFewerPagesWins()
+{
+    DrawingExtents wide;
+    wide.include({0, 0});
+    wide.include({260, 120});  // one landscape A4 tile, two portrait ones
+    const PageTiling w = TilePages(wide, LengthUnit::Millimetre, Paper::A4, 10);
+    QVERIFY(w.landscape);
+    QCOMPARE(w.pageCount(), std::int64_t {1});
+    DrawingExtents tall;
+    tall.include({0, 0});
+    tall.include({120, 200});
+    const PageTiling t = TilePages(tall, LengthUnit::Millimetre, Paper::A4, 10);
+    QVERIFY(!t.landscape);
+    QCOMPARE(t.pageCount(), std::int64_t {1});
+}
+
+void TilingTest::hugeDrawingsAreCountedNotOverflowed()
+{
+    DrawingExtents e;
+    e.include({0, 0});
+    e.include({1e9, 1e9});
+    const PageTiling g = TilePages(e, LengthUnit::Metre, Paper::A4, 0.01);
+    QVERIFY(g.valid);
+    QVERIFY(g.pageCount() > kMaxPages);
+    QVERIFY(g.tooManyPages());
+}
+
+void TilingTest::overlapTooLargeForThePaperIsInvalid()
+{
+    DrawingExtents e;
+    e.include({0, 0});
+    e.include({1000, 1000});
+    QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, 150).valid);
+    QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, -1).valid);
+    QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, std::nan("")).valid);
+    QVERIFY(TilePages(e, LengthUnit::Millimetre, Paper::A4, 50).valid);
+}
+
+void TilingTest::documentNumbersPagesThrough()
+{
+    Drawing big = FixtureDrawing(LengthUnit::Inch);
+    const Drawing small = FixtureDrawing(LengthUnit::Inch);
+    auto& outline = std::get<DrawingPolyline>(big.pieces[0].elements[0].shape);
+    for (auto& p : outline.points) p = {p.x * 5, p.y * 5};
+    std::vector<std::string> summary(400, std::string(60, 'x'));
+    const PagedDocument doc = Paginate("both", summary, {big, small}, Paper::Letter, 0.5);
+    QVERIFY(doc.valid);
+    QVERIFY(doc.summaryLayout.pages >= 2);  // 400 lines do not fit below the map
+    QCOMPARE(doc.parts[0].firstPage, doc.summaryLayout.pages + 1);
+    QCOMPARE(doc.parts[1].firstPage, doc.parts[0].firstPage + int(doc.parts[0].tiling.pageCount()));
+    QCOMPARE(doc.pageCount, doc.parts[1].firstPage - 1 + doc.parts[1].tiling.pageCount());
+    // Every summary line has a place: the first page below the map, then full pages.
+    // The lines as flowed, headings repeated where the block breaks.
+    const SummaryLayout& s = doc.summaryLayout;
+    const int lines = int(doc.summary.size());
+    QVERIFY(lines >= 400);
+    const int capacity = s.firstPageLines + (s.pages - 1) * s.linesPerColumn * s.columnsPerPage;
+    QVERIFY(capacity >= lines);
+    QVERIFY(capacity - s.linesPerColumn * s.columnsPerPage < lines);
+}
+
+void TilingTest::summaryTablesDoNotBreakHeadless_data()
+{
+    // Three lines below the map, then columns of five; "T" and "H" are a table's title and
+    // column heads, "." a padding line.
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("flowed");
+    QTest::newRow("fits below the map") << QStringList {"T", "H", "1"} << QStringList {"T", "H", "1"};
+    QTest::newRow("second table moves to the next column")
+        << QStringList {"T", "H", "", "U", "G", "1"} << QStringList {"T", "H", ".", "U", "G", "1"};
+    QTest::newRow("blank dropped at the top of a column")
+        << QStringList {"T", "H", "1", "", "U", "G", "1", "2"}
+        << QStringList {"T", "H", "1", "U", "G", "1", "2"};
+    QTest::newRow("long table repeats its heading")
+        << QStringList {"T", "H", "1", "2", "3", "4", "5", "6"}
+        << QStringList {"T", "H", "1", "T", "H", "2", "3", "4", "T", "H", "5", "6"};
+    QTest::newRow("heading never left alone at a column's foot")
+        << QStringList {"A", "", "T", "H", "1", "2", "3", "4"}
+        << QStringList {"A", ".", ".", "T", "H", "1", "2", "3", "T", "H", "4"};
+}
+
+void TilingTest::summaryTablesDoNotBreakHeadless()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, flowed);
+    SummaryLayout layout;
+    layout.firstPageLines = 3;
+    layout.linesPerColumn = 5;
+    layout.columnsPerPage = 2;
+    std::vector<std::string> in;
+    for (const QString& l : lines) in.push_back(l.toStdString());
+    QStringList out;
+    for (const std::string& l : FlowSummary(in, layout))
+        out << (l.empty() ? QStringLiteral(".") : QString::fromStdString(l));
+    QCOMPARE(out, flowed);
+}
+
+QTEST_APPLESS_MAIN(TilingTest)
+#include "tiling.moc"

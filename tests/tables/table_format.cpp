@@ -1,0 +1,147 @@
+#include <QtTest>
+
+#include <cstdlib>
+#include <limits>
+
+#include "tables/TableFormat.h"
+
+using namespace orvanta::tables;
+
+namespace {
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// A small table with what the real ones never hold: texts that need quoting or escaping.
+Table oddTable()
+{
+    Table t;
+    t.kind = TableKind::Hoops;
+    t.unit = LengthUnit::Millimetre;
+    t.columns = {{"name", "Name", Quantity::Text},
+                 {"area", "Area", Quantity::Area},
+                 {"count", "Count", Quantity::Count}};
+    t.cells = {{std::nullopt, Quantity::Text, "a,\"b\"", "A, b"},
+               {2.5, Quantity::Area, {}, {}},
+               {3.0, Quantity::Count, {}, {}},
+               {std::nullopt, Quantity::Text, "tab\there\n", {}},
+               {std::nullopt, Quantity::Area, {}, {}},
+               {-0.0, Quantity::Count, {}, {}}};
+    return t;
+}
+
+BuildSettings dish()
+{
+    BuildSettings s;
+    s.diameter = 36;
+    s.depth = 9;
+    s.unit = LengthUnit::Millimetre;
+    return s;
+}
+
+}  // namespace
+
+class TableFormatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threeDecimals_data();
+    void threeDecimals();
+    void exactNumberReadsBack_data();
+    void exactNumberReadsBack();
+    void headingsAndCells();
+    void quotingAndEscaping();
+};
+
+void TableFormatTest::threeDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("sep");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 9.0 << "."
+                           << "9.000";
+    QTest::newRow("an exact half rounds to even") << 0.0625 << "."
+                                                  << "0.062";
+    QTest::newRow("2.2543") << 2.254390 << "."
+                            << "2.254";
+    QTest::newRow("comma") << 1240.741416 << ","
+                           << "1240,741";
+    QTest::newRow("multi-byte separator") << 0.5 << "\u066B"
+                                          << "0\u066B500";
+    QTest::newRow("negative") << -18.0 << "."
+                              << "-18.000";
+    QTest::newRow("negative rounding to zero has no sign") << -0.0004 << "."
+                                                           << "0.000";
+    QTest::newRow("negative zero") << -0.0 << "."
+                                   << "0.000";
+    QTest::newRow("large") << 67100672.25 << "."
+                           << "67100672.250";
+}
+
+void TableFormatTest::threeDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(QString, sep);
+    QFETCH(QString, text);
+    QCOMPARE(q(ThreeDecimals(value, sep.toStdString())), text);
+}
+
+void TableFormatTest::exactNumberReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one tenth") << 0.1 << "0.1";
+    QTest::newRow("surface area") << 1240.7414161090187 << "1240.7414161090187";
+    QTest::newRow("whole") << 36.0 << "36";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("tiny") << 5e-324 << "5e-324";
+    QTest::newRow("huge") << 1e300 << "1e+300";
+}
+
+void TableFormatTest::exactNumberReadsBack()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const std::string t = ExactNumber(value);
+    QCOMPARE(q(t), text);
+    QCOMPARE(std::strtod(t.c_str(), nullptr), value);
+}
+
+void TableFormatTest::headingsAndCells()
+{
+    const Table t = oddTable();
+    QCOMPARE(q(HeadingText(t.columns[0], t.unit)), QString("Name"));
+    QCOMPARE(q(HeadingText(t.columns[1], t.unit)), QString("Area (mm^2)"));
+    QCOMPARE(q(HeadingText(t.columns[2], t.unit)), QString("Count"));
+    QCOMPARE(q(CellText(t.cell(0, 0), ",")), QString("A, b"));  // the label
+    QCOMPARE(q(CellText(t.cell(0, 1), ",")), QString("2,500"));
+    QCOMPARE(q(CellText(t.cell(0, 2), ",")), QString("3"));
+    QCOMPARE(q(CellText(t.cell(1, 1), ",")), QString("none"));
+    QCOMPARE(q(CellText(t.cell(1, 2), ",")), QString("0"));
+    QCOMPARE(t.rowCount(), std::size_t {2});
+}
+
+void TableFormatTest::quotingAndEscaping()
+{
+    const Table t = oddTable();
+    QCOMPARE(q(FormatCsv(t)), QString("name,area,count\r\n"
+                                      "\"a,\"\"b\"\"\",2.5,3\r\n"
+                                      "\"tab\there\n\",,0\r\n"));
+    QCOMPARE(
+        q(FormatJson(t, dish())),
+        QString(
+            "{\"table\":\"hoops\",\"unit\":\"mm\",\"diameter\":36,\"depth\":9,\"segments\":16,\"rows\":[\n"
+            "  {\"name\":\"a,\\\"b\\\"\",\"area\":2.5,\"count\":3},\n"
+            "  {\"name\":\"tab\\u0009here\\u000a\",\"area\":null,\"count\":0}\n"
+            "]}\n"));
+    // Texts read from the left, numbers from the right; no blank ends a line.
+    QCOMPARE(q(FormatText(t, dish(), ".")), QString("Hoops: diameter 36 mm, depth 9 mm, 16 segments\n"
+                                                    "Name       Area (mm^2)  Count\n"
+                                                    "A, b             2.500      3\n"
+                                                    "tab\there\n         none      0\n"));
+}
+
+QTEST_APPLESS_MAIN(TableFormatTest)
+#include "table_format.moc"

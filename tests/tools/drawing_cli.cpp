@@ -1,0 +1,330 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "DishSettings.h"
+#include "DrawingReaders.h"
+#include "ToolProcess.h"
+#include "tables/BuildSettings.h"
+#include "tables/BuildTables.h"
+
+using namespace orvanta::tables;
+
+namespace {
+
+using Run = orvanta::test::ToolResult;
+
+// The tool, run directly or through a prefix such as setpriv.
+Run RunTool(const QStringList& args, const QStringList& prefix = {})
+{
+    QStringList all = prefix;
+    all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
+    const QString program = all.takeFirst();
+    return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"));
+}
+
+std::vector<double> NumbersAfter(const QString& line, int skip)
+{
+    std::vector<double> v;
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = skip; i < words.size(); ++i) v.push_back(words[i].toDouble());
+    return v;
+}
+
+// A small tmpfs, unmounted however the test ends.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QByteArray& folder)
+        : folder_(folder)
+    {
+        mounted_ = ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=256k,mode=0777") == 0;
+        error_ = mounted_ ? 0 : errno;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QByteArray whyNot() const { return QByteArray("no tmpfs here: ") + std::strerror(error_); }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+}  // namespace
+
+class DrawingCliTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyDrawingInEveryFormat_data();
+    void everyDrawingInEveryFormat();
+    void refusedRequestsWriteNothing_data();
+    void refusedRequestsWriteNothing();
+    void sameBytesEveryRun();
+    void dxfMatchesTheTables_data();
+    void dxfMatchesTheTables();
+    void failedWritesKeepTheOldFile_data();
+    void failedWritesKeepTheOldFile();
+};
+
+void DrawingCliTest::everyDrawingInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("start");
+    for (const char* format : {"pdf", "svg", "dxf"}) {
+        const QByteArray start = QByteArray(format) == "pdf"   ? "%PDF-"
+                                 : QByteArray(format) == "svg" ? "<?xml"
+                                                               : "999\ndxflib";
+        for (const char* command : {"ribs", "rings", "petals", "template"}) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(format), QLatin1String(command))))
+                << QString::fromLatin1(format) << QString::fromLatin1(command) << start;
+        }
+    }
+}
+
+void DrawingCliTest::everyDrawingInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.") + format);
+    const Run run = RunTool({QStringLiteral("--format"), format, QStringLiteral("--output"), path,
+                             QStringLiteral("--pieces"), QStringLiteral("8"), QStringLiteral("--seam"),
+                             QStringLiteral("0.5"), QStringLiteral("--thickness"), QStringLiteral("0.25"),
+                             command, QStringLiteral("36"), QStringLiteral("9")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QVERIFY(ReadAll(path).startsWith(start));
+}
+
+void DrawingCliTest::refusedRequestsWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("more than 500 pages")
+        << QStringList {"--unit", "mm", "--paper", "a4", "template", "32766", "100"}
+        << "pages of a4 paper, more than 500";
+    QTest::newRow("more than 500 pages of the largest paper")
+        << QStringList {"--paper", "a0", "template", "32766", "100"}
+        << "pages of a0 paper, more than 500: too large to print at true size; save it as SVG or DXF";
+    QTest::newRow("a table that is no drawing")
+        << QStringList {"hoops", "36", "9"} << "ribs, rings, petals or template";
+    QTest::newRow("no output") << QStringList {"--output", "", "ribs", "36", "9"} << "";
+}
+
+void DrawingCliTest::refusedRequestsWriteNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    QStringList all = {QStringLiteral("--format"), QStringLiteral("pdf")};
+    if (!args.contains(QStringLiteral("--output"))) all << QStringLiteral("--output") << path;
+    const Run run = RunTool(all + args);
+    QVERIFY2(run.exitCode == 2 || (message.isEmpty() && run.exitCode == 1), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void DrawingCliTest::sameBytesEveryRun()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* format : {"svg", "dxf", "pdf"}) {
+        QByteArray first;
+        for (int i = 0; i < 2; ++i) {
+            const QString path = dir.filePath(QStringLiteral("t%1.%2").arg(i).arg(QLatin1String(format)));
+            QCOMPARE(RunTool({QStringLiteral("--format"), QLatin1String(format), QStringLiteral("--output"),
+                              path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")})
+                         .exitCode,
+                     0);
+            QByteArray bytes = ReadAll(path);
+            // A PDF names the moment it was made; nothing else may differ.
+            const int date = bytes.indexOf("/CreationDate");
+            if (date >= 0) bytes.remove(date, bytes.indexOf(')', date) - date);
+            if (i == 0)
+                first = bytes;
+            else
+                QVERIFY2(bytes == first, format);
+        }
+    }
+}
+
+void DrawingCliTest::dxfMatchesTheTables_data()
+{
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<double>("thickness");
+    QTest::newRow("36 x 9") << 36.0 << 9.0 << 16 << 0.0;
+    QTest::newRow("36 x 9 with a sheet") << 36.0 << 9.0 << 16 << 0.5;
+    QTest::newRow("deep 10 x 30") << 10.0 << 30.0 << 40 << 0.0;
+    QTest::newRow("3 m dish") << 118.0 << 20.0 << 100 << 0.0;
+}
+
+void DrawingCliTest::dxfMatchesTheTables()
+{
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(int, segments);
+    QFETCH(double, thickness);
+    BuildSettings s = Dish(diameter, depth, segments);
+    s.thickness = thickness;
+    s.pieces = 4;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ribs = dir.filePath(QStringLiteral("ribs.dxf"));
+    const QString rings = dir.filePath(QStringLiteral("rings.dxf"));
+    const QStringList common = {QStringLiteral("--format"),    QStringLiteral("dxf"),
+                                QStringLiteral("--segments"),  QString::number(segments),
+                                QStringLiteral("--thickness"), QString::number(thickness),
+                                QStringLiteral("--pieces"),    QStringLiteral("4")};
+    const QStringList dims = {QString::number(diameter), QString::number(depth)};
+    QCOMPARE(RunTool(common + QStringList {"--output", ribs, "ribs"} + dims).exitCode, 0);
+    QCOMPARE(RunTool(common + QStringList {"--output", rings, "rings"} + dims).exitCode, 0);
+
+    // The rib's cut line passes through the table's joints, or the offset points with a sheet.
+    const QStringList ribLines = ReadDxf(ribs);
+    QString cut;
+    for (const auto& line : ribLines) {
+        QVERIFY2(!line.startsWith(QLatin1String("error")), qPrintable(line));
+        if (line.startsWith(QLatin1String("POLY CUT")) && cut.isEmpty()) cut = line;
+    }
+    QVERIFY(ribLines.contains(QStringLiteral("units 1")));
+    std::vector<std::pair<double, double>> expected;
+    if (thickness > 0) {
+        for (const auto& p : ComputeOffset(s))
+            if (p.point >= s.halfPieces()) expected.push_back({p.xOffset, p.yOffset});
+    } else {
+        const auto pieces = ComputeRibs(s);
+        expected.push_back({pieces.front().r1, pieces.front().y1});
+        for (const auto& p : pieces) expected.push_back({p.r2, p.y2});
+    }
+    const std::vector<double> v = NumbersAfter(cut, 3);
+    QCOMPARE(v.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QVERIFY(std::abs(v[2 * i] - expected[i].first) <= 1e-9);
+        QVERIFY(std::abs(v[2 * i + 1] - expected[i].second) <= 1e-9);
+    }
+
+    // Each ring's edges are two true arcs about one apex, with the table's radii and angle.
+    const auto table = ComputeRings(s);
+    std::vector<std::vector<double>> arcs;
+    for (const auto& line : ReadDxf(rings)) {
+        QVERIFY2(!line.startsWith(QLatin1String("error")), qPrintable(line));
+        if (line.startsWith(QLatin1String("ARC CUT"))) arcs.push_back(NumbersAfter(line, 2));
+    }
+    // Ring 1 is a full cone: one arc; every other ring has two.
+    QCOMPARE(arcs.size(), 2 * table.size() - 1);
+    std::size_t k = 0;
+    for (const auto& ring : table) {
+        const int count = ring.innerRadius > 0 ? 2 : 1;
+        for (int i = 0; i < count; ++i, ++k) {
+            const auto& a = arcs[k];  // cx cy r start end
+            QVERIFY(std::abs(a[2] - (i == 0 ? ring.outerRadius : ring.innerRadius)) <= 1e-9);
+            double sweep = a[4] - a[3];
+            if (sweep < 0) sweep += 360;
+            QVERIFY2(std::abs(sweep - ring.pieceAngleDeg) <= 1e-9,
+                     qPrintable(QString::number(sweep, 'g', 17)));
+            QVERIFY(std::abs(a[0] - arcs[k - i][0]) <= 1e-9 && std::abs(a[1] - arcs[k - i][1]) <= 1e-9);
+        }
+    }
+}
+
+void DrawingCliTest::failedWritesKeepTheOldFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("name is a folder") << "folder"
+                                      << "Is a directory";
+    QTest::newRow("unwritable folder") << "unwritable"
+                                       << "Permission denied";
+    QTest::newRow("full disk") << "full"
+                               << "No space left on device";
+}
+
+void DrawingCliTest::failedWritesKeepTheOldFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("f"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/dish.pdf");
+    const QByteArray old("the old file, which must survive");
+    QStringList prefix;
+    std::unique_ptr<SmallDisk> disk;
+
+    if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY(WriteAll(path + QStringLiteral("/inside.txt"), old));
+    } else if (setup == QLatin1String("unwritable")) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr)
+            QSKIP("needs root and the user \"nobody\" to write as a second user");
+        QVERIFY(WriteAll(path, old));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                  QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                  QStringLiteral("--")};
+    } else {
+        if (::geteuid() != 0) QSKIP("mounting a small tmpfs needs root");
+        disk = std::make_unique<SmallDisk>(QFile::encodeName(folder));
+        if (!disk->mounted()) QSKIP(disk->whyNot().constData());
+        QVERIFY(WriteAll(path, old));
+        // Leave less room than any drawing needs, however small the PDF becomes.
+        struct statvfs fs { };
+        QVERIFY(::statvfs(QFile::encodeName(folder).constData(), &fs) == 0);
+        const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize) - 4096;
+        if (room > 0) QVERIFY(WriteAll(folder + QStringLiteral("/.filler"), QByteArray(int(room), 'f')));
+    }
+
+    const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
+                             path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
+                            prefix);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains(path.toUtf8()), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    if (setup == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(ReadAll(path + QStringLiteral("/inside.txt")), old);
+    } else {
+        QCOMPARE(ReadAll(path), old);
+        // No temporary file left beside it.
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), setup == QLatin1String("full") ? 2 : 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(DrawingCliTest)
+#include "drawing_cli.moc"
