@@ -55,7 +55,7 @@ struct TraceSettings {
     std::optional<double> receiverSize;    // W; default D / 6
     std::optional<double> potHeight;       // H; default 0.75 W
 
-    double irradiance = 1000;  // W/m^2 on the aperture
+    double irradiance = 1000;  // W/m^2 of direct sunlight, normal to the sun's centre
     double reflectance = 0.85;
 
     std::uint64_t rays = 1000000;  // 1..1e9
@@ -118,12 +118,14 @@ struct TraceResult {
     double interceptError = 0;  // binomial standard error of the intercept
     double shading = 0;         // shaded / rays
     double apertureArea = 0;    // of the plan: pi R^2, D^2 or the inscribed k-gon
-    double powerW = 0;          // G rho A delivered / rays
+    double powerW = 0;          // G cos(tracking error) rho A delivered / rays
     double d90 = 0, d100 = 0;   // spot diameters holding 90 % and 100 % (infinity if none)
 
     FluxMap flux;
     double receiverArea = 0;    // disc, square: face; ball: sphere; pot: side and bottom
-    double fluxPeak = 0;        // W/m^2, largest cell whose centre is on the receiver
+    // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
+    // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
+    double fluxPeak = 0;
     double fluxMean = 0;        // W/m^2, power / receiverArea
     double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
 

@@ -441,8 +441,9 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     if (res.rays > 0)
         res.shading = static_cast<double>(res.shaded) / res.rays;
     res.apertureArea = ApertureArea(s);
+    // A sun off the axis by the tracking error lights the aperture at the cosine.
     const double rayPower =
-        res.rays > 0 ? s.irradiance * s.reflectance * res.apertureArea / res.rays : 0;
+        res.rays > 0 ? s.irradiance * std::cos(th) * s.reflectance * res.apertureArea / res.rays : 0;
     res.powerW = rayPower * res.delivered;
 
     res.spots.counts = std::move(total.hist);
