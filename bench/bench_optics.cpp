@@ -71,41 +71,50 @@ std::uint64_t floorRun(std::uint64_t rays, double R, double f, double w)
     return caught;
 }
 
-// Each surface on one thread against the floor, timed alternately in one loop.
+// Each surface on one thread against the floor and against the smooth dish, the three
+// timed in turn in one loop so that a busy machine slows them alike. rays_per_s is per
+// core; ratio is the surface's cost per ray over the floor's, vs_smooth over the smooth
+// dish's (the goal: at most 1.5).
 void BM_OpticsAgainstFloor(benchmark::State& state, Surface surface)
 {
     const std::uint64_t rays = 1 << 20;
     const TraceSettings s = benchDish(surface, rays, 1);
-    double traceSeconds = 0, floorSeconds = 0;
+    const TraceSettings smooth = benchDish(Surface::smooth, rays, 1);
+    double traceSeconds = 0, floorSeconds = 0, smoothSeconds = 0;
     double intercept = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(floorRun(rays, s.diameter / 2, s.focalLength, s.diameter / 6));
         const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(Trace(smooth).onReceiver);
+        const auto t2 = Clock::now();
         const TraceResult r = Trace(s);
         benchmark::DoNotOptimize(r.onReceiver);
-        const auto t2 = Clock::now();
+        const auto t3 = Clock::now();
         intercept = r.intercept;
-        const double c = std::chrono::duration<double>(t2 - t1).count();
+        const double c = std::chrono::duration<double>(t3 - t2).count();
         traceSeconds += c;
         floorSeconds += std::chrono::duration<double>(t1 - t0).count();
+        smoothSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(c);
     }
     const double n = static_cast<double>(state.iterations()) * rays;
     state.counters["rays_per_s"] = n / traceSeconds;
     state.counters["floor_rays_per_s"] = n / floorSeconds;
     state.counters["ratio"] = traceSeconds / floorSeconds;
+    state.counters["vs_smooth"] = traceSeconds / smoothSeconds;
     state.counters["intercept"] = intercept;
 }
 
-// The rings dish on 1, 2, 4 and every thread, each timed against one thread in turn.
-void BM_OpticsThreads(benchmark::State& state)
+// A surface on 1, 2, 4 and every thread, each timed against one thread in turn: the
+// speedup and the rays per second per core (near-linear scaling keeps the latter flat).
+void BM_OpticsThreads(benchmark::State& state, Surface surface)
 {
     const int hw = std::max(1u, std::thread::hardware_concurrency());
     const int threads = state.range(0) == 0 ? hw : static_cast<int>(state.range(0));
     const std::uint64_t rays = 1 << 22;
-    const TraceSettings one = benchDish(Surface::rings, rays, 1);
-    const TraceSettings many = benchDish(Surface::rings, rays, threads);
+    const TraceSettings one = benchDish(surface, rays, 1);
+    const TraceSettings many = benchDish(surface, rays, threads);
     double oneSeconds = 0, manySeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -121,13 +130,35 @@ void BM_OpticsThreads(benchmark::State& state)
     const double n = static_cast<double>(state.iterations()) * rays;
     state.counters["threads"] = threads;
     state.counters["rays_per_s"] = n / manySeconds;
+    state.counters["rays_per_s_per_core"] = n / manySeconds / threads;
     state.counters["speedup"] = oneSeconds / manySeconds;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, smooth, Surface::smooth)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, rings_S16, Surface::rings)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, petals_k12, Surface::petals)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, facets_k12_S16, Surface::facets)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpticsThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, smooth, Surface::smooth)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, rings_S16, Surface::rings)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, petals_k12, Surface::petals)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsAgainstFloor, facets_k12_S16, Surface::facets)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsThreads, smooth, Surface::smooth)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpticsThreads, rings_S16, Surface::rings)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
