@@ -173,26 +173,30 @@ struct SmoothSurface {
     }
     bool exit(const V3& p, const V3& d, int, double tmin, Contact& c) const
     {
-        c.t = paraboloidExit(f4, p, d, tmin);
-        if (c.t == kInf)
+        // From inside (c <= 0) the roots have opposite signs, or one is 0 on the surface:
+        // the root wanted is the one of sign opposite to b's, found with one division.
+        const double qa = d.x * d.x + d.y * d.y;
+        const double qb = 2 * (p.x * d.x + p.y * d.y) - f4 * d.z;
+        const double qc = p.x * p.x + p.y * p.y - f4 * p.z;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc < 0)
+            return false;
+        const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+        c.t = qb >= 0 ? (q != 0 ? qc / q : kInf) : q / qa;
+        if (!(c.t > tmin) || c.t == kInf)
             return false;
         c.q = at(p, d, c.t);
         c.i = c.j = 0;
         return true;
     }
     bool onDish(const Contact& c) const { return contains(c.q.x, c.q.y); }
-    V3 normal(const Contact& c) const
-    {
-        const double gx = c.q.x * inv2f, gy = c.q.y * inv2f;
-        const double s = 1 / std::sqrt(1 + gx * gx + gy * gy);
-        return {-gx * s, -gy * s, s};
-    }
+    V3 normal(const Contact& c) const { return {-c.q.x * inv2f, -c.q.y * inv2f, 1}; }
 };
 
 struct RingsSurface {
     double f4 = 1, R = 1, dr = 1, zTop = 0, eps = 0;
     int n = 1;
-    std::vector<double> a, s, s2, cosSlope, edge2;  // cone j: z = a_j + s_j r
+    std::vector<double> a, s, s2, edge2;  // cone j: z = a_j + s_j r
 
     void init(double f, double radius, int bands)
     {
@@ -205,7 +209,6 @@ struct RingsSurface {
         a.resize(n);
         s.resize(n);
         s2.resize(n);
-        cosSlope.resize(n);
         edge2.resize(n + 1);
         for (int j = 0; j <= n; ++j)
             edge2[j] = (j * dr) * (j * dr);
@@ -215,7 +218,6 @@ struct RingsSurface {
             s[j] = (r0 + r1) / f4;
             a[j] = -r0 * r1 / f4;
             s2[j] = s[j] * s[j];
-            cosSlope[j] = 1 / std::sqrt(1 + s2[j]);
         }
     }
     int samplePlan(BlockStream& rng, double& x, double& y) const
@@ -307,11 +309,10 @@ struct RingsSurface {
     V3 normal(const Contact& c) const
     {
         const double r = std::sqrt(c.q.x * c.q.x + c.q.y * c.q.y);
-        const double cs = cosSlope[c.j];
         if (r == 0)
             return {0, 0, 1};
-        const double g = s[c.j] * cs / r;
-        return {-c.q.x * g, -c.q.y * g, cs};
+        const double g = s[c.j] / r;
+        return {-c.q.x * g, -c.q.y * g, 1};
     }
 };
 
@@ -401,8 +402,7 @@ struct PetalsSurface {
     V3 normal(const Contact& c) const
     {
         const double g = 2 * kappa * pan.u(c.i, c.q);
-        const double s = 1 / std::sqrt(1 + g * g);
-        return {-g * pan.cs[c.i] * s, -g * pan.sn[c.i] * s, s};
+        return {-g * pan.cs[c.i], -g * pan.sn[c.i], 1};
     }
 };
 
@@ -410,7 +410,7 @@ struct FacetsSurface {
     Panels pan;
     double f4 = 1, zTop = 0, eps = 0, du = 1;  // du: band width along u
     int n = 1;
-    std::vector<double> A, m, cosSlope, uEdge;  // plane (i, j): z = A_j + m_j u_i
+    std::vector<double> A, m, uEdge;  // plane (i, j): z = A_j + m_j u_i
 
     void init(double f, double radius, int k, int bands)
     {
@@ -423,7 +423,6 @@ struct FacetsSurface {
         du = pan.c * dr;
         A.resize(n);
         m.resize(n);
-        cosSlope.resize(n);
         uEdge.resize(n + 1);
         for (int j = 0; j <= n; ++j)
             uEdge[j] = pan.c * (j == n ? radius : j * dr);
@@ -431,7 +430,6 @@ struct FacetsSurface {
             const double r0 = j * dr, r1 = j + 1 == n ? radius : (j + 1) * dr;
             m[j] = (r0 + r1) / (f4 * pan.c);
             A[j] = r0 * r0 / f4 - m[j] * pan.c * r0;
-            cosSlope[j] = 1 / std::sqrt(1 + m[j] * m[j]);
         }
     }
     int bandOf(double u) const
@@ -524,9 +522,16 @@ struct FacetsSurface {
     bool onDish(const Contact& c) const { return pan.u(c.i, c.q) <= pan.rim; }
     V3 normal(const Contact& c) const
     {
-        const double g = m[c.j] * cosSlope[c.j];
-        return {-g * pan.cs[c.i], -g * pan.sn[c.i], cosSlope[c.j]};
+        return {-m[c.j] * pan.cs[c.i], -m[c.j] * pan.sn[c.i], 1};
     }
+};
+
+// Every normal() is the upward normal (-dF/dx, -dF/dy, 1), not of unit length.
+
+// The reflected ray's crossing of the receiver plane z = h, when it rises through it.
+struct Crossing {
+    bool rises;
+    double t, x, y;
 };
 
 // Receivers. hit() is the first contact of a reflected ray (facing the dish only, for the
@@ -541,14 +546,9 @@ struct DiscReceiver {
     {
         return square ? std::fabs(x) <= half && std::fabs(y) <= half : x * x + y * y <= rho2;
     }
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3&, const V3&, double tmin, const Crossing& x) const
     {
-        if (d.z <= 0)
-            return kInf;
-        const double t = (h - p.z) / d.z;
-        if (t <= tmin)
-            return kInf;
-        return inside(p.x + t * d.x, p.y + t * d.y) ? t : kInf;
+        return x.rises && x.t > tmin && inside(x.x, x.y) ? x.t : kInf;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {
@@ -562,7 +562,7 @@ struct DiscReceiver {
 struct BallReceiver {
     double h = 0, rho = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
     {
         const double oz = p.z - h;
         const double b = 2 * (p.x * d.x + p.y * d.y + oz * d.z);
@@ -577,20 +577,20 @@ struct BallReceiver {
         double t0, t1;
         return quadraticRoots(1.0, b, c, t0, t1) > 0 && t0 < tmax;
     }
-    // Closest approach of the half-line to the centre.
-    double spot(const V3& p, const V3& d) const
+    // Closest approach of the half-line to the centre, squared (d of unit length).
+    double spot2(const V3& p, const V3& d) const
     {
         const double ox = -p.x, oy = -p.y, oz = h - p.z;
         const double t = std::max(0.0, ox * d.x + oy * d.y + oz * d.z);
         const double ex = ox - t * d.x, ey = oy - t * d.y, ez = oz - t * d.z;
-        return std::sqrt(ex * ex + ey * ey + ez * ez);
+        return ex * ex + ey * ey + ez * ez;
     }
 };
 
 struct PotReceiver {
     double z0 = 0, z1 = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
     {
         double best = kInf;
         if (d.z > 0 && p.z < z0) {

@@ -191,7 +191,6 @@ void fuzzTables(const std::uint8_t* data, std::size_t size)
     if (size < 16) return;
     const auto u16 = [&](std::size_t i) { return data[i] << 8 | data[i + 1]; };
     using namespace orvanta::tables;
-    using namespace orvanta::sheets;
     BuildSettings s;
     s.diameter = 1 + u16(0) % 32766;
     s.depth = 1 + u16(2) % 32766;
