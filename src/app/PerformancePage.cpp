@@ -438,7 +438,7 @@ void PerformancePage::setDish(const tables::BuildSettings& settings)
     const bool same = m_haveDish && settings.diameter == m_dish.diameter && settings.depth == m_dish.depth
                       && settings.segments == m_dish.segments && settings.petals == m_dish.petals
                       && settings.unit == m_dish.unit && settings.irradiance == m_dish.irradiance
-                      && settings.reflectance == m_dish.reflectance;
+                      && settings.reflectance == m_dish.reflectance && settings.sunAngle == m_dish.sunAngle;
     if (same) return;
     m_dish = settings;
     m_haveDish = settings.diameter > 0 && settings.depth > 0;
@@ -506,6 +506,7 @@ optics::TraceSettings PerformancePage::traceSettings(Surface surface) const
     s.receiverSize = size * m;
     s.receiverHeight = (m_heightByUser ? m_txtHeight->value() : focalLength()) * m;
     if (s.receiver == Receiver::pot) s.potHeight = (m_potByUser ? m_txtPotHeight->value() : 0.75 * size) * m;
+    s.sunAngle = m_dish.sunAngularRadius();
     s.irradiance = m_dish.irradiance;
     s.reflectance = m_dish.reflectance;
     s.rays = static_cast<std::uint64_t>(m_txtRays->value());

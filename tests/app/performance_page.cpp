@@ -52,6 +52,7 @@ struct Expected {
     double size, height, potHeight;  // in the unit
     double slope, tracking;
     std::uint64_t rays;
+    double sunRadians;
 
     optics::TraceSettings settings(Surface surface) const
     {
@@ -68,6 +69,7 @@ struct Expected {
         s.slopeErrorMrad = slope;
         s.trackingErrorDeg = tracking;
         s.rays = rays;
+        s.sunAngle = sunRadians;
         return s;
     }
 };
@@ -122,11 +124,13 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
     QTest::addColumn<double>("size");  // 0: the page's own default, D / 6
     QTest::addColumn<double>("slope");
     QTest::addColumn<double>("tracking");
+    QTest::addColumn<double>("sun");  // the Build window's sun, mrad
     // The defaults: a pot of D / 6 at the focus, three quarters as tall as wide.
-    QTest::newRow("36 in pot") << tables::LengthUnit::Inch << 36.0 << 9.0 << 3 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("36 in pot") << tables::LengthUnit::Inch << 36.0 << 9.0 << 3 << 0.0 << 0.0 << 0.0 << 4.65;
     QTest::newRow("1500 mm disc, errors")
-        << tables::LengthUnit::Millimetre << 1500.0 << 200.0 << 0 << 120.0 << 2.5 << 0.2;
-    QTest::newRow("2 m ball") << tables::LengthUnit::Metre << 2.0 << 0.3 << 2 << 0.1 << 1.0 << 0.0;
+        << tables::LengthUnit::Millimetre << 1500.0 << 200.0 << 0 << 120.0 << 2.5 << 0.2 << 4.65;
+    QTest::newRow("2 m ball, parallel light")
+        << tables::LengthUnit::Metre << 2.0 << 0.3 << 2 << 0.1 << 1.0 << 0.0 << 0.0;
 }
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
@@ -138,6 +142,7 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QFETCH(double, size);
     QFETCH(double, slope);
     QFETCH(double, tracking);
+    QFETCH(double, sun);
 
     PerformancePage page;
     QSignalSpy estimated(&page, &PerformancePage::estimated);
@@ -147,7 +152,9 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     connect(&page, &PerformancePage::finished, &page, [&] { atFinish = Snapshot(page); });
 
     // Set up while hidden: nothing is traced until the page is in view.
-    page.setDish(Dish(diameter, depth, 16, unit));
+    tables::BuildSettings dish = Dish(diameter, depth, 16, unit);
+    dish.sunAngle = sun;
+    page.setDish(dish);
     page.cboReceiver()->setCurrentIndex(receiver);
     if (size > 0) page.txtReceiverSize()->setValue(size);
     page.txtSlopeError()->setValue(slope);
@@ -173,12 +180,20 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
 
     const double mPerUnit = tables::MillimetresPerUnit(unit) / 1000;
     const double w = size > 0 ? size : diameter / 6;
-    const Expected e {mPerUnit, diameter,
-                      depth,    16,
-                      12,       static_cast<Receiver>(receiver),
-                      w,        diameter * diameter / (16 * depth),
-                      0.75 * w, slope,
-                      tracking, 300000};
+    Expected e {};
+    e.metresPerUnit = mPerUnit;
+    e.diameter = diameter;
+    e.depth = depth;
+    e.segments = 16;
+    e.petals = 12;
+    e.receiver = static_cast<Receiver>(receiver);
+    e.size = w;
+    e.height = diameter * diameter / (16 * depth);  // the focus
+    e.potHeight = 0.75 * w;
+    e.slope = slope;
+    e.tracking = tracking;
+    e.rays = 300000;
+    e.sunRadians = sun == 4.65 ? optics::kSunAngularRadius : sun / 1000;
     for (Surface s : kAll) {
         const optics::TraceResult direct = optics::Trace(e.settings(s));
         CompareResults(*page.result(s), direct);

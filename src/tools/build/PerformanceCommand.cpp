@@ -149,9 +149,9 @@ std::optional<std::uint64_t> readWhole(std::string_view text)
 }
 
 // The build's sun, the one the properties table's spots are for: radians.
-double sunAngleOf(const BuildSettings&)
+double sunAngleOf(const BuildSettings& settings)
 {
-    return kSunHalfAngleDeg * kPi / 180;
+    return settings.sunAngularRadius();
 }
 
 // Numbers for people: fixed decimals with the user's separator.
