@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace orvanta {
@@ -95,6 +96,20 @@ QString powerText(double watts)
 {
     if (watts >= 10000) return QLocale().toString(watts / 1000, 'f', 1) + QStringLiteral(" kW");
     return QLocale().toString(watts, 'f', 0) + QStringLiteral(" W");
+}
+
+// Out to where the curve has flattened: past the receiver and the 90 % spot, within the dish.
+CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics::TraceResult& result)
+{
+    const double w = settings.receiverSize.value_or(settings.diameter / 6);
+    double reach = std::max(1.5 * w, std::isfinite(result.d90) ? 1.25 * result.d90 : 0.0);
+    reach = std::min(reach, settings.diameter);
+    CatchCurveData curve;
+    curve.diameters.resize(PerformancePage::kCurvePoints);
+    for (int i = 0; i < PerformancePage::kCurvePoints; ++i)
+        curve.diameters[i] = reach * i / (PerformancePage::kCurvePoints - 1);
+    curve.shares = optics::CatchCurve(result, curve.diameters);
+    return curve;
 }
 
 }  // namespace
@@ -568,6 +583,8 @@ void PerformancePage::startTrace()
     cancelTrace();
     reapJobs();
     m_results = {};
+    m_curves = {};
+    m_curveFinal = {};
     m_final = {};
     m_estimatedSent = false;
     for (int s = 0; s < kSurfaces; ++s) showCell(s);
@@ -610,22 +627,38 @@ void PerformancePage::startTrace()
                                                 return true;
                                             },
                                             &j->cancel};
+        // Stage by stage (the estimates, then the full count): the four traces, each
+        // shown as it ends, then their catch curves side by side.
         bool stopped = false;
-        for (const auto& [surface, settings] : plan) {
-            if (j->cancel) {
+        for (std::size_t first = 0; first < plan.size() && !stopped; first += kSurfaces) {
+            std::vector<std::shared_ptr<const optics::TraceResult>> results;
+            for (std::size_t k = first; k < first + kSurfaces; ++k) {
+                const auto& [surface, settings] = plan[k];
+                if (j->cancel) break;
+                j->share = 0;
+                auto result = std::make_shared<const optics::TraceResult>(optics::Trace(settings, control));
+                if (result->cancelled) break;
+                results.push_back(result);
+                ++j->tracesDone;
+                emit delivered(
+                    TraceDelivery {id, surface, settings.rays == full, std::move(result), nullptr});
+            }
+            if (results.size() < kSurfaces || j->cancel) {
                 stopped = true;
                 break;
             }
-            j->share = 0;
-            auto result = std::make_shared<optics::TraceResult>(optics::Trace(settings, control));
-            if (result->cancelled) {
-                stopped = true;
-                break;
+            std::vector<std::future<CatchCurveData>> curves;
+            for (std::size_t k = 0; k < kSurfaces; ++k)
+                curves.push_back(std::async(std::launch::async, [&, k] {
+                    return catchCurveOf(plan[first + k].second, *results[k]);
+                }));
+            for (std::size_t k = 0; k < kSurfaces; ++k) {
+                auto curve = std::make_shared<const CatchCurveData>(curves[k].get());
+                emit delivered(TraceDelivery {id, plan[first + k].first, plan[first + k].second.rays == full,
+                                              nullptr, std::move(curve)});
             }
-            ++j->tracesDone;
-            emit delivered(TraceDelivery {id, surface, settings.rays == full, std::move(result)});
         }
-        if (stopped) emit delivered(TraceDelivery {id, -1, false, nullptr});
+        if (stopped) emit delivered(TraceDelivery {id, -1, false, nullptr, nullptr});
         j->done = true;
     });
     m_jobs.push_back(std::move(job));
@@ -635,7 +668,7 @@ void PerformancePage::startTrace()
 
 void PerformancePage::onDelivered(TraceDelivery delivery)
 {
-    if (!delivery.result) {
+    if (!delivery.result && !delivery.curve) {
         ++m_cancelled;
         emit traceCancelled();
         reapJobs();
@@ -643,19 +676,25 @@ void PerformancePage::onDelivered(TraceDelivery delivery)
     }
     if (delivery.job != m_job) return;  // a trace of settings no longer shown
     const auto s = static_cast<std::size_t>(delivery.surface);
-    m_results[s] = delivery.result;
-    m_final[s] = delivery.final;
-    showCell(delivery.surface);
+    if (delivery.result) {
+        m_results[s] = delivery.result;
+        m_final[s] = delivery.final;
+        showCell(delivery.surface);
+    } else {
+        m_curves[s] = delivery.curve;
+        m_curveFinal[s] = delivery.final;
+    }
     if (delivery.surface == m_cboSurface->currentIndex()) showPictures();
-    const bool all =
-        std::all_of(m_results.begin(), m_results.end(), [](const auto& r) { return r != nullptr; });
-    const bool allFinal = all && std::all_of(m_final.begin(), m_final.end(), [](bool f) { return f; });
+    const auto every = [](const auto& list, auto test) {
+        return std::all_of(list.begin(), list.end(), test);
+    };
+    const bool all = every(m_results, [](const auto& r) { return r != nullptr; });
     showProgress();
     if (all && !m_estimatedSent) {
         m_estimatedSent = true;
         emit estimated();
     }
-    if (allFinal) {
+    if (every(m_final, [](bool f) { return f; }) && every(m_curveFinal, [](bool f) { return f; })) {
         m_progressTimer.stop();
         reapJobs();
         emit finished();
@@ -704,16 +743,15 @@ void PerformancePage::showPictures()
     const double toUnit = 1 / metresPerUnit();
     m_picFlux->setView(drawing::FluxViewOf(settings, *r, unitKey(m_dish.unit), toUnit));
 
-    // Out to where the curve has flattened: past the receiver and the 90 % spot, within the dish.
-    const double w = *settings.receiverSize;
-    double reach = std::max(1.5 * w, std::isfinite(r->d90) ? 1.25 * r->d90 : 0.0);
-    reach = std::min(reach, settings.diameter);
-    std::vector<double> diameters(kCurvePoints);
-    for (int i = 0; i < kCurvePoints; ++i) diameters[i] = reach * i / (kCurvePoints - 1);
-    std::vector<double> shares = optics::CatchCurve(*r, diameters);
+    if (!m_curves[static_cast<std::size_t>(s)]) {
+        m_picCatch->clear();
+        return;
+    }
+    const CatchCurveData& curve = *m_curves[static_cast<std::size_t>(s)];
+    std::vector<double> diameters = curve.diameters;
     for (double& d : diameters) d *= toUnit;
-    m_picCatch->setCurve(std::move(diameters), std::move(shares), w * toUnit, unitKey(m_dish.unit),
-                         settings.receiver == Receiver::ball);
+    m_picCatch->setCurve(std::move(diameters), curve.shares, *settings.receiverSize * toUnit,
+                         unitKey(m_dish.unit), settings.receiver == Receiver::ball);
 }
 
 void PerformancePage::showProgress()

@@ -34,12 +34,21 @@ class QSpinBox;
 
 namespace orvanta {
 
-// One trace's result on its way from a worker to the page.
+// Intercept against diameter, in metres, worked out beside the trace: it reads the whole
+// spot histogram once per point, too slow for the GUI thread.
+struct CatchCurveData {
+    std::vector<double> diameters;
+    std::vector<double> shares;
+};
+
+// On its way from a worker to the page: a trace's result, or the catch curve of the result
+// of that surface and stage, or (neither) the word that the job was cancelled.
 struct TraceDelivery {
     std::uint64_t job = 0;
     int surface = 0;
     bool final = false;  // at the full ray count
     std::shared_ptr<const optics::TraceResult> result;  // nullptr when the trace was cancelled
+    std::shared_ptr<const CatchCurveData> curve;
 };
 
 // The flux picture, scaled to the widget with its proportions kept.
@@ -166,7 +175,9 @@ private:
     std::uint64_t m_job = 0;
     std::vector<std::unique_ptr<Job>> m_jobs;  // the last is current; the others are stopping
     std::array<std::shared_ptr<const optics::TraceResult>, kSurfaces> m_results {};
+    std::array<std::shared_ptr<const CatchCurveData>, kSurfaces> m_curves {};
     std::array<bool, kSurfaces> m_final {};
+    std::array<bool, kSurfaces> m_curveFinal {};
     bool m_estimatedSent = false;
     int m_cancelled = 0;
     QTimer m_progressTimer;
