@@ -630,33 +630,41 @@ void PerformancePage::startTrace()
         // Stage by stage (the estimates, then the full count): the four traces, each
         // shown as it ends, then their catch curves side by side.
         bool stopped = false;
-        for (std::size_t first = 0; first < plan.size() && !stopped; first += kSurfaces) {
-            std::vector<std::shared_ptr<const optics::TraceResult>> results;
-            for (std::size_t k = first; k < first + kSurfaces; ++k) {
-                const auto& [surface, settings] = plan[k];
-                if (j->cancel) break;
-                j->share = 0;
-                auto result = std::make_shared<const optics::TraceResult>(optics::Trace(settings, control));
-                if (result->cancelled) break;
-                results.push_back(result);
-                ++j->tracesDone;
-                emit delivered(
-                    TraceDelivery {id, surface, settings.rays == full, std::move(result), nullptr});
+        // The settings were checked before the start; anything thrown still only stops the job
+        // (and out of memory with a billion rays is not out of the question).
+        try {
+            for (std::size_t first = 0; first < plan.size() && !stopped; first += kSurfaces) {
+                std::vector<std::shared_ptr<const optics::TraceResult>> results;
+                for (std::size_t k = first; k < first + kSurfaces; ++k) {
+                    const auto& [surface, settings] = plan[k];
+                    if (j->cancel) break;
+                    j->share = 0;
+                    auto result =
+                        std::make_shared<const optics::TraceResult>(optics::Trace(settings, control));
+                    if (result->cancelled) break;
+                    results.push_back(result);
+                    ++j->tracesDone;
+                    emit delivered(
+                        TraceDelivery {id, surface, settings.rays == full, std::move(result), nullptr});
+                }
+                if (results.size() < kSurfaces || j->cancel) {
+                    stopped = true;
+                    break;
+                }
+                std::vector<std::future<CatchCurveData>> curves;
+                for (std::size_t k = 0; k < kSurfaces; ++k)
+                    curves.push_back(std::async(std::launch::async, [&, k] {
+                        return catchCurveOf(plan[first + k].second, *results[k]);
+                    }));
+                for (std::size_t k = 0; k < kSurfaces; ++k) {
+                    auto curve = std::make_shared<const CatchCurveData>(curves[k].get());
+                    emit delivered(TraceDelivery {id, plan[first + k].first,
+                                                  plan[first + k].second.rays == full, nullptr,
+                                                  std::move(curve)});
+                }
             }
-            if (results.size() < kSurfaces || j->cancel) {
-                stopped = true;
-                break;
-            }
-            std::vector<std::future<CatchCurveData>> curves;
-            for (std::size_t k = 0; k < kSurfaces; ++k)
-                curves.push_back(std::async(std::launch::async, [&, k] {
-                    return catchCurveOf(plan[first + k].second, *results[k]);
-                }));
-            for (std::size_t k = 0; k < kSurfaces; ++k) {
-                auto curve = std::make_shared<const CatchCurveData>(curves[k].get());
-                emit delivered(TraceDelivery {id, plan[first + k].first, plan[first + k].second.rays == full,
-                                              nullptr, std::move(curve)});
-            }
+        } catch (const std::exception&) {
+            stopped = true;
         }
         if (stopped) emit delivered(TraceDelivery {id, -1, false, nullptr, nullptr});
         j->done = true;
@@ -669,6 +677,11 @@ void PerformancePage::startTrace()
 void PerformancePage::onDelivered(TraceDelivery delivery)
 {
     if (!delivery.result && !delivery.curve) {
+        // The current job is only stopped by a change, which makes it stale first: this one failed.
+        if (delivery.job == m_job) {
+            m_progressTimer.stop();
+            m_lblTrace->setText(QStringLiteral("The trace stopped short (out of memory?)."));
+        }
         ++m_cancelled;
         emit traceCancelled();
         reapJobs();
