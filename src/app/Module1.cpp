@@ -5,12 +5,10 @@
 #include "frmInput.h"
 
 #include "dish/InputChecks.h"
-#include "fit/RuntimeError.h"
 #include "services/Desktop.h"
+#include "tools/common/ToolOutput.h"
 
 #include <QLocale>
-
-#include <new>
 
 namespace orvanta {
 
@@ -27,23 +25,14 @@ void ShowError(Desktop& desktop, QWidget* parent, const QString& context, const 
     desktop.messageBox(parent, ErrorMessageText(numberText, description), QStringLiteral("Error"));
 }
 
-namespace {
-
-// A failure the program did not foresee; the classic number for it.
-constexpr int kInternalError = 51;
-
-}  // namespace
-
 std::optional<HandlerError> CatchHandlerError(const std::function<void()>& body)
 {
     try {
         body();
-    } catch (const RuntimeError& e) {
-        return HandlerError {e.number(), QString::fromStdString(e.description())};
-    } catch (const std::bad_alloc&) {
-        return HandlerError {err::OutOfMemory, QString::fromStdString(standardDescription(err::OutOfMemory))};
-    } catch (const std::exception& e) {
-        return HandlerError {kInternalError, QString::fromUtf8(e.what())};
+    } catch (...) {
+        // The command-line tools' ladder, so that both word a failure alike.
+        const ErrorReport report = ReportException(std::current_exception());
+        return HandlerError {report.number, QString::fromStdString(report.description)};
     }
     return std::nullopt;
 }

@@ -669,9 +669,7 @@ void frmBuild::btnSave_Click(int format)
     QByteArray bytes;
     try {
         if (format == kCsvFormat) {
-            std::vector<tables::Table> tables;
-            for (TableKind k : tables::kTableKinds) tables.push_back(tables::MakeTable(k, m_settings));
-            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables));
+            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables::AllTables(m_settings)));
         } else {
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};

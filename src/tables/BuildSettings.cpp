@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "dish/InputChecks.h"
@@ -12,59 +13,90 @@ namespace {
 
 constexpr double kDefaultOverlapMm = 10;
 
-// Maxima the problem itself does not give: a hole or a sheet as wide as the radius leaves no
-// dish; sunlight at the ground stays below 1400 W/m^2, so 2000 leaves room for a
-// concentrating set-up; seams and page overlaps wider than 5 cm only waste material.
-const std::vector<OptionInfo> kOptions = {
-    {"segments", "S", "Segments", OptionKind::EvenInteger, 2, true, 1000, true, RangeScale::Fixed, 16,
-     "straight pieces across the dish; each half-rib has S/2"},
-    {"unit", "U", "Unit", OptionKind::Unit, 0, true, 0, true, RangeScale::Fixed, 0,
-     "unit of every length: in, mm, cm, m or ft"},
-    {"ribs", "M", "Ribs", OptionKind::Integer, 3, true, 360, true, RangeScale::Fixed, 8,
-     "ribs (spokes) the hoops run between"},
-    {"pieces", "P", "Ring pieces", OptionKind::Integer, 1, true, 64, true, RangeScale::Fixed, 1,
-     "pieces each flat ring is cut in"},
-    {"petals", "k", "Petals", OptionKind::Integer, 3, true, 360, true, RangeScale::Fixed, 12,
-     "petals (gores) the surface is cut in"},
-    {"stations", "n", "Petal stations", OptionKind::Integer, 2, true, 10000, true, RangeScale::Fixed, 21,
-     "stations along a petal, evenly spaced in arc length"},
-    {"hole", "r", "Central hole", OptionKind::Number, 0, true, 1, false, RangeScale::Radius, 0,
-     "radius of a central hole the petals stop at, below the dish radius"},
-    {"thickness", "t", "Sheet thickness", OptionKind::Number, 0, true, 1, false, RangeScale::Radius, 0,
-     "thickness of the reflector sheet on the ribs, below the radius"},
-    {"irradiance", "G", "Irradiance", OptionKind::Number, 0, true, 2000, true, RangeScale::Fixed, 1000,
-     "sunlight on the aperture in W/m^2"},
-    {"reflectance", "R", "Reflectance", OptionKind::Number, 0, true, 1, true, RangeScale::Fixed, 0.85,
-     "share of the sunlight the surface reflects"},
-    {"seam", "w", "Seam allowance", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres, 0,
-     "allowance drawn beside each cut edge, up to 50 mm"},
-    {"paper", "PAPER", "Paper", OptionKind::Paper, 0, true, 0, true, RangeScale::Fixed, 0,
-     "paper of drawings: a4, letter, a3, tabloid, a2, a1 or a0"},
-    {"overlap", "L", "Page overlap", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres,
-     kDefaultOverlapMm, "overlap of neighbouring tiled pages, up to 50 mm"},
-};
-
-// The field an option is stored in; const or not with the settings.
-template <class Settings>
-auto intField(Settings& s, std::string_view key) -> decltype(&s.segments)
+constexpr OptionField Whole(int BuildSettings::*field)
 {
-    if (key == "segments") return &s.segments;
-    if (key == "ribs") return &s.ribs;
-    if (key == "pieces") return &s.pieces;
-    if (key == "petals") return &s.petals;
-    if (key == "stations") return &s.stations;
-    return nullptr;
+    return {field, nullptr, nullptr};
+}
+constexpr OptionField Number(double BuildSettings::*field)
+{
+    return {nullptr, field, nullptr};
+}
+constexpr OptionField Optional(std::optional<double> BuildSettings::*field)
+{
+    return {nullptr, nullptr, field};
 }
 
-template <class Settings>
-auto doubleField(Settings& s, std::string_view key) -> decltype(&s.hole)
+// Maxima the problem itself does not give: a hole or a sheet as wide as the radius leaves no
+// dish; sunlight at the ground stays below 1400 W/m^2, so 2000 leaves room for a
+// concentrating set-up; seams and page overlaps wider than 5 cm only waste material; a sun
+// wider than 100 mrad (twenty times the real one) models no mirror error worth building.
+constexpr OptionInfo kOptions[] = {
+    {"segments", "S", "Segments", OptionKind::EvenInteger, 2, true, 1000, true, RangeScale::Fixed, 16,
+     "straight pieces across the dish; each half-rib has S/2", Whole(&BuildSettings::segments), "", false},
+    {"unit",
+     "U",
+     "Unit",
+     OptionKind::Unit,
+     0,
+     true,
+     0,
+     true,
+     RangeScale::Fixed,
+     0,
+     "unit of every length: in, mm, cm, m or ft",
+     {},
+     ""},
+    {"ribs", "M", "Ribs", OptionKind::Integer, 3, true, 360, true, RangeScale::Fixed, 8,
+     "ribs (spokes) the hoops run between", Whole(&BuildSettings::ribs), ""},
+    {"pieces", "P", "Ring pieces", OptionKind::Integer, 1, true, 64, true, RangeScale::Fixed, 1,
+     "pieces each flat ring is cut in", Whole(&BuildSettings::pieces), ""},
+    {"petals", "k", "Petals", OptionKind::Integer, 3, true, 360, true, RangeScale::Fixed, 12,
+     "petals (gores) the surface is cut in", Whole(&BuildSettings::petals), ""},
+    {"stations", "n", "Petal stations", OptionKind::Integer, 2, true, 10000, true, RangeScale::Fixed, 21,
+     "stations along a petal, evenly spaced in arc length", Whole(&BuildSettings::stations), ""},
+    {"hole", "r", "Central hole", OptionKind::Number, 0, true, 1, false, RangeScale::Radius, 0,
+     "radius of a central hole the petals stop at, below the dish radius", Number(&BuildSettings::hole), ""},
+    {"thickness", "t", "Sheet thickness", OptionKind::Number, 0, true, 1, false, RangeScale::Radius, 0,
+     "thickness of the reflector sheet on the ribs, below the radius", Number(&BuildSettings::thickness), ""},
+    {"irradiance", "G", "Irradiance", OptionKind::Number, 0, true, 2000, true, RangeScale::Fixed, 1000,
+     "sunlight on the aperture in W/m^2", Number(&BuildSettings::irradiance), "W/m^2"},
+    {"reflectance", "R", "Reflectance", OptionKind::Number, 0, true, 1, true, RangeScale::Fixed, 0.85,
+     "share of the sunlight the surface reflects", Number(&BuildSettings::reflectance), ""},
+    {"sun-angle", "a", "Sun angle", OptionKind::Number, 0, false, 100, true, RangeScale::Fixed,
+     kSunAngularRadiusMrad,
+     "angular radius of the sun in mrad, which sets the spot sizes (the sun's own is 4.65 mrad, 0.2664 deg)",
+     Number(&BuildSettings::sunAngle), "mrad", false},
+    {"seam", "w", "Seam allowance", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres, 0,
+     "allowance drawn beside each cut edge, up to 50 mm", Number(&BuildSettings::seam), ""},
+    {"paper",
+     "PAPER",
+     "Paper",
+     OptionKind::Paper,
+     0,
+     true,
+     0,
+     true,
+     RangeScale::Fixed,
+     0,
+     "paper of drawings: a4, letter, a3, tabloid, a2, a1 or a0",
+     {},
+     ""},
+    {"overlap", "L", "Page overlap", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres,
+     kDefaultOverlapMm, "overlap of neighbouring tiled pages, up to 50 mm", Optional(&BuildSettings::overlap),
+     ""},
+};
+
+double scaleFactor(RangeScale scale, const BuildSettings& settings)
 {
-    if (key == "hole") return &s.hole;
-    if (key == "thickness") return &s.thickness;
-    if (key == "irradiance") return &s.irradiance;
-    if (key == "reflectance") return &s.reflectance;
-    if (key == "seam") return &s.seam;
-    return nullptr;
+    switch (scale) {
+    case RangeScale::Radius:
+        return settings.radius();
+    case RangeScale::Millimetres:
+        return 1 / MillimetresPerUnit(settings.unit);
+    case RangeScale::Fixed:
+        break;
+    }
+    return 1;
 }
 
 // Up to six significant digits: bounds such as 50 mm in inches stay readable.
@@ -75,14 +107,6 @@ std::string shortNumber(double v)
     return std::string(buf, r.ptr);
 }
 
-// The shortest text that reads back as the same value.
-std::string exactNumber(double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 std::string quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
@@ -90,7 +114,8 @@ std::string quoted(std::string_view text)
 
 Refusal refusal(const OptionInfo& option, const BuildSettings& settings, std::string_view text)
 {
-    return {std::string(option.key), "must be " + AllowedText(option, settings) + ", not " + quoted(text)};
+    std::string allowed = AllowedText(option, settings);
+    return {std::string(option.key), "must be " + allowed + ", not " + quoted(text), allowed};
 }
 
 bool inRange(double v, const Range& r)
@@ -139,6 +164,14 @@ std::optional<long> readInteger(std::string_view text)
 
 }  // namespace
 
+BuildSettings::BuildSettings()
+{
+    for (const OptionInfo& o : kOptions) {
+        if (o.field.whole) this->*o.field.whole = static_cast<int>(o.defaultValue);
+        if (o.field.number) this->*o.field.number = o.defaultValue * scaleFactor(o.scale, *this);
+    }
+}
+
 double BuildSettings::effectiveOverlap() const
 {
     return overlap ? *overlap : kDefaultOverlapMm / MillimetresPerUnit(unit);
@@ -146,23 +179,20 @@ double BuildSettings::effectiveOverlap() const
 
 const std::vector<OptionInfo>& BuildOptions()
 {
-    return kOptions;
+    static const std::vector<OptionInfo> options(std::begin(kOptions), std::end(kOptions));
+    return options;
 }
 
 const OptionInfo* FindOption(std::string_view key)
 {
-    for (const OptionInfo& o : kOptions)
+    for (const OptionInfo& o : BuildOptions())
         if (o.key == key) return &o;
     return nullptr;
 }
 
 Range ResolveRange(const OptionInfo& option, const BuildSettings& settings)
 {
-    double factor = 1;
-    if (option.scale == RangeScale::Radius)
-        factor = settings.radius();
-    else if (option.scale == RangeScale::Millimetres)
-        factor = 1 / MillimetresPerUnit(settings.unit);
+    const double factor = scaleFactor(option.scale, settings);
     return {option.min * factor, option.minIncluded, option.max * factor, option.maxIncluded};
 }
 
@@ -201,9 +231,15 @@ std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
     return t;
 }
 
+std::string DimensionAllowedText()
+{
+    return "a number above 0 to " + PlainNumber(kMaxBuildDimension);
+}
+
 std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& option, std::string_view text,
                                  std::string_view sep)
 {
+    const OptionField& field = option.field;
     switch (option.kind) {
     case OptionKind::Unit:
         if (const auto u = ParseUnit(text)) {
@@ -220,19 +256,18 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& opti
     case OptionKind::Integer:
     case OptionKind::EvenInteger: {
         const std::optional<long> v = readInteger(text);
-        int* field = intField(settings, option.key);
         // Whole numbers far outside every range are refused before they are narrowed.
-        if (!v || !field || *v < -1000000 || *v > 1000000) return refusal(option, settings, text);
-        *field = static_cast<int>(*v);
+        if (!v || !field.whole || *v < -1000000 || *v > 1000000) return refusal(option, settings, text);
+        settings.*field.whole = static_cast<int>(*v);
         return std::nullopt;
     }
     case OptionKind::Number: {
         const std::optional<double> v = readNumber(text, sep);
         if (!v) return refusal(option, settings, text);
-        if (option.key == "overlap")
-            settings.overlap = *v;
-        else if (double* field = doubleField(settings, option.key))
-            *field = *v;
+        if (field.number)
+            settings.*field.number = *v;
+        else if (field.optionalNumber)
+            settings.*field.optionalNumber = *v;
         else
             return refusal(option, settings, text);
         return std::nullopt;
@@ -243,28 +278,71 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& opti
 
 double OptionValue(const BuildSettings& settings, const OptionInfo& option)
 {
-    if (option.key == "overlap") return settings.effectiveOverlap();
-    if (const int* i = intField(settings, option.key)) return *i;
-    if (const double* d = doubleField(settings, option.key)) return *d;
+    const OptionField& field = option.field;
+    if (field.whole) return settings.*field.whole;
+    if (field.number) return settings.*field.number;
+    if (field.optionalNumber) {
+        const std::optional<double>& v = settings.*field.optionalNumber;
+        return v ? *v : option.defaultValue * scaleFactor(option.scale, settings);
+    }
     return 0;
+}
+
+bool IsDefault(const BuildSettings& settings, const OptionInfo& option)
+{
+    switch (option.kind) {
+    case OptionKind::Unit:
+        return settings.unit == BuildSettings().unit;
+    case OptionKind::Paper:
+        return !settings.paper || *settings.paper == DefaultPaper(settings.unit);
+    case OptionKind::Integer:
+    case OptionKind::EvenInteger:
+    case OptionKind::Number:
+        break;
+    }
+    if (option.field.optionalNumber && !(settings.*option.field.optionalNumber)) return true;
+    return OptionValue(settings, option) == option.defaultValue * scaleFactor(option.scale, settings);
+}
+
+std::optional<double> ReadDecimal(std::string_view text, std::string_view sep)
+{
+    return readNumber(text, sep);
 }
 
 std::optional<Refusal> CheckSettings(const BuildSettings& settings)
 {
     for (const auto& [key, value] :
          {std::pair {"diameter", settings.diameter}, std::pair {"depth", settings.depth}}) {
-        if (!(value >= 1 && value <= kMaxDimension))
-            return Refusal {key, "must be a number from 1 to " + std::to_string(kMaxDimension) + ", not "
-                                     + quoted(exactNumber(value))};
+        if (!(value > 0 && value <= kMaxBuildDimension)) {
+            const std::string allowed = DimensionAllowedText();
+            return Refusal {key, "must be " + allowed + ", not " + quoted(PlainNumber(value)), allowed};
+        }
+    }
+    // A dish so flat or so deep that its focal length leaves the doubles has no table.
+    const double f = settings.diameter * settings.diameter / (16 * settings.depth);
+    if (!std::isnormal(f) || !std::isnormal(settings.diameter * settings.diameter)) {
+        const std::string allowed = "a depth whose focal length D^2/(16 d) is a finite number above 0";
+        return Refusal {"depth", "must be " + allowed + ", not " + quoted(PlainNumber(settings.depth)),
+                        allowed};
     }
     for (const OptionInfo& option : kOptions) {
         if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper) continue;
         const double v = OptionValue(settings, option);
         const bool even = option.kind != OptionKind::EvenInteger || static_cast<long>(v) % 2 == 0;
         if (!std::isfinite(v) || !even || !inRange(v, ResolveRange(option, settings)))
-            return refusal(option, settings, exactNumber(v));
+            return refusal(option, settings, PlainNumber(v));
     }
     return std::nullopt;
+}
+
+std::string PlainNumber(double value)
+{
+    if (value == 0) return "0";
+    char buf[64];
+    const double a = std::fabs(value);
+    const auto format = a >= 1e-6 && a < 1e16 ? std::chars_format::fixed : std::chars_format::general;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace orvanta::tables

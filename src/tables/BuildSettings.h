@@ -9,26 +9,39 @@
 
 namespace orvanta::tables {
 
-// Everything a build is computed and drawn from. All lengths are in `unit`.
+// The largest diameter or depth a build takes, in its unit. The window keeps to the whole
+// numbers of its dimension boxes; the command line takes any number above 0 up to this.
+inline constexpr double kMaxBuildDimension = 1e6;
+
+// Everything a build is computed and drawn from. All lengths are in `unit`. A new record
+// holds every option at the default of the option table (BuildOptions).
 struct BuildSettings {
-    double diameter = 0;  // D, 1..32766; the tools pass the whole number the dimension check reads
+    BuildSettings();
+
+    double diameter = 0;  // D, above 0 and at most kMaxBuildDimension
     double depth = 0;  // d
-    int segments = 16;  // S, even; each half-rib has N = S/2 pieces
+    int segments;  // S, even; each half-rib has N = S/2 pieces
     LengthUnit unit = LengthUnit::Inch;
-    int ribs = 8;  // M spokes carrying the hoops
-    int pieces = 1;  // P pieces each ring is cut in
-    int petals = 12;  // k gores of the paraboloid
-    int stations = 21;  // n stations along a petal
-    double hole = 0;  // radius of the central hole the petals stop at
-    double thickness = 0;  // t of the reflector sheet on the ribs
-    double irradiance = 1000;  // G, W/m^2
-    double reflectance = 0.85;
-    double seam = 0;  // w, the allowance drawn beside a cut edge
+    int ribs;  // M spokes carrying the hoops
+    int pieces;  // P pieces each ring is cut in
+    int petals;  // k gores of the paraboloid
+    int stations;  // n stations along a petal
+    double hole;  // radius of the central hole the petals stop at
+    double thickness;  // t of the reflector sheet on the ribs
+    double irradiance;  // G, W/m^2
+    double reflectance;
+    double sunAngle;  // angular radius of the sun, mrad
+    double seam;  // w, the allowance drawn beside a cut edge
     std::optional<Paper> paper;  // unset: DefaultPaper(unit)
     std::optional<double> overlap;  // L between tiled pages; unset: 10 mm in the unit
 
     int halfPieces() const { return segments / 2; }
     double radius() const { return diameter / 2; }
+    // In radians; the default is kSunAngularRadius itself, not its round trip through mrad.
+    double sunAngularRadius() const
+    {
+        return sunAngle == kSunAngularRadiusMrad ? kSunAngularRadius : sunAngle / 1000;
+    }
     Paper effectivePaper() const { return paper ? *paper : DefaultPaper(unit); }
     double effectiveOverlap() const;
 };
@@ -40,8 +53,16 @@ enum class OptionKind { Integer, EvenInteger, Number, Unit, Paper };
 // millimetres expressed in the build's unit.
 enum class RangeScale { Fixed, Radius, Millimetres };
 
+// The field of BuildSettings an option is stored in: exactly one pointer is set for the
+// numeric kinds; Unit and Paper have fields of their own type.
+struct OptionField {
+    int BuildSettings::*whole = nullptr;
+    double BuildSettings::*number = nullptr;
+    std::optional<double> BuildSettings::*optionalNumber = nullptr;  // unset: the default
+};
+
 // One row of the option table that the command line and the Build window both read, so
-// that every range and default exists once.
+// that every range, default and field exists once.
 struct OptionInfo {
     std::string_view key;  // "segments", given as --segments
     std::string_view valueName;  // "S"
@@ -54,11 +75,14 @@ struct OptionInfo {
     RangeScale scale;
     double defaultValue;  // in the scale's terms; unused for Unit and Paper
     std::string_view help;
+    OptionField field;
+    std::string_view symbol;  // unit of a Fixed-scale number ("W/m^2", "mrad"); lengths take the build's
+    bool buildWindowField = true;  // the Build window has a field for it (segments come from the main window)
 };
 
 // The options in the order they are checked and listed. Bounds the problem leaves open are
 // chosen here: hole and thickness below the radius, irradiance up to 2000 W/m^2, seam and
-// page overlap up to 50 mm.
+// page overlap up to 50 mm, the sun's angular radius up to 100 mrad.
 const std::vector<OptionInfo>& BuildOptions();
 const OptionInfo* FindOption(std::string_view key);
 
@@ -73,11 +97,14 @@ struct Range {
 Range ResolveRange(const OptionInfo& option, const BuildSettings& settings);
 // "an even whole number from 2 to 1000", "a number from 0 to less than 18", "in, mm, ...".
 std::string AllowedText(const OptionInfo& option, const BuildSettings& settings);
+// "a number above 0 to 1000000": what DIAMETER and DEPTH may be.
+std::string DimensionAllowedText();
 
 // Why a value was refused: the option and a text naming the value and what is allowed.
 struct Refusal {
     std::string key;  // option key, or "diameter" / "depth"
     std::string message;  // "must be an even whole number from 2 to 1000, not \"7\""
+    std::string allowed;  // "an even whole number from 2 to 1000"
 };
 
 // Reads an option's text (plain decimal notation, "." or sep as decimal separator) into the
@@ -87,8 +114,18 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& opti
                                  std::string_view sep = ".");
 // The current value of a numeric option, as SetOption would store it.
 double OptionValue(const BuildSettings& settings, const OptionInfo& option);
+// Whether the option holds its default (an overlap left unset, a paper left to the unit).
+bool IsDefault(const BuildSettings& settings, const OptionInfo& option);
+
+// A plain decimal number as the options and the tools' dimensions are read: blanks around,
+// a sign, digits with "." or sep; none for any other text (exponents, nan, inf included).
+std::optional<double> ReadDecimal(std::string_view text, std::string_view sep = ".");
 
 // The first value out of its range, dimensions first, then options in table order.
 std::optional<Refusal> CheckSettings(const BuildSettings& settings);
+
+// A number as people type it: plain decimals while that is exact and short ("100000",
+// "0.25"), the shortest exponent form otherwise; "0" for negative zero.
+std::string PlainNumber(double value);
 
 }  // namespace orvanta::tables

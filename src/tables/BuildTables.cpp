@@ -7,15 +7,6 @@ namespace orvanta::tables {
 
 namespace {
 
-double degrees(double radians)
-{
-    return radians * (180 / kPi);
-}
-double radians(double degrees)
-{
-    return degrees * (kPi / 180);
-}
-
 void requireValid(const BuildSettings& settings)
 {
     if (const std::optional<Refusal> r = CheckSettings(settings))
@@ -42,6 +33,14 @@ struct Profile {
     // r_j = j R / N: exactly R at j = N.
     double radiusAt(int j) const { return R * j / N; }
     double height(double r) const { return r * r / (4 * f); }
+    // The point t under the surface at radius r, along the normal to the convex side.
+    void offset(double r, double t, double& rOut, double& yOut) const
+    {
+        const double slope = r / (2 * f);
+        const double w = std::sqrt(1 + slope * slope);
+        rOut = r + t * slope / w;
+        yOut = height(r) - t / w;
+    }
 
     // The straight piece j = 1..N from r_{j-1} to r_j.
     struct Piece {
@@ -94,19 +93,21 @@ DishProperties ComputeProperties(const BuildSettings& settings)
     const double d = settings.depth;
     const double R = settings.radius();
     const double f = focalLength(settings);
-    const double theta = radians(kSunHalfAngleDeg);
+    const double theta = settings.sunAngularRadius();
     DishProperties p {};
     p.focalLength = f;
     p.fOverD = D / (16 * d);
     // atan2 keeps deep dishes right: past 90 degrees the rim lies above the focus.
     const double psi = std::atan2(R, f - d);
-    p.rimAngleDeg = degrees(psi);
+    p.rimAngleDeg = Degrees(psi);
     p.apertureArea = kPi * R * R;
     // (1 + d/f)^(3/2) - 1 without the cancellation of a shallow dish, where d/f is tiny.
     p.surfaceArea = (8 * kPi * f * f / 3) * std::expm1(1.5 * std::log1p(d / f));
     p.ribArcLength = ArcLength(f, R);
     p.volume = kPi * R * R * d / 2;
     p.focusToRim = f + d;
+    p.focusAboveRim = f - d;
+    p.sunAngleDeg = Degrees(theta);
     p.powerW = settings.irradiance * p.apertureArea * SquareMetresPerSquareUnit(settings.unit)
                * settings.reflectance;
     p.spotParaxial = 2 * f * std::tan(theta);
@@ -134,10 +135,16 @@ std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
         p.piece = j;
         p.length = q.length;
         const double slope = std::atan2(q.dy, q.dr);
-        p.slopeDeg = degrees(slope);
+        p.slopeDeg = Degrees(slope);
         // At the vertex the piece meets its mirror image, which slopes the other way.
         const double turn = j == 1 ? 2 * std::atan(q.span.y2 / q.dr) : slope - previousSlope;
-        p.innerJointDeg = 180 - degrees(turn);
+        p.innerJointDeg = 180 - Degrees(turn);
+        p.bendDeg = Degrees(turn);
+        if (settings.thickness > 0) {
+            prof.offset(q.span.r1, settings.thickness, p.cut.r1, p.cut.y1);
+            prof.offset(q.span.r2, settings.thickness, p.cut.r2, p.cut.y2);
+            p.cutLength = std::hypot(p.cut.r2 - p.cut.r1, p.cut.y2 - p.cut.y1);
+        }
         previousSlope = slope;
         ribs.push_back(p);
     }
@@ -174,6 +181,13 @@ std::vector<Ring> ComputeRings(const BuildSettings& settings)
         g.innerRadius = g.r1 * q.length / q.dr;
         g.angleDeg = 360 * q.dr / q.length;
         g.pieceAngleDeg = g.angleDeg / settings.pieces;
+        // chord 2 rho sin(a/2), sagitta rho (1 - cos(a/2)) = 2 rho sin^2(a/4) without cancellation.
+        const double half = Radians(g.pieceAngleDeg) / 2;
+        const double quarter = std::sin(half / 2);
+        g.outerChord = 2 * g.outerRadius * std::sin(half);
+        g.outerSagitta = 2 * g.outerRadius * quarter * quarter;
+        g.innerChord = 2 * g.innerRadius * std::sin(half);
+        g.innerSagitta = 2 * g.innerRadius * quarter * quarter;
         rings.push_back(g);
     }
     return rings;
@@ -214,10 +228,7 @@ std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings)
         // Symmetric about the axis, exactly -R, 0 and R at the ends and the vertex.
         p.x = prof.R * (j - prof.N) / prof.N;
         p.y = prof.height(p.x);
-        const double slope = p.x / (2 * prof.f);
-        const double w = std::sqrt(1 + slope * slope);
-        p.xOffset = p.x + t * slope / w;
-        p.yOffset = p.y - t / w;
+        prof.offset(p.x, t, p.xOffset, p.yOffset);
         points.push_back(p);
     }
     return points;

@@ -12,9 +12,6 @@ namespace orvanta::tables {
 // angles in degrees. Every function refuses settings that CheckSettings refuses
 // (std::invalid_argument with the refusal's text).
 
-// Half the angle the sun's disc spans (0.53 degrees), which sets the focal spot sizes.
-inline constexpr double kSunHalfAngleDeg = 0.265;
-
 struct DishProperties {
     double focalLength;  // f = D^2 / (16 d)
     double fOverD;  // D / (16 d)
@@ -24,13 +21,16 @@ struct DishProperties {
     double ribArcLength;  // meridian arc from the vertex to the rim
     double volume;  // pi R^2 d / 2
     double focusToRim;  // f + d
+    double focusAboveRim;  // f - d, negative when the rim rises above the focus
     double powerW;  // G A rho, the aperture in m^2
-    // The spots and concentrations are ideal limits for a perfect mirror.
+    // The spots and concentrations are ideal limits for a perfect mirror and a sun of angular
+    // radius theta (settings.sunAngle).
+    double sunAngleDeg;  // theta
     double spotParaxial;  // 2 f tan(theta)
     std::optional<double> spotFlat;  // disc in the focal plane; none when psi + theta >= 90
     double spotBall;  // ball at the focus, 2 (f + d) sin(theta)
-    std::optional<double> concentrationFlat;
-    double concentrationBall;
+    std::optional<double> concentrationFlat;  // aperture area over the flat spot's disc
+    double concentrationBall;  // aperture area over the ball's cross-section
 };
 
 // The ends of a straight piece of the half-profile, from r_{j-1} to r_j.
@@ -43,7 +43,13 @@ struct RibPiece : PieceSpan {
     int piece;  // 1..N
     double length;
     double slopeDeg;  // atan2(dy, dr)
-    double innerJointDeg;  // included angle at the inner end; at the vertex with the mirror piece
+    double innerJointDeg;  // included angle at the inner end, on the concave (focus) side; at the
+                           // vertex with the mirror piece
+    double bendDeg;  // 180 - innerJointDeg: the turn towards the focus a bender sets there
+    // With a sheet (thickness > 0) the rib is cut t under the surface, along the offset edge:
+    // the chord of that edge between the same joints, as the rib drawing cuts it.
+    PieceSpan cut;
+    double cutLength;
 };
 
 struct Hoop {
@@ -61,6 +67,10 @@ struct Ring : PieceSpan {
     double innerRadius;  // r1 L / (r2 - r1)
     double angleDeg;  // of the whole sector, below 360
     double pieceAngleDeg;
+    // Each of the P pieces' arcs as straight chord and the sagitta (its height over the chord),
+    // to mark the arcs out without a trammel.
+    double outerChord, outerSagitta;
+    double innerChord, innerSagitta;
 };
 
 // A station across one of the k petals, evenly spaced in meridian arc length.

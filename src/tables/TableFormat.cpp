@@ -3,10 +3,262 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "dish/CoordinateListing.h"
 
 namespace orvanta::tables {
+
+namespace {
+
+// Digits of a whole number, written backwards into the end of buf; returns the first.
+char* wholeDigits(char* end, std::uint64_t v)
+{
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return p;
+}
+
+// The value rounded to 3 decimals as to_chars rounds it, written at p (room for 32 bytes
+// and the separator); returns the end, or null where to_chars must decide. v * 1000 is off
+// the exact product by at most half an ulp, so unless it lies within an ulp of a half,
+// rounding it rounds the exact value. Near a half, and for magnitudes where thousandths are
+// no longer whole in a double, the caller falls back to to_chars.
+char* writeThreeDecimals(char* p, double value, std::string_view sep)
+{
+    const double scaled = std::fabs(value * 1000);
+    if (!(scaled < 4e15)) return nullptr;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // An ulp of a normal double is at most 2^-52 of it; the constant covers subnormals.
+    const double ulp = scaled * 2.3e-16 + 1e-300;
+    if (!(std::fabs(fraction - 0.5) > ulp)) return nullptr;
+    const std::uint64_t q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = wholeDigits(end, q / 1000);
+    if (value < 0 && q != 0) *p++ = '-';
+    const auto n = static_cast<std::size_t>(end - first);
+    std::memcpy(p, first, n);
+    p += n;
+    if (sep.size() == 1) {
+        *p++ = sep[0];
+    } else {
+        std::memcpy(p, sep.data(), sep.size());
+        p += sep.size();
+    }
+    const auto thousandths = static_cast<unsigned>(q % 1000);
+    p[0] = static_cast<char>('0' + thousandths / 100);
+    p[1] = static_cast<char>('0' + thousandths / 10 % 10);
+    p[2] = static_cast<char>('0' + thousandths % 10);
+    return p + 3;
+}
+
+void appendThreeDecimals(std::string& out, double value, std::string_view sep)
+{
+    char buf[40];
+    if (sep.size() <= 8) {
+        if (const char* end = writeThreeDecimals(buf, value, sep)) {
+            out.append(buf, static_cast<std::size_t>(end - buf));
+            return;
+        }
+    }
+    if (!std::isfinite(value)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value);
+        out.append(buf, r.ptr);
+        return;
+    }
+    char wide[400];
+    const auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, 3);
+    std::string_view digits(wide, static_cast<std::size_t>(r.ptr - wide));
+    if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos)
+        digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    out.append(digits.substr(0, point));
+    if (point != std::string_view::npos) {
+        out.append(sep);
+        out.append(digits.substr(point + 1));
+    }
+}
+
+void appendExact(std::string& out, double value)
+{
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    // Small whole numbers (the counts) are what to_chars gives them anyway; from 1e5 on its
+    // shortest form may be an exponent.
+    if (std::fabs(value) < 1e5 && value == std::floor(value)) {
+        char buf[8];
+        char* end = buf + sizeof buf;
+        char* p = wholeDigits(end, static_cast<std::uint64_t>(std::fabs(value)));
+        if (value < 0) *--p = '-';
+        out.append(p, static_cast<std::size_t>(end - p));
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void appendCellText(std::string& out, const Cell& c, std::string_view sep)
+{
+    if (c.quantity == Quantity::Text)
+        out.append(c.label.empty() ? c.text : c.label);
+    else if (!c.number)
+        out.append("none");
+    else if (c.quantity == Quantity::Count)
+        appendExact(out, *c.number);
+    else
+        appendThreeDecimals(out, *c.number, sep);
+}
+
+void appendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendCsvCell(std::string& out, const Cell& c)
+{
+    if (c.quantity == Quantity::Text)
+        appendCsvField(out, c.text);
+    else if (c.number)
+        appendExact(out, *c.number);
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, const std::optional<double>& v)
+{
+    if (v && std::isfinite(*v))
+        appendExact(out, *v);
+    else
+        out += "null";
+}
+
+// The key a column, or a properties row, is written under in CSV and JSON.
+std::string columnKey(const Table& t, std::size_t column)
+{
+    return KeyWithUnit(t.columns[column].key, t.columns[column].quantity, t.unit);
+}
+std::string propertyKey(const Table& t, std::size_t row)
+{
+    return KeyWithUnit(t.cell(row, 0).text, t.cell(row, 1).quantity, t.unit);
+}
+
+void appendJsonRows(std::string& out, const Table& t)
+{
+    std::vector<std::string> keys;
+    for (std::size_t c = 0; c < t.columns.size(); ++c) keys.push_back(columnKey(t, c));
+    out += '[';
+    for (std::size_t r = 0; r < t.rowCount(); ++r) {
+        out += r == 0 ? "\n  {" : ",\n  {";
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            if (c > 0) out += ',';
+            appendJsonString(out, keys[c]);
+            out += ':';
+            const Cell& cell = t.cell(r, c);
+            if (t.kind == TableKind::Properties && c == 0)
+                appendJsonString(out, propertyKey(t, r));
+            else if (cell.quantity == Quantity::Text)
+                appendJsonString(out, cell.text);
+            else
+                appendJsonNumber(out, cell.number);
+        }
+        out += '}';
+    }
+    out += t.rowCount() > 0 ? "\n]" : "]";
+}
+
+void appendJsonDish(std::string& out, const BuildSettings& s)
+{
+    out += "\"unit\":";
+    appendJsonString(out, UnitKey(s.unit));
+    out += ",\"diameter\":";
+    appendExact(out, s.diameter);
+    out += ",\"depth\":";
+    appendExact(out, s.depth);
+    out += ",\"segments\":" + std::to_string(s.segments) + ",\"settings\":{";
+    bool first = true;
+    for (const SettingRecord& r : SettingRecords(s)) {
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, r.key);
+        out += ':';
+        if (r.number)
+            appendJsonNumber(out, r.number);
+        else
+            appendJsonString(out, r.text);
+    }
+    out += '}';
+}
+
+void appendJsonNotes(std::string& out, const std::vector<std::string>& notes)
+{
+    out += "\"notes\":[";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i > 0) out += ',';
+        appendJsonString(out, notes[i]);
+    }
+    out += ']';
+}
+
+// "W/m^2" -> "w_m2", for a key.
+std::string keySuffix(std::string_view symbol)
+{
+    std::string k;
+    for (char c : symbol) {
+        if (c == '/')
+            k += '_';
+        else if (c >= 'A' && c <= 'Z')
+            k += static_cast<char>(c - 'A' + 'a');
+        else if (c != '^')
+            k += c;
+    }
+    return k;
+}
+
+// What follows a value in a title: the build's unit for lengths, the option's own symbol.
+std::string optionUnit(const OptionInfo& o, LengthUnit unit)
+{
+    if (o.scale != RangeScale::Fixed) return std::string(UnitKey(unit));
+    return std::string(o.symbol);
+}
+
+}  // namespace
 
 std::string HeadingText(const Column& c, LengthUnit unit)
 {
@@ -18,165 +270,165 @@ std::string HeadingText(const Column& c, LengthUnit unit)
 
 std::string CellText(const Cell& c, std::string_view sep)
 {
-    if (c.quantity == Quantity::Text) return std::string(c.label.empty() ? c.text : c.label);
-    if (!c.number) return "none";
-    if (c.quantity == Quantity::Count) return ExactNumber(*c.number);
-    return ThreeDecimals(*c.number, sep);
-}
-
-namespace {
-
-std::string csvField(std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
-void appendExact(std::string& out, double value)
-{
-    if (value == 0) {
-        out += '0';
-        return;
-    }
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
-}
-
-void appendCsvField(std::string& out, std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        out.append(text);
-    else
-        out += csvField(text);
-}
-
-void appendCsvCell(std::string& out, const Cell& c)
-{
-    if (c.quantity == Quantity::Text)
-        appendCsvField(out, c.text);
-    else if (c.number)
-        appendExact(out, *c.number);
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string q = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            q += '\\';
-            q += c;
-        } else if (u < 0x20) {
-            char buf[8];
-            const auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
-            q += "\\u";
-            q.append(4 - static_cast<std::size_t>(r.ptr - buf), '0');
-            q.append(buf, r.ptr);
-        } else {
-            q += c;
-        }
-    }
-    return q + "\"";
-}
-
-std::string jsonCell(const Cell& c)
-{
-    if (c.quantity == Quantity::Text) return jsonString(c.text);
-    return c.number && std::isfinite(*c.number) ? ExactNumber(*c.number) : "null";
-}
-
-std::string jsonRows(const Table& t)
-{
-    std::string out = "[";
-    for (std::size_t r = 0; r < t.rowCount(); ++r) {
-        out += r == 0 ? "\n  {" : ",\n  {";
-        for (std::size_t c = 0; c < t.columns.size(); ++c) {
-            if (c > 0) out += ',';
-            out += jsonString(t.columns[c].key);
-            out += ':';
-            out += jsonCell(t.cell(r, c));
-        }
-        out += '}';
-    }
-    out += t.rowCount() > 0 ? "\n]" : "]";
+    std::string out;
+    appendCellText(out, c, sep);
     return out;
 }
 
-std::string jsonDish(const BuildSettings& s)
-{
-    return "\"unit\":" + jsonString(UnitKey(s.unit)) + ",\"diameter\":" + ExactNumber(s.diameter)
-           + ",\"depth\":" + ExactNumber(s.depth) + ",\"segments\":" + std::to_string(s.segments);
-}
-
-std::string jsonNotes(const std::vector<std::string>& notes)
-{
-    std::string out = "\"notes\":[";
-    for (std::size_t i = 0; i < notes.size(); ++i) out += (i > 0 ? "," : "") + jsonString(notes[i]);
-    return out + "]";
-}
-
-}  // namespace
-
 std::string ExactNumber(double value)
 {
-    if (value == 0) return "0";
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    std::string out;
+    appendExact(out, value);
+    return out;
 }
 
 std::string ThreeDecimals(double value, std::string_view sep)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
-    std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
-    if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos)
-        digits.remove_prefix(1);
     std::string out;
-    const std::size_t point = digits.find('.');
-    out.append(digits.substr(0, point));
-    if (point != std::string_view::npos) {
-        out.append(sep);
-        out.append(digits.substr(point + 1));
-    }
+    appendThreeDecimals(out, value, sep);
     return out;
+}
+
+std::string TitleLine(const Table& t, const BuildSettings& s)
+{
+    const std::string unit(UnitKey(s.unit));
+    std::string title = std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit
+                        + ", depth " + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments)
+                        + " segments";
+    for (const OptionInfo* o : ShapingOptions(t.kind)) {
+        if (IsDefault(s, *o)) continue;
+        const std::string value = PlainNumber(OptionValue(s, *o));
+        if (o->kind == OptionKind::Integer || o->kind == OptionKind::EvenInteger) {
+            title += ", " + value + " " + std::string(o->key);
+            continue;
+        }
+        std::string name(o->key);
+        std::replace(name.begin(), name.end(), '-', ' ');
+        const std::string symbol = optionUnit(*o, s.unit);
+        title += ", " + name + " " + value + (symbol.empty() ? "" : " " + symbol);
+    }
+    return title;
+}
+
+std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
+{
+    const std::string unit(UnitKey(s.unit));
+    std::vector<SettingRecord> records = {
+        {KeyWithUnit("diameter", Quantity::Length, s.unit), s.diameter, {}, unit},
+        {KeyWithUnit("depth", Quantity::Length, s.unit), s.depth, {}, unit},
+        {"unit", std::nullopt, unit, {}},
+    };
+    for (const OptionInfo& o : BuildOptions()) {
+        std::string key(o.key);
+        std::replace(key.begin(), key.end(), '-', '_');
+        switch (o.kind) {
+        case OptionKind::Unit:
+            continue;
+        case OptionKind::Paper:
+            records.push_back({key, std::nullopt, std::string(PaperKey(s.effectivePaper())), {}});
+            continue;
+        case OptionKind::Integer:
+        case OptionKind::EvenInteger:
+        case OptionKind::Number:
+            break;
+        }
+        const std::string symbol = optionUnit(o, s.unit);
+        if (!symbol.empty()) key += "_" + keySuffix(symbol);
+        records.push_back({key, OptionValue(s, o), {}, symbol});
+    }
+    return records;
 }
 
 std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
 {
-    const std::string unit(UnitKey(s.unit));
-    std::string out = std::string(TableTitle(t.kind)) + ": diameter " + ExactNumber(s.diameter) + " " + unit
-                      + ", depth " + ExactNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments)
-                      + " segments\n";
+    std::string out = TitleLine(t, s);
+    out += '\n';
     const std::size_t columns = t.columns.size();
-    std::vector<std::string> cells;
-    cells.reserve((t.rowCount() + 1) * columns);
-    for (const Column& c : t.columns) cells.push_back(HeadingText(c, t.unit));
-    for (const Cell& c : t.cells) cells.push_back(CellText(c, sep));
-    std::vector<std::size_t> widths(columns, 0);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        widths[i % columns] = std::max(widths[i % columns], CharacterCount(cells[i]));
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t c = i % columns;
-        const std::size_t pad = widths[c] - CharacterCount(cells[i]);
-        // Texts read from the left, numbers line up on the right.
-        const bool left = t.columns[c].quantity == Quantity::Text;
-        std::string field = left ? cells[i] + std::string(pad, ' ') : std::string(pad, ' ') + cells[i];
-        out += field;
-        if (c + 1 == columns) {
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            out += '\n';
-        } else {
-            out += "  ";
+    if (columns > 0) {
+        // Every cell is formatted once into one buffer; the columns' widths come from that
+        // pass, the padding from a second one over the same bytes into an output sized once.
+        const std::size_t count = columns + t.cells.size();
+        const bool asciiSep = CharacterCount(sep) == sep.size();
+        std::string texts(16 * count + 64, '\0');
+        std::size_t used = 0;
+        std::vector<std::uint32_t> ends(count);
+        std::vector<std::uint32_t> chars(count);
+        std::vector<std::size_t> widths(columns, 0);
+        std::vector<std::size_t> extraBytes(columns, 0);
+        std::vector<char> left(columns);
+        for (std::size_t c = 0; c < columns; ++c) left[c] = t.columns[c].quantity == Quantity::Text;
+        std::string scratch;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t c = i % columns;
+            if (texts.size() < used + 48 + sep.size()) texts.resize(2 * texts.size() + 48 + sep.size());
+            char* p = &texts[used];
+            char* end = nullptr;
+            bool ascii = asciiSep;
+            if (i >= columns) {
+                const Cell& cell = t.cells[i - columns];
+                if (cell.number && cell.quantity != Quantity::Text && cell.quantity != Quantity::Count
+                    && sep.size() <= 8)
+                    end = writeThreeDecimals(p, *cell.number, sep);
+                if (!end) {
+                    scratch.clear();
+                    appendCellText(scratch, cell, sep);
+                    ascii = ascii && cell.quantity != Quantity::Text;
+                }
+            } else {
+                scratch = HeadingText(t.columns[c], t.unit);
+                ascii = false;
+            }
+            if (!end) {
+                if (texts.size() < used + scratch.size()) texts.resize(2 * texts.size() + scratch.size());
+                p = &texts[used];
+                std::memcpy(p, scratch.data(), scratch.size());
+                end = p + scratch.size();
+            }
+            const auto bytes = static_cast<std::size_t>(end - p);
+            const std::size_t n = ascii ? bytes : CharacterCount(std::string_view(p, bytes));
+            used += bytes;
+            ends[i] = static_cast<std::uint32_t>(used);
+            chars[i] = static_cast<std::uint32_t>(n);
+            widths[c] = std::max(widths[c], n);
+            extraBytes[c] = std::max(extraBytes[c], bytes - n);
         }
+        std::size_t lineBytes = 1;
+        for (std::size_t c = 0; c < columns; ++c) lineBytes += widths[c] + extraBytes[c] + 2;
+        const std::size_t head = out.size();
+        out.resize(head + (count / columns) * lineBytes);
+        char* o = &out[head];
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t c = i % columns;
+            const std::size_t pad = widths[c] - chars[i];
+            const std::size_t bytes = ends[i] - start;
+            const char* text = texts.data() + start;
+            start = ends[i];
+            // Texts read from the left, numbers line up on the right.
+            if (left[c]) {
+                std::memcpy(o, text, bytes);
+                std::memset(o + bytes, ' ', pad);
+            } else {
+                std::memset(o, ' ', pad);
+                std::memcpy(o + pad, text, bytes);
+            }
+            o += pad + bytes;
+            if (c + 1 == columns) {
+                while (o > out.data() + head && o[-1] == ' ') --o;
+                *o++ = '\n';
+            } else {
+                o[0] = ' ';
+                o[1] = ' ';
+                o += 2;
+            }
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
     }
-    for (const std::string& note : t.notes) out += "\n" + note + "\n";
+    for (const std::string& note : t.notes) {
+        out += '\n';
+        out += note;
+        out += '\n';
+    }
     return out;
 }
 
@@ -186,13 +438,16 @@ std::string FormatCsv(const Table& t)
     out.reserve(24 * (t.cells.size() + t.columns.size()));
     for (std::size_t c = 0; c < t.columns.size(); ++c) {
         if (c > 0) out += ',';
-        appendCsvField(out, t.columns[c].key);
+        appendCsvField(out, columnKey(t, c));
     }
     out += "\r\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
             if (c > 0) out += ',';
-            appendCsvCell(out, t.cell(r, c));
+            if (t.kind == TableKind::Properties && c == 0)
+                appendCsvField(out, propertyKey(t, r));
+            else
+                appendCsvCell(out, t.cell(r, c));
         }
         out += "\r\n";
     }
@@ -201,17 +456,29 @@ std::string FormatCsv(const Table& t)
 
 std::string FormatJson(const Table& t, const BuildSettings& s)
 {
-    std::string out =
-        "{\"table\":" + jsonString(TableKey(t.kind)) + "," + jsonDish(s) + ",\"rows\":" + jsonRows(t);
-    if (!t.notes.empty()) out += "," + jsonNotes(t.notes);
-    return out + "}\n";
+    std::string out;
+    out.reserve(40 * t.cells.size() + 1024);
+    out += "{\"table\":";
+    appendJsonString(out, TableKey(t.kind));
+    out += ',';
+    appendJsonDish(out, s);
+    out += ",\"rows\":";
+    appendJsonRows(out, t);
+    if (!t.notes.empty()) {
+        out += ',';
+        appendJsonNotes(out, t.notes);
+    }
+    out += "}\n";
+    return out;
 }
 
 std::string FormatTextAll(const std::vector<Table>& tables, const BuildSettings& s, std::string_view sep)
 {
     std::string out;
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        out += (i > 0 ? "\n" : "") + FormatText(tables[i], s, sep);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += FormatText(tables[i], s, sep);
+    }
     return out;
 }
 
@@ -220,14 +487,30 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
     std::string out = "table,row,key,value,unit\r\n";
     std::size_t cells = 0;
     for (const Table& t : tables) cells += t.cells.size();
-    out.reserve(out.size() + 48 * cells);
+    out.reserve(out.size() + 48 * cells + 1024);
+    if (!tables.empty()) {
+        for (const SettingRecord& r : SettingRecords(tables.front().settings)) {
+            out += "settings,,";
+            appendCsvField(out, r.key);
+            out += ',';
+            if (r.number)
+                appendExact(out, *r.number);
+            else
+                appendCsvField(out, r.text);
+            out += ',';
+            appendCsvField(out, r.unit);
+            out += "\r\n";
+        }
+    }
     for (const Table& t : tables) {
         const std::string_view table = TableKey(t.kind);
+        std::vector<std::string> keys;
+        for (std::size_t c = 0; c < t.columns.size(); ++c) keys.push_back(columnKey(t, c));
         for (std::size_t r = 0; r < t.rowCount(); ++r) {
             if (t.kind == TableKind::Properties) {
                 // quantity, value, unit: one line as it stands.
                 out.append(table).append(",,");
-                appendCsvCell(out, t.cell(r, 0));
+                appendCsvField(out, propertyKey(t, r));
                 out += ',';
                 appendCsvCell(out, t.cell(r, 1));
                 out += ',';
@@ -239,7 +522,7 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
                 out.append(table) += ',';
                 appendCsvCell(out, t.cell(r, 0));
                 out += ',';
-                appendCsvField(out, t.columns[c].key);
+                appendCsvField(out, keys[c]);
                 out += ',';
                 appendCsvCell(out, t.cell(r, c));
                 out += ',';
@@ -253,15 +536,25 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
 
 std::string FormatJsonAll(const std::vector<Table>& tables, const BuildSettings& s)
 {
-    std::string out = "{" + jsonDish(s) + ",\"tables\":{";
+    std::string out;
+    out += '{';
+    appendJsonDish(out, s);
+    out += ",\"tables\":{";
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        out += (i > 0 ? ",\n" : "\n") + jsonString(TableKey(tables[i].kind)) + ":" + jsonRows(tables[i]);
+        out += i > 0 ? ",\n" : "\n";
+        appendJsonString(out, TableKey(tables[i].kind));
+        out += ':';
+        appendJsonRows(out, tables[i]);
         for (const std::string& n : tables[i].notes) notes.push_back(n);
     }
-    out += "}";
-    if (!notes.empty()) out += "," + jsonNotes(notes);
-    return out + "}\n";
+    out += '}';
+    if (!notes.empty()) {
+        out += ',';
+        appendJsonNotes(out, notes);
+    }
+    out += "}\n";
+    return out;
 }
 
 }  // namespace orvanta::tables

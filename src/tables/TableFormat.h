@@ -14,15 +14,31 @@ namespace orvanta::tables {
 std::string HeadingText(const Column& column, LengthUnit unit);
 std::string CellText(const Cell& cell, std::string_view sep);
 
-// Text for people: a title line naming the dish, column heads with their units, numbers to
-// 3 decimals with the given decimal separator, right-aligned; LF line ends.
+// "Hoops: diameter 36 in, depth 9 in, 16 segments, 12 ribs": the table's title, the dish and
+// every option that shapes this table (ShapingOptions) and differs from its default.
+std::string TitleLine(const Table& table, const BuildSettings& settings);
+
+// One setting as the JSON "settings" object and the template's CSV record it.
+struct SettingRecord {
+    std::string key;  // "diameter_in", "segments", "irradiance_w_m2", "sun_angle_mrad", "paper"
+    std::optional<double> number;  // none for the unit and the paper
+    std::string text;  // "in", "letter"; empty for numbers
+    std::string unit;  // symbol of the number's unit ("in", "W/m^2", "mrad"); empty for none
+};
+// The dimensions, the unit, then every option of the table in its order, defaults included
+// (the paper and the page overlap as they take effect).
+std::vector<SettingRecord> SettingRecords(const BuildSettings& settings);
+
+// Text for people: a title line (TitleLine), column heads with their units, numbers to 3
+// decimals with the given decimal separator, right-aligned; the notes; LF line ends.
 std::string FormatText(const Table& table, const BuildSettings& settings, std::string_view sep);
-// RFC 4180 with CR LF line ends: a header row of the column keys, then the rows; numbers in
-// the shortest form that reads back exactly, "." always; a quantity that does not exist
-// is an empty field.
+// RFC 4180 with CR LF line ends: a header row of the column keys with their units
+// (KeyWithUnit), then the rows; numbers in the shortest form that reads back exactly, "."
+// always; a quantity that does not exist is an empty field.
 std::string FormatCsv(const Table& table);
-// One object: "table", "unit", "diameter", "depth", "segments", "rows" (objects keyed like
-// the CSV columns, null where a quantity does not exist) and "notes" when there are any.
+// One object: "table", "unit", "diameter", "depth", "segments", "settings" (SettingRecords),
+// "rows" (objects keyed like the CSV columns, null where a quantity does not exist) and
+// "notes" when there are any.
 std::string FormatJson(const Table& table, const BuildSettings& settings);
 
 // Every table of a dish in one file.
@@ -31,9 +47,11 @@ std::string FormatTextAll(const std::vector<Table>& tables, const BuildSettings&
                           std::string_view sep);
 // CSV in long form, one line per number so one header serves all tables:
 // table,row,key,value,unit, where row is the piece, hoop, ring, station or point number
-// (empty for properties, whose key names the quantity).
+// (empty for properties, whose key names the quantity). The settings the tables were
+// computed from (the first table's) come first, as table "settings" with an empty row.
 std::string FormatCsvAll(const std::vector<Table>& tables);
-// JSON: the dish fields as above and "tables", an object of row arrays keyed by table.
+// JSON: the dish fields and settings as above and "tables", an object of row arrays keyed by
+// table.
 std::string FormatJsonAll(const std::vector<Table>& tables, const BuildSettings& settings);
 
 // The shortest text that reads back as the same double; "0" for negative zero.

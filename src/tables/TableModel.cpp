@@ -1,12 +1,16 @@
 #include "tables/TableModel.h"
 
+#include <charconv>
 #include <initializer_list>
 
 #include "tables/KeyedRows.h"
 
 namespace orvanta::tables {
 
-const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror.";
+const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.";
+const char* const kConcentrationNote =
+    "Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, ball: "
+    "the aperture's area over the ball's cross-section (a disc of the ball's diameter).";
 
 namespace {
 
@@ -14,15 +18,16 @@ struct KindRow {
     TableKind kind;
     std::string_view key;
     std::string_view title;
+    std::initializer_list<std::string_view> shapedBy;  // option keys
 };
 
-constexpr KindRow kKinds[] = {
-    {TableKind::Properties, "properties", "Dish properties"},
-    {TableKind::Ribs, "ribs", "Rib pieces, vertex outwards"},
-    {TableKind::Hoops, "hoops", "Hoops"},
-    {TableKind::Rings, "rings", "Flat rings"},
-    {TableKind::Petals, "petals", "Petal stations"},
-    {TableKind::Offset, "offset", "Rib edge under the sheet"},
+const KindRow kKinds[] = {
+    {TableKind::Properties, "properties", "Dish properties", {"irradiance", "reflectance", "sun-angle"}},
+    {TableKind::Ribs, "ribs", "Rib pieces, vertex outwards", {"thickness"}},
+    {TableKind::Hoops, "hoops", "Hoops", {"ribs"}},
+    {TableKind::Rings, "rings", "Flat rings", {"pieces"}},
+    {TableKind::Petals, "petals", "Petal stations", {"petals", "stations", "hole"}},
+    {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -35,12 +40,20 @@ Cell number(double v, Quantity q)
     return {v, q, {}, {}};
 }
 
-// A table whose every column holds numbers; rows filled by the caller.
-Table numericTable(TableKind kind, LengthUnit unit, std::initializer_list<Column> columns, std::size_t rows)
+Table emptyTable(TableKind kind, const BuildSettings& settings)
 {
     Table t;
     t.kind = kind;
-    t.unit = unit;
+    t.unit = settings.unit;
+    t.settings = settings;
+    return t;
+}
+
+// A table whose every column holds numbers; rows filled by the caller.
+Table numericTable(TableKind kind, const BuildSettings& settings, std::initializer_list<Column> columns,
+                   std::size_t rows)
+{
+    Table t = emptyTable(kind, settings);
     t.columns.assign(columns);
     t.cells.reserve(rows * t.columns.size());
     return t;
@@ -49,8 +62,15 @@ Table numericTable(TableKind kind, LengthUnit unit, std::initializer_list<Column
 // Appends one row: values in column order, each with its column's quantity.
 void addRow(Table& t, std::initializer_list<double> values)
 {
-    std::size_t c = 0;
+    std::size_t c = t.cells.size() % t.columns.size();
     for (double v : values) t.cells.push_back(number(v, t.columns[c++].quantity));
+}
+
+std::string degreesText(double radians)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, Degrees(radians), std::chars_format::fixed, 4);
+    return std::string(buf, r.ptr);
 }
 
 constexpr Quantity L = Quantity::Length;
@@ -74,8 +94,46 @@ std::optional<TableKind> ParseTableKind(std::string_view key)
     return r ? std::optional(r->kind) : std::nullopt;
 }
 
-Table PropertiesTable(const DishProperties& p, LengthUnit unit)
+std::string SunNote(const BuildSettings& s)
 {
+    const double theta = s.sunAngularRadius();
+    return "The sun's angular radius is taken as " + PlainNumber(s.sunAngle) + " mrad (" + degreesText(theta)
+           + " deg)" + (theta == kSunAngularRadius ? ", the real sun's." : "; the real sun's is 4.65 mrad.");
+}
+
+std::vector<const OptionInfo*> ShapingOptions(TableKind kind)
+{
+    std::vector<const OptionInfo*> options;
+    const KindRow& row = kindRow(kind);
+    for (const OptionInfo& o : BuildOptions())
+        for (std::string_view key : row.shapedBy)
+            if (o.key == key) options.push_back(&o);
+    return options;
+}
+
+std::string KeyWithUnit(std::string_view key, Quantity quantity, LengthUnit unit)
+{
+    std::string k(key);
+    switch (quantity) {
+    case Quantity::Length:
+        return k + "_" + std::string(UnitKey(unit));
+    case Quantity::Area:
+        return k + "_" + std::string(UnitKey(unit)) + "2";
+    case Quantity::Volume:
+        return k + "_" + std::string(UnitKey(unit)) + "3";
+    case Quantity::Text:
+    case Quantity::Count:
+    case Quantity::Angle:
+    case Quantity::Power:
+    case Quantity::Ratio:
+        break;
+    }
+    return k;
+}
+
+Table PropertiesTable(const DishProperties& p, const BuildSettings& settings)
+{
+    const LengthUnit unit = settings.unit;
     struct Row {
         std::string_view key;
         std::string_view label;
@@ -91,6 +149,7 @@ Table PropertiesTable(const DishProperties& p, LengthUnit unit)
         {"rib_arc_length", "Rib arc length", L, p.ribArcLength},
         {"volume", "Volume", Quantity::Volume, p.volume},
         {"focus_to_rim", "Focus to rim", L, p.focusToRim},
+        {"focus_above_rim", "Focus above rim", L, p.focusAboveRim},
         {"power_w", "Power", Quantity::Power, p.powerW},
         {"spot_paraxial", "Spot, paraxial", L, p.spotParaxial},
         {"spot_flat", "Spot, flat target", L, p.spotFlat},
@@ -98,9 +157,7 @@ Table PropertiesTable(const DishProperties& p, LengthUnit unit)
         {"concentration_flat", "Concentration, flat", Quantity::Ratio, p.concentrationFlat},
         {"concentration_ball", "Concentration, ball", Quantity::Ratio, p.concentrationBall},
     };
-    Table t;
-    t.kind = TableKind::Properties;
-    t.unit = unit;
+    Table t = emptyTable(TableKind::Properties, settings);
     t.columns = {{"quantity", "Quantity", Quantity::Text},
                  {"value", "Value", Quantity::Ratio},
                  {"unit", "Unit", Quantity::Text}};
@@ -110,12 +167,14 @@ Table PropertiesTable(const DishProperties& p, LengthUnit unit)
         t.cells.push_back({std::nullopt, Quantity::Text, UnitSymbol(r.quantity, unit), {}});
     }
     t.notes.emplace_back(kIdealLimitsNote);
+    t.notes.push_back(SunNote(settings));
+    t.notes.emplace_back(kConcentrationNote);
     return t;
 }
 
-Table RibsTable(const std::vector<RibPiece>& ribs, LengthUnit unit)
+Table RibsTable(const std::vector<RibPiece>& ribs, const BuildSettings& settings)
 {
-    Table t = numericTable(TableKind::Ribs, unit,
+    Table t = numericTable(TableKind::Ribs, settings,
                            {{"piece", "Piece", N},
                             {"r1", "r1", L},
                             {"y1", "y1", L},
@@ -123,16 +182,37 @@ Table RibsTable(const std::vector<RibPiece>& ribs, LengthUnit unit)
                             {"y2", "y2", L},
                             {"length", "Length", L},
                             {"slope_deg", "Slope", A},
-                            {"inner_joint_deg", "Inner joint", A}},
+                            {"inner_joint_deg", "Inner joint", A},
+                            {"bend_deg", "Bend", A}},
                            ribs.size());
-    for (const RibPiece& p : ribs)
-        addRow(t, {double(p.piece), p.r1, p.y1, p.r2, p.y2, p.length, p.slopeDeg, p.innerJointDeg});
+    const bool sheet = settings.thickness > 0;
+    if (sheet) {
+        t.columns.insert(t.columns.end(), {{"cut_r1", "Cut r1", L},
+                                           {"cut_y1", "Cut y1", L},
+                                           {"cut_r2", "Cut r2", L},
+                                           {"cut_y2", "Cut y2", L},
+                                           {"cut_length", "Cut length", L}});
+        t.cells.reserve(ribs.size() * t.columns.size());
+    }
+    for (const RibPiece& p : ribs) {
+        addRow(t,
+               {double(p.piece), p.r1, p.y1, p.r2, p.y2, p.length, p.slopeDeg, p.innerJointDeg, p.bendDeg});
+        if (sheet) addRow(t, {p.cut.r1, p.cut.y1, p.cut.r2, p.cut.y2, p.cutLength});
+    }
+    t.notes.emplace_back(
+        "Inner joint: the included angle at a piece's inner end, on the concave side (towards "
+        "the focus); bend: 180 deg less that angle, the turn towards the focus a bender sets "
+        "there. At piece 1 both are taken against its mirror image across the axis.");
+    if (sheet)
+        t.notes.emplace_back(
+            "r, y, length, slope and the angles are of the reflector surface; the rib is cut "
+            "along the cut edge, the sheet's thickness under it, as the rib drawing cuts it.");
     return t;
 }
 
-Table HoopsTable(const std::vector<Hoop>& hoops, LengthUnit unit)
+Table HoopsTable(const std::vector<Hoop>& hoops, const BuildSettings& settings)
 {
-    Table t = numericTable(TableKind::Hoops, unit,
+    Table t = numericTable(TableKind::Hoops, settings,
                            {{"hoop", "Hoop", N},
                             {"radius", "Radius", L},
                             {"circumference", "Circumference", L},
@@ -142,9 +222,9 @@ Table HoopsTable(const std::vector<Hoop>& hoops, LengthUnit unit)
     return t;
 }
 
-Table RingsTable(const std::vector<Ring>& rings, LengthUnit unit)
+Table RingsTable(const std::vector<Ring>& rings, const BuildSettings& settings)
 {
-    Table t = numericTable(TableKind::Rings, unit,
+    Table t = numericTable(TableKind::Rings, settings,
                            {{"ring", "Ring", N},
                             {"r1", "r1", L},
                             {"y1", "y1", L},
@@ -154,17 +234,23 @@ Table RingsTable(const std::vector<Ring>& rings, LengthUnit unit)
                             {"outer_radius", "Outer radius", L},
                             {"inner_radius", "Inner radius", L},
                             {"angle_deg", "Angle", A},
-                            {"piece_angle_deg", "Piece angle", A}},
+                            {"piece_angle_deg", "Piece angle", A},
+                            {"outer_chord", "Outer chord", L},
+                            {"outer_sagitta", "Outer sagitta", L},
+                            {"inner_chord", "Inner chord", L},
+                            {"inner_sagitta", "Inner sagitta", L}},
                            rings.size());
     for (const Ring& g : rings)
         addRow(t, {double(g.ring), g.r1, g.y1, g.r2, g.y2, g.slant, g.outerRadius, g.innerRadius, g.angleDeg,
-                   g.pieceAngleDeg});
+                   g.pieceAngleDeg, g.outerChord, g.outerSagitta, g.innerChord, g.innerSagitta});
+    t.notes.emplace_back("Chord and sagitta: of one piece's outer or inner arc, the straight line between "
+                         "the arc's ends and the arc's height over the middle of that line.");
     return t;
 }
 
-Table PetalsTable(const std::vector<PetalStation>& stations, LengthUnit unit)
+Table PetalsTable(const std::vector<PetalStation>& stations, const BuildSettings& settings)
 {
-    Table t = numericTable(TableKind::Petals, unit,
+    Table t = numericTable(TableKind::Petals, settings,
                            {{"station", "Station", N},
                             {"s", "Arc s", L},
                             {"r", "r", L},
@@ -175,9 +261,9 @@ Table PetalsTable(const std::vector<PetalStation>& stations, LengthUnit unit)
     return t;
 }
 
-Table OffsetTable(const std::vector<OffsetPoint>& points, LengthUnit unit)
+Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& settings)
 {
-    Table t = numericTable(TableKind::Offset, unit,
+    Table t = numericTable(TableKind::Offset, settings,
                            {{"point", "Point", N},
                             {"x", "x", L},
                             {"y", "y", L},
@@ -192,19 +278,27 @@ Table MakeTable(TableKind kind, const BuildSettings& s)
 {
     switch (kind) {
     case TableKind::Properties:
-        return PropertiesTable(ComputeProperties(s), s.unit);
+        return PropertiesTable(ComputeProperties(s), s);
     case TableKind::Ribs:
-        return RibsTable(ComputeRibs(s), s.unit);
+        return RibsTable(ComputeRibs(s), s);
     case TableKind::Hoops:
-        return HoopsTable(ComputeHoops(s), s.unit);
+        return HoopsTable(ComputeHoops(s), s);
     case TableKind::Rings:
-        return RingsTable(ComputeRings(s), s.unit);
+        return RingsTable(ComputeRings(s), s);
     case TableKind::Petals:
-        return PetalsTable(ComputePetals(s), s.unit);
+        return PetalsTable(ComputePetals(s), s);
     case TableKind::Offset:
-        return OffsetTable(ComputeOffset(s), s.unit);
+        return OffsetTable(ComputeOffset(s), s);
     }
     return {};
+}
+
+std::vector<Table> AllTables(const BuildSettings& settings)
+{
+    std::vector<Table> tables;
+    tables.reserve(kTableKinds.size());
+    for (TableKind k : kTableKinds) tables.push_back(MakeTable(k, settings));
+    return tables;
 }
 
 }  // namespace orvanta::tables

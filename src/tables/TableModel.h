@@ -24,7 +24,7 @@ std::string_view TableTitle(TableKind kind);  // "Dish properties", ...
 std::optional<TableKind> ParseTableKind(std::string_view key);
 
 struct Column {
-    std::string_view key;  // CSV and JSON name: "r1", "inner_joint_deg"
+    std::string_view key;  // CSV and JSON name without its unit: "r1", "inner_joint_deg"
     std::string_view heading;  // for people: "Inner joint"
     Quantity quantity;  // Text for text columns; decides the unit shown
 };
@@ -43,6 +43,7 @@ struct Cell {
 struct Table {
     TableKind kind = TableKind::Properties;
     LengthUnit unit = LengthUnit::Inch;
+    BuildSettings settings;  // what the table was computed from, for its title and records
     std::vector<Column> columns;
     std::vector<Cell> cells;  // row after row
     std::vector<std::string> notes;
@@ -56,15 +57,30 @@ struct Table {
 
 // The note shown with the spot sizes and concentrations.
 extern const char* const kIdealLimitsNote;
+// What the two concentrations divide.
+extern const char* const kConcentrationNote;
+// "The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's."
+std::string SunNote(const BuildSettings& settings);
 
-Table PropertiesTable(const DishProperties& properties, LengthUnit unit);
-Table RibsTable(const std::vector<RibPiece>& ribs, LengthUnit unit);
-Table HoopsTable(const std::vector<Hoop>& hoops, LengthUnit unit);
-Table RingsTable(const std::vector<Ring>& rings, LengthUnit unit);
-Table PetalsTable(const std::vector<PetalStation>& stations, LengthUnit unit);
-Table OffsetTable(const std::vector<OffsetPoint>& points, LengthUnit unit);
+Table PropertiesTable(const DishProperties& properties, const BuildSettings& settings);
+// With a sheet (settings.thickness > 0) the cut edge's columns follow the surface's.
+Table RibsTable(const std::vector<RibPiece>& ribs, const BuildSettings& settings);
+Table HoopsTable(const std::vector<Hoop>& hoops, const BuildSettings& settings);
+Table RingsTable(const std::vector<Ring>& rings, const BuildSettings& settings);
+Table PetalsTable(const std::vector<PetalStation>& stations, const BuildSettings& settings);
+Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& settings);
 
 // Computes one table for the settings (refused settings: std::invalid_argument).
 Table MakeTable(TableKind kind, const BuildSettings& settings);
+// Every table of kTableKinds, in that order: what the template and the window's CSV hold.
+std::vector<Table> AllTables(const BuildSettings& settings);
+
+// The options whose value shapes a table of this kind besides the dimensions and the
+// segments, in table order: what its title names when they differ from the defaults.
+std::vector<const OptionInfo*> ShapingOptions(TableKind kind);
+
+// A CSV and JSON key with the unit of its quantity: "r1_in", "aperture_area_m2",
+// "volume_mm3"; angles, counts, ratios and power keep their key ("slope_deg", "power_w").
+std::string KeyWithUnit(std::string_view key, Quantity quantity, LengthUnit unit);
 
 }  // namespace orvanta::tables

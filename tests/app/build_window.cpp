@@ -510,8 +510,8 @@ void BuildWindowTest::startsWithTheDefaults()
     QVERIFY(build);
     for (const tables::OptionInfo& o : tables::BuildOptions()) {
         QWidget* field = build->field(o.key);
-        if (o.key == "segments") {
-            QVERIFY(!field);
+        if (!o.buildWindowField) {
+            QVERIFY2(!field, o.key.data());
             continue;
         }
         QVERIFY2(field, o.key.data());

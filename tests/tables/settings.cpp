@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -29,7 +30,9 @@ class SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void defaultsComeFromTheTable();
+    void defaultsAsABuilderKnowsThem();
+    void optionsWriteTheirOwnField_data();
+    void optionsWriteTheirOwnField();
     void optionTableIsComplete();
     void setOption_data();
     void setOption();
@@ -39,19 +42,89 @@ private slots:
     void unitDependentDefaults();
 };
 
-void SettingsTest::defaultsComeFromTheTable()
+void SettingsTest::defaultsAsABuilderKnowsThem()
 {
-    // A fresh record holds exactly the defaults the table advertises.
+    // The defaults the manual and the window promise, read from the fields themselves.
     const BuildSettings s = dish(36, 9);
-    for (const OptionInfo& o : BuildOptions()) {
-        if (o.kind == OptionKind::Unit || o.kind == OptionKind::Paper) continue;
-        const double scale = o.scale == RangeScale::Millimetres ? 1 / MillimetresPerUnit(s.unit) : 1;
-        const double expected = o.defaultValue * scale;
-        QVERIFY2(std::fabs(OptionValue(s, o) - expected) <= 1e-15 * std::fabs(expected), o.key.data());
-    }
+    QCOMPARE(s.segments, 16);
     QCOMPARE(s.unit, LengthUnit::Inch);
+    QCOMPARE(s.ribs, 8);
+    QCOMPARE(s.pieces, 1);
+    QCOMPARE(s.petals, 12);
+    QCOMPARE(s.stations, 21);
+    QCOMPARE(s.hole, 0.0);
+    QCOMPARE(s.thickness, 0.0);
+    QCOMPARE(s.irradiance, 1000.0);
+    QCOMPARE(s.reflectance, 0.85);
+    QCOMPARE(s.sunAngle, 4.65);
+    QCOMPARE(s.sunAngularRadius(), 0.00465);
+    QCOMPARE(s.seam, 0.0);
+    QVERIFY(!s.paper && !s.overlap);
     QCOMPARE(s.halfPieces(), 8);
     QVERIFY(!CheckSettings(s));
+    for (const OptionInfo& o : BuildOptions()) QVERIFY2(IsDefault(s, o), o.key.data());
+}
+
+// Each option reaches its own field and no other: a value set through the table is read
+// back from the named member, and every other option keeps its default.
+void SettingsTest::optionsWriteTheirOwnField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("segments") << "segments"
+                              << "40" << 40.0;
+    QTest::newRow("ribs") << "ribs"
+                          << "13" << 13.0;
+    QTest::newRow("pieces") << "pieces"
+                            << "5" << 5.0;
+    QTest::newRow("petals") << "petals"
+                            << "17" << 17.0;
+    QTest::newRow("stations") << "stations"
+                              << "33" << 33.0;
+    QTest::newRow("hole") << "hole"
+                          << "1.25" << 1.25;
+    QTest::newRow("thickness") << "thickness"
+                               << "0.125" << 0.125;
+    QTest::newRow("irradiance") << "irradiance"
+                                << "850" << 850.0;
+    QTest::newRow("reflectance") << "reflectance"
+                                 << "0.5" << 0.5;
+    QTest::newRow("sun-angle") << "sun-angle"
+                               << "7.5" << 7.5;
+    QTest::newRow("seam") << "seam"
+                          << "0.375" << 0.375;
+    QTest::newRow("overlap") << "overlap"
+                             << "0.75" << 0.75;
+}
+
+void SettingsTest::optionsWriteTheirOwnField()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    const std::map<QString, double (*)(const BuildSettings&)> member = {
+        {"segments", [](const BuildSettings& s) { return double(s.segments); }},
+        {"ribs", [](const BuildSettings& s) { return double(s.ribs); }},
+        {"pieces", [](const BuildSettings& s) { return double(s.pieces); }},
+        {"petals", [](const BuildSettings& s) { return double(s.petals); }},
+        {"stations", [](const BuildSettings& s) { return double(s.stations); }},
+        {"hole", [](const BuildSettings& s) { return s.hole; }},
+        {"thickness", [](const BuildSettings& s) { return s.thickness; }},
+        {"irradiance", [](const BuildSettings& s) { return s.irradiance; }},
+        {"reflectance", [](const BuildSettings& s) { return s.reflectance; }},
+        {"sun-angle", [](const BuildSettings& s) { return s.sunAngle; }},
+        {"seam", [](const BuildSettings& s) { return s.seam; }},
+        {"overlap", [](const BuildSettings& s) { return s.overlap.value_or(-1); }},
+    };
+    const BuildSettings before = dish(36, 9);
+    BuildSettings s = before;
+    QVERIFY(!SetOption(s, *FindOption(key.toStdString()), text.toStdString()));
+    QCOMPARE(member.at(key)(s), value);
+    QVERIFY(!CheckSettings(s));
+    for (const auto& [other, read] : member)
+        if (other != key) QVERIFY2(read(s) == read(before), qPrintable(other));
+    for (const OptionInfo& o : BuildOptions()) QCOMPARE(IsDefault(s, o), o.key != key.toStdString());
 }
 
 void SettingsTest::optionTableIsComplete()
@@ -63,7 +136,7 @@ void SettingsTest::optionTableIsComplete()
         QVERIFY(!o.help.empty() && !o.label.empty() && !o.valueName.empty());
     }
     for (const char* key : {"segments", "unit", "ribs", "pieces", "petals", "stations", "hole", "thickness",
-                            "irradiance", "reflectance", "seam", "paper", "overlap"})
+                            "irradiance", "reflectance", "sun-angle", "seam", "paper", "overlap"})
         QVERIFY2(FindOption(key), key);
     QCOMPARE(FindOption("format"), nullptr);
 }
@@ -205,11 +278,17 @@ void SettingsTest::checkSettings_data()
     QTest::addColumn<double>("depth");
     QTest::addColumn<QString>("key");  // empty: accepted
     QTest::newRow("36x9") << 36.0 << 9.0 << "";
-    QTest::newRow("largest") << 32766.0 << 32766.0 << "";
+    QTest::newRow("decimals") << 1.5 << 0.2 << "";
+    QTest::newRow("past the window's 32766") << 32767.0 << 32767.0 << "";
+    QTest::newRow("largest") << 1e6 << 1e6 << "";
+    QTest::newRow("smallest above 0") << 1e-3 << 1e-3 << "";
     QTest::newRow("diameter 0") << 0.0 << 9.0 << "diameter";
-    QTest::newRow("depth 32767") << 36.0 << 32767.0 << "depth";
+    QTest::newRow("depth negative") << 36.0 << -9.0 << "depth";
+    QTest::newRow("depth past 1e6") << 36.0 << 1000000.5 << "depth";
     QTest::newRow("diameter nan") << std::nan("") << 9.0 << "diameter";
     QTest::newRow("depth infinite") << 36.0 << HUGE_VAL << "depth";
+    // Both in range, but the focal length D^2/(16 d) underflows.
+    QTest::newRow("focal length below the doubles") << 1e-160 << 1e6 << "depth";
 }
 
 void SettingsTest::checkSettings()
@@ -219,7 +298,10 @@ void SettingsTest::checkSettings()
     QFETCH(QString, key);
     const std::optional<Refusal> r = CheckSettings(dish(diameter, depth));
     QCOMPARE(r ? q(r->key) : QString(""), key);
-    if (r) QVERIFY(q(r->message).startsWith("must be a number from 1 to 32766, not "));
+    if (r && QString(QTest::currentDataTag()) != "focal length below the doubles") {
+        QVERIFY2(q(r->message).startsWith("must be a number above 0 to 1000000, not "), r->message.c_str());
+        QCOMPARE(q(r->allowed), QString("a number above 0 to 1000000"));
+    }
 }
 
 void SettingsTest::unitDependentDefaults_data()

@@ -126,16 +126,21 @@ void TableFormatTest::headingsAndCells()
 void TableFormatTest::quotingAndEscaping()
 {
     const Table t = oddTable();
-    QCOMPARE(q(FormatCsv(t)), QString("name,area,count\r\n"
+    // Keys of lengths and areas carry the unit; counts and texts keep theirs.
+    QCOMPARE(q(FormatCsv(t)), QString("name,area_mm2,count\r\n"
                                       "\"a,\"\"b\"\"\",2.5,3\r\n"
                                       "\"tab\there\n\",,0\r\n"));
     QCOMPARE(
         q(FormatJson(t, dish())),
-        QString(
-            "{\"table\":\"hoops\",\"unit\":\"mm\",\"diameter\":36,\"depth\":9,\"segments\":16,\"rows\":[\n"
-            "  {\"name\":\"a,\\\"b\\\"\",\"area\":2.5,\"count\":3},\n"
-            "  {\"name\":\"tab\\u0009here\\u000a\",\"area\":null,\"count\":0}\n"
-            "]}\n"));
+        QString("{\"table\":\"hoops\",\"unit\":\"mm\",\"diameter\":36,\"depth\":9,\"segments\":16,"
+                // Every setting, defaults included: the paper and overlap as they take effect.
+                "\"settings\":{\"diameter_mm\":36,\"depth_mm\":9,\"unit\":\"mm\",\"segments\":16,\"ribs\":8,"
+                "\"pieces\":1,\"petals\":12,\"stations\":21,\"hole_mm\":0,\"thickness_mm\":0,"
+                "\"irradiance_w_m2\":1000,\"reflectance\":0.85,\"sun_angle_mrad\":4.65,\"seam_mm\":0,"
+                "\"paper\":\"a4\",\"overlap_mm\":10},\"rows\":[\n"
+                "  {\"name\":\"a,\\\"b\\\"\",\"area_mm2\":2.5,\"count\":3},\n"
+                "  {\"name\":\"tab\\u0009here\\u000a\",\"area_mm2\":null,\"count\":0}\n"
+                "]}\n"));
     // Texts read from the left, numbers from the right; no blank ends a line.
     QCOMPARE(q(FormatText(t, dish(), ".")), QString("Hoops: diameter 36 mm, depth 9 mm, 16 segments\n"
                                                     "Name       Area (mm^2)  Count\n"

@@ -144,7 +144,7 @@ void TablesTest::propertiesAgainstIntegration()
     VERIFY_NEAR(p.apertureArea, kPi * R * R, 1e-15);
     // Every point of a parabola lies as far from the focus as from the directrix.
     VERIFY_NEAR(p.focusToRim, std::hypot(R, depth - f), 1e-14);
-    VERIFY_NEAR(p.spotBall, 2 * p.focusToRim * std::sin(kSunHalfAngleDeg * kPi / 180), 1e-14);
+    VERIFY_NEAR(p.spotBall, 2 * p.focusToRim * std::sin(4.65e-3), 1e-14);
     VERIFY_NEAR(p.concentrationBall, (diameter / p.spotBall) * (diameter / p.spotBall), 1e-14);
     QVERIFY(std::isfinite(p.spotParaxial) && p.spotParaxial > 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/BuildSettings.h"
+#include "tools/build/PerformanceCommand.h"
 
 namespace orvanta::tools {
 
@@ -27,17 +28,24 @@ struct FileRequest {
 // written (the system's error text); the tool then exits 1 with that reason. A request the
 // format cannot serve (a table that is no drawing, too many pages) is refused by throwing
 // std::invalid_argument with a one-line message; the tool then exits 2.
+//
+// A format may instead be served by another program (the drawings run in a helper that
+// links Qt, so that table commands never load it): `run` is then called with the tool's
+// own arguments once they have been checked, and its exit code is the tool's.
 struct FileFormat {
     std::string name;
     std::string help;
     std::function<std::string(const FileRequest&)> write;
+    std::function<int(const std::vector<std::string>& args)> run = {};
 };
 
-// Runs orvanta-build on its arguments (without the program name): the result goes to out,
-// messages to err; returns the exit code (0, 1 for a failed write or run-time error, 2 for
-// refused input).
+// Runs orvanta-build on its arguments (without the program name): the result goes to out
+// (or to --output FILE through the safe writer), messages to err; returns the exit code (0,
+// 1 for a failed write or run-time error, 2 for refused input).
+// The pictures of the flux command (png, svg) are registered the same way.
 int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
-                 std::ostream& err, const std::vector<FileFormat>& fileFormats = {});
+                 std::ostream& err, const std::vector<FileFormat>& fileFormats = {},
+                 const std::vector<FluxFormat>& fluxFormats = {});
 
 // The --help text for these file formats.
 std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats = {});

@@ -2,12 +2,73 @@
 
 #include <cerrno>
 #include <clocale>
-#include <exception>
+#include <cstring>
 #include <new>
+#include <system_error>
 
 #include "fit/RuntimeError.h"
 
 namespace orvanta {
+
+std::string ErrorReport::text() const
+{
+    return "Error Number " + std::to_string(number) + " : " + description;
+}
+
+ErrorReport ErrnoReport(int error)
+{
+    // As the window's listing save numbers a failed write.
+    int number = err::PathFileAccess;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENODEV:
+    case ENXIO:
+        number = err::PathNotFound;
+        break;
+    case EACCES:
+    case EPERM:
+        number = err::PermissionDenied;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        number = err::DiskFull;
+        break;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        number = err::BadFileName;
+        break;
+    default:
+        break;
+    }
+    std::string description = standardDescription(number);
+    if (number == err::PathFileAccess && error != 0)
+        description += std::string(" (") + std::strerror(error) + ")";
+    return {number, description};
+}
+
+ErrorReport ReportException(std::exception_ptr error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const RuntimeError& e) {
+        return {e.number(), e.description()};
+    } catch (const std::bad_alloc&) {
+        return {err::OutOfMemory, standardDescription(err::OutOfMemory)};
+    } catch (const std::system_error& e) {
+        if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+            return ErrnoReport(e.code().value());
+        return {kInternalError, e.what()};
+    } catch (const std::exception& e) {
+        return {kInternalError, e.what()};
+    } catch (...) {
+        return {kInternalError, "unknown error"};
+    }
+    return {kInternalError, "unknown error"};
+}
 
 int WriteChecked(std::ostream& out, std::string_view text)
 {
@@ -26,25 +87,79 @@ bool IsShortOption(std::string_view arg)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int RunReportingErrors(std::ostream& err, const std::function<int()>& work)
+int RunReportingErrors(std::ostream& err, const std::function<int()>& work, std::string_view prefix)
 {
-    int number = 0;
-    std::string description;
     try {
         return work();
-    } catch (const RuntimeError& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const std::bad_alloc&) {
-        number = err::OutOfMemory;
-        description = standardDescription(number);
-    } catch (const std::exception& e) {
-        // Not expected once the input is checked; reported rather than ending in abort().
-        number = err::InvalidProcedureCall;
-        description = e.what();
+    } catch (...) {
+        err << prefix << ReportException(std::current_exception()).text() << '\n';
     }
-    err << "Error Number " << number << " : " << description << '\n';
-    return 1;
+    return kExitRuntimeError;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence starting at text[i], 0 when it is not a valid one.
+std::size_t utf8Length(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string EchoText(std::string_view text, std::size_t maxChars)
+{
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (chars == maxChars) {
+            out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+            break;
+        }
+        const auto u = static_cast<unsigned char>(text[i]);
+        const std::size_t n = utf8Length(text, i);
+        if (text[i] == '\n') {
+            out += "\\n";
+        } else if (text[i] == '\r') {
+            out += "\\r";
+        } else if (text[i] == '\t') {
+            out += "\\t";
+        } else if (text[i] == '\\') {
+            out += "\\\\";
+        } else if (u < 0x20 || u == 0x7F || n == 0) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else if (n == 2 && u == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            // C1 controls (U+0080..U+009F) steer terminals too.
+            const auto c = static_cast<unsigned char>(text[i + 1]);
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            i += 2;
+            ++chars;
+            continue;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+            ++chars;
+            continue;
+        }
+        ++i;
+        ++chars;
+    }
+    return out;
 }
 
 std::string UseUserLocale()

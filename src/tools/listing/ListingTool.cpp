@@ -57,10 +57,7 @@ int refuse(std::ostream& err, const std::string& message)
 // A failed write is a run-time error like any other, reported the same way.
 int writeFailed(std::ostream& err, int error)
 {
-    const int number = error == ENOSPC                     ? err::DiskFull
-                       : error == EACCES || error == EPERM ? err::PermissionDenied
-                                                           : err::PathFileAccess;
-    err << "Error Number " << number << " : " << standardDescription(number) << '\n';
+    err << ErrnoReport(error).text() << '\n';
     return kExitRuntimeError;
 }
 
@@ -90,7 +87,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!optionsDone && IsShortOption(a)) {
-            return usageError(err, "unknown option " + a);
+            return usageError(err, "unknown option " + EchoText(a));
         } else if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             // A single "-" starts a negative number, not an option.
             dimensions.push_back(a);
@@ -112,7 +109,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
             output = chosen;
             outputChosen = true;
         } else {
-            return usageError(err, "unknown option " + a);
+            return usageError(err, "unknown option " + EchoText(a));
         }
     }
     if (dimensions.size() != 2) return usageError(err, "expected DIAMETER and DEPTH");
@@ -121,7 +118,7 @@ int RunListingTool(const std::vector<std::string>& args, std::string_view sep, s
     if (!segments)
         return refuse(err, "The number of segments must be an even whole number from 2 to "
                            "1000, not \""
-                               + segmentsText + "\"");
+                               + EchoText(segmentsText) + "\"");
 
     const std::string& diameterText = dimensions[0];
     const std::string& depthText = dimensions[1];
