@@ -327,6 +327,8 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
             for (const FluxFormat& f : fluxFormats) names += ", " + f.name;
             return refuse("flux writes --format " + names + ", not " + quoted(EchoText(q.format)));
         }
+        if (picture && !q.output)
+            return refuse("--format " + q.format + " needs --output FILE (or - for standard output)");
         if (q.options.segmentsFor || q.options.petalsFor)
             return refuse(std::string(q.options.segmentsFor ? "--segments-for" : "--petals-for")
                           + " is for the performance command");
