@@ -99,7 +99,7 @@ void VerificationTest::idealSpots()
     s.diameter = b.diameter;
     s.focalLength = p.focalLength;
     s.surface = Surface::smooth;
-    s.sunAngle = tables::BuildSettings().sunAngularRadius();  // the table's sun
+    s.sunAngle = b.sunAngularRadius();  // the table's sun
     s.receiver = ball ? Receiver::ball : Receiver::disc;
     s.receiverSize = 1.01 * expected;  // catches everything
     s.rays = 4000000;

@@ -44,7 +44,7 @@ const QByteArray kPropertiesText =
     "Concentration, flat       none\n"
     "Concentration, ball  46248.455\n"
     "\n"
-    "Spot sizes and concentrations are ideal limits for a perfect mirror.\n"
+    "Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\n"
     "\n"
     "The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\n"
     "\n"
@@ -96,7 +96,7 @@ const QByteArray kPropertiesJson =
       "  {\"quantity\":\"spot_ball_in\",\"value\":0.1673993967329022,\"unit\":\"in\"},\n"
       "  {\"quantity\":\"concentration_flat\",\"value\":null,\"unit\":\"\"},\n"
       "  {\"quantity\":\"concentration_ball\",\"value\":46248.454504852314,\"unit\":\"\"}\n"
-      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\","
+      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","
       "\"The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\","
       "\"Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, "
       "ball: "
@@ -232,7 +232,7 @@ void CliTest::everyTableInEveryFormat()
     QVERIFY(json.out.startsWith("{\"unit\":\"in\",\"diameter\":36,\"depth\":9,\"segments\":16,"
                                 + kDefaultSettingsJson + ",\"tables\":{\n\"properties\":[\n"));
     QVERIFY(json.out.contains(
-        "]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\","));
+        "]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","));
 }
 
 void CliTest::refused_data()

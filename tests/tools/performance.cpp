@@ -5,7 +5,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "ToolProcess.h"
 #include "tables/BuildTables.h"
+#include "tools/build/BuildTool.h"
 #include "tools/build/PerformanceCommand.h"
 
 using namespace orvanta;
@@ -55,6 +57,13 @@ double value(const std::vector<QStringList>& rows, const QString& key, const QSt
     return std::nan("");
 }
 
+Run tool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int code = tools::RunBuildTool(args, ".", out, err);
+    return {code, out.str(), err.str()};
+}
+
 }  // namespace
 
 class PerformanceTest : public QObject {
@@ -69,6 +78,11 @@ private slots:
     void refused_data();
     void refused();
     void writesTheOutputFile();
+    void publishedCaseFromTheCommandLine();
+    void commandLineRefusals_data();
+    void commandLineRefusals();
+    void fluxPictures_data();
+    void fluxPictures();
 };
 
 // Exactly the quantities asked for, each with its unit, in the build's length unit.
@@ -235,6 +249,99 @@ void PerformanceTest::writesTheOutputFile()
     QFile f(dir.filePath("p.csv"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().toStdString(), run(request("performance", 36, 9)).out);
+}
+
+// The published square dish through the tool's own options: decimal dimensions in mm, the
+// focal length for the depth, parallel rays. 91.103 % +- 0.005 with our 3 sigma.
+void PerformanceTest::publishedCaseFromTheCommandLine()
+{
+    const Run r = tool({"--unit",        "mm",     "--focal-length", "500000", "--aperture",      "square",
+                        "--surface",     "smooth", "--receiver",     "square", "--receiver-size", "8000",
+                        "--slope-error", "2",      "--sun-angle",    "0",      "--rays",          "2000000",
+                        "--seed",        "9",      "--format",       "csv",    "performance",     "10000"});
+    QCOMPARE(r.code, 0);
+    const auto rows = csvLines(r.out);
+    const double intercept = value(rows, "intercept"), error = value(rows, "intercept_error");
+    QVERIFY2(std::fabs(100 * intercept - 91.103) <= 0.005 + 3 * 100 * error,
+             qPrintable(QString("%1 +- %2").arg(100 * intercept).arg(100 * error)));
+    // A flat dish: no sag, no slope error of its own; the target shades 64 % of the aperture.
+    QCOMPARE(value(rows, "max_sag"), 0.0);
+    QCOMPARE(value(rows, "rms_slope_error_mrad"), 0.0);
+    QVERIFY(std::fabs(value(rows, "shading") - 0.64) < 0.002);
+}
+
+void PerformanceTest::commandLineRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trace option on a table")
+        << QStringList {"--rays", "10", "properties", "36", "9"}
+        << "orvanta-build: --rays is for the performance and flux commands\n";
+    QTest::newRow("parallel sun on a table")
+        << QStringList {"--sun-angle", "0", "properties", "36", "9"}
+        << "orvanta-build: --sun-angle must be a number above 0 to 100, not \"0\"\n";
+    QTest::newRow("unknown surface")
+        << QStringList {"--surface", "cone", "performance", "36", "9"}
+        << "orvanta-build: --surface must be smooth, rings, petals or facets, not "
+           "\"cone\"\n";
+    QTest::newRow("too many rays")
+        << QStringList {"--rays", "2000000000", "performance", "36", "9"}
+        << "orvanta-build: --rays must be a whole number from 1 to 1000000000, not "
+           "\"2000000000\"\n";
+    QTest::newRow("share over 100")
+        << QStringList {"--segments-for", "101", "performance", "36", "9"}
+        << "orvanta-build: --segments-for must be a number above 0 up to 100, not "
+           "\"101\"\n";
+    QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
+                                                    "performance", "36",  "9"}
+                                    << "orvanta-build: performance writes --format text, csv or json, not "
+                                       "\"pdf\"\n";
+}
+
+void PerformanceTest::commandLineRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    std::vector<std::string> a;
+    for (const QString& s : args) a.push_back(s.toStdString());
+    const Run r = tool(a);
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.out.empty());
+    QCOMPARE(QString::fromStdString(r.err), message);
+}
+
+// The program as installed: the pictures come from its Qt part.
+void PerformanceTest::fluxPictures_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("png") << "png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("svg") << "svg" << QByteArray("<?xml");
+}
+
+void PerformanceTest::fluxPictures()
+{
+#ifndef ORVANTA_FLUX_PICTURES
+    QSKIP("built without the window's libraries");
+#else
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("flux." + format);
+    const test::ToolResult r =
+        test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "--output", file, "--rays", "100000", "--grid",
+                                           "41", "flux", "36", "9"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY2(bytes.startsWith(start), bytes.left(40).constData());
+    // Without --output a picture is refused before anything is traced.
+    const test::ToolResult none = test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "flux", "36", "9"});
+    QCOMPARE(none.exitCode, 2);
+#endif
 }
 
 QTEST_APPLESS_MAIN(PerformanceTest)

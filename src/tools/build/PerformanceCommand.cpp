@@ -63,8 +63,8 @@ const std::vector<PerformanceOptionHelp> kHelp = {
      "petals (straight across between meridians), facets (flat trapezoids)",
      "rings"},
     {"aperture", "A", "round (cut at D/2) or square (of side D, smooth only)", "round"},
-    {"tracking-error", "DEG", "the sun's tilt off the axis, in one plane, degrees", "0"},
-    {"slope-error", "MRAD", "sigma of the normal's tilt along each of two tangent directions", "0"},
+    {"tracking-error", "t", "the sun's tilt off the axis, in one plane, degrees", "0"},
+    {"slope-error", "s", "sigma of the normal's tilt along each of two tangent directions", "0"},
     {"receiver", "R", "disc, square, ball or pot (a closed upright cylinder), on the axis facing the dish",
      "disc"},
     {"receiver-at", "H", "the receiver's centre above the vertex", "the focal length"},
@@ -84,56 +84,9 @@ const std::vector<PerformanceOptionHelp> kHelp = {
      "none"},
 };
 
-// A typed text echoed on one line: control characters as escapes.
-std::string echo(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
-}
-
-// A plain decimal: blanks around, a sign, digits with "." or sep; nothing else.
-std::optional<double> readNumber(std::string_view text, std::string_view sep)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    std::string s;
-    bool digits = false, point = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if ((c == '-' || c == '+') && i == 0) {
-            if (c == '-') s += c;
-        } else if (c >= '0' && c <= '9') {
-            s += c;
-            digits = true;
-        } else if (!point && (c == '.' || (!sep.empty() && text.substr(i, sep.size()) == sep))) {
-            s += '.';
-            point = true;
-            if (c != '.') i += sep.size() - 1;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) return std::nullopt;
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
 }
 
 std::optional<std::uint64_t> readWhole(std::string_view text)
@@ -146,12 +99,6 @@ std::optional<std::uint64_t> readWhole(std::string_view text)
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
     return v;
-}
-
-// The build's sun, the one the properties table's spots are for: radians.
-double sunAngleOf(const BuildSettings& settings)
-{
-    return settings.sunAngularRadius();
 }
 
 // Numbers for people: fixed decimals with the user's separator.
@@ -274,7 +221,7 @@ std::optional<std::string> SetPerformanceOption(PerformanceOptions& o, std::stri
                                                 std::string_view text, std::string_view sep)
 {
     const auto refused = [&](const std::string& allowed) {
-        return std::optional<std::string>("must be " + allowed + ", not " + quoted(echo(text)));
+        return std::optional<std::string>("must be " + allowed + ", not " + quoted(EchoText(text)));
     };
     const auto choose = [&](const auto& table, auto& field) -> std::optional<std::string> {
         for (const auto& n : table)
@@ -286,7 +233,7 @@ std::optional<std::string> SetPerformanceOption(PerformanceOptions& o, std::stri
     };
     const auto number = [&](double lo, bool loIn, double hi, const std::string& allowed,
                             auto setter) -> std::optional<std::string> {
-        const std::optional<double> v = readNumber(text, sep);
+        const std::optional<double> v = ReadDecimal(text, sep);
         if (!v || (loIn ? *v < lo : *v <= lo) || *v > hi) return refused(allowed);
         setter(*v);
         return std::nullopt;
@@ -341,7 +288,7 @@ optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const Performance
     s.segments = b.segments;
     s.petals = b.petals;
     s.aperture = o.aperture;
-    s.sunAngle = sunAngleOf(b);
+    s.sunAngle = o.parallelSun ? 0.0 : b.sunAngularRadius();  // the properties table's sun
     s.trackingErrorDeg = o.trackingErrorDeg;
     s.slopeErrorMrad = o.slopeErrorMrad;
     s.receiver = o.receiver;
@@ -378,13 +325,15 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
         if (q.format == "json" || (!picture && q.format != "text" && q.format != "csv")) {
             std::string names = "csv";
             for (const FluxFormat& f : fluxFormats) names += ", " + f.name;
-            return refuse("flux writes --format " + names + ", not " + quoted(echo(q.format)));
+            return refuse("flux writes --format " + names + ", not " + quoted(EchoText(q.format)));
         }
+        if (picture && !q.output)
+            return refuse("--format " + q.format + " needs --output FILE (or - for standard output)");
         if (q.options.segmentsFor || q.options.petalsFor)
             return refuse(std::string(q.options.segmentsFor ? "--segments-for" : "--petals-for")
                           + " is for the performance command");
     } else if (q.format != "text" && q.format != "csv" && q.format != "json") {
-        return refuse("performance writes --format text, csv or json, not " + quoted(echo(q.format)));
+        return refuse("performance writes --format text, csv or json, not " + quoted(EchoText(q.format)));
     }
 
     optics::TraceSettings trace;
@@ -400,8 +349,8 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
     const int code = RunReportingErrors(err, [&] {
         const std::string surfaceKey(keyOf(kSurfaces, trace.surface));
         std::string title = std::string(flux ? "Flux map" : "Performance") + ": diameter "
-                            + ExactNumber(q.settings.diameter) + " " + unit + ", depth "
-                            + ExactNumber(q.settings.depth) + " " + unit + ", " + surfaceKey;
+                            + PlainNumber(q.settings.diameter) + " " + unit + ", depth "
+                            + PlainNumber(q.settings.depth) + " " + unit + ", " + surfaceKey;
         if (trace.surface == optics::Surface::rings || trace.surface == optics::Surface::facets)
             title += ", " + std::to_string(trace.segments) + " segments";
         if (trace.surface == optics::Surface::petals || trace.surface == optics::Surface::facets)
@@ -425,9 +374,9 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
             };
             std::vector<std::string> notes;
             if (!r.found)
-                notes.push_back(segments ? "No even segment count up to 1000 puts " + ExactNumber(percent)
+                notes.push_back(segments ? "No even segment count up to 1000 puts " + PlainNumber(percent)
                                                + " % on the receiver."
-                                         : "No petal count up to 360 puts " + ExactNumber(percent)
+                                         : "No petal count up to 360 puts " + PlainNumber(percent)
                                                + " % on the receiver.");
             if (q.format == "csv")
                 bytes = csvRows(rows);
@@ -482,7 +431,7 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
     if (q.output && *q.output != "-") {
         const files::WriteResult written = files::WriteFileSafely(*q.output, bytes);
         if (written) return kExitOk;
-        err << kTool << ": cannot write " << echo(*q.output) << ": " << written.reason << '\n';
+        err << kTool << ": cannot write " << EchoText(*q.output) << ": " << written.reason << '\n';
         return kExitRuntimeError;
     }
     const int error = WriteChecked(out, bytes);

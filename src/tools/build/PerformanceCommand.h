@@ -32,6 +32,7 @@ struct PerformanceOptions {
     int threads = 0;  // every core
     int grid = 101;
     std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
+    bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
 };
 
 bool IsPerformanceOption(std::string_view name);  // without the dashes

@@ -6,6 +6,7 @@
 #include "tools/common/ToolOutput.h"
 #ifdef ORVANTA_WITH_DRAWINGS
 #include "tools/build/DrawingFormats.h"
+#include "tools/build/FluxFormats.h"
 #endif
 
 int main(int argc, char** argv)
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef ORVANTA_WITH_DRAWINGS
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingToolFormats());
+                                        orvanta::tools::DrawingToolFormats(),
+                                        orvanta::tools::FluxToolFormats());
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif
