@@ -149,7 +149,7 @@ void Compose(const FluxView& view, Canvas& canvas)
 
     if (haveMap) {
         const double half = view.map.extent / 2;
-        const double step = NiceStep(view.map.extent, 6);
+        const double step = NiceStep(view.map.extent, 5);
         for (double v : Ticks(-half, half, step)) {
             const QPointF bottom = PlotPoint(view, v, -half), left = PlotPoint(view, -half, v);
             canvas.Line(bottom, bottom + QPointF(0, kTickLength), kInk, 1);
