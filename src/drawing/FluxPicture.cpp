@@ -31,6 +31,8 @@ constexpr int kSvgLevels = 256;
 // One layout for both outputs, in units of the picture at scale 1.
 const QRectF kPlot(70, 40, 440, 440);
 const QRectF kBar(548, 40, 22, 440);
+// The outlines keep to the plot, with room for a line on its edge.
+const QRectF kOutlineClip = kPlot.adjusted(-kPen, -kPen, kPen, kPen);
 constexpr double kTickLength = 5;
 constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
@@ -146,6 +148,8 @@ void Compose(const FluxView& view, Canvas& canvas)
         canvas.Text({kBar.right() + kTickLength + 3, y + kFontPx * 0.35}, Tick(v, kwStep), Anchor::start);
     }
     canvas.Frame(kBar, kFrame);
+    // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
+    canvas.Frame(kPlot, kFrame);
 
     if (haveMap) {
         const double half = view.map.extent / 2;
@@ -170,7 +174,6 @@ void Compose(const FluxView& view, Canvas& canvas)
     } else {
         canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
-    canvas.Frame(kPlot, kFrame);
 
     // Legend and figures: the line samples on a chip of the map's dark so both show.
     double x = kPlot.left();
@@ -258,7 +261,7 @@ public:
     void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
     {
         p_.save();
-        p_.setClipRect(kPlot);
+        p_.setClipRect(kOutlineClip);
         QPen pen(QColor::fromRgb(colour), kPen);
         if (dashed) pen.setDashPattern({4.5, 3});
         p_.setPen(pen);
@@ -323,7 +326,7 @@ public:
         xml_.writeStartElement(QStringLiteral("clipPath"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
         xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(kPlot);
+        Box(kOutlineClip);
         xml_.writeEndElement();
         xml_.writeEndElement();
     }

@@ -223,17 +223,22 @@ void FluxPictureTest::pngOutlinesReceiverAndNinetyCircle_data()
 {
     QTest::addColumn<Receiver>("receiver");
     QTest::addColumn<bool>("round");
-    QTest::newRow("disc") << Receiver::disc << true;
-    QTest::newRow("ball") << Receiver::ball << true;
-    QTest::newRow("pot") << Receiver::pot << true;
-    QTest::newRow("square") << Receiver::square << false;
+    QTest::addColumn<double>("size");
+    QTest::newRow("disc") << Receiver::disc << true << 1.2;
+    QTest::newRow("ball") << Receiver::ball << true << 1.2;
+    QTest::newRow("pot") << Receiver::pot << true << 1.2;
+    QTest::newRow("square") << Receiver::square << false << 1.2;
+    // As a trace makes it: the map as wide as the receiver, the outline on the map's edge.
+    QTest::newRow("disc filling the map") << Receiver::disc << true << kExtent;
+    QTest::newRow("square filling the map") << Receiver::square << false << kExtent;
 }
 
 void FluxPictureTest::pngOutlinesReceiverAndNinetyCircle()
 {
     QFETCH(Receiver, receiver);
     QFETCH(bool, round);
-    const double size = 1.2, radius90 = 0.45;
+    QFETCH(double, size);
+    const double radius90 = 0.45;
     const QImage image = QImage::fromData(FluxPng(SpotView(receiver, size, radius90)), "PNG");
     QVERIFY(!image.isNull());
 
