@@ -722,6 +722,11 @@ void PerformancePage::showCell(int surface)
         for (QLabel* cell : cells) cell->setText(QStringLiteral("—"));
         return;
     }
+    // An estimate in grey until its refinement comes.
+    QPalette shade = palette();
+    if (!m_final[static_cast<std::size_t>(surface)])
+        shade.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
+    for (QLabel* cell : cells) cell->setPalette(shade);
     const QLocale locale;
     cells[0]->setText(locale.toString(r->intercept * 100, 'f', 1) + QStringLiteral(" %"));
     cells[0]->setToolTip(QStringLiteral("± %1 % (one standard error), %2 rays; receiver shades %3 %")
