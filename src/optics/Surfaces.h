@@ -126,7 +126,8 @@ struct Panels {
         int i = static_cast<int>(rng.uniform() * k);
         if (i >= k)
             i = k - 1;
-        double a = rng.uniform(), b = rng.uniform();
+        double a, b;
+        rng.uniformPair(a, b);
         if (a + b > 1) {
             a = 1 - a;
             b = 1 - b;
@@ -160,8 +161,7 @@ struct SmoothSurface {
         }
         double a, b;
         do {
-            a = rng.symmetric();
-            b = rng.symmetric();
+            rng.symmetricPair(a, b);
         } while (a * a + b * b > 1);
         x = R * a;
         y = R * b;
@@ -224,8 +224,7 @@ struct RingsSurface {
     {
         double u, w, r2;
         do {
-            u = rng.symmetric();
-            w = rng.symmetric();
+            rng.symmetricPair(u, w);
             r2 = u * u + w * w;
         } while (r2 > 1);
         x = R * u;

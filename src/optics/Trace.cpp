@@ -118,8 +118,7 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
             // is uniform in solid angle and (a, b) / rho gives the azimuth.
             double a, b, r2;
             do {
-                a = rng.symmetric();
-                b = rng.symmetric();
+                rng.symmetricPair(a, b);
                 r2 = a * a + b * b;
             } while (r2 >= 1);
             lz = 1 - r2 * sunC;
