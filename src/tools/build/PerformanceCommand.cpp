@@ -275,7 +275,10 @@ double MetresPerUnit(const BuildSettings& settings)
 
 optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const PerformanceOptions& o)
 {
-    if (o.aperture == optics::Aperture::square && o.surface != optics::Surface::smooth)
+    const bool square = o.aperture == optics::Aperture::square;
+    const optics::Surface surface =
+        o.surface.value_or(square ? optics::Surface::smooth : optics::Surface::rings);
+    if (square && surface != optics::Surface::smooth)
         throw std::invalid_argument("--aperture square is for --surface smooth only");
     if (o.segmentsFor && o.petalsFor)
         throw std::invalid_argument("give one of --segments-for and --petals-for");
@@ -284,7 +287,7 @@ optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const Performance
     optics::TraceSettings s;
     s.diameter = b.diameter * m;
     s.focalLength = p.focalLength * m;
-    s.surface = o.surface;
+    s.surface = surface;
     s.segments = b.segments;
     s.petals = b.petals;
     s.aperture = o.aperture;
