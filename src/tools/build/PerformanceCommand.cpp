@@ -62,7 +62,8 @@ const std::vector<PerformanceOptionHelp> kHelp = {
      "the surface traced: smooth (the true paraboloid), rings (the cones of the half-rib pieces), "
      "petals (straight across between meridians), facets (flat trapezoids)",
      "rings"},
-    {"aperture", "A", "round (cut at D/2) or square (of side D, smooth only)", "round"},
+    {"aperture", "A", "round (cut at D/2) or square (of side D; smooth only, which it makes the default)",
+     "round"},
     {"tracking-error", "t", "the sun's tilt off the axis, in one plane, degrees", "0"},
     {"slope-error", "s", "sigma of the normal's tilt along each of two tangent directions", "0"},
     {"receiver", "R", "disc, square, ball or pot (a closed upright cylinder), on the axis facing the dish",
