@@ -18,8 +18,8 @@ using namespace detail;
 namespace {
 
 constexpr int kHistShift = 52 - SpotHistogram::kBinsPerOctaveLog2;
-constexpr std::size_t kHistBins =
-    static_cast<std::size_t>(SpotHistogram::kOctaves) << SpotHistogram::kBinsPerOctaveLog2;
+constexpr std::size_t kHistBins = static_cast<std::size_t>(SpotHistogram::kOctaves)
+                                  << SpotHistogram::kBinsPerOctaveLog2;
 
 std::uint64_t bitsOf(double v)
 {
@@ -39,7 +39,7 @@ struct Setup {
     std::uint64_t seed = 0, rays = 0;
     double tmin = 0;
     double sunC = 0;  // 1 - cos(sun angle)
-    V3 e1{1, 0, 0}, e2{0, 1, 0}, e3{0, 0, 1};  // sun frame, e3 towards the sun's centre
+    V3 e1 {1, 0, 0}, e2 {0, 1, 0}, e3 {0, 0, 1};  // sun frame, e3 towards the sun's centre
     double sigma = 0;  // radians
     double h = 0;
     std::uint64_t histBase = 0;
@@ -53,7 +53,12 @@ struct Tally {
     std::uint64_t rays = 0, reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
     std::uint64_t beyond = 0, noSpot = 0;
     double maxSpot2 = 0;  // squared
-    std::vector<std::uint64_t> hist, flux;
+    std::vector<std::uint64_t> hist;
+    // The flux map's counts, in the total only: a worker notes the cells of its block's rays
+    // and adds them to the total's map after the block, so that a fine map is not held once
+    // per thread.
+    std::vector<std::uint64_t> flux;
+    std::vector<std::uint32_t> cells;
 
     void add(const Tally& o)
     {
@@ -66,27 +71,22 @@ struct Tally {
         beyond += o.beyond;
         noSpot += o.noSpot;
         maxSpot2 = std::max(maxSpot2, o.maxSpot2);
-        for (std::size_t i = 0; i < hist.size(); ++i)
-            hist[i] += o.hist[i];
-        for (std::size_t i = 0; i < flux.size(); ++i)
-            flux[i] += o.flux[i];
+        for (std::size_t i = 0; i < hist.size(); ++i) hist[i] += o.hist[i];
+        // A worker's flux goes to the total block by block (runBlocks).
     }
 };
 
 // A reflected ray is lost when it meets the dish again before the receiver. One that
 // rises through the dish's top opening is above the whole dish from there on.
 template <class S>
-bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double invRz, double tReceiver,
-                  double tmin)
+bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double invRz, double tReceiver, double tmin)
 {
     if (r.z > 0) {
         const double t = (surf.zTop - c.q.z) * invRz;
-        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y))
-            return false;
+        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return false;
     }
     Contact again;
-    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again))
-        return false;
+    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return false;
     return again.t < tReceiver;
 }
 
@@ -98,7 +98,9 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     const std::uint64_t count = std::min(kRaysPerBlock, st.rays - first);
     // Counts and settings in locals: the histogram's stores could otherwise alias them.
     std::uint64_t* const hist = tally.hist.data();
-    std::uint64_t* const flux = tally.flux.data();
+    tally.cells.resize(count);
+    std::uint32_t* const cells = tally.cells.data();
+    std::size_t cellCount = 0;
     const std::uint64_t histBins = tally.hist.size(), histBase = st.histBase;
     const double tmin = st.tmin, sunC = st.sunC, sigma = st.sigma, h = st.h;
     const V3 e1 = st.e1, e2 = st.e2, e3 = st.e3;
@@ -126,33 +128,31 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
             lx = a * k;
             ly = b * k;
         }
-        const V3 d{-(lx * e1.x + ly * e2.x + lz * e3.x), -(lx * e1.y + ly * e2.y + lz * e3.y),
-                   -(lx * e1.z + ly * e2.z + lz * e3.z)};
-        const V3 p{x, y, surf.zTop};
+        const V3 d {-(lx * e1.x + ly * e2.x + lz * e3.x), -(lx * e1.y + ly * e2.y + lz * e3.y),
+                    -(lx * e1.z + ly * e2.z + lz * e3.z)};
+        const V3 p {x, y, surf.zTop};
 
         Contact c;
         const bool hit = surf.exit(p, d, cell, tmin, c) && surf.onDish(c);
         // Only a ray that starts near the axis can pass through the receiver.
         const bool shaded = x * x + y * y <= shadeR2 && rc.blocks(p, d, hit ? c.t : kInf);
         shadedRays += shaded;
-        if (!hit)
-            continue;
+        if (!hit) continue;
         ++reflected;
 
         const V3 n = surf.normal(c);
         V3 r;
         if (sigma > 0) {
             const double nl = 1 / std::sqrt(dot(n, n));
-            const V3 u{n.x * nl, n.y * nl, n.z * nl};
+            const V3 u {n.x * nl, n.y * nl, n.z * nl};
             double g1, g2;
             rng.normals(g1, g2);
             g1 *= sigma;
             g2 *= sigma;
             const double tl = 1 / std::sqrt(u.x * u.x + u.z * u.z);
-            const V3 t1{u.z * tl, 0, -u.x * tl};
-            const V3 t2{u.y * t1.z, u.z * t1.x - u.x * t1.z, -u.y * t1.x};
-            V3 m{u.x + g1 * t1.x + g2 * t2.x, u.y + g1 * t1.y + g2 * t2.y,
-                 u.z + g1 * t1.z + g2 * t2.z};
+            const V3 t1 {u.z * tl, 0, -u.x * tl};
+            const V3 t2 {u.y * t1.z, u.z * t1.x - u.x * t1.z, -u.y * t1.x};
+            V3 m {u.x + g1 * t1.x + g2 * t2.x, u.y + g1 * t1.y + g2 * t2.y, u.z + g1 * t1.z + g2 * t2.z};
             const double k = 2 * dot(d, m) / dot(m, m);
             r = {d.x - k * m.x, d.y - k * m.y, d.z - k * m.z};
         } else {
@@ -165,7 +165,7 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
         }
 
         const double invRz = r.z > 0 ? 1 / r.z : 0;
-        Crossing cross{false, 0, 0, 0};
+        Crossing cross {false, 0, 0, 0};
         if (r.z > 0) {
             cross.t = (h - c.q.z) * invRz;
             cross.rises = cross.t > 0;
@@ -206,9 +206,11 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
             const double fx = (px + fluxHalf) * fluxInvCell;
             const double fy = (py + fluxHalf) * fluxInvCell;
             if (fx >= 0 && fy >= 0 && fx < fluxN && fy < fluxN)
-                ++flux[static_cast<std::size_t>(fy) * fluxN + static_cast<std::size_t>(fx)];
+                cells[cellCount++] = static_cast<std::uint32_t>(fy) * static_cast<std::uint32_t>(fluxN)
+                                     + static_cast<std::uint32_t>(fx);
         }
     }
+    tally.cells.resize(cellCount);
     tally.rays += count;
     tally.reflected += reflected;
     tally.onReceiver += onReceiver;
@@ -223,12 +225,12 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
 // Runs fn(block, tally) over every block on the given number of threads; the calling
 // thread watches the control hooks.
 template <class Fn>
-bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control,
-               Fn fn, Tally& total)
+bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control, Fn fn,
+               Tally& total)
 {
-    std::atomic<std::uint64_t> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
+    std::atomic<std::uint64_t> next {0}, done {0};
+    std::atomic<bool> stop {false};
+    std::mutex mutex, fluxMutex;
     std::condition_variable wake;
     std::vector<Tally> tallies(threads, blank);
     std::vector<std::thread> pool;
@@ -236,12 +238,16 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
     for (int w = 0; w < threads; ++w) {
         pool.emplace_back([&, w] {
             for (;;) {
-                if (stop.load(std::memory_order_relaxed))
-                    break;
+                if (stop.load(std::memory_order_relaxed)) break;
                 const std::uint64_t b = next.fetch_add(1);
-                if (b >= blocks)
-                    break;
-                fn(b, tallies[w]);
+                if (b >= blocks) break;
+                Tally& t = tallies[w];
+                fn(b, t);
+                if (!t.cells.empty()) {
+                    // Sums of counts: the same in any order.
+                    std::lock_guard<std::mutex> lock(fluxMutex);
+                    for (const std::uint32_t c : t.cells) ++total.flux[c];
+                }
                 done.fetch_add(1);
                 if (control.progress || control.cancel) {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -258,8 +264,7 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
             lock.unlock();
             if (control.cancel && control.cancel->load())
                 cancelled = true;
-            else if (control.progress &&
-                     !control.progress(static_cast<double>(done.load()) / blocks))
+            else if (control.progress && !control.progress(static_cast<double>(done.load()) / blocks))
                 cancelled = true;
             lock.lock();
             if (cancelled) {
@@ -269,30 +274,30 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
             }
         }
     }
-    for (auto& t : pool)
-        t.join();
-    for (const Tally& t : tallies)
-        total.add(t);
+    for (auto& t : pool) t.join();
+    for (const Tally& t : tallies) total.add(t);
     return cancelled;
 }
 
 template <class S, class Rc, bool kBall>
-bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads,
-              const TraceControl& control, Tally& total)
+bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const TraceControl& control,
+              Tally& total)
 {
     const std::uint64_t blocks = (st.rays + kRaysPerBlock - 1) / kRaysPerBlock;
     const int used = static_cast<int>(std::min<std::uint64_t>(blocks, threads));
-    return runBlocks(blocks, used, total, control,
-                     [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); },
-                     total);
+    Tally blank;
+    blank.hist.assign(total.hist.size(), 0);
+    blank.maxSpot2 = 0;
+    return runBlocks(
+        blocks, used, blank, control,
+        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); }, total);
 }
 
 // Whether an incoming ray can pass through the receiver: its horizontal offset from where
 // it starts is at most the height difference times the steepest ray's slope.
 Setup withShadowBound(Setup st, double surfaceTop, double radius, double zLow, double zHigh)
 {
-    const double reach =
-        std::max(std::fabs(zLow - surfaceTop), std::fabs(zHigh - surfaceTop)) * st.reachTan;
+    const double reach = std::max(std::fabs(zLow - surfaceTop), std::fabs(zHigh - surfaceTop)) * st.reachTan;
     const double r = radius + reach + 1e-9 + 1e-9 * (radius + reach);
     st.shadeR2 = r * r;
     return st;
@@ -312,25 +317,24 @@ bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int
         rc.square = s.receiver == Receiver::square;
         rc.half = W / 2;
         const double bound = rc.square ? W / std::sqrt(2.0) : W / 2;
-        return runTrace<S, DiscReceiver, false>(withShadowBound(st, surf.zTop, bound, h, h), surf,
-                                                rc, threads, control, total);
+        return runTrace<S, DiscReceiver, false>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc,
+                                                threads, control, total);
     }
     case Receiver::ball: {
         BallReceiver rc;
         rc.h = h;
         rc.rho = W / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, BallReceiver, true>(
-            withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2), surf, rc, threads,
-            control, total);
+        return runTrace<S, BallReceiver, true>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2),
+                                               surf, rc, threads, control, total);
     }
     case Receiver::pot: {
         PotReceiver rc;
         rc.z0 = h - *s.potHeight / 2;
         rc.z1 = h + *s.potHeight / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, PotReceiver, false>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1),
-                                               surf, rc, threads, control, total);
+        return runTrace<S, PotReceiver, false>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
+                                               threads, control, total);
     }
     }
     return false;
@@ -338,12 +342,9 @@ bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int
 
 TraceSettings withDefaults(TraceSettings s)
 {
-    if (!s.receiverHeight)
-        s.receiverHeight = s.focalLength;
-    if (!s.receiverSize)
-        s.receiverSize = s.diameter / 6;
-    if (!s.potHeight)
-        s.potHeight = 0.75 * *s.receiverSize;
+    if (!s.receiverHeight) s.receiverHeight = s.focalLength;
+    if (!s.receiverSize) s.receiverSize = s.diameter / 6;
+    if (!s.potHeight) s.potHeight = 0.75 * *s.receiverSize;
     return s;
 }
 
@@ -387,8 +388,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     total.hist.assign(kHistBins, 0);
     total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
     int threads = s.threads;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
 
     const int bands = s.segments / 2;
     bool cancelled = false;
@@ -422,8 +422,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
         break;
     }
     }
-    if (!cancelled && control.progress)
-        control.progress(1.0);
+    if (!cancelled && control.progress) control.progress(1.0);
 
     TraceResult res;
     res.cancelled = cancelled;
@@ -437,8 +436,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
         res.intercept = static_cast<double>(res.onReceiver) / res.reflected;
         res.interceptError = std::sqrt(res.intercept * (1 - res.intercept) / res.reflected);
     }
-    if (res.rays > 0)
-        res.shading = static_cast<double>(res.shaded) / res.rays;
+    if (res.rays > 0) res.shading = static_cast<double>(res.shaded) / res.rays;
     res.apertureArea = ApertureArea(s);
     // A sun off the axis by the tracking error lights the aperture at the cosine.
     const double rayPower =
@@ -453,26 +451,31 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     const double maxSpot = std::sqrt(total.maxSpot2);
     const auto spotDiameter = [&](double share) {
         const auto need = static_cast<std::uint64_t>(std::ceil(share * population));
-        if (population == 0)
-            return 0.0;
+        if (population == 0) return 0.0;
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < res.spots.counts.size(); ++i) {
             sum += res.spots.counts[i];
-            if (sum >= need)
-                return 2 * std::min(res.spots.upperEdge(i), maxSpot);
+            if (sum >= need) return 2 * std::min(res.spots.upperEdge(i), maxSpot);
         }
         return kInf;
     };
     res.d90 = spotDiameter(0.9);
     res.d100 = total.noSpot > 0 ? kInf : 2 * maxSpot;
-    if (population == 0)
-        res.d100 = 0;
+    if (population == 0) res.d100 = 0;
 
     switch (s.receiver) {
-    case Receiver::disc: res.receiverArea = kPi * W * W / 4; break;
-    case Receiver::square: res.receiverArea = W * W; break;
-    case Receiver::ball: res.receiverArea = kPi * W * W; break;
-    case Receiver::pot: res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4; break;
+    case Receiver::disc:
+        res.receiverArea = kPi * W * W / 4;
+        break;
+    case Receiver::square:
+        res.receiverArea = W * W;
+        break;
+    case Receiver::ball:
+        res.receiverArea = kPi * W * W;
+        break;
+    case Receiver::pot:
+        res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4;
+        break;
     }
     res.fluxMean = res.powerW / res.receiverArea;
     if (s.fluxGrid > 0) {
@@ -514,8 +517,7 @@ std::vector<double> CatchCurve(const TraceResult& result, const std::vector<doub
                 caught += h.counts[i];
                 continue;
             }
-            if (r > lo)
-                caught += h.counts[i] * (r - lo) / (hi - lo);
+            if (r > lo) caught += h.counts[i] * (r - lo) / (hi - lo);
             break;
         }
         out.push_back(result.reflected > 0 ? caught / result.reflected : 0);

@@ -208,8 +208,8 @@ void PerformanceTest::refused_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
     QTest::newRow("square rings") << "performance"
-                                  << "aperture"
-                                  << "square"
+                                  << "surface"
+                                  << "rings"
                                   << "orvanta-build: --aperture square is for --surface smooth only\n";
     QTest::newRow("json map") << "flux"
                               << ""
@@ -228,6 +228,7 @@ void PerformanceTest::refused()
     QFETCH(QString, value);
     QFETCH(QString, message);
     PerformanceRequest q = request(command.toStdString(), 36, 9);
+    q.options.aperture = optics::Aperture::square;  // the smooth surface unless another is asked for
     if (option.isEmpty())
         q.format = "json";
     else
@@ -255,10 +256,10 @@ void PerformanceTest::writesTheOutputFile()
 // focal length for the depth, parallel rays. 91.103 % +- 0.005 with our 3 sigma.
 void PerformanceTest::publishedCaseFromTheCommandLine()
 {
-    const Run r = tool({"--unit",        "mm",     "--focal-length", "500000", "--aperture",      "square",
-                        "--surface",     "smooth", "--receiver",     "square", "--receiver-size", "8000",
-                        "--slope-error", "2",      "--sun-angle",    "0",      "--rays",          "2000000",
-                        "--seed",        "9",      "--format",       "csv",    "performance",     "10000"});
+    // The square aperture makes the smooth surface the default.
+    const Run r = tool({"--unit", "mm", "--focal-length", "500000", "--aperture", "square", "--receiver", "square",
+                        "--receiver-size", "8000", "--slope-error", "2", "--sun-angle", "0", "--rays", "2000000",
+                        "--seed", "9", "--format", "csv", "performance", "10000"});
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
     const double intercept = value(rows, "intercept"), error = value(rows, "intercept_error");

@@ -62,7 +62,8 @@ const std::vector<PerformanceOptionHelp> kHelp = {
      "the surface traced: smooth (the true paraboloid), rings (the cones of the half-rib pieces), "
      "petals (straight across between meridians), facets (flat trapezoids)",
      "rings"},
-    {"aperture", "A", "round (cut at D/2) or square (of side D, smooth only)", "round"},
+    {"aperture", "A", "round (cut at D/2) or square (of side D; smooth only, which it makes the default)",
+     "round"},
     {"tracking-error", "t", "the sun's tilt off the axis, in one plane, degrees", "0"},
     {"slope-error", "s", "sigma of the normal's tilt along each of two tangent directions", "0"},
     {"receiver", "R", "disc, square, ball or pot (a closed upright cylinder), on the axis facing the dish",
@@ -275,7 +276,10 @@ double MetresPerUnit(const BuildSettings& settings)
 
 optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const PerformanceOptions& o)
 {
-    if (o.aperture == optics::Aperture::square && o.surface != optics::Surface::smooth)
+    const bool square = o.aperture == optics::Aperture::square;
+    const optics::Surface surface =
+        o.surface.value_or(square ? optics::Surface::smooth : optics::Surface::rings);
+    if (square && surface != optics::Surface::smooth)
         throw std::invalid_argument("--aperture square is for --surface smooth only");
     if (o.segmentsFor && o.petalsFor)
         throw std::invalid_argument("give one of --segments-for and --petals-for");
@@ -284,7 +288,7 @@ optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const Performance
     optics::TraceSettings s;
     s.diameter = b.diameter * m;
     s.focalLength = p.focalLength * m;
-    s.surface = o.surface;
+    s.surface = surface;
     s.segments = b.segments;
     s.petals = b.petals;
     s.aperture = o.aperture;

@@ -20,7 +20,8 @@ namespace orvanta::tools {
 bool IsPerformanceCommand(std::string_view command);  // "performance" or "flux"
 
 struct PerformanceOptions {
-    optics::Surface surface = optics::Surface::rings;
+    // Unset: rings, or smooth with the square aperture (which is for the smooth surface only).
+    std::optional<optics::Surface> surface;
     optics::Aperture aperture = optics::Aperture::round;
     double trackingErrorDeg = 0;
     double slopeErrorMrad = 0;
