@@ -309,11 +309,6 @@ optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const Performance
     return s;
 }
 
-std::string PerformanceCsv(const optics::TraceResult& result, double unitsPerMetre, std::string_view unit)
-{
-    return csvRows(performanceRows(result, unitsPerMetre, unit));
-}
-
 int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::ostream& err,
                           const std::vector<FluxFormat>& fluxFormats)
 {

@@ -84,8 +84,4 @@ struct PerformanceRequest {
 int RunPerformanceCommand(const PerformanceRequest& request, std::ostream& out, std::ostream& err,
                           const std::vector<FluxFormat>& fluxFormats = {});
 
-// The performance rows of one trace as CSV (quantity,value,unit; CR LF), for tests and the
-// tool alike.
-std::string PerformanceCsv(const optics::TraceResult& result, double unitsPerMetre, std::string_view unit);
-
 }  // namespace orvanta::tools
