@@ -1,27 +1,36 @@
 // The Build window offscreen: a settings change on each page at S = 1000, recomputed and
-// repainted, and the window's opening from the Build menu.
+// repainted, and the window's opening from the Build menu to the window drawn. Each
+// reports the median of its repetitions and its ratio to a floor measured in the same run:
+// for a change, the library's own work for that page (its tables and drawing, no widget);
+// for the opening, a plain window with one label opened and drawn the same way.
 
-#include "app/frmBuild.h"
-#include "app/frmInput.h"
-#include "app/TextBox.h"
+#include "app/BuildPreview.h"
 #include "app/CommandButton.h"
 #include "app/HScrollBar.h"
+#include "app/TextBox.h"
+#include "app/frmBuild.h"
+#include "app/frmInput.h"
 #include "FakeDesktop.h"
+#include "sheets/DrawingSet.h"
+#include "tables/TableModel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <vector>
 #include <memory>
 
 using namespace orvanta;
 using Page = frmBuild::Page;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -42,9 +51,76 @@ struct MainWindow {
     }
 };
 
-// One change of a setting on a page: the page recomputes at once, then the page paints
-// (the settings row and the tabs around it do not change). The
-// spokes alternate between two values, so every change is a real one; the pieces per
+// Sees the first paint of a window, so a timing can end when the window is drawn.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    // Runs the event loop until the window is exposed and painted, then once more for the
+    // rest of the first show's work; false when it did not happen within a second.
+    bool waitDrawn()
+    {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (!(m_painted && m_window->windowHandle() && m_window->windowHandle()->isExposed())) {
+            if (Clock::now() > until) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_painted = false;
+};
+
+// The library's work behind a change on a page: its tables and its drawing.
+void libraryWork(Page page, const tables::BuildSettings& s)
+{
+    switch (page) {
+    case Page::Properties:
+        benchmark::DoNotOptimize(tables::MakeTable(tables::TableKind::Properties, s));
+        break;
+    case Page::RibAndHoops:
+        benchmark::DoNotOptimize(tables::MakeTable(tables::TableKind::Ribs, s));
+        benchmark::DoNotOptimize(tables::MakeTable(tables::TableKind::Hoops, s));
+        benchmark::DoNotOptimize(sheets::MakeRibDrawing(s, "."));
+        break;
+    case Page::Rings:
+        benchmark::DoNotOptimize(tables::MakeTable(tables::TableKind::Rings, s));
+        benchmark::DoNotOptimize(sheets::MakeRingsDrawing(s, "."));
+        break;
+    case Page::Petal:
+        benchmark::DoNotOptimize(tables::MakeTable(tables::TableKind::Petals, s));
+        benchmark::DoNotOptimize(sheets::MakePetalDrawing(s, "."));
+        break;
+    case Page::Templates:
+        benchmark::DoNotOptimize(sheets::MakeDocument(sheets::DrawingKind::Template, s, "."));
+        break;
+    }
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One change of a setting on a page: the page recomputes at once, then the page paints.
+// The spokes alternate between two values, so every change is a real one; the pieces per
 // ring change on the Rings and Templates pages, where the spokes draw nothing.
 void BM_BuildSettingChange(benchmark::State& state)
 {
@@ -59,48 +135,75 @@ void BM_BuildSettingChange(benchmark::State& state)
     const int base = field->value();
     QWidget* shown = build->tabPages()->currentWidget();
     int i = 0;
+    double window = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         field->setValue(base + (++i % 2));
         shown->repaint();
+        window += secondsSince(start);
     }
     if (build->settings().segments != 1000 || !w.desktop.messages.isEmpty())
         state.SkipWithError("the window does not show the S = 1000 run");
-    state.SetLabel(build->tabPages()->currentWidget()->objectName().toStdString());
+    // The floor: the same changes through the library alone.
+    tables::BuildSettings s = build->settings();
+    const auto start = Clock::now();
+    for (benchmark::IterationCount n = 0; n < state.iterations(); ++n) {
+        (rings ? s.pieces : s.ribs) = base + int(n % 2);
+        libraryWork(page, s);
+    }
+    const double floor = secondsSince(start);
+    state.counters["vs_library"] = floor > 0 ? window / floor : 0;
+    state.SetLabel(shown->objectName().toStdString());
 }
-// The machine may be shared: the fastest of several repetitions is the window's own cost.
-double fastest(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
 BENCHMARK(BM_BuildSettingChange)
     ->DenseRange(0, frmBuild::kPageCount - 1)
     ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-// From the menu item to the window painted on its page, for a window not yet loaded.
+// From the menu item to the window drawn on its page, the first show's event loop included,
+// for a window not yet loaded.
 void BM_BuildWindowOpen(benchmark::State& state)
 {
     const auto page = static_cast<Page>(state.range(0));
     MainWindow w(QStringLiteral("36"), QStringLiteral("9"));
     QAction* items[] = {w.form->mnuBuildProperties(), w.form->mnuBuildRibs(), w.form->mnuBuildRings(),
                         w.form->mnuBuildPetal(), w.form->mnuBuildTemplates()};
+    double window = 0;
+    double floor = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         items[state.range(0)]->trigger();
         frmBuild* build = w.form->buildWindow();
-        build->repaint();
+        PaintWatch watch(build);
+        const bool drawn = watch.waitDrawn();
+        window += secondsSince(start);
         state.PauseTiming();
+        if (!drawn) state.SkipWithError("the window was not drawn");
         if (build->currentPage() != page) state.SkipWithError("the item opened another page");
         delete build;
         QApplication::processEvents();
+        // The floor: a plain window with one label, opened and drawn the same way.
+        const auto plain = Clock::now();
+        {
+            QWidget hello;
+            auto* layout = new QVBoxLayout(&hello);
+            layout->addWidget(new QLabel(QStringLiteral("Orvanta Build"), &hello));
+            hello.resize(1000, 660);
+            hello.show();
+            PaintWatch helloWatch(&hello);
+            helloWatch.waitDrawn();
+            floor += secondsSince(plain);
+        }
+        QApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["vs_plain_window"] = floor > 0 ? window / floor : 0;
 }
 BENCHMARK(BM_BuildWindowOpen)
     ->DenseRange(0, frmBuild::kPageCount - 1)
     ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,10 +6,16 @@
 #include "drawing/DrawingPainter.h"
 #include "drawing/PagePainter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <variant>
 #include <vector>
@@ -19,6 +25,11 @@ namespace orvanta {
 namespace {
 
 constexpr int kMarginPx = 8;
+// Cap height of a label on screen: about a 10 px font, legible at any drawing scale.
+constexpr double kLegibleCapPx = kLegibleLabelPx;
+// A focus this many times the piece's size above it is drawn as an arrow.
+constexpr double kFarFocusSizes = 1.5;
+constexpr double kMostZoom = 200;
 // The thickest pen of a drawing, the cut line, is 0.3 mm wide on paper.
 constexpr double kCutPenMm = 0.3;
 
@@ -30,17 +41,20 @@ double penPixelsPerMm(const QWidget& w)
     return std::min(w.logicalDpiX() / 25.4, 0.99 / kCutPenMm);
 }
 
-// The drawing without the labels that would land on a label already kept. At a preview's
-// scale the joint numbers of a fine rib or the station texts of a long petal run into one
-// smudge, and every label drawn costs its shaping; on paper they all stay.
-sheets::Drawing withoutCrowdedLabels(const sheets::Drawing& drawing, const QTransform& toDevice,
-                                     const QRectF& area)
+// The drawing with its labels at a legible size on screen, without those that would land on
+// a label already kept. At a preview's scale the joint numbers of a fine rib or the station
+// texts of a long petal would run into one smudge, and every label drawn costs its shaping;
+// on paper they all stay. Labels that name something (words) are placed before bare
+// numbers, each kind in drawing order, so the same labels win at every window size.
+}  // namespace
+
+sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
 {
     constexpr double kCell = 6;  // px: labels are kept apart at this grain
     const int columns = std::max(1, static_cast<int>(std::ceil(area.width() / kCell)) + 2);
     const int rows = std::max(1, static_cast<int>(std::ceil(area.height() / kCell)) + 2);
     std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
-    const double scale = std::hypot(toDevice.m11(), toDevice.m12());
+    const double scale = std::max(std::hypot(toDevice.m11(), toDevice.m12()), 1e-12);
 
     sheets::Drawing out;
     out.name = drawing.name;
@@ -51,37 +65,122 @@ sheets::Drawing withoutCrowdedLabels(const sheets::Drawing& drawing, const QTran
         sheets::DrawingPiece kept;
         kept.id = piece.id;
         kept.elements.reserve(piece.elements.size());
-        for (const sheets::DrawingElement& element : piece.elements) {
-            const auto* text = std::get_if<sheets::DrawingText>(&element.shape);
-            if (!text) {
-                kept.elements.push_back(element);
+        for (const sheets::DrawingElement& element : piece.elements)
+            if (!std::holds_alternative<sheets::DrawingText>(element.shape)) kept.elements.push_back(element);
+        out.pieces.push_back(std::move(kept));
+    }
+    const auto words = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    for (const bool naming : {true, false}) {
+        for (std::size_t p = 0; p < drawing.pieces.size(); ++p) {
+            for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
+                const auto* original = std::get_if<sheets::DrawingText>(&element.shape);
+                if (!original || words(original->text) != naming) continue;
+                sheets::DrawingText text = *original;
+                text.height = std::max(text.height, kLegibleCapPx / scale);
+                // A box around the anchor wide enough for any anchoring and any turn.
+                const double height = text.height * scale;
+                const double width =
+                    height * sheets::kTextWidthPerHeight * static_cast<double>(text.text.size());
+                const double reach = text.angleDeg == 0 ? 0 : width;
+                const QPointF at = toDevice.map(QPointF(text.at.x, text.at.y)) - area.topLeft();
+                const int c0 =
+                    std::clamp(static_cast<int>((at.x() - width - reach) / kCell) + 1, 0, columns - 1);
+                const int c1 =
+                    std::clamp(static_cast<int>((at.x() + width + reach) / kCell) + 1, 0, columns - 1);
+                const int r0 =
+                    std::clamp(static_cast<int>((at.y() - 1.5 * height - reach) / kCell) + 1, 0, rows - 1);
+                const int r1 =
+                    std::clamp(static_cast<int>((at.y() + 0.5 * height + reach) / kCell) + 1, 0, rows - 1);
+                bool free = true;
+                for (int r = r0; r <= r1 && free; ++r)
+                    for (int c = c0; c <= c1 && free; ++c)
+                        free = !taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
+                                      + static_cast<std::size_t>(c)];
+                if (!free) continue;
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c)
+                        taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
+                              + static_cast<std::size_t>(c)] = true;
+                out.pieces[p].elements.push_back({element.role, text});
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A focus far above a shallow rib would shrink the piece to a line when the view is fitted
+// to both: the focus ring and its label go, the axis stops just above the piece, and an
+// arrow at its top carries the focal length.
+sheets::Drawing withFarFocusAsArrow(const sheets::Drawing& drawing)
+{
+    sheets::Drawing out = drawing;
+    for (sheets::DrawingPiece& piece : out.pieces) {
+        auto& e = piece.elements;
+        const auto ring = std::find_if(e.begin(), e.end(), [](const sheets::DrawingElement& el) {
+            const auto* m = std::get_if<sheets::DrawingMark>(&el.shape);
+            return m && m->shape == sheets::MarkShape::Ring;
+        });
+        if (ring == e.end()) continue;
+        const sheets::DrawingMark focus = std::get<sheets::DrawingMark>(ring->shape);
+        const auto isFocusLabel = [](const sheets::DrawingElement& el) {
+            const auto* t = std::get_if<sheets::DrawingText>(&el.shape);
+            return t && t->text.rfind("focus", 0) == 0;
+        };
+        const auto isAxis = [&focus](const sheets::DrawingElement& el) {
+            const auto* l = std::get_if<sheets::DrawingLine>(&el.shape);
+            return l && l->from.x == focus.at.x && l->to.x == focus.at.x && l->to.y >= focus.at.y;
+        };
+        // The piece without the focus, its axis and its label.
+        sheets::DrawingExtents rest;
+        for (const sheets::DrawingElement& el : e) {
+            if (&el == &*ring || isFocusLabel(el) || isAxis(el)) continue;
+            const sheets::DrawingExtents x = sheets::ExtentsOf(el.shape);
+            if (x.empty) continue;
+            if (rest.empty) {
+                rest = x;
+            } else {
+                rest.minX = std::min(rest.minX, x.minX);
+                rest.minY = std::min(rest.minY, x.minY);
+                rest.maxX = std::max(rest.maxX, x.maxX);
+                rest.maxY = std::max(rest.maxY, x.maxY);
+            }
+        }
+        const double size = std::max(rest.width(), rest.height());
+        if (rest.empty || focus.at.y - rest.maxY <= kFarFocusSizes * size) continue;
+
+        std::string label;
+        for (const sheets::DrawingElement& el : e)
+            if (isFocusLabel(el)) label = std::get<sheets::DrawingText>(el.shape).text;
+        const double top = rest.maxY + 0.25 * size;
+        const double head = 0.04 * size;
+        std::vector<sheets::DrawingElement> kept;
+        for (const sheets::DrawingElement& el : e) {
+            if (&el == &*ring || isFocusLabel(el)) continue;
+            if (isAxis(el)) {
+                sheets::DrawingLine axis = std::get<sheets::DrawingLine>(el.shape);
+                axis.to.y = top;
+                kept.push_back({el.role, axis});
                 continue;
             }
-            // A box around the anchor wide enough for any anchoring and any turn.
-            const double height = text->height * scale;
-            const double width =
-                height * sheets::kTextWidthPerHeight * static_cast<double>(text->text.size());
-            const double reach = text->angleDeg == 0 ? 0 : width;
-            const QPointF at = toDevice.map(QPointF(text->at.x, text->at.y)) - area.topLeft();
-            const int c0 = std::clamp(static_cast<int>((at.x() - width - reach) / kCell) + 1, 0, columns - 1);
-            const int c1 = std::clamp(static_cast<int>((at.x() + width + reach) / kCell) + 1, 0, columns - 1);
-            const int r0 =
-                std::clamp(static_cast<int>((at.y() - 1.5 * height - reach) / kCell) + 1, 0, rows - 1);
-            const int r1 =
-                std::clamp(static_cast<int>((at.y() + 0.5 * height + reach) / kCell) + 1, 0, rows - 1);
-            bool free = true;
-            for (int r = r0; r <= r1 && free; ++r)
-                for (int c = c0; c <= c1 && free; ++c)
-                    free = !taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
-                                  + static_cast<std::size_t>(c)];
-            if (!free) continue;
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
-                          + static_cast<std::size_t>(c)] = true;
-            kept.elements.push_back(element);
+            kept.push_back(el);
         }
-        out.pieces.push_back(std::move(kept));
+        kept.push_back(
+            {sheets::DrawingRole::Mark, sheets::DrawingPolyline {{{focus.at.x - head, top - 1.5 * head},
+                                                                  {focus.at.x, top},
+                                                                  {focus.at.x + head, top - 1.5 * head}},
+                                                                 false}});
+        kept.push_back({sheets::DrawingRole::Label,
+                        sheets::DrawingText {{focus.at.x + 2 * head, top - head},
+                                             (label.empty() ? std::string("focus") : label) + ", above",
+                                             head,
+                                             sheets::TextAnchor::BottomLeft,
+                                             0}});
+        e = std::move(kept);
     }
     return out;
 }
@@ -118,6 +217,28 @@ BuildPicture::BuildPicture(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void BuildPicture::copyPicture()
+{
+    QApplication::clipboard()->setImage(grab().toImage());
+}
+
+QMenu* BuildPicture::contextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuPicture"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
+    QAction* save = menu->addAction(QStringLiteral("&Save drawing..."), this, &BuildPicture::saveRequested);
+    save->setShortcut(QKeySequence::Save);
+    return menu;
+}
+
+void BuildPicture::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+    event->accept();
 }
 
 void BuildPicture::invalidate()
@@ -165,21 +286,80 @@ BuildPreview::BuildPreview(QWidget* parent)
 void BuildPreview::setDrawing(std::shared_ptr<const sheets::Drawing> drawing)
 {
     m_drawing = std::move(drawing);
-    m_extents = m_drawing ? m_drawing->extents() : sheets::DrawingExtents {};
+    m_shown = m_drawing ? withFarFocusAsArrow(*m_drawing) : sheets::Drawing {};
+    m_extents = m_shown.extents();
     invalidate();
 }
 
 QTransform BuildPreview::toWidget() const
 {
     if (!m_drawing) return {};
-    return drawing::FitTransform(m_extents, contentRect());
+    // The fitted view, then the user's zoom about the view's centre and pan.
+    const QPointF c = contentRect().center();
+    QTransform view;
+    view.translate(c.x() + m_pan.x(), c.y() + m_pan.y());
+    view.scale(m_zoom, m_zoom);
+    view.translate(-c.x(), -c.y());
+    return drawing::FitTransform(m_extents, contentRect()) * view;
 }
 
 void BuildPreview::paintContent(QPainter& painter, const QRectF&, double mm)
 {
     if (!m_drawing || m_extents.empty) return;
     const QTransform t = toWidget();
-    drawing::PaintDrawing(painter, withoutCrowdedLabels(*m_drawing, t, rect()), t, mm);
+    drawing::PaintDrawing(painter, LegibleLabels(m_shown, t, rect()), t, mm);
+}
+
+void BuildPreview::zoomBy(double factor, QPointF about)
+{
+    const double zoom = std::clamp(m_zoom * factor, 1.0 / 4, kMostZoom);
+    const QPointF c = contentRect().center();
+    // The point under about stays there.
+    m_pan = about - c - (zoom / m_zoom) * (about - c - m_pan);
+    m_zoom = zoom;
+    invalidate();
+}
+
+void BuildPreview::zoomIn()
+{
+    zoomBy(1.25, contentRect().center());
+}
+
+void BuildPreview::zoomOut()
+{
+    zoomBy(1 / 1.25, contentRect().center());
+}
+
+void BuildPreview::fitView()
+{
+    m_zoom = 1;
+    m_pan = {};
+    invalidate();
+}
+
+void BuildPreview::wheelEvent(QWheelEvent* event)
+{
+    zoomBy(std::pow(1.0015, event->angleDelta().y()), event->position());
+    event->accept();
+}
+
+void BuildPreview::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragFrom = event->position();
+        m_dragging = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    BuildPicture::mousePressEvent(event);
+}
+
+void BuildPreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        setCursor(Qt::CrossCursor);
+    }
+    BuildPicture::mouseReleaseEvent(event);
 }
 
 std::optional<sheets::DrawingPoint> BuildPreview::drawingPoint(QPointF position) const
@@ -197,6 +377,11 @@ std::optional<sheets::DrawingPoint> BuildPreview::drawingPoint(QPointF position)
 void BuildPreview::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        m_pan += event->position() - m_dragFrom;
+        m_dragFrom = event->position();
+        invalidate();
+    }
     const std::optional<sheets::DrawingPoint> p = drawingPoint(event->position());
     if (!p) {
         emit pointerMoved(QString());

@@ -10,7 +10,15 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
+
 namespace orvanta {
+
+// The drawing as a preview paints it through toDevice into area: every label at least
+// kLegibleLabelPx high on screen, those that would land on a label already kept left out,
+// labels that name something before bare numbers, each kind in drawing order.
+constexpr double kLegibleLabelPx = 7;  // cap height: about a 10 px font
+sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area);
 
 // A picture painted once into a buffer by the drawings' own paint routine and copied to
 // the screen on every repaint; the buffer is painted again only when its content or size
@@ -23,7 +31,19 @@ public:
     QSize sizeHint() const override { return {420, 320}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
 
+    // Copies the picture as shown to the clipboard.
+    void copyPicture();
+    // The context menu: Copy picture, Save drawing...; shown at a right click, built here
+    // so it can be driven without one.
+    QMenu* contextMenu();
+
+signals:
+    // Save drawing... of the context menu.
+    void saveRequested();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
     // Paints the content into target, in device pixels; penPixelsPerMm sizes the pens.
     virtual void paintContent(QPainter& painter, const QRectF& target, double penPixelsPerMm) = 0;
     // The content changed: the buffer is painted again before the next repaint.
@@ -40,7 +60,7 @@ private:
 };
 
 // The preview of one drawing, fitted to the view, with the pointer's place read out in the
-// drawing's unit.
+// drawing's unit; the wheel zooms about the pointer, a drag pans, fitView() undoes both.
 class BuildPreview : public BuildPicture {
     Q_OBJECT
 public:
@@ -52,6 +72,16 @@ public:
     // The drawing's point under a widget position; nothing outside the drawing's frame.
     std::optional<sheets::DrawingPoint> drawingPoint(QPointF position) const;
 
+    void zoomIn();
+    void zoomOut();
+    void fitView();
+    double zoom() const { return m_zoom; }
+    // Drawing units to widget pixels as shown now.
+    QTransform toWidget() const;
+    // The drawing as the preview shows it: a far focus as an arrow (labels are thinned and
+    // sized at painting).
+    const sheets::Drawing& shownDrawing() const { return m_shown; }
+
 signals:
     // "x 12.345 in, y 3.210 in", empty when the pointer leaves the drawing.
     void pointerMoved(const QString& readout);
@@ -59,12 +89,20 @@ signals:
 protected:
     void paintContent(QPainter& painter, const QRectF& target, double pixelsPerMm) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    QTransform toWidget() const;
+    void zoomBy(double factor, QPointF about);
 
     std::shared_ptr<const sheets::Drawing> m_drawing;
+    sheets::Drawing m_shown;
+    double m_zoom = 1;
+    QPointF m_pan;
+    QPointF m_dragFrom;
+    bool m_dragging = false;
     sheets::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
 };
 

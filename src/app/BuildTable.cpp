@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -83,6 +85,15 @@ public:
         painter->setFont(opt.font);
         painter->drawText(opt.rect.adjusted(margin, 0, -margin, 0), static_cast<int>(opt.displayAlignment),
                           text);
+        // The current cell framed, so the keys' place in a row-selecting table is seen.
+        if (opt.state & QStyle::State_HasFocus) {
+            painter->setPen(
+                QPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Highlight),
+                     1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(opt.rect).adjusted(0.5, 0.5, -1.5, -1.5));
+        }
         painter->restore();
     }
 };
@@ -102,6 +113,11 @@ void BuildTableModel::setTable(tables::Table table, std::string sep)
     m_texts.clear();
     m_texts.reserve(m_table.cells.size());
     for (const Cell& cell : m_table.cells) m_texts.push_back(cellText(cell, m_sep));
+    // A quantity that does not exist is "none", without a unit after it.
+    if (m_table.kind == TableKind::Properties && m_table.columns.size() == 3)
+        for (int row = 0; row < rowCount(); ++row)
+            if (!m_table.cell(static_cast<std::size_t>(row), 1).number)
+                m_texts[static_cast<std::size_t>(row) * 3 + 2].clear();
     for (int row = 0; row < rowCount(); ++row)
         if (isIdealLimit(row))
             m_texts[static_cast<std::size_t>(row) * m_table.columns.size()] += QStringLiteral(" *");
@@ -147,7 +163,10 @@ QVariant BuildTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit);
+    // A word a line keeps a column of short numbers narrow; the properties' heads are short.
+    QString heading = headingText(m_table.columns[static_cast<std::size_t>(section)], m_table.unit);
+    if (m_table.kind != TableKind::Properties) heading.replace(QLatin1Char(' '), QLatin1Char('\n'));
+    return heading;
 }
 
 QString BuildTableModel::tabSeparated(const QList<int>& rows) const
@@ -174,8 +193,11 @@ BuildTableView::BuildTableView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // Tab goes on to the next control, as everywhere else; the arrows move in the table.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as their texts: the room left over stays beside the table.
+    horizontalHeader()->setStretchLastSection(false);
     // Rows of one height: the view need not measure every row of a long table.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -196,9 +218,11 @@ void BuildTableView::fitColumns()
     // those are measured, which keeps a table of a thousand rows quick to refill.
     const QFontMetrics cells(font());
     const QFontMetrics heads(horizontalHeader()->font());
-    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16;
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
     for (int c = 0; c < m->columnCount(); ++c) {
-        int width = heads.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + padding;
+        int width = padding;
+        for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            width = std::max(width, heads.horizontalAdvance(line) + padding);
         qsizetype longest = 0;
         QStringList candidates;
         for (int r = 0; r < m->rowCount(); ++r) {
@@ -235,15 +259,53 @@ QList<int> BuildTableView::selectedRowNumbers() const
     return rows;
 }
 
+void BuildTableView::copyRows(bool all)
+{
+    const auto* table = qobject_cast<const BuildTableModel*>(model());
+    if (!table) return;
+    QList<int> rows;
+    if (all)
+        for (int r = 0; r < table->rowCount(); ++r) rows << r;
+    else
+        rows = selectedRowNumbers();
+    QApplication::clipboard()->setText(table->tabSeparated(rows));
+}
+
 void BuildTableView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        if (const auto* table = qobject_cast<const BuildTableModel*>(model()))
-            QApplication::clipboard()->setText(table->tabSeparated(selectedRowNumbers()));
+        copyRows(false);
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+QMenu* BuildTableView::contextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuTable"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, [this] { copyRows(false); });
+    copy->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("Copy &all"), this, [this] { copyRows(true); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Save CSV..."), this, &BuildTableView::saveCsvRequested);
+    return menu;
+}
+
+void BuildTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+    event->accept();
+}
+
+void BuildTableView::focusInEvent(QFocusEvent* event)
+{
+    // Focus by Tab lands on a cell, so the first arrow key moves from where it is seen.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTableView::focusInEvent(event);
 }
 
 }  // namespace orvanta

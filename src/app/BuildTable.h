@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+class QMenu;
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ private:
 };
 
 // A table view whose Copy (Ctrl+C) puts the selected rows on the clipboard, tab-separated.
+// Tab leaves it for the next control; its context menu copies and saves.
 class BuildTableView : public QTableView {
     Q_OBJECT
 public:
@@ -56,8 +59,21 @@ public:
     // Sizes each column to its head and its longest text.
     void fitColumns();
 
+    // The selected rows (every row when none is) or every row on the clipboard.
+    void copyRows(bool all);
+
+    // The context menu: Copy, Copy all, Save CSV...; shown at a right click, built here so
+    // it can be driven without one.
+    QMenu* contextMenu();
+
+signals:
+    // Save CSV... of the context menu: this table alone as a CSV file.
+    void saveCsvRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 }  // namespace orvanta

@@ -288,7 +288,7 @@ struct PerformancePage::Job {
 };
 
 PerformancePage::PerformancePage(QWidget* parent)
-    : QWidget(parent)
+    : BuildPageWidget(parent)
 {
     qRegisterMetaType<TraceDelivery>();
     connect(this, &PerformancePage::delivered, this, &PerformancePage::onDelivered, Qt::QueuedConnection);
@@ -545,7 +545,7 @@ bool PerformancePage::tracing() const
 
 void PerformancePage::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    BuildPageWidget::showEvent(event);
     if (m_pending) startTrace();
 }
 

@@ -11,6 +11,8 @@
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
 //   (the picture of orvanta-build flux) and its catch curve.
 
+#include "BuildPages.h"
+
 #include "tables/BuildSettings.h"
 #include "optics/Optics.h"
 #include "drawing/FluxPicture.h"
@@ -95,7 +97,7 @@ private:
     bool m_ball = false;
 };
 
-class PerformancePage : public QWidget {
+class PerformancePage : public BuildPageWidget {
     Q_OBJECT
 public:
     static constexpr std::uint64_t kEstimateRays = 100000;
@@ -108,6 +110,10 @@ public:
 
     // The dish of the Build window; a change of anything the trace reads starts a new one.
     void setDish(const tables::BuildSettings& settings);
+    void setSettings(const tables::BuildSettings& settings, const std::string&) override
+    {
+        setDish(settings);
+    }
 
     // The trace the page runs for a surface at the full count, lengths in metres.
     optics::TraceSettings traceSettings(optics::Surface surface) const;

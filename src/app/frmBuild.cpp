@@ -1,122 +1,49 @@
 #include "frmBuild.h"
 
+#include "BuildCrossSection.h"
+#include "BuildHelp.h"
+#include "BuildOptionFields.h"
+#include "BuildPlacement.h"
 #include "BuildPreview.h"
 #include "BuildTable.h"
+#include "CommandButton.h"
 #include "InterfaceFonts.h"
 #include "Module1.h"
-#include "PerformancePage.h"
 #include "SvgPicture.h"
 
 #include "sheets/DrawingSet.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
-#include "drawing/DrawingFile.h"
-#include "drawing/PagePainter.h"
-#include "files/SafeFile.h"
 #include "plot/Twips.h"
-#include "services/Desktop.h"
 
-#include <QComboBox>
-#include <QDir>
-#include <QDoubleSpinBox>
-#include <QFileInfo>
-#include <QGridLayout>
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrinter>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <optional>
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvanta {
 
 using tables::BuildSettings;
-using tables::OptionInfo;
-using tables::OptionKind;
 using tables::TableKind;
 
 namespace {
 
-// The settings row, in reading order, and the properties page's power fields: the option
-// of the table each control edits, its caption with one access key, its name.
-struct FieldRow {
-    const char* key;
-    const char* caption;
-    const char* name;  // "Spokes": lblSpokes with txtSpokes (cboUnit for a list)
-};
-
-// clang-format off
-constexpr FieldRow kSettingsRow[] = {
-    {"unit",      "&Unit",            "Unit"},
-    {"ribs",      "Spo&kes",          "Spokes"},
-    {"pieces",    "Pieces per rin&g", "Pieces"},
-    {"petals",    "Peta&ls",          "Petals"},
-    {"stations",  "St&ations",        "Stations"},
-    {"hole",      "Central &hole",    "Hole"},
-    {"thickness", "Sheet &thickness", "Thickness"},
-    {"seam",      "Seam allo&wance",  "Seam"},
-    {"paper",     "Pape&r",           "Paper"},
-    {"overlap",   "Page o&verlap",    "Overlap"},
-};
-constexpr int kSettingsColumns = 5;
-
-constexpr FieldRow kPowerFields[] = {
-    {"irradiance",  "&Irradiance",  "Irradiance"},
-    {"reflectance", "Refle&ctance", "Reflectance"},
-};
-
-// The pages: tab caption, objectName.
-struct PageRow {
-    const char* caption;
-    const char* name;
-};
-constexpr PageRow kPages[] = {
-    {"Pr&operties",        "pageProperties"},
-    {"Ri&b and Hoops",     "pageRibAndHoops"},
-    {"Ri&ngs",             "pageRings"},
-    {"P&etal",             "pagePetal"},
-    {"Te&mplates",         "pageTemplates"},
-};
-
-// The tables: the library's table, the view's name.
-struct TableRow {
-    TableKind kind;
-    const char* name;
-};
-constexpr TableRow kTables[] = {
-    {TableKind::Properties, "grdProperties"},
-    {TableKind::Ribs,       "grdRibs"},
-    {TableKind::Hoops,      "grdHoops"},
-    {TableKind::Rings,      "grdRings"},
-    {TableKind::Petals,     "grdPetals"},
-};
-
-// The files of the Templates page: button, caption, extension, dialog filter.
-struct SaveRow {
-    const char* name;
-    const char* caption;
-    const char* extension;
-    const char* filter;
-};
-constexpr SaveRow kSaves[] = {
-    {"btnSavePdf", "Save P&DF...", "pdf", "PDF files (*.pdf)"},
-    {"btnSaveSvg", "Save &SVG...", "svg", "SVG files (*.svg)"},
-    {"btnSaveDxf", "Save D&XF...", "dxf", "DXF files (*.dxf)"},
-    {"btnSaveCsv", "Save &CSV...", "csv", "CSV files (*.csv)"},
-};
-// clang-format on
-
-constexpr int kCsvFormat = 3;
 constexpr int kMinimumHeight = 480;
+constexpr int kLeastPreviewWidth = 240;
 // The main window's input panel ends where its plot begins.
 constexpr int kMainPanelTwips = 2700;
 
@@ -125,111 +52,40 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Decimals shown for a length: about a hundredth of a millimetre in every unit.
-int lengthDecimals(tables::LengthUnit unit)
-{
-    switch (unit) {
-    case tables::LengthUnit::Millimetre:
-        return 1;
-    case tables::LengthUnit::Centimetre:
-        return 2;
-    case tables::LengthUnit::Inch:
-        return 3;
-    case tables::LengthUnit::Metre:
-    case tables::LengthUnit::Foot:
-        return 4;
-    }
-    return 3;
-}
-
-bool isLength(const OptionInfo& o)
-{
-    return o.scale != tables::RangeScale::Fixed;
-}
-
-int decimalsFor(const OptionInfo& o, tables::LengthUnit unit)
-{
-    if (isLength(o)) return lengthDecimals(unit);
-    return o.key == "irradiance" ? 1 : 3;
-}
-
-// A range a box with this many decimals can hold without leaving it: the ends rounded
-// inwards, an open end one step inside.
-std::pair<double, double> boxRange(const tables::Range& r, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    const double step = 1 / scale;
-    double lo = std::ceil(r.min * scale - 1e-9) / scale;
-    double hi = std::floor(r.max * scale + 1e-9) / scale;
-    if (!r.minIncluded && lo <= r.min) lo += step;
-    if (!r.maxIncluded && hi >= r.max) hi -= step;
-    return {lo, std::max(lo, hi)};
-}
-
 QString dishNumber(double v)
 {
     return QString::fromStdString(tables::ExactNumber(v));
 }
 
-QString capitalised(std::string_view text)
-{
-    QString t = fromView(text);
-    if (!t.isEmpty()) t[0] = t[0].toUpper();
-    return t;
-}
-
-QString paperName(tables::Paper paper)
-{
-    return capitalised(tables::PaperKey(paper));
-}
-
 }  // namespace
-
-struct frmBuild::Field {
-    const OptionInfo* option = nullptr;
-    QLabel* label = nullptr;
-    QComboBox* list = nullptr;
-    QSpinBox* whole = nullptr;
-    QDoubleSpinBox* number = nullptr;
-
-    QWidget* widget() const
-    {
-        if (list) return list;
-        if (whole) return whole;
-        return number;
-    }
-};
 
 frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_desktop(desktop)
     , m_sep(DecimalSeparator())
-    , m_lastFolder(QDir::homePath())
+    , m_fields(std::make_unique<BuildOptionFields>(m_settings))
+    , m_files(desktop, *this)
 {
     setObjectName(QStringLiteral("frmBuild"));
     setWindowIcon(programIcon());
     setFont(interfaceFont());
-    m_stale.fill(true);
-    m_fields.reserve(std::size(kSettingsRow) + std::size(kPowerFields));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(createSettingsRow());
+    createMenus();
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_fields->createSettingsRow(this));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabPages"));
-    m_tabs->addTab(createPropertiesPage(), QString());
-    m_tabs->addTab(createTablePage({1, 2}, {QStringLiteral("Rib &pieces"), QStringLiteral("Hoop&s")}, 0),
-                   QString());
-    m_tabs->addTab(createTablePage({3}, {QStringLiteral("Ring &sectors")}, 1), QString());
-    m_tabs->addTab(createTablePage({4}, {QStringLiteral("Petal &stations")}, 2), QString());
-    m_tabs->addTab(createTemplatesPage(), QString());
-    for (int i = 0; i < kPageCount; ++i) {
-        m_tabs->setTabText(i, QString::fromUtf8(kPages[i].caption));
-        m_tabs->widget(i)->setObjectName(QString::fromUtf8(kPages[i].name));
+    const std::vector<PageRecord>& records = BuildPages();
+    m_pages.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].page != static_cast<Page>(i)) throw std::logic_error("the page table is out of order");
+        m_pages[i].record = &records[i];
+        QWidget* page = createPage(m_pages[i]);
+        page->setObjectName(QString::fromUtf8(records[i].name));
+        m_tabs->addTab(page, QString::fromUtf8(records[i].caption));
     }
-    m_performance = new PerformancePage(m_tabs);
-    m_performance->setObjectName(QStringLiteral("pagePerformance"));
-    m_tabs->addTab(m_performance, QStringLiteral("Per&formance"));
     layout->addWidget(m_tabs, 1);
 
     m_lblStatus = new QLabel(this);
@@ -237,6 +93,11 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     m_lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_lblStatus);
 
+    connect(m_fields.get(), &BuildOptionFields::settingsChanged, this, [this] {
+        recompute();
+        updateMinimumSize();
+    });
+    connect(m_fields.get(), &BuildOptionFields::refused, this, &frmBuild::setStatus);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmBuild::tabPages_Change);
     // Below this the tables and previews have no room left to be read.
     setMinimumSize(layout->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
@@ -248,12 +109,14 @@ frmBuild::~frmBuild() = default;
 void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
                     double depth, int segments, Page page)
 {
-    if (!instance) {
-        instance = new frmBuild(desktop, &mainWindow);
-        instance->placeBeside(mainWindow);
-    }
+    const bool placing = !instance;
+    if (!instance) instance = new frmBuild(desktop, &mainWindow);
     instance->setDish(diameter, depth, segments);
+    // Placed once its controls show the dish, so its least size is known.
+    if (placing) instance->placeBeside(mainWindow);
     instance->showPage(page);
+    // A minimised or closed window comes back to the front, as it was.
+    instance->setWindowState((instance->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     instance->show();
     instance->raise();
     instance->activateWindow();
@@ -261,164 +124,199 @@ void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& 
 
 void frmBuild::placeBeside(const QWidget& mainWindow)
 {
-    // Right of the main window's input panel and menus, so its boxes, bars and the Build
-    // menu stay in view; kept on the screen.
-    const QRect main = mainWindow.frameGeometry();
-    QPoint at(main.left() + twipsToPixels(kMainPanelTwips), main.top());
-    if (const QScreen* screen = mainWindow.screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameGeometry().width())));
-        at.setY(
-            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
-    }
-    move(at);
+    const QScreen* screen = mainWindow.screen();
+    if (!screen) return;
+    // The window manager's frame, as it framed the main window.
+    const QRect mainFrame = mainWindow.frameGeometry();
+    const QMargins frame(mainWindow.geometry().left() - mainFrame.left(),
+                         mainWindow.geometry().top() - mainFrame.top(),
+                         mainFrame.right() - mainWindow.geometry().right(),
+                         mainFrame.bottom() - mainWindow.geometry().bottom());
+    const QSize framing(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect at = PlaceBuildWindow(screen->availableGeometry(), mainFrame, twipsToPixels(kMainPanelTwips),
+                                      size() + framing, minimumSize() + framing);
+    resize(at.size() - framing);
+    move(at.topLeft());
 }
 
-QWidget* frmBuild::createSettingsRow()
+QAction* frmBuild::addAction(QMenu* menu, const char* name, const QString& text,
+                             const QList<QKeySequence>& keys)
 {
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("fraSettings"));
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int i = 0;
-    for (const FieldRow& f : kSettingsRow) {
-        createField(f.key, f.caption, f.name, row);
-        const int r = i / kSettingsColumns;
-        const int c = 2 * (i % kSettingsColumns);
-        grid->addWidget(m_fields.back().label, r, c, Qt::AlignRight);
-        grid->addWidget(m_fields.back().widget(), r, c + 1);
-        grid->setColumnStretch(c + 1, 1);
-        ++i;
-    }
-    return row;
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    menu->addAction(action);
+    // Also for a window whose menu bar is hidden by the desktop's global menu.
+    QWidget::addAction(action);
+    return action;
 }
 
-void frmBuild::createField(const char* key, const char* caption, const char* name, QWidget* parent)
+void frmBuild::createMenus()
 {
-    Field f;
-    f.option = tables::FindOption(key);
-    if (!f.option) throw std::logic_error(std::string("no build option ") + key);
-    f.label = new QLabel(QString::fromUtf8(caption), parent);
-    f.label->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(name));
-    switch (f.option->kind) {
-    case OptionKind::Unit:
-        f.list = new QComboBox(parent);
-        for (tables::LengthUnit u : tables::kLengthUnits) f.list->addItem(fromView(tables::UnitName(u)));
-        break;
-    case OptionKind::Paper:
-        f.list = new QComboBox(parent);
-        for (tables::Paper p : tables::kPapers) f.list->addItem(paperName(p));
-        break;
-    case OptionKind::Integer:
-    case OptionKind::EvenInteger:
-        f.whole = new QSpinBox(parent);
-        break;
-    case OptionKind::Number:
-        f.number = new QDoubleSpinBox(parent);
-        if (f.option->key == "irradiance") f.number->setSuffix(QStringLiteral(" W/m²"));
-        break;
-    }
-    QWidget* w = f.widget();
-    w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(name));
-    w->setToolTip(capitalised(f.option->help));
-    f.label->setBuddy(w);
-    m_fields.push_back(f);
-    const std::size_t index = m_fields.size() - 1;
-    const auto edited = [this, index] { fieldEdited(m_fields[index]); };
-    if (f.list)
-        connect(f.list, &QComboBox::currentIndexChanged, this, edited);
-    else if (f.whole)
-        connect(f.whole, &QSpinBox::valueChanged, this, edited);
-    else
-        connect(f.number, &QDoubleSpinBox::valueChanged, this, edited);
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("mnuBuild"));
+    // The menus take no access keys: the letters belong to the controls of the pages.
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
+    connect(addAction(file, "actSave", QStringLiteral("Save drawing"), {QKeySequence::Save}),
+            &QAction::triggered, this, &frmBuild::saveCurrent);
+    connect(addAction(file, "actSaveAs", QStringLiteral("Save drawing as..."),
+                      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+            &QAction::triggered, this, &frmBuild::saveCurrentAs);
+    connect(addAction(file, "actPrint", QStringLiteral("Print template..."), {QKeySequence::Print}),
+            &QAction::triggered, this, &frmBuild::btnPrint_Click);
+    file->addSeparator();
+    connect(addAction(file, "actClose", QStringLiteral("Close"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
+    const auto turn = [this](int by) {
+        const int count = m_tabs->count();
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + count) % count);
+    };
+    connect(addAction(view, "actNextPage", QStringLiteral("Next page"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
+            &QAction::triggered, this, [turn] { turn(1); });
+    connect(addAction(view, "actPreviousPage", QStringLiteral("Previous page"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
+            &QAction::triggered, this, [turn] { turn(-1); });
+
+    view->addSeparator();
+    const auto onPreview = [this](void (BuildPreview::*act)()) {
+        if (BuildPreview* p = m_pages.at(static_cast<std::size_t>(currentPage())).preview) (p->*act)();
+    };
+    connect(addAction(view, "actZoomIn", QStringLiteral("Zoom in"),
+                      {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomIn); });
+    connect(addAction(view, "actZoomOut", QStringLiteral("Zoom out"), {QKeySequence::ZoomOut}),
+            &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomOut); });
+    connect(
+        addAction(view, "actFit", QStringLiteral("Fit the drawing"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+        &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::fitView); });
+
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
+    connect(addAction(help, "actHelp", QStringLiteral("Build window help"), {QKeySequence::HelpContents}),
+            &QAction::triggered, this, &frmBuild::showHelp);
 }
 
-QWidget* frmBuild::createPropertiesPage()
+QAction* frmBuild::action(const char* name) const
 {
+    return findChild<QAction*>(QString::fromUtf8(name));
+}
+
+QWidget* frmBuild::createPage(PageParts& parts)
+{
+    const PageRecord& record = *parts.record;
+    if (record.create) {
+        BuildPageWidget* own = record.create(m_tabs);
+        parts.widget = own;
+        return own;
+    }
+    if (record.preview == PreviewKind::AssemblyMap) return parts.widget = createTemplatesPage(m_tabs);
+
     auto* page = new QWidget(m_tabs);
+    parts.widget = page;
     auto* layout = new QVBoxLayout(page);
-    auto* power = new QHBoxLayout;
-    for (const FieldRow& f : kPowerFields) {
-        createField(f.key, f.caption, f.name, page);
-        power->addWidget(m_fields.back().label);
-        power->addWidget(m_fields.back().widget());
-        power->addSpacing(16);
+    if (!record.fields.empty()) {
+        auto* row = new QHBoxLayout;
+        m_fields->addFields(row, record.fields, page);
+        row->addStretch(1);
+        layout->addLayout(row);
     }
-    power->addStretch(1);
-    layout->addLayout(power);
-
-    auto* caption = new QLabel(QStringLiteral("&Dish properties"), page);
-    layout->addWidget(caption);
-    m_models[0] = new BuildTableModel(this);
-    m_views[0] = new BuildTableView(page);
-    m_views[0]->setObjectName(QString::fromUtf8(kTables[0].name));
-    m_views[0]->setModel(m_models[0]);
-    caption->setBuddy(m_views[0]);
-    m_views[0]->horizontalHeader()->setStretchLastSection(false);
-    auto* table = new QHBoxLayout;
-    table->addWidget(m_views[0]);
-    table->addStretch(1);
-    layout->addLayout(table, 1);
-
-    m_lblNote = new QLabel(page);
-    m_lblNote->setObjectName(QStringLiteral("lblNote"));
-    m_lblNote->setWordWrap(true);
-    layout->addWidget(m_lblNote);
+    QWidget* tables = createTables(parts, page);
+    if (record.preview == PreviewKind::None) {
+        // A table alone keeps its width; the page's room goes to the right.
+        auto* row = new QHBoxLayout;
+        row->addWidget(tables);
+        row->addStretch(1);
+        layout->addLayout(row, 1);
+    } else {
+        auto* splitter = new QSplitter(Qt::Horizontal, page);
+        splitter->setChildrenCollapsible(false);
+        tables->setParent(splitter);
+        splitter->addWidget(tables);
+        splitter->addWidget(createPreview(parts, splitter));
+        // The table keeps its width; the preview takes what is left.
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+        parts.splitter = splitter;
+        connect(splitter, &QSplitter::splitterMoved, this, [&parts] { parts.splitByUser = true; });
+        layout->addWidget(splitter, 1);
+    }
+    for (const TableParts& t : parts.tables)
+        if (t.slot->kind == TableKind::Properties) {
+            m_lblNote = new QLabel(page);
+            m_lblNote->setObjectName(QStringLiteral("lblNote"));
+            m_lblNote->setWordWrap(true);
+            layout->addWidget(m_lblNote);
+        }
     return page;
 }
 
-QWidget* frmBuild::createTablePage(const std::vector<int>& tables, const std::vector<QString>& captions,
-                                   int preview)
+QWidget* frmBuild::createTables(PageParts& parts, QWidget* parent)
 {
-    auto* splitter = new QSplitter(Qt::Horizontal, m_tabs);
-    splitter->setChildrenCollapsible(false);
-    splitter->setContentsMargins(6, 6, 6, 6);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const auto t = static_cast<std::size_t>(tables[i]);
-        auto* caption = new QLabel(captions[i], left);
-        leftLayout->addWidget(caption);
-        m_models[t] = new BuildTableModel(this);
-        m_views[t] = new BuildTableView(left);
-        m_views[t]->setObjectName(QString::fromUtf8(kTables[t].name));
-        m_views[t]->setModel(m_models[t]);
-        caption->setBuddy(m_views[t]);
-        leftLayout->addWidget(m_views[t], 1);
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const TableSlot& slot : parts.record->tables) {
+        TableParts t;
+        t.slot = &slot;
+        t.caption = new QLabel(QString::fromUtf8(slot.caption), box);
+        layout->addWidget(t.caption);
+        t.model = new BuildTableModel(this);
+        t.view = new BuildTableView(box);
+        t.view->setObjectName(QString::fromUtf8(slot.name));
+        t.view->setModel(t.model);
+        t.caption->setBuddy(t.view);
+        const tables::TableKind kind = slot.kind;
+        connect(t.view, &BuildTableView::saveCsvRequested, this, [this, kind, model = t.model] {
+            afterSave(m_files.saveTable(
+                model->table(), baseFileName(sheets::DrawingKind::Template)
+                                        .replace(QLatin1String("template"), fromView(tables::TableKey(kind)))
+                                    + QStringLiteral(".csv")));
+        });
+        if (parts.record->preview == PreviewKind::None)
+            t.view->horizontalHeader()->setStretchLastSection(false);
+        layout->addWidget(t.view, 1);
+        parts.tables.push_back(t);
     }
-
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    const auto p = static_cast<std::size_t>(preview);
-    m_previews[p] = new BuildPreview(right);
-    static const char* const names[] = {"picRib", "picRings", "picPetal"};
-    m_previews[p]->setObjectName(QString::fromUtf8(names[p]));
-    rightLayout->addWidget(m_previews[p], 1);
-    m_pointerLabels[p] = new QLabel(right);
-    m_pointerLabels[p]->setObjectName(QString::fromUtf8(names[p]).replace(0, 3, QStringLiteral("lbl"))
-                                      + QStringLiteral("Pointer"));
-    // One line always, so the preview does not jump when the readout comes and goes.
-    m_pointerLabels[p]->setMinimumHeight(m_pointerLabels[p]->fontMetrics().height());
-    rightLayout->addWidget(m_pointerLabels[p]);
-    connect(m_previews[p], &BuildPreview::pointerMoved, m_pointerLabels[p], &QLabel::setText);
-
-    // The table keeps its width; the preview takes what is left.
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    m_splitters[p] = splitter;
-    connect(splitter, &QSplitter::splitterMoved, this, [this, p] { m_splitByUser[p] = true; });
-    return splitter;
+    return box;
 }
 
-QWidget* frmBuild::createTemplatesPage()
+QWidget* frmBuild::createPreview(PageParts& parts, QWidget* parent)
 {
-    auto* page = new QWidget(m_tabs);
+    if (parts.record->preview == PreviewKind::CrossSection) {
+        parts.section = new BuildCrossSection(parent);
+        parts.section->setObjectName(QString::fromUtf8(parts.record->previewName));
+        connect(parts.section, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
+        return parts.section;
+    }
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString name = QString::fromUtf8(parts.record->previewName);
+    parts.preview = new BuildPreview(box);
+    parts.preview->setObjectName(name);
+    layout->addWidget(parts.preview, 1);
+    parts.pointer = new QLabel(box);
+    parts.pointer->setObjectName(QString(name).replace(0, 3, QStringLiteral("lbl"))
+                                 + QStringLiteral("Pointer"));
+    // One line always, so the preview does not jump when the readout comes and goes.
+    parts.pointer->setMinimumHeight(parts.pointer->fontMetrics().height());
+    layout->addWidget(parts.pointer);
+    connect(parts.preview, &BuildPreview::pointerMoved, parts.pointer, &QLabel::setText);
+    connect(parts.preview, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
+    return box;
+}
+
+QWidget* frmBuild::createTemplatesPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     m_assembly = new BuildAssemblyMap(page);
     m_assembly->setObjectName(QStringLiteral("picAssembly"));
+    connect(m_assembly, &BuildPicture::saveRequested, this, &frmBuild::saveCurrent);
     layout->addWidget(m_assembly, 1);
     m_lblPages = new QLabel(page);
     m_lblPages->setObjectName(QStringLiteral("lblPages"));
@@ -426,32 +324,58 @@ QWidget* frmBuild::createTemplatesPage()
     layout->addWidget(m_lblPages);
 
     auto* buttons = new QHBoxLayout;
-    m_btnPrint = new QPushButton(QStringLiteral("&Print..."), page);
+    // Buttons that Return presses when they have the focus, as in the main window.
+    m_btnPrint = new CommandButton(QStringLiteral("&Print..."), page);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    m_btnPrint->setToolTip(QStringLiteral("Print the template at 100 % (Ctrl+P)"));
     buttons->addWidget(m_btnPrint);
     connect(m_btnPrint, &QPushButton::clicked, this, &frmBuild::btnPrint_Click);
-    for (std::size_t i = 0; i < std::size(kSaves); ++i) {
-        m_saveButtons[i] = new QPushButton(QString::fromUtf8(kSaves[i].caption), page);
-        m_saveButtons[i]->setObjectName(QString::fromUtf8(kSaves[i].name));
-        buttons->addWidget(m_saveButtons[i]);
-        connect(m_saveButtons[i], &QPushButton::clicked, this,
-                [this, i] { btnSave_Click(static_cast<int>(i)); });
+    for (const SaveFormatInfo& f : SaveFormats()) {
+        auto* button = new CommandButton(QString::fromUtf8(f.caption), page);
+        button->setObjectName(QString::fromUtf8(f.button));
+        button->setToolTip(QStringLiteral("Save the template as %1 (Ctrl+S saves the page's drawing in the "
+                                          "format last chosen)")
+                               .arg(QString::fromUtf8(f.extension).toUpper()));
+        buttons->addWidget(button);
+        const SaveFormat format = f.format;
+        connect(button, &QPushButton::clicked, this, [this, format] { btnSave_Click(format); });
+        m_saveButtons.push_back(button);
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
     return page;
 }
 
-QWidget* frmBuild::findField(std::string_view key) const
+QWidget* frmBuild::field(std::string_view key) const
 {
-    for (const Field& f : m_fields)
-        if (f.option->key == key) return f.widget();
+    return m_fields->field(key);
+}
+
+QString frmBuild::refusalText(std::string_view key) const
+{
+    return m_fields->refusalText(key);
+}
+
+BuildTableView* frmBuild::tableView(TableKind kind) const
+{
+    for (const PageParts& p : m_pages)
+        for (const TableParts& t : p.tables)
+            if (t.slot->kind == kind) return t.view;
     return nullptr;
 }
 
-QWidget* frmBuild::field(std::string_view key) const
+BuildCrossSection* frmBuild::picSection() const
 {
-    return findField(key);
+    for (const PageParts& p : m_pages)
+        if (p.section) return p.section;
+    return nullptr;
+}
+
+BuildPreview* frmBuild::preview(PreviewKind kind) const
+{
+    for (const PageParts& p : m_pages)
+        if (p.record->preview == kind && p.preview) return p.preview;
+    return nullptr;
 }
 
 void frmBuild::setDish(double diameter, double depth, int segments)
@@ -463,9 +387,10 @@ void frmBuild::setDish(double diameter, double depth, int segments)
     m_settings.segments = segments;
     setWindowTitle(
         QStringLiteral("Orvanta Build — Diameter %1 Depth %2").arg(dishNumber(diameter), dishNumber(depth)));
-    clampSettings();
-    showSettings();
+    m_fields->clampSettings();
+    m_fields->showSettings();
     recompute();
+    updateMinimumSize();
 }
 
 void frmBuild::showPage(Page page)
@@ -478,293 +403,221 @@ frmBuild::Page frmBuild::currentPage() const
     return static_cast<Page>(m_tabs->currentIndex());
 }
 
-void frmBuild::clampSettings()
-{
-    for (const Field& f : m_fields) {
-        if (!f.number) continue;
-        const OptionInfo& o = *f.option;
-        // An overlap left to its default follows the unit.
-        if (o.key == "overlap" && !m_settings.overlap) continue;
-        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimalsFor(o, m_settings.unit));
-        const double v = tables::OptionValue(m_settings, o);
-        if (v < lo || v > hi)
-            tables::SetOption(
-                m_settings, o,
-                QString::number(std::clamp(v, lo, hi), 'f', decimalsFor(o, m_settings.unit)).toStdString());
-    }
-}
-
-void frmBuild::showSettings()
-{
-    m_showing = true;
-    const QString unit = QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
-    for (const Field& f : m_fields) {
-        const OptionInfo& o = *f.option;
-        if (f.list) {
-            int index = 0;
-            if (o.kind == OptionKind::Unit) {
-                for (std::size_t i = 0; i < tables::kLengthUnits.size(); ++i)
-                    if (tables::kLengthUnits[i] == m_settings.unit) index = static_cast<int>(i);
-            } else {
-                for (std::size_t i = 0; i < tables::kPapers.size(); ++i)
-                    if (tables::kPapers[i] == m_settings.effectivePaper()) index = static_cast<int>(i);
-            }
-            f.list->setCurrentIndex(index);
-            continue;
-        }
-        const tables::Range r = tables::ResolveRange(o, m_settings);
-        if (f.whole) {
-            f.whole->setRange(static_cast<int>(std::ceil(r.min)), static_cast<int>(std::floor(r.max)));
-            f.whole->setValue(static_cast<int>(tables::OptionValue(m_settings, o)));
-            continue;
-        }
-        const int decimals = decimalsFor(o, m_settings.unit);
-        const auto [lo, hi] = boxRange(r, decimals);
-        f.number->setDecimals(decimals);
-        f.number->setSingleStep(isLength(o)             ? std::pow(10.0, -std::min(decimals, 2))
-                                : o.key == "irradiance" ? 50
-                                                        : 0.01);
-        f.number->setRange(lo, hi);
-        if (isLength(o)) f.number->setSuffix(unit);
-        f.number->setValue(tables::OptionValue(m_settings, o));
-    }
-    m_showing = false;
-}
-
-void frmBuild::fieldEdited(const Field& f)
-{
-    if (m_showing) return;
-    const OptionInfo& o = *f.option;
-    std::string text;
-    if (f.list && o.kind == OptionKind::Unit)
-        text = tables::UnitKey(tables::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
-    else if (f.list)
-        text = tables::PaperKey(tables::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
-    else if (f.whole)
-        text = std::to_string(f.whole->value());
-    else
-        text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
-    if (const auto refused = tables::SetOption(m_settings, o, text)) {
-        setStatus(QString::fromStdString(refused->key + " " + refused->message));
-        return;
-    }
-    if (o.kind == OptionKind::Unit) {
-        clampSettings();
-        showSettings();
-    }
-    recompute();
-}
-
 void frmBuild::setStatus(const QString& text)
 {
     m_lblStatus->setText(text);
 }
 
-void frmBuild::fitSplitter(std::size_t preview)
+void frmBuild::fitSplitter(PageParts& parts)
 {
-    QSplitter* splitter = m_splitters[preview];
-    if (m_splitByUser[preview]) return;
+    QSplitter* splitter = parts.splitter;
+    if (!splitter || parts.splitByUser) return;
     const int total = std::max(splitter->width(), width() - 40) - splitter->handleWidth();
-    const int tables = std::min(splitter->widget(0)->sizeHint().width(), total * 3 / 5);
+    // The tables as wide as their columns while the preview keeps a readable width.
+    const int tables = std::min(splitter->widget(0)->sizeHint().width(),
+                                std::max(total * 2 / 5, total - kLeastPreviewWidth));
     splitter->setSizes({tables, total - tables});
+}
+
+void frmBuild::updateMinimumSize()
+{
+    // The controls' texts (a unit's suffix, a refusal) change their room: below the
+    // layout's least size labels would be cut, below this height the pages cannot be read.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
+}
+
+void frmBuild::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_tabs && m_tabs->currentIndex() >= 0)
+        fitSplitter(m_pages.at(static_cast<std::size_t>(m_tabs->currentIndex())));
 }
 
 void frmBuild::recompute()
 {
-    m_stale.fill(true);
-    m_performance->setDish(m_settings);
-    if (m_tabs->currentIndex() < kPageCount) refreshPage(currentPage());
+    for (PageParts& p : m_pages) p.stale = true;
+    refreshPage(currentPage());
 }
 
 void frmBuild::tabPages_Change(int index)
 {
-    if (index >= 0 && index < kPageCount && m_stale[static_cast<std::size_t>(index)])
+    if (index >= 0 && index < static_cast<int>(m_pages.size()))
+        fitSplitter(m_pages[static_cast<std::size_t>(index)]);
+    if (index >= 0 && index < static_cast<int>(m_pages.size())
+        && m_pages[static_cast<std::size_t>(index)].stale)
         refreshPage(static_cast<Page>(index));
 }
 
 void frmBuild::refreshPage(Page page)
 {
     if (m_settings.diameter <= 0) return;  // no dish yet
-    const auto index = static_cast<std::size_t>(page);
+    PageParts& parts = m_pages.at(static_cast<std::size_t>(page));
     if (const auto refused = tables::CheckSettings(m_settings)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
     try {
-        const auto fill = [this](std::size_t t) {
-            m_models[t]->setTable(tables::MakeTable(kTables[t].kind, m_settings), m_sep);
-        };
-        const auto preview = [this](std::size_t p, sheets::Drawing drawing) {
-            m_previews[p]->setDrawing(std::make_shared<const sheets::Drawing>(std::move(drawing)));
-            m_pointerLabels[p]->clear();
-        };
-        switch (page) {
-        case Page::Properties:
-            fill(0);
-            m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
-            break;
-        case Page::RibAndHoops:
-            fill(1);
-            fill(2);
-            fitSplitter(0);
-            preview(0, sheets::MakeRibDrawing(m_settings, m_sep));
-            break;
-        case Page::Rings:
-            fill(3);
-            fitSplitter(1);
-            preview(1, sheets::MakeRingsDrawing(m_settings, m_sep));
-            break;
-        case Page::Petal:
-            fill(4);
-            fitSplitter(2);
-            preview(2, sheets::MakePetalDrawing(m_settings, m_sep));
-            break;
-        case Page::Templates: {
-            m_document = std::make_shared<const sheets::PagedDocument>(
-                sheets::MakeDocument(sheets::DrawingKind::Template, m_settings, m_sep));
-            m_assembly->setDocument(m_document);
-            const bool printable = m_document->valid && !m_document->tooManyPages();
-            const tables::Paper paper = m_settings.effectivePaper();
-            if (!m_document->valid)
-                m_lblPages->setText(
-                    QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
-                        .arg(paperName(paper)));
-            else if (!printable)
-                m_lblPages->setText(capitalised(sheets::TooManyPagesText(*m_document, m_settings))
-                                    + QLatin1Char('.'));
-            else
-                m_lblPages->setText(
-                    QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
-                                   "each with a %3 calibration square to check before cutting.")
-                        .arg(m_document->pageCount)
-                        .arg(paperName(paper), m_settings.unit == tables::LengthUnit::Inch
-                                                       || m_settings.unit == tables::LengthUnit::Foot
-                                                   ? QStringLiteral("2 in")
-                                                   : QStringLiteral("50 mm")));
-            m_btnPrint->setEnabled(printable);
-            m_saveButtons[0]->setEnabled(printable);
-            break;
+        if (parts.record->create) {
+            static_cast<BuildPageWidget*>(parts.widget)->setSettings(m_settings, m_sep);
+        } else {
+            for (TableParts& t : parts.tables) {
+                const bool shown = !t.slot->shown || t.slot->shown(m_settings);
+                t.caption->setVisible(shown);
+                t.view->setVisible(shown);
+                if (shown) t.model->setTable(tables::MakeTable(t.slot->kind, m_settings), m_sep);
+            }
+            if (m_lblNote && page == Page::Properties)
+                m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
+            fitSplitter(parts);
+            std::optional<sheets::Drawing> drawing;
+            switch (parts.record->preview) {
+            case PreviewKind::Rib:
+                drawing = sheets::MakeRibDrawing(m_settings, m_sep);
+                break;
+            case PreviewKind::Rings:
+                drawing = sheets::MakeRingsDrawing(m_settings, m_sep);
+                break;
+            case PreviewKind::Petal:
+                drawing = sheets::MakePetalDrawing(m_settings, m_sep);
+                break;
+            case PreviewKind::AssemblyMap:
+                refreshTemplates();
+                break;
+            case PreviewKind::CrossSection:
+                if (parts.section) parts.section->setSettings(m_settings, m_sep);
+                break;
+            case PreviewKind::None:
+                break;
+            }
+            if (drawing && parts.preview) {
+                parts.preview->setDrawing(std::make_shared<const sheets::Drawing>(std::move(*drawing)));
+                parts.pointer->clear();
+            }
         }
-        }
-        m_stale[index] = false;
+        parts.stale = false;
         setStatus(QString());
     } catch (const std::exception& e) {
         setStatus(QString::fromUtf8(e.what()));
     }
 }
 
+void frmBuild::refreshTemplates()
+{
+    m_document = std::make_shared<const sheets::PagedDocument>(
+        sheets::MakeDocument(sheets::DrawingKind::Template, m_settings, m_sep));
+    m_assembly->setDocument(m_document);
+    const bool printable = m_document->valid && !m_document->tooManyPages();
+    const tables::Paper paper = m_settings.effectivePaper();
+    const QLocale locale;
+    if (!m_document->valid) {
+        m_lblPages->setText(
+            QStringLiteral("The page overlap leaves no room on %1 paper: choose a smaller overlap.")
+                .arg(PaperName(paper)));
+    } else if (!printable) {
+        // Larger paper is advised only when the largest would hold the template.
+        BuildSettings largest = m_settings;
+        largest.paper = tables::kPapers.back();
+        const bool fitsLargest =
+            paper != tables::kPapers.back()
+            && !sheets::MakeDocument(sheets::DrawingKind::Template, largest, m_sep).tooManyPages();
+        m_lblPages->setText(
+            fitsLargest
+                ? QStringLiteral("The template would need %1 pages of %2 paper, more than %3: choose larger "
+                                 "paper, or save SVG or DXF.")
+                      .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)), PaperName(paper),
+                           locale.toString(static_cast<qlonglong>(sheets::kMaxPages)))
+                : QStringLiteral("The dish is too large to print at true size even on %1: save SVG or DXF.")
+                      .arg(PaperName(tables::kPapers.back())));
+    } else {
+        m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
+                                           "each with a %3 calibration square to check before cutting.")
+                                .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)))
+                                .arg(PaperName(paper), m_settings.unit == tables::LengthUnit::Inch
+                                                               || m_settings.unit == tables::LengthUnit::Foot
+                                                           ? QStringLiteral("2 in")
+                                                           : QStringLiteral("50 mm")));
+    }
+    m_btnPrint->setEnabled(printable);
+    m_saveButtons[0]->setEnabled(printable);
+}
+
+QString frmBuild::baseFileName(sheets::DrawingKind kind) const
+{
+    static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
+    return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
+        .arg(dishNumber(m_settings.diameter), dishNumber(m_settings.depth),
+             QString::fromUtf8(names[static_cast<int>(kind)]));
+}
+
 QString frmBuild::proposedFileName(const QString& extension) const
 {
-    return QStringLiteral("Parabola Diameter %1 Depth %2 template.%3")
-        .arg(dishNumber(m_settings.diameter), dishNumber(m_settings.depth), extension);
+    return baseFileName(sheets::DrawingKind::Template) + QLatin1Char('.') + extension;
 }
 
-void frmBuild::btnSave_Click(int format)
+void frmBuild::afterSave(const FileOutcome& done)
 {
-    const SaveRow& row = kSaves[format];
-    const QString extension = QString::fromUtf8(row.extension);
-    const QString title =
-        QString(QString::fromUtf8(row.caption)).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-    QString path = m_desktop.saveFileName(
-        this, title, QDir(m_lastFolder).filePath(proposedFileName(extension)), QString::fromUtf8(row.filter));
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
-    m_lastFolder = QFileInfo(path).absolutePath();
-
-    QByteArray bytes;
-    try {
-        if (format == kCsvFormat) {
-            bytes = QByteArray::fromStdString(tables::FormatCsvAll(tables::AllTables(m_settings)));
-        } else {
-            static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
-                                                          drawing::FileKind::Dxf};
-            std::unique_ptr<Desktop::Progress> progress;
-            const std::optional<QByteArray> made = drawing::DrawingFileBytes(
-                kinds[format], sheets::DrawingKind::Template, m_settings, m_sep,
-                progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
-            if (!made) return;  // cancelled: nothing was written
-            bytes = *made;
-        }
-    } catch (const std::exception& e) {
-        m_desktop.messageBox(this, QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())),
-                             title);
-        return;
-    }
-    const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
-    if (!reason.empty()) {
-        m_desktop.messageBox(this,
-                             QStringLiteral("The file could not be saved:\n%1\n\n%2")
-                                 .arg(path, QString::fromStdString(reason)),
-                             title);
-        return;
-    }
-    setStatus(QStringLiteral("Saved %1").arg(path));
+    // A cancelled or failed save leaves no "Saved ..." of an earlier one standing.
+    setStatus(done.status);
+    if (done.result == FileOutcome::Done) m_lastFormat = done.format;
 }
 
-drawing::PageProgress frmBuild::progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text)
+void frmBuild::btnSave_Click(SaveFormat format)
 {
-    return [this, &dialog, text](int done, int total) {
-        if (total <= kProgressPages) return true;
-        if (!dialog) dialog = m_desktop.progressDialog(this, text, total);
-        return dialog->advance(done);
-    };
+    afterSave(m_files.save(format, sheets::DrawingKind::Template, m_settings, m_sep,
+                           proposedFileName(QString::fromUtf8(SaveFormatOf(format).extension))));
+}
+
+void frmBuild::saveCurrent()
+{
+    if (m_settings.diameter <= 0) return;
+    const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
+    afterSave(m_files.save(m_lastFormat, kind, m_settings, m_sep,
+                           baseFileName(kind) + QLatin1Char('.')
+                               + QString::fromUtf8(SaveFormatOf(m_lastFormat).extension)));
+}
+
+void frmBuild::saveCurrentAs()
+{
+    if (m_settings.diameter <= 0) return;
+    const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
+    afterSave(m_files.saveAs(m_lastFormat, kind, m_settings, m_sep, baseFileName(kind)));
+}
+
+void frmBuild::showHelp()
+{
+    if (!m_help) {
+        m_help = new QDialog(this);
+        m_help->setObjectName(QStringLiteral("dlgHelp"));
+        m_help->setWindowTitle(QStringLiteral("Orvanta Build — Help"));
+        auto* layout = new QVBoxLayout(m_help);
+        auto* text = new QPlainTextEdit(BuildHelpText(), m_help);
+        text->setObjectName(QStringLiteral("txtHelp"));
+        text->setReadOnly(true);
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_help);
+        connect(buttons, &QDialogButtonBox::rejected, m_help, &QDialog::reject);
+        layout->addWidget(buttons);
+        m_help->resize(640, 520);
+    }
+    m_desktop.showModal(*m_help);
 }
 
 void frmBuild::btnPrint_Click()
 {
-    if (!m_document || m_stale[static_cast<std::size_t>(Page::Templates)]) refreshPage(Page::Templates);
+    if (m_settings.diameter <= 0) return;
+    PageParts& templates = m_pages[static_cast<std::size_t>(Page::Templates)];
+    if (!m_document || templates.stale) refreshPage(Page::Templates);
     if (!m_document || !m_document->valid || m_document->tooManyPages()) return;
-    const QString title = QStringLiteral("Print");
     const std::shared_ptr<const sheets::PagedDocument> document = m_document;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(proposedFileName(QStringLiteral("pdf")).chopped(4));
-    printer.setFullPage(true);
-    if (!m_desktop.printDialog(this, printer)) return;
-
-    // A print to a file is painted into a scratch file and then written as a save is, so a
-    // cancelled or failed print leaves no file behind and never half of an old one.
-    const QString target =
-        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    QTemporaryDir scratch;
-    if (!target.isEmpty()) {
-        if (!scratch.isValid()) {
-            m_desktop.messageBox(
-                this, QStringLiteral("The template could not be printed:\n%1").arg(scratch.errorString()),
-                title);
-            return;
-        }
-        printer.setOutputFileName(scratch.filePath(QStringLiteral("print.pdf")));
-    }
-    std::unique_ptr<Desktop::Progress> progress;
-    const drawing::PageProgress onPage = progressFor(progress, QStringLiteral("Printing the template..."));
-    bool cancelled = false;
-    const bool painted = drawing::PaintDocument(printer, *document, [&](int done, int total) {
-        if (onPage(done, total)) return true;
-        cancelled = true;
-        printer.abort();
-        return false;
-    });
-    progress.reset();
-    if (cancelled) return;
-    if (!painted) {
-        m_desktop.messageBox(this, QStringLiteral("The template could not be printed."), title);
-        return;
-    }
-    if (!target.isEmpty()) {
-        QFile file(printer.outputFileName());
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const std::string reason =
-            bytes.isEmpty() ? file.errorString().toStdString()
-                            : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);
-        if (!reason.empty()) {
-            m_desktop.messageBox(this,
-                                 QStringLiteral("The file could not be saved:\n%1\n\n%2")
-                                     .arg(target, QString::fromStdString(reason)),
-                                 title);
-            return;
-        }
-    }
-    setStatus(QStringLiteral("Printed %1 pages.").arg(document->pageCount));
+    const FileOutcome done =
+        m_files.print(*document, proposedFileName(QStringLiteral("pdf")).chopped(4),
+                      [this](tables::Paper paper) -> std::optional<sheets::PagedDocument> {
+                          BuildSettings other = m_settings;
+                          other.paper = paper;
+                          return sheets::MakeDocument(sheets::DrawingKind::Template, other, m_sep);
+                      });
+    // A cancelled print leaves no "Printed ..." of an earlier one standing.
+    setStatus(done.status);
 }
 
 }  // namespace orvanta

@@ -3,32 +3,38 @@
 // frmBuild, the Build window: what a builder cuts, bends and prints, for the dish of the
 // main window's last run. How data flows through it:
 // - In: D, d and the segment count from each successful run of the main window (setDish),
-//   and the settings row and the properties page's power fields, which edit m_settings
-//   through the one option table of the build library (ranges, defaults, labels' keys).
-// - Every change recomputes the page in view at once; the other pages are recomputed
-//   when they come into view.
+//   and the option controls (BuildOptionFields), which edit m_settings through the one
+//   option table of the build library (ranges, defaults, labels' keys).
+// - The pages are built from the page table (BuildPages): each page's tables, preview and
+//   fields. Every change recomputes the page in view at once; the other pages are
+//   recomputed when they come into view.
 // - Out: the tables (a model on the library's rows), the previews and the assembly map
-//   (painted by the drawings' own routine), and the files and prints of the Templates
-//   page, made by the same functions as orvanta-build's, so the bytes are the same. Every
-//   dialog goes through the Desktop.
+//   (painted by the drawings' own routine), and the files and prints (BuildFiles), made by
+//   the same functions as orvanta-build's, so the bytes are the same. Every dialog goes
+//   through the Desktop.
+
+#include "BuildFiles.h"
+#include "BuildPages.h"
 
 #include "tables/BuildSettings.h"
 #include "sheets/PagedDocument.h"
-#include "drawing/PagePainter.h"
 #include "services/Desktop.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QAbstractSpinBox;
-class QComboBox;
+class QAction;
+class QDialog;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -36,18 +42,18 @@ class QTabWidget;
 namespace orvanta {
 
 class BuildAssemblyMap;
+class BuildCrossSection;
+class BuildOptionFields;
 class BuildPreview;
 class BuildTableModel;
 class BuildTableView;
-class PerformancePage;
 
 class frmBuild : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { Properties, RibAndHoops, Rings, Petal, Templates };
-    static constexpr int kPageCount = 5;
-    // Work of more pages than this shows a progress dialog with Cancel.
-    static constexpr int kProgressPages = 20;
+    using Page = BuildPage;
+    static constexpr int kPageCount = 5;  // the Build menu's pages; Performance follows them
+    static constexpr int kProgressPages = BuildFiles::kProgressPages;
 
     explicit frmBuild(Desktop& desktop, QWidget* parent = nullptr);
     ~frmBuild() override;
@@ -65,17 +71,24 @@ public:
     const tables::BuildSettings& settings() const { return m_settings; }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
+    // What is shown beside that control about a value not taken; empty when nothing.
+    QString refusalText(std::string_view key) const;
 
     QTabWidget* tabPages() const { return m_tabs; }
-    BuildTableView* grdProperties() const { return m_views[0]; }
-    BuildTableView* grdRibs() const { return m_views[1]; }
-    BuildTableView* grdHoops() const { return m_views[2]; }
-    BuildTableView* grdRings() const { return m_views[3]; }
-    BuildTableView* grdPetals() const { return m_views[4]; }
-    BuildPreview* picRib() const { return m_previews[0]; }
-    BuildPreview* picRings() const { return m_previews[1]; }
-    BuildPreview* picPetal() const { return m_previews[2]; }
+    // The view of a table, the preview of a drawing; nullptr when no page has it.
+    BuildTableView* tableView(tables::TableKind kind) const;
+    BuildPreview* preview(PreviewKind kind) const;
+    BuildTableView* grdProperties() const { return tableView(tables::TableKind::Properties); }
+    BuildTableView* grdRibs() const { return tableView(tables::TableKind::Ribs); }
+    BuildTableView* grdHoops() const { return tableView(tables::TableKind::Hoops); }
+    BuildTableView* grdRings() const { return tableView(tables::TableKind::Rings); }
+    BuildTableView* grdPetals() const { return tableView(tables::TableKind::Petals); }
+    BuildTableView* grdOffset() const { return tableView(tables::TableKind::Offset); }
+    BuildPreview* picRib() const { return preview(PreviewKind::Rib); }
+    BuildPreview* picRings() const { return preview(PreviewKind::Rings); }
+    BuildPreview* picPetal() const { return preview(PreviewKind::Petal); }
     BuildAssemblyMap* picAssembly() const { return m_assembly; }
+    BuildCrossSection* picSection() const;
     QLabel* lblPages() const { return m_lblPages; }
     QLabel* lblStatus() const { return m_lblStatus; }
     QPushButton* btnPrint() const { return m_btnPrint; }
@@ -83,65 +96,87 @@ public:
     QPushButton* btnSaveSvg() const { return m_saveButtons[1]; }
     QPushButton* btnSaveDxf() const { return m_saveButtons[2]; }
     QPushButton* btnSaveCsv() const { return m_saveButtons[3]; }
-    PerformancePage* pagePerformance() const { return m_performance; }
+
+    // The window's commands by object name ("actPrint", "actSave", "actSaveAs", "actClose",
+    // "actNextPage", "actPreviousPage", "actHelp", ...), in its menus with their keys.
+    QAction* action(const char* name) const;
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // The help shown at F1, once opened.
+    QDialog* helpWindow() const { return m_help; }
 
     // The name a Save proposes: "Parabola Diameter 36 Depth 9 template.pdf".
     QString proposedFileName(const QString& extension) const;
 
+protected:
+    // The tables take back their width when the window grows.
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
     void btnPrint_Click();
-    void btnSave_Click(int format);
+    void btnSave_Click(SaveFormat format);
     void tabPages_Change(int index);
+    // Ctrl+S: the current page's drawing in the format last chosen; Ctrl+Shift+S: any.
+    void saveCurrent();
+    void saveCurrentAs();
+    void showHelp();
 
 private:
-    struct Field;
+    // What the window made of one record of the page table.
+    struct TableParts {
+        const TableSlot* slot = nullptr;
+        QLabel* caption = nullptr;
+        BuildTableModel* model = nullptr;
+        BuildTableView* view = nullptr;
+    };
+    struct PageParts {
+        const PageRecord* record = nullptr;
+        QWidget* widget = nullptr;
+        std::vector<TableParts> tables;
+        BuildPreview* preview = nullptr;
+        BuildCrossSection* section = nullptr;
+        QLabel* pointer = nullptr;
+        QSplitter* splitter = nullptr;
+        bool splitByUser = false;
+        bool stale = true;
+    };
 
     void placeBeside(const QWidget& mainWindow);
-    QWidget* createSettingsRow();
-    QWidget* createPropertiesPage();
-    QWidget* createTablePage(const std::vector<int>& tables, const std::vector<QString>& captions,
-                             int preview);
-    QWidget* createTemplatesPage();
-    void createField(const char* key, const char* caption, const char* name, QWidget* parent);
-    QWidget* findField(std::string_view key) const;
+    void createMenus();
+    QAction* addAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys);
+    void afterSave(const FileOutcome& done);
+    // "Parabola Diameter 36 Depth 9 ribs": a drawing's file name without extension.
+    QString baseFileName(sheets::DrawingKind kind) const;
+    QWidget* createPage(PageParts& parts);
+    QWidget* createTables(PageParts& parts, QWidget* parent);
+    QWidget* createPreview(PageParts& parts, QWidget* parent);
+    QWidget* createTemplatesPage(QWidget* parent);
 
-    // The controls show m_settings; ranges that hang on the radius or the unit follow them.
-    void showSettings();
-    void fieldEdited(const Field& field);
-    // Brings values that left their range (a smaller dish, another unit) back into it.
-    void clampSettings();
     void recompute();
+    void updateMinimumSize();
     void refreshPage(Page page);
+    void refreshTemplates();
     void setStatus(const QString& text);
-    // Tells the pages of a long job to a progress dialog with Cancel, opened at the first
-    // page of a job of more than kProgressPages; dialog holds it while the job runs.
-    drawing::PageProgress progressFor(std::unique_ptr<Desktop::Progress>& dialog, const QString& text);
     // Gives a table page's tables their width, until the user moves the divider.
-    void fitSplitter(std::size_t preview);
+    void fitSplitter(PageParts& parts);
 
     Desktop& m_desktop;
     tables::BuildSettings m_settings;
     std::string m_sep;
-    QString m_lastFolder;
-    bool m_showing = false;  // the controls are being set from m_settings
-    std::array<bool, kPageCount> m_stale {};
+    std::unique_ptr<BuildOptionFields> m_fields;
+    BuildFiles m_files;
 
-    std::vector<Field> m_fields;
+    SaveFormat m_lastFormat = SaveFormat::Pdf;
+    QMenuBar* m_menuBar = nullptr;
+    QPointer<QDialog> m_help;
     QTabWidget* m_tabs = nullptr;
-    std::array<BuildTableModel*, 5> m_models {};
-    std::array<BuildTableView*, 5> m_views {};
-    std::array<BuildPreview*, 3> m_previews {};
-    std::array<QLabel*, 3> m_pointerLabels {};
-    std::array<QSplitter*, 3> m_splitters {};
-    std::array<bool, 3> m_splitByUser {};
+    std::vector<PageParts> m_pages;
     BuildAssemblyMap* m_assembly = nullptr;
     std::shared_ptr<const sheets::PagedDocument> m_document;
     QLabel* m_lblNote = nullptr;
     QLabel* m_lblPages = nullptr;
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_btnPrint = nullptr;
-    std::array<QPushButton*, 4> m_saveButtons {};
-    PerformancePage* m_performance = nullptr;  // a tab after the kPageCount pages
+    std::vector<QPushButton*> m_saveButtons;
 };
 
 }  // namespace orvanta

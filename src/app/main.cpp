@@ -1,3 +1,4 @@
+#include "SettingsScope.h"
 #include "frmInput.h"
 
 #include "orvanta/Version.h"
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     // Wayland matches the window to its desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(orvanta::kApplicationId));
 
+    // Keeps the file dialog's remembered folders out of the user's configuration.
+    const orvanta::TemporarySettingsScope settingsScope;
     orvanta::QtDesktop desktop;
     orvanta::frmInput window(desktop);
     window.show();

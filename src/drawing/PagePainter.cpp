@@ -290,6 +290,36 @@ bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document, con
     return painter.end();
 }
 
+bool PaintDocumentPages(QPagedPaintDevice& device, const PagedDocument& document, int first, int last,
+                        const PageProgress& progress)
+{
+    const int count = static_cast<int>(std::min<std::int64_t>(document.pageCount, kMaxPages));
+    first = std::clamp(first, 1, std::max(count, 1));
+    last = std::clamp(last, first, std::max(count, 1));
+    const int total = last - first + 1;
+    device.setPageLayout(LayoutFor(document, first));
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    TextCache cache;
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            device.setPageLayout(LayoutFor(document, page));
+            device.newPage();
+        }
+        PaintPage(painter, document, page, cache);
+        if (progress && !progress(page - first + 1, total)) {
+            painter.end();
+            return false;
+        }
+    }
+    return painter.end();
+}
+
+QPageLayout DocumentPageLayout(const PagedDocument& document, int page)
+{
+    return LayoutFor(document, page);
+}
+
 void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QRectF& target,
                       double deviceUnitsPerMm)
 {

@@ -7,6 +7,7 @@
 class QPainter;
 class QRectF;
 class QPagedPaintDevice;
+class QPageLayout;
 
 namespace orvanta::drawing {
 
@@ -22,6 +23,14 @@ constexpr double kCrossArmMm = 4;
 // Returns false when progress cancelled; the device then holds an unfinished document.
 bool PaintDocument(QPagedPaintDevice& device, const PagedDocument& document,
                    const PageProgress& progress = {});
+
+// The pages from first to last (1-based, within the document) as PaintDocument paints them,
+// the page numbers on them those of the whole document.
+bool PaintDocumentPages(QPagedPaintDevice& device, const PagedDocument& document, int first, int last,
+                        const PageProgress& progress = {});
+
+// A page's paper and orientation, as PaintDocument sets it: full page, no margins.
+QPageLayout DocumentPageLayout(const PagedDocument& document, int page);
 
 // Every drawing of the document reduced side by side into target, each with its page grid
 // and the page numbers over the tiles.

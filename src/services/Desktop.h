@@ -45,8 +45,17 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                                  const QString& filter) = 0;
 
-    // The system's print dialog for printer. Returns true when the user chose to print.
+    // The system's print dialog for printer, opened on the printer's paper and orientation;
+    // when the printer's page range (fromPage..toPage) is set, the dialog offers pages in it.
+    // Returns true when the user chose to print.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+
+    // What the print dialog chose that would scale the pages on the sheet.
+    struct PrintScaling {
+        int pagesPerSheet = 1;
+        bool fitToPage = false;
+    };
+    virtual PrintScaling printScaling(const QPrinter& printer) = 0;
 
     // A modal progress dialog with a Cancel button, open while the returned object lives.
     class Progress {

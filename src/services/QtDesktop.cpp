@@ -10,9 +10,13 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
+#include <QStringList>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace orvanta {
 
@@ -139,11 +143,36 @@ QString QtDesktop::saveFileName(QWidget* parent, const QString& title, const QSt
 bool QtDesktop::printDialog(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
-    // Every page is printed as laid out; a range or a selection would be ignored.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // Pages are printed as laid out: a range of them, never a selection.
+    const bool range = printer.toPage() > 0;
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, range);
+    if (range) dialog.setMinMax(std::max(1, printer.fromPage()), printer.toPage());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+Desktop::PrintScaling QtDesktop::printScaling(const QPrinter& printer)
+{
+    // The CUPS options of the job as the dialog left them, keys and values in turn (the
+    // print engine's property 0xfe00, which Qt's own dialogs set).
+    PrintScaling scaling;
+    QPrintEngine* engine = printer.printEngine();
+    if (!engine) return scaling;
+    const QStringList options = engine->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        const QString& key = options[i];
+        const QString value = options[i + 1].toLower();
+        if (key == QLatin1String("number-up")) scaling.pagesPerSheet = std::max(1, value.toInt());
+        if (key == QLatin1String("fit-to-page") && value != QLatin1String("false")
+            && value != QLatin1String("no") && value != QLatin1String("off"))
+            scaling.fitToPage = true;
+        if (key == QLatin1String("print-scaling")
+            && (value == QLatin1String("fit") || value == QLatin1String("fill")
+                || value == QLatin1String("auto-fit")))
+            scaling.fitToPage = true;
+    }
+    return scaling;
 }
 
 std::unique_ptr<Desktop::Progress> QtDesktop::progressDialog(QWidget* parent, const QString& text, int total)

@@ -17,6 +17,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                          const QString& filter) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
+    // Read from the CUPS options the dialog sets: number-up, fit-to-page, print-scaling.
+    PrintScaling printScaling(const QPrinter& printer) override;
     std::unique_ptr<Progress> progressDialog(QWidget* parent, const QString& text, int total) override;
 };
 

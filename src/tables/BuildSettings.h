@@ -83,6 +83,9 @@ struct OptionInfo {
 // The options in the order they are checked and listed. Bounds the problem leaves open are
 // chosen here: hole and thickness below the radius, irradiance up to 2000 W/m^2, seam and
 // page overlap up to 50 mm, the sun's angular radius up to 100 mrad.
+// A new option is a field of BuildSettings and a row of the table (BuildSettings.cpp): the
+// default, orvanta-build's parsing, checks and --help, the JSON settings and the template's
+// CSV follow from the row (buildWindowField false until the Build window shows it).
 const std::vector<OptionInfo>& BuildOptions();
 const OptionInfo* FindOption(std::string_view key);
 

@@ -48,8 +48,8 @@ struct RibPiece : PieceSpan {
     double bendDeg;  // 180 - innerJointDeg: the turn towards the focus a bender sets there
     // With a sheet (thickness > 0) the rib is cut t under the surface, along the offset edge:
     // the chord of that edge between the same joints, as the rib drawing cuts it.
-    PieceSpan cut;
-    double cutLength;
+    PieceSpan cut {};  // all 0 without a sheet
+    double cutLength = 0;
 };
 
 struct Hoop {

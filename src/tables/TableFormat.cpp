@@ -14,13 +14,28 @@ namespace orvanta::tables {
 namespace {
 
 // Digits of a whole number, written backwards into the end of buf; returns the first.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* wholeDigits(char* end, std::uint64_t v)
 {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
+    while (v >= 100) {
+        const auto pair = static_cast<std::size_t>(v % 100) * 2;
+        v /= 100;
+        p -= 2;
+        p[0] = kDigitPairs[pair];
+        p[1] = kDigitPairs[pair + 1];
+    }
+    if (v >= 10) {
+        p -= 2;
+        p[0] = kDigitPairs[v * 2];
+        p[1] = kDigitPairs[v * 2 + 1];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
     return p;
 }
 
@@ -33,12 +48,13 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
 {
     const double scaled = std::fabs(value * 1000);
     if (!(scaled < 4e15)) return nullptr;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    // Below 2^52 the conversion truncates exactly and the difference is exact.
+    const auto truncated = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);
     // An ulp of a normal double is at most 2^-52 of it; the constant covers subnormals.
     const double ulp = scaled * 2.3e-16 + 1e-300;
     if (!(std::fabs(fraction - 0.5) > ulp)) return nullptr;
-    const std::uint64_t q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t q = truncated + (fraction > 0.5 ? 1 : 0);
     char digits[24];
     char* end = digits + sizeof digits;
     char* first = wholeDigits(end, q / 1000);
@@ -54,8 +70,9 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
     }
     const auto thousandths = static_cast<unsigned>(q % 1000);
     p[0] = static_cast<char>('0' + thousandths / 100);
-    p[1] = static_cast<char>('0' + thousandths / 10 % 10);
-    p[2] = static_cast<char>('0' + thousandths % 10);
+    const unsigned pair = (thousandths % 100) * 2;
+    p[1] = kDigitPairs[pair];
+    p[2] = kDigitPairs[pair + 1];
     return p + 3;
 }
 
@@ -258,6 +275,32 @@ std::string optionUnit(const OptionInfo& o, LengthUnit unit)
     return std::string(o.symbol);
 }
 
+// A note broken at blanks into lines of at most 79 characters (a longer word stands alone).
+void appendWrapped(std::string& out, std::string_view text)
+{
+    constexpr std::size_t kWidth = 79;
+    std::size_t column = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(i, end - i);
+        const std::size_t chars = CharacterCount(word);
+        if (column > 0 && column + 1 + chars > kWidth) {
+            out += '\n';
+            column = 0;
+        }
+        if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out.append(word);
+        column += chars;
+        i = end + 1;
+    }
+    out += '\n';
+}
+
 }  // namespace
 
 std::string HeadingText(const Column& c, LengthUnit unit)
@@ -289,25 +332,38 @@ std::string ThreeDecimals(double value, std::string_view sep)
     return out;
 }
 
-std::string TitleLine(const Table& t, const BuildSettings& s)
+std::string DifferingSettingsText(const BuildSettings& s, const std::vector<const OptionInfo*>& options)
 {
-    const std::string unit(UnitKey(s.unit));
-    std::string title = std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit
-                        + ", depth " + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments)
-                        + " segments";
-    for (const OptionInfo* o : ShapingOptions(t.kind)) {
+    std::string text;
+    for (const OptionInfo* o : options) {
         if (IsDefault(s, *o)) continue;
+        if (o->kind == OptionKind::Unit) {
+            text += ", unit " + std::string(UnitKey(s.unit));
+            continue;
+        }
+        if (o->kind == OptionKind::Paper) {
+            text += ", paper " + std::string(PaperKey(s.effectivePaper()));
+            continue;
+        }
         const std::string value = PlainNumber(OptionValue(s, *o));
         if (o->kind == OptionKind::Integer || o->kind == OptionKind::EvenInteger) {
-            title += ", " + value + " " + std::string(o->key);
+            text += ", " + value + " " + std::string(o->key);
             continue;
         }
         std::string name(o->key);
         std::replace(name.begin(), name.end(), '-', ' ');
         const std::string symbol = optionUnit(*o, s.unit);
-        title += ", " + name + " " + value + (symbol.empty() ? "" : " " + symbol);
+        text += ", " + name + " " + value + (symbol.empty() ? "" : " " + symbol);
     }
-    return title;
+    return text;
+}
+
+std::string TitleLine(const Table& t, const BuildSettings& s)
+{
+    const std::string unit(UnitKey(s.unit));
+    return std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit + ", depth "
+           + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments) + " segments"
+           + DifferingSettingsText(s, ShapingOptions(t.kind));
 }
 
 std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
@@ -348,6 +404,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
         // Every cell is formatted once into one buffer; the columns' widths come from that
         // pass, the padding from a second one over the same bytes into an output sized once.
         const std::size_t count = columns + t.cells.size();
+        constexpr std::size_t kSlack = 16;
         const bool asciiSep = CharacterCount(sep) == sep.size();
         std::string texts(16 * count + 64, '\0');
         std::size_t used = 0;
@@ -379,7 +436,8 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
                 ascii = false;
             }
             if (!end) {
-                if (texts.size() < used + scratch.size()) texts.resize(2 * texts.size() + scratch.size());
+                if (texts.size() < used + scratch.size() + kSlack)
+                    texts.resize(2 * texts.size() + scratch.size() + kSlack);
                 p = &texts[used];
                 std::memcpy(p, scratch.data(), scratch.size());
                 end = p + scratch.size();
@@ -395,7 +453,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
         std::size_t lineBytes = 1;
         for (std::size_t c = 0; c < columns; ++c) lineBytes += widths[c] + extraBytes[c] + 2;
         const std::size_t head = out.size();
-        out.resize(head + (count / columns) * lineBytes);
+        out.resize(head + (count / columns) * lineBytes + kSlack);
         char* o = &out[head];
         std::size_t start = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -404,8 +462,13 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
             const std::size_t bytes = ends[i] - start;
             const char* text = texts.data() + start;
             start = ends[i];
-            // Texts read from the left, numbers line up on the right.
-            if (left[c]) {
+            // Texts read from the left, numbers line up on the right. A short cell is moved
+            // as a whole block of kSlack bytes (what follows it is overwritten next), which
+            // the compiler writes as two stores instead of two calls.
+            if (!left[c] && pad <= kSlack && bytes <= kSlack) {
+                std::memset(o, ' ', kSlack);
+                std::memcpy(o + pad, text, kSlack);
+            } else if (left[c]) {
                 std::memcpy(o, text, bytes);
                 std::memset(o + bytes, ' ', pad);
             } else {
@@ -426,8 +489,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
     }
     for (const std::string& note : t.notes) {
         out += '\n';
-        out += note;
-        out += '\n';
+        appendWrapped(out, note);
     }
     return out;
 }

@@ -17,6 +17,10 @@ std::string CellText(const Cell& cell, std::string_view sep);
 // "Hoops: diameter 36 in, depth 9 in, 16 segments, 12 ribs": the table's title, the dish and
 // every option that shapes this table (ShapingOptions) and differs from its default.
 std::string TitleLine(const Table& table, const BuildSettings& settings);
+// ", 12 ribs, thickness 0.5 in, paper a3": each of the options that differs from its
+// default, in the order given; empty when none does. For the titles of tables and drawings.
+std::string DifferingSettingsText(const BuildSettings& settings,
+                                  const std::vector<const OptionInfo*>& options);
 
 // One setting as the JSON "settings" object and the template's CSV record it.
 struct SettingRecord {

@@ -198,6 +198,8 @@ frmBuild* BuildWindowTest::openOn(Page page, const QString& diameter, const QStr
     item(page)->trigger();
     frmBuild* build = w()->buildWindow();
     if (build && !QTest::qWaitForWindowExposed(build)) return nullptr;
+    // The layout of the first show settles before the test measures the pages.
+    QApplication::processEvents();
     return build;
 }
 
@@ -486,13 +488,15 @@ void BuildWindowTest::previewReadsOutThePointer()
                 break;
             }
     QVERIFY(!rim.isNull());
-    QTest::mouseMove(preview, rim);
+    // To the Build window itself: where it overlaps the main window, the offscreen
+    // platform would hand a pointer set by position to the window created first.
+    QTest::mouseMove(build->windowHandle(), preview->mapTo(build, rim));
     QTRY_VERIFY(readout->text().startsWith(QLatin1String("x 18.0"))
                 || readout->text().startsWith(QLatin1String("x 17.9")));
     QVERIFY(readout->text().contains(QLatin1String(" in, y ")));
     QVERIFY(readout->text().endsWith(QLatin1String(" in")));
     // Outside the drawing the readout goes.
-    QTest::mouseMove(preview, QPoint(1, 1));
+    QTest::mouseMove(build->windowHandle(), preview->mapTo(build, QPoint(1, 1)));
     QTRY_VERIFY(readout->text().isEmpty());
 }
 
@@ -575,8 +579,8 @@ void BuildWindowTest::everyControlHasAnAccessKey()
             }
             QVERIFY2(buddies.contains(w) || buddies.contains(w->parentWidget()),
                      qPrintable(w->objectName() + QStringLiteral(" has no label with an access key")));
-        } while (w != start && ++steps < 400);
-        QVERIFY(steps < 400);
+        } while (w != start && ++steps < 1000);
+        QVERIFY(steps < 1000);
     }
 }
 
@@ -739,7 +743,9 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QVERIFY(build);
     setField(*build, "paper", QStringLiteral("A4"));
     QVERIFY2(build->lblStatus()->text().isEmpty(), qPrintable(build->lblStatus()->text()));
-    QVERIFY(build->lblPages()->text().contains(QLatin1String("choose larger paper")));
+    // No paper would do: said once, without advising larger paper.
+    QCOMPARE(build->lblPages()->text(),
+             QStringLiteral("The dish is too large to print at true size even on A0: save SVG or DXF."));
     QVERIFY(!build->btnSavePdf()->isEnabled());
     QVERIFY(!build->btnPrint()->isEnabled());
     // The single-sheet files have no pages to count.
@@ -751,6 +757,28 @@ void BuildWindowTest::tooManyPagesIsRefused()
     for (int y = 0; y < map.height(); y += 2)
         for (int x = 0; x < map.width(); x += 2) inked += qGray(map.pixel(x, y)) < 128;
     QVERIFY(inked > 100);
+
+    // Where the largest paper would hold it, larger paper is advised, the count grouped.
+    m_driver->calculate(QStringLiteral("100"), QStringLiteral("25"), 8);
+    const sheets::PagedDocument onA4 =
+        sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
+    QVERIFY(onA4.pageCount > 1000);
+    const QString text = build->lblPages()->text();
+    QVERIFY2(text.contains(QLocale().toString(static_cast<qlonglong>(onA4.pageCount))
+                           + QLatin1String(" pages of A4 paper")),
+             qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("choose larger paper")));
+    // Where the locale groups digits, the count is grouped.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+    build = openOn(Page::Templates, QStringLiteral("100"), QStringLiteral("25"));
+    QVERIFY(build);
+    setField(*build, "paper", QStringLiteral("A4"));
+    QVERIFY2(build->lblPages()->text().contains(QStringLiteral("%1.%2 pages")
+                                                    .arg(onA4.pageCount / 1000)
+                                                    .arg(onA4.pageCount % 1000, 3, 10, QLatin1Char('0'))),
+             qPrintable(build->lblPages()->text()));
 }
 
 void BuildWindowTest::printsTheTiles()

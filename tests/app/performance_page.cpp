@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPointer>
@@ -89,6 +90,12 @@ struct ShownState {
     std::uint64_t rays[4] = {};
     bool final[4] = {};
 };
+
+PerformancePage* PageOf(frmBuild& build)
+{
+    return qobject_cast<PerformancePage*>(
+        build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
+}
 
 ShownState Snapshot(const PerformancePage& page)
 {
@@ -260,11 +267,11 @@ void PerformancePageTest::closingMidTraceIsSafe()
     QPointer<frmBuild> build = new frmBuild(desktop);
     build->setAttribute(Qt::WA_DeleteOnClose);
     build->setDish(36, 9, 16);
-    build->pagePerformance()->txtRays()->setValue(200000000);
-    build->tabPages()->setCurrentWidget(build->pagePerformance());
+    PageOf(*build)->txtRays()->setValue(200000000);
+    build->showPage(frmBuild::Page::Performance);
     build->show();
     QVERIFY(QTest::qWaitForWindowExposed(build));
-    QVERIFY(build->pagePerformance()->tracing());
+    QVERIFY(PageOf(*build)->tracing());
     build->close();
     QTRY_VERIFY(!build);
 }
@@ -310,7 +317,7 @@ void PerformancePageTest::buildWindowFeedsThePage()
     build.setDish(36, 9, 16);
     build.show();
     QVERIFY(QTest::qWaitForWindowExposed(&build));
-    PerformancePage* page = build.pagePerformance();
+    PerformancePage* page = PageOf(build);
     QVERIFY(page);
     QCOMPARE(page->objectName(), QStringLiteral("pagePerformance"));
     QSignalSpy estimated(page, &PerformancePage::estimated);

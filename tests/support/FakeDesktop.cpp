@@ -57,10 +57,24 @@ bool FakeDesktop::printDialog(QWidget* parent, QPrinter& printer)
 {
     parents.append(parent);
     ++printDialogs;
+    printOpened.append({printer.pageLayout().pageSize(), printer.pageLayout().orientation(),
+                        printer.fromPage(), printer.toPage()});
     if (!printAccepts) return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printToFile);
+    if (printPaper) printer.setPageSize(*printPaper);
+    if (printFrom > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(printFrom, printTo);
+    } else {
+        printer.setPrintRange(QPrinter::AllPages);
+    }
     return true;
+}
+
+Desktop::PrintScaling FakeDesktop::printScaling(const QPrinter&)
+{
+    return {printPagesPerSheet, printFitToPage};
 }
 
 namespace {
@@ -110,6 +124,7 @@ void FakeDesktop::clear()
     modalWindows.clear();
     saves.clear();
     printDialogs = 0;
+    printOpened.clear();
     progressRuns.clear();
 }
 

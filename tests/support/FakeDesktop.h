@@ -3,8 +3,12 @@
 #include "services/Desktop.h"
 
 #include <QList>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvanta::test {
 
@@ -47,8 +51,11 @@ public:
     void showModal(QDialog& window) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                          const QString& filter) override;
-    // Accepts when printAccepts, sending the pages to printToFile as a PDF.
+    // Records what the dialog opened on; accepts when printAccepts, sending the pages to
+    // printToFile as a PDF, with printPaper and the range printFrom..printTo when set.
     bool printDialog(QWidget* parent, QPrinter& printer) override;
+    // Answers printPagesPerSheet and printFitToPage, as the dialog would have left them.
+    PrintScaling printScaling(const QPrinter& printer) override;
     // Records the steps; cancels once cancelProgressAt steps are done (0: never).
     std::unique_ptr<Progress> progressDialog(QWidget* parent, const QString& text, int total) override;
 
@@ -59,6 +66,11 @@ public:
     QStringList saveAnswers;
     bool printAccepts = false;
     QString printToFile;
+    std::optional<QPageSize> printPaper;  // another paper chosen in the dialog
+    int printFrom = 0;  // a page range chosen in the dialog; 0: all pages
+    int printTo = 0;
+    int printPagesPerSheet = 1;
+    bool printFitToPage = false;
     int cancelProgressAt = 0;
 
     // What was asked.
@@ -70,6 +82,14 @@ public:
     QList<QDialog*> modalWindows;
     QList<Save> saves;
     int printDialogs = 0;
+    // The printer as each print dialog opened on it.
+    struct PrintOpened {
+        QPageSize pageSize;
+        QPageLayout::Orientation orientation;
+        int fromPage;
+        int toPage;
+    };
+    QList<PrintOpened> printOpened;
     QList<ProgressRun> progressRuns;
     // Parents passed with the modal calls, in call order.
     QList<QWidget*> parents;

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -53,6 +54,9 @@ private slots:
     void exactNumberReadsBack();
     void headingsAndCells();
     void quotingAndEscaping();
+    void columnsLineUp();
+    void titlesNameWhatDiffers_data();
+    void titlesNameWhatDiffers();
 };
 
 void TableFormatTest::threeDecimals_data()
@@ -146,6 +150,91 @@ void TableFormatTest::quotingAndEscaping()
                                                     "Name       Area (mm^2)  Count\n"
                                                     "A, b             2.500      3\n"
                                                     "tab\there\n         none      0\n"));
+}
+
+// Every cell padded to its column's width, numbers on the right, whatever the widths: short
+// and long numbers, a heading far wider than its numbers, a negative zero and a missing one.
+void TableFormatTest::columnsLineUp()
+{
+    Table t;
+    t.kind = TableKind::Hoops;
+    t.unit = LengthUnit::Millimetre;
+    t.columns = {{"hoop", "Hoop", Quantity::Count},
+                 {"a", "A heading far wider than its numbers", Quantity::Length},
+                 {"b", "B", Quantity::Length}};
+    const double values[][3] = {{1, 0.5, 123456789012345.678},
+                                {2, -0.0004, -2.25},
+                                {30, 1e15, std::numeric_limits<double>::quiet_NaN()}};
+    for (const auto& row : values) {
+        t.cells.push_back({row[0], Quantity::Count, {}, {}});
+        t.cells.push_back({row[1], Quantity::Length, {}, {}});
+        if (std::isnan(row[2]))
+            t.cells.push_back({std::nullopt, Quantity::Length, {}, {}});
+        else
+            t.cells.push_back({row[2], Quantity::Length, {}, {}});
+    }
+    const QString a = "A heading far wider than its numbers (mm)";
+    const QStringList expected = {
+        "Hoops: diameter 36 mm, depth 9 mm, 16 segments",
+        "Hoop  " + a + QString("  %1").arg("B (mm)", 19),
+        QString("   1  %1  %2").arg("0.500", a.size()).arg("123456789012345.672", 19),
+        QString("   2  %1  %2").arg("0.000", a.size()).arg("-2.250", 19),
+        QString("  30  %1  %2").arg("1000000000000000.000", a.size()).arg("none", 19),
+    };
+    QCOMPARE(q(FormatText(t, dish(), ".")), expected.join('\n') + '\n');
+}
+
+void TableFormatTest::titlesNameWhatDiffers_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("options");  // key=value
+    QTest::addColumn<QString>("title");
+    QTest::newRow("hoops, defaults") << "hoops" << QStringList {}
+                                     << "Hoops: diameter 1.5 m, depth 0.2 m, 16 segments";
+    // The two give different chords, so their titles differ; petals shape no hoop.
+    QTest::newRow("hoops, 12 ribs") << "hoops" << QStringList {"ribs=12", "petals=5"}
+                                    << "Hoops: diameter 1.5 m, depth 0.2 m, 16 segments, 12 ribs";
+    QTest::newRow("hoops, ribs at the default")
+        << "hoops" << QStringList {"ribs=8"} << "Hoops: diameter 1.5 m, depth 0.2 m, 16 segments";
+    QTest::newRow("properties, sun and sunlight")
+        << "properties" << QStringList {"sun-angle=9.3", "irradiance=850.5", "thickness=0.01"}
+        << "Dish properties: diameter 1.5 m, depth 0.2 m, 16 segments, irradiance 850.5 W/m^2, sun angle 9.3 "
+           "mrad";
+    QTest::newRow("ribs under a sheet")
+        << "ribs" << QStringList {"thickness=0.002", "segments=4"}
+        << "Rib pieces, vertex outwards: diameter 1.5 m, depth 0.2 m, 4 segments, "
+           "thickness 0.002 m";
+    QTest::newRow("petals")
+        << "petals" << QStringList {"hole=0.1", "stations=5", "ribs=3"}
+        << "Petal stations: diameter 1.5 m, depth 0.2 m, 16 segments, 5 stations, hole 0.1 m";
+}
+
+void TableFormatTest::titlesNameWhatDiffers()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, options);
+    QFETCH(QString, title);
+    BuildSettings s;
+    s.diameter = 1.5;
+    s.depth = 0.2;
+    s.unit = LengthUnit::Metre;
+    for (const QString& o : options) {
+        const QStringList kv = o.split('=');
+        QVERIFY(!SetOption(s, *FindOption(kv[0].toStdString()), kv[1].toStdString()));
+    }
+    const Table t = MakeTable(*ParseTableKind(table.toStdString()), s);
+    QCOMPARE(q(TitleLine(t, s)), title);
+    QVERIFY(q(FormatText(t, s, ".")).startsWith(title + "\n"));
+    // JSON and the template's CSV carry every setting, changed or not.
+    const QString json = q(FormatJson(t, s));
+    for (const QString& o : options) {
+        QString key = o.section('=', 0, 0).replace('-', '_');
+        if (key == "hole" || key == "thickness") key += "_m";
+        if (key == "irradiance") key += "_w_m2";
+        if (key == "sun_angle") key += "_mrad";
+        QVERIFY2(json.contains("\"" + key + "\":" + o.section('=', 1)), qPrintable(key));
+    }
+    QVERIFY(q(FormatCsvAll({t})).contains("\r\nsettings,,ribs," + QString::number(s.ribs) + ",\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TableFormatTest)

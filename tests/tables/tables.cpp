@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 #include "tables/BuildTables.h"
 
@@ -145,6 +146,9 @@ void TablesTest::propertiesAgainstIntegration()
     // Every point of a parabola lies as far from the focus as from the directrix.
     VERIFY_NEAR(p.focusToRim, std::hypot(R, depth - f), 1e-14);
     VERIFY_NEAR(p.spotBall, 2 * p.focusToRim * std::sin(4.65e-3), 1e-14);
+    // The focus lies f - d above the rim's plane: the rest of the way from the rim to it.
+    VERIFY_NEAR(std::fabs(p.focusAboveRim), std::sqrt(std::fabs(p.focusToRim * p.focusToRim - R * R)), 1e-6);
+    QCOMPARE(p.focusAboveRim > 0, p.rimAngleDeg < 90);
     VERIFY_NEAR(p.concentrationBall, (diameter / p.spotBall) * (diameter / p.spotBall), 1e-14);
     QVERIFY(std::isfinite(p.spotParaxial) && p.spotParaxial > 0);
 }
@@ -222,6 +226,16 @@ void TablesTest::ribsJoinUp()
         VERIFY_NEAR(p.length * std::cos(p.slopeDeg * kPi / 180), p.r2 - p.r1, 1e-12);
         VERIFY_NEAR(p.length * std::sin(p.slopeDeg * kPi / 180), p.y2 - p.y1, 1e-11);
         QVERIFY(p.innerJointDeg > 0 && p.innerJointDeg <= 180);
+        // The bend is the turn from the piece before (at the vertex, the mirror image coming
+        // down to it) to this one, towards the focus: counter-clockwise with y up.
+        const double inR = j > 0 ? ribs[j - 1].r2 - ribs[j - 1].r1 : p.r2 - p.r1;
+        const double inY = j > 0 ? ribs[j - 1].y2 - ribs[j - 1].y1 : -(p.y2 - p.y1);
+        const double outR = p.r2 - p.r1;
+        const double outY = p.y2 - p.y1;
+        const double turn = std::atan2(inR * outY - inY * outR, inR * outR + inY * outY) * 180 / kPi;
+        QVERIFY(turn > 0);
+        VERIFY_NEAR(p.bendDeg, turn, 1e-9);
+        VERIFY_NEAR(p.bendDeg + p.innerJointDeg, 180, 1e-13);
         total += p.length;
         turned += 180 - p.innerJointDeg;
     }
@@ -276,6 +290,15 @@ void TablesTest::ringsRollBackUp()
         QVERIFY(g.angleDeg > 0 && g.angleDeg < 360);
         QVERIFY(g.innerRadius < g.outerRadius);
         VERIFY_NEAR(g.pieceAngleDeg * 3, g.angleDeg, 1e-15);
+        // Chord and sagitta from the ends of one piece's arcs laid out about the apex.
+        const double a = g.pieceAngleDeg * kPi / 180;
+        for (const auto& [rho, chord, sagitta] : {std::tuple {g.outerRadius, g.outerChord, g.outerSagitta},
+                                                  std::tuple {g.innerRadius, g.innerChord, g.innerSagitta}}) {
+            const double endX = rho * std::cos(a);
+            const double endY = rho * std::sin(a);
+            VERIFY_NEAR(chord, std::hypot(rho - endX, endY), 1e-12);
+            VERIFY_NEAR(sagitta, rho - std::hypot((rho + endX) / 2, endY / 2), 1e-9);
+        }
     }
     // Steeper rings further out open less.
     for (std::size_t j = 1; j < rings.size(); ++j) QVERIFY(rings[j].angleDeg < rings[j - 1].angleDeg);
@@ -369,6 +392,23 @@ void TablesTest::offsetLiesAtTheThickness()
         const OffsetPoint& m = pts[pts.size() - 1 - j];
         QCOMPARE(m.xOffset, -p.xOffset);
         QCOMPARE(m.yOffset, p.yOffset);
+    }
+    // The rib table's cut edge runs through the same points at the joints, as the rib
+    // drawing cuts it; without a sheet the table has none.
+    const std::vector<RibPiece> ribs = ComputeRibs(s);
+    for (const RibPiece& piece : ribs) {
+        const OffsetPoint& inner = pts[8 + piece.piece - 1];
+        const OffsetPoint& outer = pts[8 + piece.piece];
+        if (thickness == 0) {
+            QCOMPARE(piece.cutLength, 0.0);
+            continue;
+        }
+        QCOMPARE(piece.cut.r1, inner.xOffset);
+        QCOMPARE(piece.cut.y1, inner.yOffset);
+        QCOMPARE(piece.cut.r2, outer.xOffset);
+        QCOMPARE(piece.cut.y2, outer.yOffset);
+        VERIFY_NEAR(piece.cutLength, std::hypot(outer.xOffset - inner.xOffset, outer.yOffset - inner.yOffset),
+                    1e-14);
     }
     if (diameter == 36 && thickness == 0.5) {
         // Moving the rim straight down leaves it only 0.355 from the surface.

@@ -44,12 +44,13 @@ const QByteArray kPropertiesText =
     "Concentration, flat       none\n"
     "Concentration, ball  46248.455\n"
     "\n"
-    "Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\n"
+    "Spot sizes and concentrations are ideal limits for a perfect mirror;\n"
+    "orvanta-build performance traces the dish as built.\n"
     "\n"
     "The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\n"
     "\n"
-    "Concentration, flat: the aperture's area over the area of the flat spot's disc; "
-    "concentration, ball: the aperture's area over the ball's cross-section (a disc "
+    "Concentration, flat: the aperture's area over the area of the flat spot's disc;\n"
+    "concentration, ball: the aperture's area over the ball's cross-section (a disc\n"
     "of the ball's diameter).\n";
 
 // The sun's angular radius is 4.65 mrad: the paraxial spot is 2 f tan(0.00465), the ball
@@ -131,19 +132,19 @@ void CliTest::output_data()
                                      << kPropertiesCsv;
     QTest::newRow("properties, json")
         << QStringList {"--format=json", "properties", "36", "9"} << kPropertiesJson;
-    QTest::newRow("ribs, text") << QStringList {"--segments", "2", "ribs", "36", "9"}
-                                << QByteArray(
-                                       "Rib pieces, vertex outwards: diameter 36 in, depth 9 in, 2 segments\n"
-                                       "Piece  r1 (in)  y1 (in)  r2 (in)  y2 (in)  Length (in)  Slope (deg)  "
-                                       "Inner joint (deg)  Bend (deg)\n"
-                                       "    1    0.000    0.000   18.000    9.000       20.125       26.565  "
-                                       "          126.870      53.130\n"
-                                       "\n"
-                                       "Inner joint: the included angle at a piece's inner end, on the "
-                                       "concave side (towards the focus); "
-                                       "bend: 180 deg less that angle, the turn towards the focus a bender "
-                                       "sets there. At piece 1 both "
-                                       "are taken against its mirror image across the axis.\n");
+    QTest::newRow("ribs, text")
+        << QStringList {"--segments", "2", "ribs", "36", "9"}
+        << QByteArray("Rib pieces, vertex outwards: diameter 36 in, depth 9 in, 2 segments\n"
+                      "Piece  r1 (in)  y1 (in)  r2 (in)  y2 (in)  Length (in)  Slope (deg)  "
+                      "Inner joint (deg)  Bend (deg)\n"
+                      "    1    0.000    0.000   18.000    9.000       20.125       26.565  "
+                      "          126.870      53.130\n"
+                      "\n"
+                      // Notes are broken into lines of at most 79 characters.
+                      "Inner joint: the included angle at a piece's inner end, on the concave side\n"
+                      "(towards the focus); bend: 180 deg less that angle, the turn towards the focus\n"
+                      "a bender sets there. At piece 1 both are taken against its mirror image across\n"
+                      "the axis.\n");
     QTest::newRow("ribs, csv")
         << QStringList {"ribs", "--segments", "4", "--format", "csv", "36", "9"}
         << QByteArray(
@@ -287,11 +288,11 @@ void CliTest::refused_data()
                       "not \"18.000\"\n");
     QTest::newRow("unknown command") << QStringList {"cones", "36", "9"} << 2
                                      << QByteArray("orvanta-build: unknown command \"cones\": expected one "
-                                                   "of properties|ribs|hoops|rings|petals|offset|template\n");
+                                                   "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
     QTest::newRow("no operands")
         << QStringList {} << 2
         << QByteArray("orvanta-build: expected a command "
-                      "(properties|ribs|hoops|rings|petals|offset|template), DIAMETER and DEPTH or one of "
+                      "(properties|ribs|hoops|rings|petals|offset|template|performance|flux), DIAMETER and DEPTH or one of "
                       "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -304,7 +305,7 @@ void CliTest::refused_data()
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
-                      "properties|ribs|hoops|rings|petals|offset|template\n");
+                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2
@@ -510,6 +511,10 @@ void CliTest::fileFormats()
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
     QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
+    // The sun the spots are worked out for, and a terminal's width for every line.
+    QVERIFY(QString::fromStdString(out).contains("4.65 mrad (0.2664 deg)"));
+    for (const QString& line : QString::fromStdString(out).split('\n'))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -78,6 +78,8 @@ private slots:
     void sameBytesEveryRun();
     void dxfMatchesTheTables_data();
     void dxfMatchesTheTables();
+    void drawingToStandardOutput_data();
+    void drawingToStandardOutput();
     void failedWritesKeepTheOldFile_data();
     void failedWritesKeepTheOldFile();
 };
@@ -115,6 +117,35 @@ void DrawingCliTest::everyDrawingInEveryFormat()
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     QVERIFY(ReadAll(path).startsWith(start));
+}
+
+// --output - writes the drawing to standard output, byte for byte the file's.
+void DrawingCliTest::drawingToStandardOutput_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"pdf", "svg", "dxf"}) QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void DrawingCliTest::drawingToStandardOutput()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.") + format);
+    const QStringList request {QStringLiteral("--pieces"), QStringLiteral("3"), QStringLiteral("rings"),
+                               QStringLiteral("36"), QStringLiteral("9")};
+    const Run file = RunTool(QStringList {"--format", format, "--output", path} + request);
+    QVERIFY2(file.exitCode == 0, file.err.constData());
+    const Run piped = RunTool(QStringList {"--format", format, "--output", "-"} + request);
+    QVERIFY2(piped.exitCode == 0, piped.err.constData());
+    QVERIFY(piped.err.isEmpty());
+    QVERIFY(piped.out.size() > 100);
+    // A PDF carries the time of its writing, which may differ by a second.
+    const auto withoutTime = [](QByteArray bytes) {
+        const qsizetype at = bytes.indexOf("/CreationDate (D:");
+        return at < 0 ? bytes : bytes.remove(at, bytes.indexOf(')', at) - at);
+    };
+    QCOMPARE(withoutTime(piped.out), withoutTime(ReadAll(path)));
 }
 
 void DrawingCliTest::refusedRequestsWriteNothing_data()
@@ -263,8 +294,9 @@ void DrawingCliTest::failedWritesKeepTheOldFile_data()
                                       << "Is a directory";
     QTest::newRow("unwritable folder") << "unwritable"
                                        << "Permission denied";
+    // Worded as every tool and the window word a full disk.
     QTest::newRow("full disk") << "full"
-                               << "No space left on device";
+                               << "Error Number 61 : Disk full";
 }
 
 void DrawingCliTest::failedWritesKeepTheOldFile()

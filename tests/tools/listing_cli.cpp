@@ -15,6 +15,7 @@ class CliTest : public QObject {
 private slots:
     void run_data();
     void run();
+    void echoedValuesAreEscaped();
     void shortOptionIsNamed();
     void listingMatchesSavedFile();
     void decimalSeparatorFromLocale();
@@ -119,6 +120,27 @@ void CliTest::run()
     } else {
         QVERIFY(r.out.endsWith("\r\n"));
         QVERIFY(!r.out.endsWith("\r\n\r\n"));
+    }
+}
+
+// What the user typed is echoed with its control characters escaped, so that a message can
+// neither set the terminal's title nor colour it; a long value is cut.
+void CliTest::echoedValuesAreEscaped()
+{
+    const Result option = runTool({"--x\x1b]0;pwned\a", "36", "9"});
+    QCOMPARE(option.exitCode, 2);
+    QVERIFY2(option.err.startsWith("orvanta-listing: unknown option --x\\x1b]0;pwned\\x07\n"),
+             option.err.constData());
+    const Result segments = runTool({"--segments", "7\x1b[31m" + QString(200, '0'), "36", "9"});
+    QCOMPARE(segments.exitCode, 2);
+    QVERIFY2(
+        segments.err.startsWith("The number of segments must be an even whole number from 2 to 1000, not "
+                                "\"7\\x1b[31m000"),
+        segments.err.constData());
+    QVERIFY2(segments.err.endsWith("... (146 more bytes)\"\n"), segments.err.constData());
+    for (const Result& r : {option, segments}) {
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.contains('\x1b') && !r.err.contains('\a'));
     }
 }
 

@@ -1,17 +1,16 @@
 #include "tools/build/BuildTool.h"
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
-#include <stdexcept>
-
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 #include "files/SafeFile.h"
 #include "orvanta/Version.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/build/Commands.h"
 #include "tools/build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
@@ -22,13 +21,12 @@ using namespace tables;
 namespace {
 
 constexpr std::string_view kTool = "orvanta-build";
-constexpr std::string_view kTemplate = "template";
 
 std::string commandList()
 {
     std::string t;
-    for (TableKind k : kTableKinds) t += std::string(TableKey(k)) + "|";
-    return t + std::string(kTemplate);
+    for (const BuildCommand& c : BuildCommands()) t += (t.empty() ? "" : "|") + c.name;
+    return t;
 }
 
 std::string defaultText(const OptionInfo& o)
@@ -141,25 +139,20 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     std::string u;
     u += "Usage: " + std::string(kTool) + " [options] COMMAND DIAMETER DEPTH\n";
     u += "       " + std::string(kTool)
-         + " [options] --focal-length F|--f-ratio r|--rim-angle a COMMAND DIAMETER\n";
+         + " [options] --focal-length F|--f-ratio r|--rim-angle a\n"
+           "         COMMAND DIAMETER\n";
     u += "\n";
     u += wrapped("",
                  "Prints what a builder cuts and bends for a parabolic reflector of the given diameter and "
                  "depth (numbers above 0 to 1000000 in the unit of --unit, decimals allowed), or of the "
                  "diameter and one of --focal-length, --f-ratio or --rim-angle.");
-    u += "\n"
-         "Commands:\n"
-         "  properties  focal length, rim angle, areas, arc length, volume, power, spots\n"
-         "  ribs        the straight pieces of one half-rib, vertex outwards, and joints\n"
-         "  hoops       hoop radius, circumference and chord between neighbouring ribs\n"
-         "  rings       each piece's cone developed flat as an annular sector\n"
-         "  petals      stations along one petal of the true surface\n"
-         "  offset      the rib edge under a reflector sheet of the given thickness\n"
-         "  template    every table above in one output\n"
-         "  performance the dish as built, traced: light on the receiver, spots, flux\n"
-         "  flux        the flux map in the receiver's plane: csv, or png or svg\n"
-         "\n"
-         "Options (default in brackets):\n";
+    u += "\nCommands:\n";
+    for (const BuildCommand& c : BuildCommands()) {
+        std::string left = "  " + c.name;
+        left.resize(std::max<std::size_t>(left.size() + 2, 14), ' ');
+        u += wrapped(left, c.summary);
+    }
+    u += "\nOptions (default in brackets):\n";
     const auto option = [&](std::string left, const std::string& text) {
         left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
         u += wrapped(left, text);
@@ -303,9 +296,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (p.operands.empty())
         return refuse("expected a command (" + commandList() + "), DIAMETER and " + depthNames);
     const std::string& command = p.operands[0];
-    const std::optional<TableKind> kind = ParseTableKind(command);
-    const bool performance = IsPerformanceCommand(command);
-    if (!kind && command != kTemplate && !performance)
+    const BuildCommand* buildCommand = FindCommand(command);
+    if (!buildCommand)
         return refuse("unknown command " + shown(command) + ": expected one of " + commandList());
     const std::size_t wanted = p.depthOption ? 2 : 3;
     if (p.operands.size() < 2) return refuse("expected DIAMETER and " + depthNames + " after " + command);
@@ -318,11 +310,11 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                                 + " both give the depth: give one"
                           : "too many operands: expected DIAMETER and " + depthNames);
 
+    const bool performance = IsPerformanceCommand(command);
     if (!performance) {
-        if (p.performance.parallelSun) {
-            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                          + ", not " + shown(p.typed["sun-angle"]));
-        }
+        if (p.performance.parallelSun)
+            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
+                          + shown(p.typed["sun-angle"]));
         for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
             if (p.typed.count(o.key) != 0)
                 return refuse("--" + std::string(o.key) + " is for the performance and flux commands");
@@ -376,8 +368,9 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     }
 
     if (performance)
-        return RunPerformanceCommand({command, p.settings, p.performance, p.format, p.output, std::string(sep)},
-                                     out, err, fluxFormats);
+        return RunPerformanceCommand(
+            {command, p.settings, p.performance, p.format, p.output, std::string(sep), args}, out, err,
+            fluxFormats);
 
     // The drawings run where Qt is: the same arguments, checked there again.
     if (fileFormat && fileFormat->run) {
@@ -401,14 +394,11 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                 err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                 return kExitRuntimeError;
             }
-            const std::vector<Table> tables =
-                kind ? std::vector<Table> {MakeTable(*kind, p.settings)} : AllTables(p.settings);
-            if (p.format == "csv")
-                text = kind ? FormatCsv(tables[0]) : FormatCsvAll(tables);
-            else if (p.format == "json")
-                text = kind ? FormatJson(tables[0], p.settings) : FormatJsonAll(tables, p.settings);
-            else
-                text = kind ? FormatText(tables[0], p.settings, sep) : FormatTextAll(tables, p.settings, sep);
+            try {
+                text = buildCommand->output({command, p.format, p.settings, sep});
+            } catch (const std::invalid_argument& e) {
+                return refuse(e.what());
+            }
             return kExitOk;
         },
         std::string(kTool) + ": ");

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "drawing/DrawingFile.h"
+#include "tools/build/DrawingHelper.h"
+#include "tools/build/VectorFormats.h"
 
 namespace orvanta::tools {
 
@@ -33,20 +35,17 @@ void EnsureGuiApplication()
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-FileFormat Format(const char* name, const char* help, FileKind file)
+FileFormat Pdf(const char* help)
 {
-    return {name, help, [file, name](const FileRequest& request) {
-                const auto kind = sheets::ParseDrawingKind(request.command);
-                if (!kind) {
-                    throw std::invalid_argument(std::string("--format ") + name
-                                                + " draws ribs, rings, petals or template, not \""
-                                                + request.command + "\"");
-                }
-                if (file == FileKind::Pdf) EnsureGuiApplication();
-                const auto bytes = DrawingFileBytes(file, *kind, request.settings, request.sep);
+    return {"pdf", help, [](const FileRequest& request) {
+                const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
+                EnsureGuiApplication();
+                const auto bytes = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
                 // Without a progress callback nothing cancels: no bytes means the painter failed.
                 if (!bytes) return std::string("the drawing could not be painted");
-                return WriteDrawingFile(request.outputPath, *bytes);
+                return WriteOutputBytes(
+                    request.outputPath,
+                    std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
             }};
 }
 
@@ -54,12 +53,9 @@ FileFormat Format(const char* name, const char* help, FileKind file)
 
 std::vector<FileFormat> DrawingToolFormats()
 {
-    return {
-        Format("pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
-               FileKind::Pdf),
-        Format("svg", "one sheet at true size, one group per piece", FileKind::Svg),
-        Format("dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", FileKind::Dxf),
-    };
+    std::vector<FileFormat> formats = {Pdf(DrawingFormatNames().front().help)};
+    for (FileFormat& f : VectorToolFormats()) formats.push_back(std::move(f));
+    return formats;
 }
 
 }  // namespace orvanta::tools

@@ -343,6 +343,11 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
     }
     const std::string unit(UnitKey(q.settings.unit));
     const double scale = 1 / MetresPerUnit(q.settings);
+    if (picture && picture->run) {
+        out.flush();
+        err.flush();
+        return picture->run(q.args);
+    }
 
     std::string bytes;
     const int code = RunReportingErrors(err, [&] {

@@ -56,8 +56,10 @@ optics::TraceSettings TraceSettingsFor(const tables::BuildSettings& settings,
 // Metres per unit of the build, the lengths' way back.
 double MetresPerUnit(const tables::BuildSettings& settings);
 
-// A picture of the flux map (png, svg): Qt, registered by the program's main() like the
-// drawings. render returns the file's bytes; the command writes them.
+// A picture of the flux map (png, svg): Qt, registered like the drawings. render returns the
+// file's bytes, which the command writes; or run, given the tool's own arguments once they
+// have been checked, hands the whole command to the program that has Qt (orvanta-build links
+// none) and returns its exit code.
 struct FluxRequest {
     optics::TraceSettings trace;
     optics::TraceResult result;
@@ -68,6 +70,7 @@ struct FluxFormat {
     std::string name;
     std::string help;
     std::function<std::string(const FluxRequest&)> render;
+    std::function<int(const std::vector<std::string>& args)> run = {};
 };
 
 struct PerformanceRequest {
@@ -77,6 +80,7 @@ struct PerformanceRequest {
     std::string format = "text";  // text, csv, json; png or svg for flux
     std::optional<std::string> output;  // "-" or unset: standard output
     std::string sep = ".";
+    std::vector<std::string> args;  // the tool's own, for a picture's run
 };
 
 // Traces and writes the rows or the map; returns the tool's exit code (0, 1 for a failed

@@ -4,9 +4,9 @@
 
 #include "tools/build/BuildTool.h"
 #include "tools/common/ToolOutput.h"
-#ifdef ORVANTA_WITH_DRAWINGS
-#include "tools/build/DrawingFormats.h"
-#include "tools/build/FluxFormats.h"
+#ifdef ORVANTA_DRAWING_HELPER
+#include "tools/build/DrawingHelper.h"
+#include "tools/build/FluxHelper.h"
 #endif
 
 int main(int argc, char** argv)
@@ -16,10 +16,11 @@ int main(int argc, char** argv)
     // that a failed write leaves its errno.
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
-#ifdef ORVANTA_WITH_DRAWINGS
+#ifdef ORVANTA_DRAWING_HELPER
+    // The drawings are written by a program of their own, so that a table never loads Qt.
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingToolFormats(),
-                                        orvanta::tools::FluxToolFormats());
+                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER),
+                                        orvanta::tools::FluxHelperFormats(ORVANTA_DRAWING_HELPER));
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif

@@ -1,0 +1,412 @@
+#include "BuildOptionFields.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace orvanta {
+
+using tables::BuildSettings;
+using tables::OptionInfo;
+using tables::OptionKind;
+
+namespace {
+
+// Every option control: the option it edits, its caption with one access key, its name.
+struct FieldRow {
+    const char* key;
+    const char* caption;
+    const char* name;  // "Spokes": lblSpokes with txtSpokes (cboUnit for a list)
+};
+
+// clang-format off
+constexpr FieldRow kFieldRows[] = {
+    {"unit",        "&Unit",            "Unit"},
+    {"ribs",        "Spo&kes",          "Spokes"},
+    {"pieces",      "Pieces per rin&g", "Pieces"},
+    {"petals",      "Peta&ls",          "Petals"},
+    {"stations",    "St&ations",        "Stations"},
+    {"hole",        "Central &hole",    "Hole"},
+    {"thickness",   "Sheet &thickness", "Thickness"},
+    {"seam",        "Seam allo&wance",  "Seam"},
+    {"paper",       "Pape&r",           "Paper"},
+    {"overlap",     "Page o&verlap",    "Overlap"},
+    {"irradiance",  "&Irradiance",      "Irradiance"},
+    {"reflectance", "Refle&ctance",     "Reflectance"},
+};
+// clang-format on
+// The settings row: the first ten, in reading order.
+constexpr int kSettingsRowFields = 10;
+constexpr int kSettingsColumns = 5;
+
+const FieldRow& rowFor(std::string_view key)
+{
+    for (const FieldRow& r : kFieldRows)
+        if (key == r.key) return r;
+    throw std::logic_error("no control for the build option " + std::string(key));
+}
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString capitalised(std::string_view text)
+{
+    QString t = fromView(text);
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
+    return t;
+}
+
+// Decimals shown for a length: about a hundredth of a millimetre in every unit.
+int lengthDecimals(tables::LengthUnit unit)
+{
+    switch (unit) {
+    case tables::LengthUnit::Millimetre:
+        return 1;
+    case tables::LengthUnit::Centimetre:
+        return 2;
+    case tables::LengthUnit::Inch:
+        return 3;
+    case tables::LengthUnit::Metre:
+    case tables::LengthUnit::Foot:
+        return 4;
+    }
+    return 3;
+}
+
+bool isLength(const OptionInfo& o)
+{
+    return o.scale != tables::RangeScale::Fixed;
+}
+
+int decimalsFor(const OptionInfo& o, tables::LengthUnit unit)
+{
+    if (isLength(o)) return lengthDecimals(unit);
+    return o.key == "irradiance" ? 1 : 3;
+}
+
+// A range a box with this many decimals can hold without leaving it: the ends rounded
+// inwards, an open end one step inside.
+std::pair<double, double> boxRange(const tables::Range& r, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double step = 1 / scale;
+    double lo = std::ceil(r.min * scale - 1e-9) / scale;
+    double hi = std::floor(r.max * scale + 1e-9) / scale;
+    if (!r.minIncluded && lo <= r.min) lo += step;
+    if (!r.maxIncluded && hi >= r.max) hi -= step;
+    return {lo, std::max(lo, hi)};
+}
+
+// A spin box that takes "." and "," alike as the decimal separator (these boxes take no
+// digit grouping, so either can only mean the decimal point), and that keeps a number
+// out of its range on screen, told to outOfRange, instead of refusing the key silently.
+template <class Box>
+class CheckedBox : public Box {
+public:
+    using Box::Box;
+
+    // The typed text while it is a number out of the range; empty once it is not.
+    std::function<void(const QString&)> outOfRange;
+
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        if constexpr (std::is_same_v<Box, QDoubleSpinBox>) {
+            const QString point = this->locale().decimalPoint();
+            for (QChar& c : text)
+                if (c == QLatin1Char('.') || c == QLatin1Char(',')) c = point.at(0);
+        }
+        const QValidator::State state = Box::validate(text, pos);
+        QString bare = text;
+        if (!this->prefix().isEmpty() && bare.startsWith(this->prefix()))
+            bare.remove(0, this->prefix().size());
+        if (!this->suffix().isEmpty() && bare.endsWith(this->suffix())) bare.chop(this->suffix().size());
+        bare = bare.trimmed();
+        bool ok = false;
+        const double v = this->locale().toDouble(bare, &ok);
+        const bool outside = ok && (v < this->minimum() || v > this->maximum());
+        if (outOfRange) outOfRange(outside ? bare : QString());
+        return outside ? QValidator::Intermediate : state;
+    }
+};
+
+using NumberBox = CheckedBox<QDoubleSpinBox>;
+using WholeBox = CheckedBox<QSpinBox>;
+
+}  // namespace
+
+QString PaperName(tables::Paper paper)
+{
+    return capitalised(tables::PaperKey(paper));
+}
+
+struct BuildOptionFields::Field {
+    const OptionInfo* option = nullptr;
+    QLabel* label = nullptr;
+    QComboBox* list = nullptr;
+    QSpinBox* whole = nullptr;
+    QDoubleSpinBox* number = nullptr;
+    QLabel* refusal = nullptr;  // beside the control: a value that was not taken
+
+    QWidget* widget() const
+    {
+        if (list) return list;
+        if (whole) return whole;
+        return number;
+    }
+};
+
+BuildOptionFields::BuildOptionFields(BuildSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    // Fields are reached by index from their signals; the vector never moves them.
+    m_fields.reserve(std::size(kFieldRows));
+}
+
+BuildOptionFields::~BuildOptionFields() = default;
+
+QWidget* BuildOptionFields::createSettingsRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("fraSettings"));
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < kSettingsRowFields; ++i) {
+        createField(kFieldRows[i].key, row);
+        const int r = i / kSettingsColumns;
+        const int c = 2 * (i % kSettingsColumns);
+        grid->addWidget(m_fields.back().label, 2 * r, c, Qt::AlignRight);
+        grid->addWidget(m_fields.back().widget(), 2 * r, c + 1);
+        grid->addWidget(m_fields.back().refusal, 2 * r + 1, c, 1, 2);
+        grid->setColumnStretch(c + 1, 1);
+    }
+    return row;
+}
+
+void BuildOptionFields::addFields(QBoxLayout* layout, const std::vector<const char*>& keys, QWidget* parent)
+{
+    for (const char* key : keys) {
+        createField(key, parent);
+        layout->addWidget(m_fields.back().label);
+        layout->addWidget(m_fields.back().widget());
+        layout->addWidget(m_fields.back().refusal);
+        layout->addSpacing(16);
+    }
+}
+
+void BuildOptionFields::createField(const char* key, QWidget* parent)
+{
+    if (m_fields.size() == m_fields.capacity()) throw std::logic_error("a build option shown twice");
+    const FieldRow& row = rowFor(key);
+    Field f;
+    f.option = tables::FindOption(key);
+    if (!f.option) throw std::logic_error(std::string("no build option ") + key);
+    f.label = new QLabel(QString::fromUtf8(row.caption), parent);
+    f.label->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name));
+    // A caption is never cut: the row gives up the boxes' room first.
+    f.label->setMinimumWidth(f.label->sizeHint().width());
+    switch (f.option->kind) {
+    case OptionKind::Unit:
+        f.list = new QComboBox(parent);
+        for (tables::LengthUnit u : tables::kLengthUnits) f.list->addItem(fromView(tables::UnitName(u)));
+        break;
+    case OptionKind::Paper:
+        f.list = new QComboBox(parent);
+        for (tables::Paper p : tables::kPapers) f.list->addItem(PaperName(p));
+        break;
+    case OptionKind::Integer:
+    case OptionKind::EvenInteger:
+        f.whole = new WholeBox(parent);
+        break;
+    case OptionKind::Number:
+        f.number = new NumberBox(parent);
+        if (f.option->key == "irradiance") f.number->setSuffix(QStringLiteral(" W/m²"));
+        break;
+    }
+    QWidget* w = f.widget();
+    w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));
+    w->setToolTip(capitalised(f.option->help));
+    f.label->setBuddy(w);
+    f.refusal = new QLabel(parent);
+    f.refusal->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name) + QStringLiteral("Refused"));
+    f.refusal->setWordWrap(true);
+    f.refusal->setStyleSheet(QStringLiteral("color: #b00000"));
+    f.refusal->hide();
+    m_fields.push_back(f);
+    const std::size_t index = m_fields.size() - 1;
+    const auto outOfRange = [this, index](const QString& typed) {
+        if (typed.isEmpty()) {
+            // Back in range: a refusal stays until a value is taken.
+            return;
+        }
+        const Field& field = m_fields[index];
+        refuse(field, QStringLiteral("%1 is not taken: %2").arg(typed, allowedText(field)));
+    };
+    if (auto* box = dynamic_cast<NumberBox*>(f.number)) box->outOfRange = outOfRange;
+    if (auto* box = dynamic_cast<WholeBox*>(f.whole)) box->outOfRange = outOfRange;
+    const auto edited = [this, index] { fieldEdited(index); };
+    if (f.list)
+        connect(f.list, &QComboBox::currentIndexChanged, this, edited);
+    else if (f.whole)
+        connect(f.whole, &QSpinBox::valueChanged, this, edited);
+    else
+        connect(f.number, &QDoubleSpinBox::valueChanged, this, edited);
+}
+
+QWidget* BuildOptionFields::field(std::string_view key) const
+{
+    for (const Field& f : m_fields)
+        if (f.option->key == key) return f.widget();
+    return nullptr;
+}
+
+void BuildOptionFields::clampSettings()
+{
+    for (const Field& f : m_fields) {
+        if (!f.number) continue;
+        const OptionInfo& o = *f.option;
+        // An overlap left to its default follows the unit.
+        if (o.key == "overlap" && !m_settings.overlap) continue;
+        const int decimals = decimalsFor(o, m_settings.unit);
+        const auto [lo, hi] = boxRange(tables::ResolveRange(o, m_settings), decimals);
+        const double v = tables::OptionValue(m_settings, o);
+        if (v >= lo && v <= hi) continue;
+        const double kept = std::clamp(v, lo, hi);
+        tables::SetOption(m_settings, o, QString::number(kept, 'f', decimals).toStdString());
+        // Said where it happened: a value that no longer fits is not changed in silence.
+        refuse(f, QStringLiteral("%1 does not fit: %2 used").arg(shownNumber(f, v), shownNumber(f, kept)));
+    }
+}
+
+QString BuildOptionFields::shownNumber(const Field& f, double value) const
+{
+    if (!f.number) return QString::number(static_cast<long long>(value));
+    const OptionInfo& o = *f.option;
+    QString text = f.number->locale().toString(value, 'f', decimalsFor(o, m_settings.unit));
+    if (isLength(o)) return text + QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
+    return text + f.number->suffix();
+}
+
+QString BuildOptionFields::allowedText(const Field& f) const
+{
+    if (f.whole) {
+        const bool even = f.option->kind == OptionKind::EvenInteger;
+        return QStringLiteral("%1 from %2 to %3")
+            .arg(even ? QStringLiteral("an even number") : QStringLiteral("a whole number"))
+            .arg(f.whole->minimum())
+            .arg(f.whole->maximum());
+    }
+    if (!f.number) return {};
+    return QStringLiteral("from %1 to %2")
+        .arg(shownNumber(f, f.number->minimum()), shownNumber(f, f.number->maximum()));
+}
+
+void BuildOptionFields::refuse(const Field& f, const QString& text)
+{
+    f.refusal->setText(text);
+    f.refusal->setVisible(!text.isEmpty());
+}
+
+QString BuildOptionFields::refusalText(std::string_view key) const
+{
+    for (const Field& f : m_fields)
+        if (f.option->key == key) return f.refusal->isVisible() ? f.refusal->text() : QString();
+    return {};
+}
+
+void BuildOptionFields::showSettings()
+{
+    m_showing = true;
+    const QString unit = QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
+    for (const Field& f : m_fields) {
+        const OptionInfo& o = *f.option;
+        if (f.list) {
+            int index = 0;
+            if (o.kind == OptionKind::Unit) {
+                for (std::size_t i = 0; i < tables::kLengthUnits.size(); ++i)
+                    if (tables::kLengthUnits[i] == m_settings.unit) index = static_cast<int>(i);
+            } else {
+                for (std::size_t i = 0; i < tables::kPapers.size(); ++i)
+                    if (tables::kPapers[i] == m_settings.effectivePaper()) index = static_cast<int>(i);
+            }
+            f.list->setCurrentIndex(index);
+            continue;
+        }
+        const tables::Range r = tables::ResolveRange(o, m_settings);
+        if (f.whole) {
+            f.whole->setRange(static_cast<int>(std::ceil(r.min)), static_cast<int>(std::floor(r.max)));
+            f.whole->setValue(static_cast<int>(tables::OptionValue(m_settings, o)));
+            continue;
+        }
+        const int decimals = decimalsFor(o, m_settings.unit);
+        const auto [lo, hi] = boxRange(r, decimals);
+        f.number->setDecimals(decimals);
+        f.number->setSingleStep(isLength(o)             ? std::pow(10.0, -std::min(decimals, 2))
+                                : o.key == "irradiance" ? 50
+                                                        : 0.01);
+        f.number->setRange(lo, hi);
+        if (isLength(o)) f.number->setSuffix(unit);
+        f.number->setValue(tables::OptionValue(m_settings, o));
+    }
+    m_showing = false;
+}
+
+void BuildOptionFields::fieldEdited(std::size_t index)
+{
+    if (m_showing) return;
+    const Field& f = m_fields[index];
+    const OptionInfo& o = *f.option;
+    std::string text;
+    if (f.list && o.kind == OptionKind::Unit)
+        text = tables::UnitKey(tables::kLengthUnits.at(static_cast<std::size_t>(f.list->currentIndex())));
+    else if (f.list)
+        text = tables::PaperKey(tables::kPapers.at(static_cast<std::size_t>(f.list->currentIndex())));
+    else if (f.whole)
+        text = std::to_string(f.whole->value());
+    else
+        text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
+    const tables::LengthUnit before = m_settings.unit;
+    if (const auto refused = tables::SetOption(m_settings, o, text)) {
+        const QString why = QString::fromStdString(refused->key + " " + refused->message);
+        refuse(f, QString::fromStdString(refused->message));
+        emit this->refused(why);
+        return;
+    }
+    refuse(f, QString());
+    if (o.kind == OptionKind::Unit) {
+        for (Field& g : m_fields) refuse(g, QString());
+        convertLengths(before);
+        clampSettings();
+        showSettings();
+    }
+    emit settingsChanged();
+}
+
+void BuildOptionFields::convertLengths(tables::LengthUnit from)
+{
+    // The lengths keep their size on the sheet: hole, thickness, seam and a chosen overlap
+    // are converted and rounded to what the box shows in the new unit.
+    const double factor = tables::MillimetresPerUnit(from) / tables::MillimetresPerUnit(m_settings.unit);
+    for (const Field& f : m_fields) {
+        const OptionInfo& o = *f.option;
+        if (!f.number || !isLength(o)) continue;
+        if (o.key == "overlap" && !m_settings.overlap) continue;
+        const int decimals = decimalsFor(o, m_settings.unit);
+        const double v = tables::OptionValue(m_settings, o) * factor;
+        tables::SetOption(m_settings, o, QString::number(v, 'f', decimals).toStdString());
+    }
+}
+
+}  // namespace orvanta

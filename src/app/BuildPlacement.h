@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+namespace orvanta {
+
+// Where the Build window opens, as a frame rectangle on the screen's available area room:
+// beside the main window (right, else left) when there is room for its wanted size; else
+// below it when the minimum height fits there; else beside it sized down to what is left;
+// else over the main window's plot, right of its input panel (the panel's width from the
+// main window's left edge), sized down to the screen. Never over the input panel unless
+// the screen right of the panel is narrower than the minimum width.
+QRect PlaceBuildWindow(const QRect& room, const QRect& mainFrame, int panelWidth, QSize wanted,
+                       QSize minimum);
+
+}  // namespace orvanta

@@ -1,0 +1,389 @@
+// The Build window as a desktop user drives it: shortcuts shown in its menus, Tab out of a
+// table, Return on a button, the context menus, the Build menu bringing a minimised or
+// closed window back, and the help.
+
+#include "WindowDriver.h"
+
+#include "app/BuildPreview.h"
+#include "app/BuildTable.h"
+#include "app/SettingsScope.h"
+#include "app/frmBuild.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvanta;
+using orvanta::test::WindowDriver;
+using Page = frmBuild::Page;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The popup a right click opened on widget (or its viewport), or nullptr.
+QMenu* rightClick(QWidget* widget, QWidget* receiver, const char* menuName)
+{
+    const QPoint at = receiver->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
+    QApplication::sendEvent(receiver, &event);
+    for (QMenu* menu : widget->findChildren<QMenu*>(QString::fromUtf8(menuName)))
+        if (menu->isVisible()) return menu;
+    return nullptr;
+}
+
+QAction* actionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == text) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+class BuildKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void shortcutsAreInTheMenus_data();
+    void shortcutsAreInTheMenus();
+    void saveKeysFollowThePageAndTheLastFormat();
+    void pageKeysTurnThePages();
+    void closeKeysAndTheBuildMenuBringItBack_data();
+    void closeKeysAndTheBuildMenuBringItBack();
+    void helpIsTheManualsText();
+    void tabLeavesATable();
+    void returnPressesAFocusedButton();
+    void tableContextMenu();
+    void previewContextMenu();
+    void cancelledSaveClearsTheStatus();
+    void fileDialogSettingsStayOutOfTheHome();
+
+private:
+    frmBuild* openOn(Page page);
+    test::FakeDesktop& desktop() const { return *m_driver->desktop; }
+    // A key as the user presses it in the Build window, the focus where it is.
+    static void press(frmBuild* build, QKeySequence key)
+    {
+        QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == build
+                              ? QApplication::focusWidget()
+                              : build;
+        QTest::keySequence(target, key);
+    }
+
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+void BuildKeysTest::init()
+{
+    QLocale::setDefault(QLocale::c());
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+}
+
+void BuildKeysTest::cleanup()
+{
+    m_driver.reset();
+}
+
+frmBuild* BuildKeysTest::openOn(Page page)
+{
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"));
+    QAction* items[] = {m_driver->window->mnuBuildProperties(), m_driver->window->mnuBuildRibs(),
+                        m_driver->window->mnuBuildRings(), m_driver->window->mnuBuildPetal(),
+                        m_driver->window->mnuBuildTemplates()};
+    items[static_cast<int>(page)]->trigger();
+    frmBuild* build = m_driver->window->buildWindow();
+    if (!build || !QTest::qWaitForWindowActive(build)) return nullptr;
+    QApplication::processEvents();
+    return build;
+}
+
+void BuildKeysTest::shortcutsAreInTheMenus_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("print") << "actPrint" << QKeySequence(Qt::CTRL | Qt::Key_P);
+    QTest::newRow("save") << "actSave" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("save as") << "actSaveAs" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QTest::newRow("close") << "actClose" << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("close by escape") << "actClose" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("help") << "actHelp" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("next page") << "actNextPage" << QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    QTest::newRow("previous page") << "actPreviousPage" << QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+}
+
+void BuildKeysTest::shortcutsAreInTheMenus()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    QAction* a = build->action(action.toUtf8().constData());
+    QVERIFY(a);
+    QVERIFY2(a->shortcuts().contains(key), qPrintable(key.toString()));
+    // In a menu of the window's menu bar, where the menu shows its key.
+    bool inMenu = false;
+    for (QAction* top : build->menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(a)) inMenu = true;
+    QVERIFY(inMenu);
+    // And the key reaches it from a control of the page.
+    QSignalSpy fired(a, &QAction::triggered);
+    desktop().clear();
+    build->grdRings()->setFocus();
+    press(build, key);
+    QCOMPARE(fired.count(), 1);
+}
+
+void BuildKeysTest::saveKeysFollowThePageAndTheLastFormat()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    build->grdRibs()->setFocus();
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("rib.pdf"))};
+    press(build, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY2(desktop().saves[0].proposedPath.endsWith(QLatin1String("Parabola Diameter 36 Depth 9 ribs.pdf")),
+             qPrintable(desktop().saves[0].proposedPath));
+    // The rib's own PDF, as orvanta-build ribs writes it: one drawing, not the template.
+    const QByteArray rib = readAll(dir.filePath(QStringLiteral("rib.pdf")));
+    QVERIFY(rib.startsWith("%PDF"));
+    QVERIFY(build->lblStatus()->text().startsWith(QLatin1String("Saved ")));
+
+    // An SVG from the Templates page's button makes SVG the format of the next Ctrl+S.
+    build->showPage(Page::Templates);
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("t.svg"))};
+    QTest::mouseClick(build->btnSaveSvg(), Qt::LeftButton);
+    build->showPage(Page::Petal);
+    build->grdPetals()->setFocus();
+    desktop().clear();
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("petal"))};
+    press(build, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY(desktop().saves[0].proposedPath.endsWith(QLatin1String("petals.svg")));
+    QVERIFY(readAll(dir.filePath(QStringLiteral("petal.svg"))).contains("<svg"));
+
+    // Save as offers every format; the chosen name's extension decides.
+    desktop().clear();
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("petal.dxf"))};
+    press(build, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(desktop().saves.size(), 1);
+    for (const char* format : {"*.pdf", "*.svg", "*.dxf", "*.csv"})
+        QVERIFY2(desktop().saves[0].filter.contains(QLatin1String(format)), format);
+    QVERIFY(readAll(dir.filePath(QStringLiteral("petal.dxf"))).contains("SECTION"));
+}
+
+void BuildKeysTest::pageKeysTurnThePages()
+{
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    build->grdProperties()->setFocus();
+    press(build, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    QCOMPARE(build->currentPage(), Page::RibAndHoops);
+    press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    QCOMPARE(build->currentPage(), Page::Performance);  // round to the last tab
+}
+
+void BuildKeysTest::closeKeysAndTheBuildMenuBringItBack_data()
+{
+    QTest::addColumn<QKeySequence>("key");  // empty: minimised instead
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("minimised") << QKeySequence();
+}
+
+void BuildKeysTest::closeKeysAndTheBuildMenuBringItBack()
+{
+    QFETCH(QKeySequence, key);
+    QPointer<frmBuild> build = openOn(Page::Rings);
+    QVERIFY(build);
+    if (key.isEmpty()) {
+        build->showMinimized();
+        QTRY_VERIFY(build->isMinimized());
+    } else {
+        build->grdRings()->setFocus();
+        press(build, key);
+        QTRY_VERIFY(!build->isVisible());
+    }
+    QVERIFY(build);
+    m_driver->window->mnuBuildPetal()->trigger();
+    QCOMPARE(m_driver->window->buildWindow(), build.data());
+    QVERIFY(build->isVisible());
+    QVERIFY(!build->isMinimized());
+    QCOMPARE(build->currentPage(), Page::Petal);
+}
+
+void BuildKeysTest::helpIsTheManualsText()
+{
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    press(build, QKeySequence(Qt::Key_F1));
+    QCOMPARE(desktop().modalWindows.size(), 1);
+    QDialog* help = build->helpWindow();
+    QCOMPARE(desktop().modalWindows[0], help);
+    auto* text = help->findChild<QPlainTextEdit*>(QStringLiteral("txtHelp"));
+    QVERIFY(text);
+    const QString shown = text->toPlainText();
+    // The manual's section on this window, without scdoc's marks.
+    QVERIFY2(shown.contains(QLatin1String("THE BUILD WINDOW")), qPrintable(shown.left(200)));
+    QVERIFY(shown.contains(QLatin1String("Ctrl+Shift+S saves")));
+    QVERIFY(!shown.contains(QLatin1Char('*')));
+    help->close();
+}
+
+void BuildKeysTest::tabLeavesATable()
+{
+    frmBuild* build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    BuildTableView* ribs = build->grdRibs();
+    ribs->setFocus();
+    QVERIFY(ribs->hasFocus());
+    // The current cell is set, so the arrows start from a cell that is seen.
+    QVERIFY(ribs->currentIndex().isValid());
+    QTest::keyClick(ribs, Qt::Key_Down);
+    QCOMPARE(ribs->currentIndex().row(), 1);
+    QTest::keyClick(ribs, Qt::Key_Tab);
+    QVERIFY(!ribs->hasFocus());
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->window(), build);
+    // Shift+Tab comes back to it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(ribs->hasFocus());
+}
+
+void BuildKeysTest::returnPressesAFocusedButton()
+{
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    build->btnSaveCsv()->setFocus();
+    desktop().clear();
+    QTest::keyClick(build->btnSaveCsv(), Qt::Key_Return);
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY(desktop().saves[0].filter.contains(QLatin1String("*.csv")));
+    build->btnPrint()->setFocus();
+    QTest::keyClick(build->btnPrint(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(desktop().printDialogs, 1);
+    QVERIFY(build->btnPrint()->toolTip().contains(QLatin1String("Ctrl+P")));
+}
+
+void BuildKeysTest::tableContextMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    BuildTableView* rings = build->grdRings();
+    rings->selectRow(2);
+    QMenu* menu = rightClick(rings, rings->viewport(), "mnuTable");
+    QVERIFY(menu);
+    QAction* copy = actionNamed(menu, QStringLiteral("Copy"));
+    QAction* copyAll = actionNamed(menu, QStringLiteral("Copy all"));
+    QAction* save = actionNamed(menu, QStringLiteral("Save CSV..."));
+    QVERIFY(copy && copyAll && save);
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 2);  // the heads and one row
+    copyAll->trigger();
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), rings->model()->rowCount() + 1);
+    menu->close();
+
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("rings.csv"))};
+    save->trigger();
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY(desktop().saves[0].proposedPath.endsWith(QLatin1String("Depth 9 rings.csv")));
+    // The table alone, as the tool's CSV of that table.
+    const tables::Table table = tables::MakeTable(tables::TableKind::Rings, build->settings());
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("rings.csv"))),
+             QByteArray::fromStdString(tables::FormatCsv(table)));
+}
+
+void BuildKeysTest::previewContextMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::Petal);
+    QVERIFY(build);
+    BuildPreview* petal = build->picPetal();
+    QMenu* menu = rightClick(petal, petal, "mnuPicture");
+    QVERIFY(menu);
+    QApplication::clipboard()->clear();
+    actionNamed(menu, QStringLiteral("Copy picture"))->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), petal->size() * petal->devicePixelRatio());
+    int inked = 0;
+    for (int y = 0; y < copied.height(); y += 3)
+        for (int x = 0; x < copied.width(); x += 3) inked += qGray(copied.pixel(x, y)) < 128;
+    QVERIFY(inked > 20);
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("p.svg"))};
+    actionNamed(menu, QStringLiteral("Save drawing..."))->trigger();
+    QCOMPARE(desktop().saves.size(), 1);
+    QVERIFY(desktop().saves[0].proposedPath.endsWith(QLatin1String("petals.pdf")));
+}
+
+void BuildKeysTest::cancelledSaveClearsTheStatus()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::Templates);
+    QVERIFY(build);
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("t.csv"))};
+    QTest::mouseClick(build->btnSaveCsv(), Qt::LeftButton);
+    QVERIFY(build->lblStatus()->text().startsWith(QLatin1String("Saved ")));
+    // Cancelled in the dialog: no stale "Saved ..." stays.
+    QTest::mouseClick(build->btnSaveCsv(), Qt::LeftButton);
+    QVERIFY(build->lblStatus()->text().isEmpty());
+
+    desktop().printAccepts = true;
+    desktop().printToFile = dir.filePath(QStringLiteral("printed.pdf"));
+    build->field("paper");
+    QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
+    QVERIFY2(build->lblStatus()->text().startsWith(QLatin1String("Printed ")),
+             qPrintable(build->lblStatus()->text()));
+    desktop().printAccepts = false;
+    QTest::mouseClick(build->btnPrint(), Qt::LeftButton);
+    QVERIFY(build->lblStatus()->text().isEmpty());
+}
+
+void BuildKeysTest::fileDialogSettingsStayOutOfTheHome()
+{
+    const TemporarySettingsScope scope;
+    QVERIFY(QDir(scope.path()).exists());
+    QSettings qtProject(QSettings::UserScope, QStringLiteral("QtProject"));
+    QVERIFY2(qtProject.fileName().startsWith(scope.path()), qPrintable(qtProject.fileName()));
+    // The toolkit's own file dialog keeps its state there.
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("Save"), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.close();
+    }
+    QVERIFY2(QFile::exists(QDir(scope.path()).filePath(QStringLiteral("QtProject.conf"))),
+             qPrintable(QDir(scope.path()).entryList().join(QLatin1Char(' '))));
+}
+
+QTEST_MAIN(BuildKeysTest)
+#include "build_keys.moc"

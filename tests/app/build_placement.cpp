@@ -1,0 +1,142 @@
+// Where the Build window opens: beside the main window when the screen has room, else
+// below it or sized down, never over the main window's input panel; on a 1280 x 1024
+// screen with the real windows.
+
+#include "WindowDriver.h"
+
+#include "app/BuildPlacement.h"
+#include "app/frmBuild.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvanta;
+using orvanta::test::WindowDriver;
+
+namespace {
+
+constexpr int kPanel = 180;  // px: the main window's input panel, 2700 twips at 96 dpi
+const QSize kWanted(1000, 660);
+const QSize kMinimum(720, 480);
+
+QRect panelOf(const QRect& mainFrame)
+{
+    return {mainFrame.left(), mainFrame.top(), kPanel, mainFrame.height()};
+}
+
+}  // namespace
+
+class BuildPlacementTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placement_data();
+    void placement();
+    void realWindowsOnA1280By1024Screen();
+};
+
+void BuildPlacementTest::placement_data()
+{
+    QTest::addColumn<QRect>("room");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QString>("where");  // right, left, below, sized right, over the plot
+    const QSize mainSize(752, 352);
+    QTest::newRow("wide screen: right")
+        << QRect(0, 0, 1920, 1080) << QRect(QPoint(100, 100), mainSize) << "right";
+    QTest::newRow("main at the right: left")
+        << QRect(0, 0, 1920, 1080) << QRect(QPoint(1100, 100), mainSize) << "left";
+    QTest::newRow("1280 x 1024, main at the top: below")
+        << QRect(0, 0, 1280, 1024) << QRect(QPoint(0, 0), mainSize) << "below";
+    QTest::newRow("1600 x 900, main at the left: sized down beside")
+        << QRect(0, 0, 1600, 900) << QRect(QPoint(0, 300), mainSize) << "sized right";
+    QTest::newRow("1280 x 1024, main centred: over the plot")
+        << QRect(0, 0, 1280, 1024) << QRect(QPoint(264, 336), mainSize) << "over the plot";
+    QTest::newRow("1024 x 768 with a panel at the top")
+        << QRect(0, 28, 1024, 740) << QRect(QPoint(40, 236), mainSize) << "over the plot";
+}
+
+void BuildPlacementTest::placement()
+{
+    QFETCH(QRect, room);
+    QFETCH(QRect, main);
+    QFETCH(QString, where);
+    const QRect at = PlaceBuildWindow(room, main, kPanel, kWanted, kMinimum);
+    QVERIFY2(
+        room.contains(at),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    QVERIFY(at.width() >= kMinimum.width() && at.height() >= kMinimum.height());
+    QVERIFY(at.width() <= kWanted.width() && at.height() <= kWanted.height());
+    QVERIFY(!at.intersects(panelOf(main)));
+    if (where == QLatin1String("right")) {
+        QCOMPARE(at.left(), main.right() + 1);
+        QCOMPARE(at.size(), kWanted);
+    } else if (where == QLatin1String("left")) {
+        QCOMPARE(at.right(), main.left() - 1);
+        QCOMPARE(at.size(), kWanted);
+    } else if (where == QLatin1String("below")) {
+        QCOMPARE(at.top(), main.bottom() + 1);
+    } else if (where == QLatin1String("sized right")) {
+        QCOMPARE(at.left(), main.right() + 1);
+        QCOMPARE(at.right(), room.right());
+        QVERIFY(!at.intersects(main));
+    } else {
+        QVERIFY(at.left() >= main.left() + kPanel);
+    }
+}
+
+void BuildPlacementTest::realWindowsOnA1280By1024Screen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1280, 1024));
+    WindowDriver driver;
+    QVERIFY(driver.show());
+    driver.calculate(QStringLiteral("36"), QStringLiteral("9"));
+    driver.window->mnuBuildTemplates()->trigger();
+    frmBuild* build = driver.window->buildWindow();
+    QVERIFY(build);
+    QVERIFY(QTest::qWaitForWindowExposed(build));
+    const QRect main = driver.window->frameGeometry();
+    const QRect placed = build->frameGeometry();
+    // The input panel of the main window: the boxes and bars to the left of the plot.
+    // The input panel of the main window: from its left edge to the end of the diameter's bar.
+    QWidget* bar = driver.window->hscDiameter();
+    const int panelRight = bar->mapToGlobal(QPoint(bar->width() - 1, 0)).x();
+    const QRect panel(QPoint(main.left(), main.top()), QPoint(panelRight, main.bottom()));
+    QVERIFY2(!placed.intersects(panel), qPrintable(QStringLiteral("Build %1,%2 %3x%4 over the panel to x %5")
+                                                       .arg(placed.x())
+                                                       .arg(placed.y())
+                                                       .arg(placed.width())
+                                                       .arg(placed.height())
+                                                       .arg(panel.right())));
+    QVERIFY(screen.contains(placed));
+    QVERIFY(build->width() >= build->minimumWidth());
+    // Both in view: the boxes of the main window and the whole Build window.
+    for (QWidget* box : {static_cast<QWidget*>(driver.window->txtDiameter()),
+                         static_cast<QWidget*>(driver.window->txtDepth()),
+                         static_cast<QWidget*>(driver.window->hscDiameter()),
+                         static_cast<QWidget*>(driver.window->hscDepth())}) {
+        const QRect onScreen(box->mapToGlobal(QPoint()), box->size());
+        QVERIFY2(!onScreen.intersects(build->geometry()), qPrintable(box->objectName()));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // A screen of 1280 x 1024 for the offscreen platform.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    {
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        f.write(R"({"screens": [{"name": "1280x1024", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    BuildPlacementTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "build_placement.moc"

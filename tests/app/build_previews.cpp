@@ -1,0 +1,352 @@
+// The Build window's pages and previews: the offset table under a sheet thickness, labels
+// legible at any scale, zoom and pan, a far focus drawn as an arrow.
+
+#include "WindowDriver.h"
+
+#include "app/BuildCrossSection.h"
+#include "app/BuildPreview.h"
+#include "app/BuildTable.h"
+#include "app/frmBuild.h"
+#include "sheets/DrawingSet.h"
+#include "drawing/DrawingPainter.h"
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QTest>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using namespace orvanta;
+using orvanta::test::WindowDriver;
+using Page = frmBuild::Page;
+
+namespace {
+
+std::vector<sheets::DrawingText> textsOf(const sheets::Drawing& d)
+{
+    std::vector<sheets::DrawingText> texts;
+    for (const sheets::DrawingPiece& p : d.pieces)
+        for (const sheets::DrawingElement& e : p.elements)
+            if (const auto* t = std::get_if<sheets::DrawingText>(&e.shape)) texts.push_back(*t);
+    return texts;
+}
+
+bool hasText(const sheets::Drawing& d, const std::string& start)
+{
+    for (const sheets::DrawingText& t : textsOf(d))
+        if (t.text.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+class BuildPreviewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void offsetTableUnderASheet();
+    void noneHasNoUnit();
+    void tablesShowWholeAndGrowBack();
+    void noLabelCutAtTheLeastSize();
+    void crossSectionToScale_data();
+    void crossSectionToScale();
+    void labelsLegibleAtEverySize_data();
+    void labelsLegibleAtEverySize();
+    void farFocusIsAnArrow();
+    void zoomAndPan();
+
+private:
+    frmBuild* openOn(Page page, const QString& diameter = QStringLiteral("36"),
+                     const QString& depth = QStringLiteral("9"), int segments = 8);
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+void BuildPreviewsTest::init()
+{
+    QLocale::setDefault(QLocale::c());
+    m_driver = std::make_unique<WindowDriver>();
+    QVERIFY(m_driver->show());
+}
+
+void BuildPreviewsTest::cleanup()
+{
+    m_driver.reset();
+}
+
+frmBuild* BuildPreviewsTest::openOn(Page page, const QString& diameter, const QString& depth, int segments)
+{
+    m_driver->calculate(diameter, depth, segments);
+    m_driver->window->mnuBuildProperties()->trigger();
+    frmBuild* build = m_driver->window->buildWindow();
+    if (!build || !QTest::qWaitForWindowExposed(build)) return nullptr;
+    build->showPage(page);
+    QApplication::processEvents();
+    return build;
+}
+
+void BuildPreviewsTest::offsetTableUnderASheet()
+{
+    frmBuild* build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    QVERIFY(build->grdOffset());
+    QVERIFY(!build->grdOffset()->isVisible());
+    auto* thickness = qobject_cast<QDoubleSpinBox*>(build->field("thickness"));
+    thickness->setValue(0.5);
+    QVERIFY(build->grdOffset()->isVisible());
+    const tables::Table offset = tables::MakeTable(tables::TableKind::Offset, build->settings());
+    QCOMPARE(build->grdOffset()->model()->rowCount(), int(offset.rowCount()));
+    // The rib edge's x at the rim, as the library has it.
+    const std::size_t rim = offset.rowCount() - 1;
+    QCOMPARE(build->grdOffset()->model()->index(int(rim), 3).data().toString(),
+             QString::fromStdString(tables::ThreeDecimals(*offset.cell(rim, 3).number, ".")));
+    thickness->setValue(0);
+    QVERIFY(!build->grdOffset()->isVisible());
+}
+
+void BuildPreviewsTest::tablesShowWholeAndGrowBack()
+{
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    BuildTableView* rings = build->grdRings();
+    // At the window's default size every column of the Rings table is in view.
+    build->resize(1000, 660);
+    QApplication::processEvents();
+    QTRY_COMPARE(rings->horizontalScrollBar()->maximum(), 0);
+    const int wide = rings->width();
+    // No column takes the room left over.
+    int columns = 0;
+    for (int c = 0; c < rings->model()->columnCount(); ++c) columns += rings->columnWidth(c);
+    QVERIFY2(wide - columns < 40, qPrintable(QStringLiteral("%1 of %2").arg(columns).arg(wide)));
+    build->resize(build->minimumSize());
+    QApplication::processEvents();
+    QTRY_VERIFY(rings->width() < wide);
+    build->resize(1000, 660);
+    QApplication::processEvents();
+    QTRY_COMPARE(rings->width(), wide);
+}
+
+void BuildPreviewsTest::noLabelCutAtTheLeastSize()
+{
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    // In millimetres the lengths' boxes are at their widest texts.
+    for (const QString& unit : {QStringLiteral("inches"), QStringLiteral("millimetres")}) {
+        auto* list = qobject_cast<QComboBox*>(build->field("unit"));
+        list->setCurrentIndex(list->findText(unit));
+        build->resize(build->minimumSize());
+        for (int p = 0; p < frmBuild::kPageCount; ++p) {
+            build->showPage(static_cast<Page>(p));
+            QApplication::processEvents();
+            for (QLabel* label : build->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+                QVERIFY2(label->width() >= label->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1 on page %2: %3 of %4 px")
+                                        .arg(label->text())
+                                        .arg(p)
+                                        .arg(label->width())
+                                        .arg(label->sizeHint().width())));
+            }
+        }
+    }
+}
+
+void BuildPreviewsTest::noneHasNoUnit()
+{
+    // A deep dish has no flat-target spot: its focus lies above the rim.
+    frmBuild* build = openOn(Page::Properties, QStringLiteral("10"), QStringLiteral("30"));
+    QVERIFY(build);
+    const QAbstractItemModel* m = build->grdProperties()->model();
+    int nones = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->index(r, 1).data().toString() != QLatin1String("none")) {
+            continue;
+        }
+        ++nones;
+        QVERIFY2(m->index(r, 2).data().toString().isEmpty(), qPrintable(m->index(r, 0).data().toString()));
+    }
+    QVERIFY(nones > 0);
+    // A length that exists keeps its unit.
+    QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("in"));
+}
+
+void BuildPreviewsTest::crossSectionToScale_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("focal");  // D^2 / 16d
+    QTest::addColumn<QString>("rimAngle");  // seen from the focus, axis to rim: atan2(R, f - d)
+    QTest::addColumn<QString>("rim");
+    QTest::addColumn<bool>("arrow");
+    // f = d: the focus in the rim's plane, a rim angle of 90 degrees.
+    QTest::newRow("36 x 9") << "36"
+                            << "9"
+                            << "focus, f = 9.000 in"
+                            << "rim angle 90.000°"
+                            << "focus 0.000 in above the rim" << false;
+    // f = 400 / 16 = 25, d = 1: tan = 10 / 24, 22.620 degrees.
+    QTest::newRow("20 x 1") << "20"
+                            << "1"
+                            << "focus, f = 25.000 in"
+                            << "rim angle 22.620°"
+                            << "focus 24.000 in above the rim" << false;
+    // f = 100 / 80 = 1.25 below the rim at 5: atan2(5, -3.75) = 126.870 degrees.
+    QTest::newRow("10 x 5") << "10"
+                            << "5"
+                            << "focus, f = 1.250 in"
+                            << "rim angle 126.870°"
+                            << "focus 3.750 in below the rim" << false;
+    // tan = 50 / 624.
+    QTest::newRow("100 x 1, far focus") << "100"
+                                        << "1"
+                                        << "focus, f = 625.000 in"
+                                        << "rim angle 4.581°"
+                                        << "focus 624.000 in above the rim" << true;
+}
+
+void BuildPreviewsTest::crossSectionToScale()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(QString, focal);
+    QFETCH(QString, rimAngle);
+    QFETCH(QString, rim);
+    QFETCH(bool, arrow);
+    frmBuild* build = openOn(Page::Properties, diameter, depth);
+    QVERIFY(build);
+    BuildCrossSection* section = build->picSection();
+    QVERIFY(section && section->isVisible());
+    QCOMPARE(section->labels(), (QStringList {focal, rimAngle, rim}));
+    QCOMPARE(section->focusAsArrow(), arrow);
+    // Painted: the blue dish and the red focus or its arrow.
+    const QImage picture = section->grab().toImage();
+    int blue = 0;
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c.blue() > 120 && c.red() < 80;
+            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    QVERIFY(blue > 50);
+    QVERIFY(red > 10);
+}
+
+void BuildPreviewsTest::labelsLegibleAtEverySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small") << QSize(200, 150);
+    QTest::newRow("default") << QSize(450, 480);
+    QTest::newRow("large") << QSize(1400, 1000);
+}
+
+void BuildPreviewsTest::labelsLegibleAtEverySize()
+{
+    QFETCH(QSize, size);
+    // A fine rib: 500 joints along 18 in, their numbers far below a pixel at true scale.
+    tables::BuildSettings s;
+    s.diameter = 36;
+    s.depth = 9;
+    s.segments = 1000;
+    const sheets::Drawing rib = sheets::MakeRibDrawing(s, ".");
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    const QTransform t = drawing::FitTransform(rib.extents(), area);
+    const double scale = std::hypot(t.m11(), t.m12());
+    const sheets::Drawing shown = LegibleLabels(rib, t, area);
+    const std::vector<sheets::DrawingText> texts = textsOf(shown);
+    QVERIFY(!texts.empty());
+    QVERIFY(texts.size() <= textsOf(rib).size());
+    for (const sheets::DrawingText& text : texts)
+        QVERIFY2(text.height * scale >= kLegibleLabelPx - 1e-9, text.text.c_str());
+    // Labels that name something win over numbers at every size.
+    QVERIFY(hasText(shown, "focus"));
+    QVERIFY(hasText(shown, "rib: "));
+    // No two kept horizontal labels overlap on screen.
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const sheets::DrawingText& a = texts[i];
+            const sheets::DrawingText& b = texts[j];
+            if (a.angleDeg != 0 || b.angleDeg != 0 || a.anchor != b.anchor) continue;
+            const QPointF pa = t.map(QPointF(a.at.x, a.at.y));
+            const QPointF pb = t.map(QPointF(b.at.x, b.at.y));
+            const QRectF ra(pa.x(), pa.y() - a.height * scale,
+                            a.height * scale * sheets::kTextWidthPerHeight * double(a.text.size()),
+                            a.height * scale);
+            const QRectF rb(pb.x(), pb.y() - b.height * scale,
+                            b.height * scale * sheets::kTextWidthPerHeight * double(b.text.size()),
+                            b.height * scale);
+            QVERIFY2(!ra.intersects(rb), (a.text + " / " + b.text).c_str());
+        }
+}
+
+void BuildPreviewsTest::farFocusIsAnArrow()
+{
+    // 100 x 1: the focus D^2 / 16d = 625 above the vertex, 625 times the depth.
+    frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("100"), QStringLiteral("1"));
+    QVERIFY(build);
+    BuildPreview* rib = build->picRib();
+    const sheets::DrawingExtents full = rib->drawing()->extents();
+    QVERIFY(full.maxY >= 625);
+    const sheets::DrawingExtents shown = rib->shownDrawing().extents();
+    // Fitted to the piece, not to the focus: the half-rib of 50 is wider than the view is tall.
+    QVERIFY2(shown.maxY < 50, qPrintable(QString::number(shown.maxY)));
+    QVERIFY(hasText(rib->shownDrawing(), "focus, f = 625.000 in"));
+    // The piece fills the preview's width rather than a sliver of it.
+    const QTransform t = rib->toWidget();
+    const double widthPx = (shown.maxX - shown.minX) * std::hypot(t.m11(), t.m12());
+    QVERIFY2(widthPx > 0.8 * (rib->width() - 16), qPrintable(QString::number(widthPx)));
+
+    // A deep dish keeps its focus ring where it is.
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"));
+    QCOMPARE(rib->shownDrawing().extents().maxY, rib->drawing()->extents().maxY);
+}
+
+void BuildPreviewsTest::zoomAndPan()
+{
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    BuildPreview* rings = build->picRings();
+    const QPointF centre(rings->width() / 2.0, rings->height() / 2.0);
+    const auto pointAt = [rings](QPointF at) {
+        bool ok = false;
+        const QPointF p = rings->toWidget().inverted(&ok).map(at);
+        return p;
+    };
+    rings->setFocus();
+    QTest::keySequence(rings, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QVERIFY(rings->zoom() > 1);
+    QTest::keySequence(rings, QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(rings->zoom(), 1.0);
+    QTest::keySequence(rings, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QVERIFY(rings->zoom() < 1);
+    build->action("actFit")->trigger();
+
+    // The wheel zooms about the pointer: the drawing's point under it stays under it.
+    const QPointF under(rings->width() * 0.3, rings->height() * 0.4);
+    const QPointF before = pointAt(under);
+    QWheelEvent wheel(under, rings->mapToGlobal(under), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rings, &wheel);
+    QVERIFY(rings->zoom() > 1.3);
+    const QPointF after = pointAt(under);
+    QVERIFY(std::abs(after.x() - before.x()) < 1e-6 && std::abs(after.y() - before.y()) < 1e-6);
+
+    // A drag of 40 px to the right moves the drawing with it.
+    const QPointF was = pointAt(centre);
+    QTest::mousePress(rings, Qt::LeftButton, {}, centre.toPoint());
+    QMouseEvent move(QEvent::MouseMove, centre + QPointF(40, 0), rings->mapToGlobal(centre + QPointF(40, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rings, &move);
+    QTest::mouseRelease(rings, Qt::LeftButton, {}, (centre + QPointF(40, 0)).toPoint());
+    const QPointF now = pointAt(centre + QPointF(40, 0));
+    QVERIFY(std::abs(now.x() - was.x()) < 1e-6 && std::abs(now.y() - was.y()) < 1e-6);
+}
+
+QTEST_MAIN(BuildPreviewsTest)
+#include "build_previews.moc"
