@@ -154,10 +154,14 @@ sheets::Drawing withFarFocusAsArrow(const sheets::Drawing& drawing)
         if (rest.empty || focus.at.y - rest.maxY <= kFarFocusSizes * size) continue;
 
         std::string label;
+        double labelHeight = 0.02 * size;
         for (const sheets::DrawingElement& el : e)
-            if (isFocusLabel(el)) label = std::get<sheets::DrawingText>(el.shape).text;
+            if (isFocusLabel(el)) {
+                label = std::get<sheets::DrawingText>(el.shape).text;
+                labelHeight = std::get<sheets::DrawingText>(el.shape).height;
+            }
         const double top = rest.maxY + 0.25 * size;
-        const double head = 0.04 * size;
+        const double head = 0.02 * size;
         std::vector<sheets::DrawingElement> kept;
         for (const sheets::DrawingElement& el : e) {
             if (&el == &*ring || isFocusLabel(el)) continue;
@@ -177,7 +181,7 @@ sheets::Drawing withFarFocusAsArrow(const sheets::Drawing& drawing)
         kept.push_back({sheets::DrawingRole::Label,
                         sheets::DrawingText {{focus.at.x + 2 * head, top - head},
                                              (label.empty() ? std::string("focus") : label) + ", above",
-                                             head,
+                                             labelHeight,
                                              sheets::TextAnchor::BottomLeft,
                                              0}});
         e = std::move(kept);

@@ -3,6 +3,7 @@
 // another paper laid out again, and a page range as the PDF numbers its pages.
 
 #include "WindowDriver.h"
+#include "SmallPages.h"
 
 #include "app/frmBuild.h"
 #include "sheets/DrawingSet.h"
@@ -36,32 +37,6 @@ int pageCountOf(const QString& pdf)
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(pdfInfo(pdf));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// Every page of a PDF rendered small in grey; empty when pdftoppm failed.
-QList<QImage> renderPages(const QString& pdf, const QString& prefix, int first = 0, int last = 0)
-{
-    QStringList args {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray")};
-    if (first > 0)
-        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l")
-             << QString::number(last);
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), args << pdf << prefix);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    QList<QImage> pages;
-    const QFileInfo base(prefix);
-    for (const QString& name :
-         QDir(base.path()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
-        pages << QImage(base.path() + QLatin1Char('/') + name);
-    return pages;
-}
-
-double meanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-    return sum / (double(a.width()) * a.height());
 }
 
 }  // namespace
@@ -237,13 +212,15 @@ void BuildPrintTest::aPageRangePrintsThosePages()
         build->lblStatus()->text().contains(QStringLiteral("pages 2 to 3 of %1").arg(document.pageCount)),
         qPrintable(build->lblStatus()->text()));
     // The same pages as pages 2 and 3 of the saved PDF.
-    const QList<QImage> printedPages = renderPages(printed, m_temp->filePath(QStringLiteral("r")));
-    const QList<QImage> savedPages = renderPages(saved, m_temp->filePath(QStringLiteral("s")), 2, 3);
+    const QList<QImage> printedPages = test::RenderSmallPages(printed, m_temp->filePath(QStringLiteral("r")));
+    const QList<QImage> savedPages =
+        test::RenderSmallPages(saved, m_temp->filePath(QStringLiteral("s")), 2, 3);
     QCOMPARE(printedPages.size(), 2);
     QCOMPARE(savedPages.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(printedPages[i].size(), savedPages[i].size());
-        QVERIFY2(meanDifference(printedPages[i], savedPages[i]) < 1.0, qPrintable(QString::number(i + 2)));
+        QVERIFY2(test::MeanGreyDifference(printedPages[i], savedPages[i]) < 1.0,
+                 qPrintable(QString::number(i + 2)));
     }
 }
 

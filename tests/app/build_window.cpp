@@ -1,6 +1,7 @@
 // The Build window through the main window, offscreen, with the recording desktop.
 
 #include "WindowDriver.h"
+#include "SmallPages.h"
 #include "ToolProcess.h"
 
 #include "app/BuildPreview.h"
@@ -60,30 +61,6 @@ void setField(frmBuild& window, std::string_view key, const QVariant& value)
         whole->setValue(value.toInt());
     else if (auto* number = qobject_cast<QDoubleSpinBox*>(field))
         number->setValue(value.toDouble());
-}
-
-// Every page of a PDF rendered small in grey by poppler; empty when pdftoppm failed.
-QList<QImage> renderPages(const QString& pdf, const QString& prefix)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"), pdf, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    QList<QImage> pages;
-    const QFileInfo base(prefix);
-    for (const QString& name :
-         QDir(base.path()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
-        pages << QImage(base.path() + QLatin1Char('/') + name);
-    return pages;
-}
-
-// The mean difference of two grey images of one size, 0..255.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-    return sum / (double(a.width()) * a.height());
 }
 
 // The options of a row of settings, as orvanta-build takes them and as the window is set.
@@ -811,13 +788,13 @@ void BuildWindowTest::printsTheTiles()
     const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
     desktop().saveAnswers = {saved};
     QTest::mouseClick(build->btnSavePdf(), Qt::LeftButton);
-    const QList<QImage> printedPages = renderPages(printed, dir.filePath(QStringLiteral("p")));
-    const QList<QImage> savedPages = renderPages(saved, dir.filePath(QStringLiteral("s")));
+    const QList<QImage> printedPages = test::RenderSmallPages(printed, dir.filePath(QStringLiteral("p")));
+    const QList<QImage> savedPages = test::RenderSmallPages(saved, dir.filePath(QStringLiteral("s")));
     QCOMPARE(printedPages.size(), int(document.pageCount));
     QCOMPARE(savedPages.size(), printedPages.size());
     for (int i = 0; i < printedPages.size(); ++i) {
         QCOMPARE(printedPages[i].size(), savedPages[i].size());
-        QVERIFY2(meanDifference(printedPages[i], savedPages[i]) < 1.0,
+        QVERIFY2(test::MeanGreyDifference(printedPages[i], savedPages[i]) < 1.0,
                  qPrintable(QStringLiteral("page %1").arg(i + 1)));
     }
 

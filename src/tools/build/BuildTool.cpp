@@ -149,7 +149,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     u += "\nCommands:\n";
     for (const BuildCommand& c : BuildCommands()) {
         std::string left = "  " + c.name;
-        left.resize(std::max<std::size_t>(left.size() + 2, 14), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 1, 14), ' ');
         u += wrapped(left, c.summary);
     }
     u += "\nOptions (default in brackets):\n";
