@@ -134,7 +134,7 @@ void Compose(const FluxView& view, Canvas& canvas)
     const double barTopKw = top > 0 ? top / 1000 : 1;
 
     canvas.Text({kPlot.left(), 26}, QStringLiteral("Flux in the receiver plane"), Anchor::start);
-    canvas.Text({kBar.center().x(), 30}, QStringLiteral("kW/m²"), Anchor::middle);
+    canvas.Text({kBar.center().x(), 26}, QStringLiteral("kW/m²"), Anchor::middle);
 
     canvas.Fill(kPlot, kRamp.front());
     if (haveMap) canvas.Cells(view, top);
