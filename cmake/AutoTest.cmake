@@ -14,4 +14,7 @@ function(auto_test dir name)
     TIMEOUT 120)
 endfunction()
 
+# The runtime folder is private, as Qt requires. Tests that run a tool as a second user give
+# it a home and runtime folder of its own (tests/support/ToolProcess.h, OtherUserHome).
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home ${CMAKE_BINARY_DIR}/test-runtime)
+file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -9,3 +9,11 @@ foreach(program IN LISTS programs)
             ${program}
     COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+
+# Every file and folder dated by SOURCE_DATE_EPOCH (scripts/package sets it from the last
+# commit), so that two builds of one commit pack the same bytes.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(
+    COMMAND find ${CPACK_TEMPORARY_INSTALL_DIRECTORY} -exec touch -h -d @$ENV{SOURCE_DATE_EPOCH} {} +
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()

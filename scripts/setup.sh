@@ -44,7 +44,10 @@ orvanta_build() {
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$ORVANTA_ROOT" -B "$build_dir" -G Ninja "$@"
   fi
-  cmake --build "$build_dir" -j "$(nproc)"
+  # ORVANTA_TARGETS, when set, names the only targets to build.
+  local targets=()
+  [ -n "${ORVANTA_TARGETS:-}" ] && targets=(--target ${ORVANTA_TARGETS})
+  cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 }
 
 orvanta_setup() {

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,7 +79,8 @@ qint64 freeBytes(const QByteArray& folder)
 struct Outcome {
     int error = -1;
     WriteMethod method = WriteMethod::Created;
-    bool reasonNamed = false;  // the reason is the system's text for the error
+    bool reasonNamed = false;  // the reason starts with the system's text for the error
+    bool noBackup = false;  // the reason says no backup could be made
 };
 
 Outcome runWriter(const QByteArray& path, const QByteArray& bytes)
@@ -87,18 +91,41 @@ Outcome runWriter(const QByteArray& path, const QByteArray& bytes)
     Outcome outcome;
     outcome.error = result.error;
     outcome.method = result.method;
-    outcome.reasonNamed = result.ok() ? result.reason.empty() : result.reason == std::strerror(result.error);
+    outcome.reasonNamed =
+        result.ok() ? result.reason.empty() : result.reason.rfind(std::strerror(result.error), 0) == 0;
+    outcome.noBackup = result.reason.find("no backup") != std::string::npos;
     return outcome;
 }
 
 // Root passes every permission check, so those rows write from a child process that has
 // become an ordinary user for good; a lowered file-size limit also stays in the child.
+// env: "NAME=value" entries the child sets before it writes (its own HOME and cache folder).
 struct ChildLimits {
     bool asOtherUser = false;
     uid_t uid = 0;
     gid_t gid = 0;
     rlim_t fileSize = RLIM_INFINITY;
+    QByteArrayList env;
 };
+
+// In a forked child only: takes on the limits for good.
+bool becomeChild(const ChildLimits& limits)
+{
+    for (const QByteArray& entry : limits.env) {
+        const int equals = entry.indexOf('=');
+        if (::setenv(entry.left(equals).constData(), entry.mid(equals + 1).constData(), 1) != 0) return false;
+    }
+    if (limits.asOtherUser
+        && (::setgroups(0, nullptr) != 0 || ::setgid(limits.gid) != 0 || ::setuid(limits.uid) != 0))
+        return false;
+    if (limits.fileSize != RLIM_INFINITY) {
+        // A write past the limit then fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered {limits.fileSize, limits.fileSize};
+        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) return false;
+    }
+    return true;
+}
 
 Outcome runWriterInChild(const ChildLimits& limits, const QByteArray& path, const QByteArray& bytes)
 {
@@ -108,16 +135,7 @@ Outcome runWriterInChild(const ChildLimits& limits, const QByteArray& path, cons
     if (child == 0) {
         ::close(channel[0]);
         Outcome outcome;
-        bool ready = true;
-        if (limits.asOtherUser)
-            ready = ::setgroups(0, nullptr) == 0 && ::setgid(limits.gid) == 0 && ::setuid(limits.uid) == 0;
-        if (limits.fileSize != RLIM_INFINITY) {
-            // A write past the limit then fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit lowered {limits.fileSize, limits.fileSize};
-            ready = ready && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-        }
-        if (ready) outcome = runWriter(path, bytes);
+        if (becomeChild(limits)) outcome = runWriter(path, bytes);
         const bool sent = ::write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
         ::_exit(sent ? 0 : 1);
     }
@@ -170,6 +188,62 @@ private:
     mode_t m_old;
 };
 
+// A writer in a child process, started once it has taken on its limits; go, when valid,
+// holds it back until it reads a byte from it (every child inherits the other end too, so
+// closing it would never reach them). The outcome comes back on the
+// returned descriptor.
+struct Writer {
+    pid_t pid = -1;
+    int outcome = -1;
+};
+
+Writer startWriter(const ChildLimits& limits, const QByteArray& path, const QByteArray& bytes, int go = -1)
+{
+    int ready[2];
+    int result[2];
+    if (::pipe(ready) != 0) return {};
+    if (::pipe(result) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(result[0]);
+        const bool ok = becomeChild(limits);
+        const bool told = ::write(ready[1], "r", 1) == 1;
+        ::close(ready[1]);
+        char start;
+        if (go >= 0 && ::read(go, &start, 1) != 1) ::_exit(2);
+        Outcome outcome;
+        if (ok && told) outcome = runWriter(path, bytes);
+        const bool sent = ::write(result[1], &outcome, sizeof outcome) == sizeof outcome;
+        ::_exit(sent && outcome.error == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(result[1]);
+    char byte;
+    if (child < 0 || ::read(ready[0], &byte, 1) != 1) {
+        ::close(ready[0]);
+        ::close(result[0]);
+        return {};
+    }
+    ::close(ready[0]);
+    return {child, result[0]};
+}
+
+Outcome finishWriter(const Writer& writer)
+{
+    Outcome outcome;
+    if (writer.outcome < 0 || ::read(writer.outcome, &outcome, sizeof outcome) != sizeof outcome)
+        outcome = {};
+    if (writer.outcome >= 0) ::close(writer.outcome);
+    if (writer.pid > 0) ::waitpid(writer.pid, nullptr, 0);
+    return outcome;
+}
+
+QStringList matching(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 }  // namespace
 
 class SafeFileTest : public QObject {
@@ -183,6 +257,12 @@ private slots:
     void savesKeepingTheFile();
     void refusalsKeepTheOldFile_data();
     void refusalsKeepTheOldFile();
+    void killedWritersLeaveTheOldBytes_data();
+    void killedWritersLeaveTheOldBytes();
+    void concurrentWritersGiveOneWholeFile_data();
+    void concurrentWritersGiveOneWholeFile();
+    void aHeldLockRefusesTheSave_data();
+    void aHeldLockRefusesTheSave();
 
 private:
     void leaveRoom();
@@ -191,6 +271,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SmallMedium> m_medium;
     QByteArray m_folder;  // "f" in a fresh temporary folder that a second user can reach
+    QByteArray m_home;  // the second user's home, beside "f" and owned by it
+    QByteArrayList m_childEnv;  // what a child writer sets: its HOME and cache folder
     uid_t m_otherUid = 0;
     gid_t m_otherGid = 0;
 };
@@ -218,6 +300,11 @@ void SafeFileTest::init()
     QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
     m_folder = QFile::encodeName(m_dir->filePath(QStringLiteral("f")));
     QVERIFY(::mkdir(m_folder.constData(), 0755) == 0);
+    // Every child writer gets a home of its own, never the build tree's.
+    m_home = QFile::encodeName(m_dir->filePath(QStringLiteral("home")));
+    QVERIFY(::mkdir(m_home.constData(), 0700) == 0);
+    if (asOtherUser) QVERIFY(::chown(m_home.constData(), m_otherUid, m_otherGid) == 0);
+    m_childEnv = {"HOME=" + m_home, "XDG_CACHE_HOME=" + m_home + "/.cache"};
 
     if (setup.startsWith(QLatin1String("nearly full")) || setup == QLatin1String("read-only medium")) {
         if (!m_root) QSKIP("mounting a small tmpfs needs root");
@@ -313,7 +400,8 @@ void SafeFileTest::savesKeepingTheFile()
     Outcome outcome;
     {
         UmaskScope mask(kTestUmask);
-        outcome = asOtherUser ? runWriterInChild({true, m_otherUid, m_otherGid}, path, newBytes)
+        outcome = asOtherUser ? runWriterInChild({true, m_otherUid, m_otherGid, RLIM_INFINITY, m_childEnv},
+                                                 path, newBytes)
                               : runWriter(path, newBytes);
     }
     QCOMPARE(outcome.error, 0);
@@ -375,6 +463,8 @@ void SafeFileTest::refusalsKeepTheOldFile_data()
     QTest::newRow("nearly full disk, no room even in place")
         << "nearly full" << QByteArray("dish.txt") << false << ENOSPC;
     QTest::newRow("nearly full disk, new file") << "nearly full" << QByteArray("new.txt") << false << ENOSPC;
+    QTest::newRow("in place, no folder takes a backup")
+        << "no backup" << QByteArray("dish.txt") << true << EACCES;
     QTest::newRow("in place, past the file-size limit")
         << "size limit" << QByteArray("dish.txt") << false << EFBIG;
     QTest::newRow("read-only medium") << "read-only medium" << QByteArray("dish.txt") << false << EROFS;
@@ -406,22 +496,239 @@ void SafeFileTest::refusalsKeepTheOldFile()
     if (setup == QLatin1String("size limit"))  // a second link makes it a rewrite in place
         QVERIFY(::link(oldPath.constData(), folder + "/other.txt") == 0);
     if (setup == QLatin1String("locked all")) QVERIFY(::chmod(oldPath.constData(), 0444) == 0);
+    // The second user may write the file but create nothing: not beside it, not in its
+    // cache folder, not in its temporary folder.
+    const QByteArray closed = folder + "/closed";
+    if (setup == QLatin1String("no backup")) {
+        QVERIFY(::chown(oldPath.constData(), m_otherUid, m_otherGid) == 0);
+        QVERIFY(::mkdir(closed.constData(), 0755) == 0);
+    }
     if (setup == QLatin1String("nearly full")) leaveRoom();
     if (QTest::currentTestFailed()) return;
     if (setup == QLatin1String("read-only medium")) QVERIFY(m_medium->makeReadOnly());
 
     const QStringList entriesBefore = entries(QFile::decodeName(folder));
     const QByteArray path = folder + "/" + name;
-    ChildLimits limits {asOtherUser, m_otherUid, m_otherGid};
+    ChildLimits limits {asOtherUser, m_otherUid, m_otherGid, RLIM_INFINITY, m_childEnv};
     if (setup == QLatin1String("size limit")) limits.fileSize = 40000;
+    if (setup == QLatin1String("no backup")) limits.env = {"XDG_CACHE_HOME=" + closed, "TMPDIR=" + closed};
     const Outcome outcome = asOtherUser || setup == QLatin1String("size limit")
                                 ? runWriterInChild(limits, path, newBytes)
                                 : runWriter(path, newBytes);
 
     QCOMPARE(outcome.error, error);
     QVERIFY2(outcome.reasonNamed, "the reason is not the system's text");
+    QCOMPARE(outcome.noBackup, setup == QLatin1String("no backup"));
     QCOMPARE(entries(QFile::decodeName(folder)), entriesBefore);
     QCOMPARE(readRaw(oldPath), oldBytes);
+}
+
+// Each row saves 8 MB over a 6 MB "dish.pdf" from a child process and kills it with
+// SIGKILL at kKillPoints moments spread over the time a whole save takes, and on round after
+// round (a loaded machine stretches the saves) until kEnoughKills came while the child was still
+// saving and, for an in-place row, at least one came while the target was damaged. After every
+// kill the file must hold the old or the new bytes, whole, or, while an in-place rewrite
+// was under way, the backup the row names must hold the old bytes, whole and private.
+// Temporaries a kill leaves are gone after the next save.
+void SafeFileTest::killedWritersLeaveTheOldBytes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("asOtherUser");
+    QTest::addColumn<QString>("backupIn");  // "" for none, "beside" or "cache"
+
+    QTest::newRow("rename") << "plain" << false << "";
+    QTest::newRow("in place, hard link") << "hard link" << false << "beside";
+    QTest::newRow("in place, folder forbids a new file") << "locked folder" << true << "cache";
+    QTest::newRow("in place, an earlier backup beside") << "earlier backup" << false << "cache";
+}
+
+void SafeFileTest::killedWritersLeaveTheOldBytes()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, asOtherUser);
+    QFETCH(QString, backupIn);
+    constexpr int kKillPoints = 40;
+    constexpr int kEnoughKills = 20;
+    constexpr int kMaxKills = 200;
+
+    const QByteArray path = m_folder + "/dish.pdf";
+    const QByteArray oldBytes = pattern(6 << 20, 'a');
+    const QByteArray newBytes = pattern(8 << 20, 'A');
+    const QByteArray earlier = pattern(1000, '0');
+    const QByteArray earlierPath = path + ".orvanta-backup";
+    QVERIFY(writeRaw(path, oldBytes));
+    if (setup != QLatin1String("plain"))
+        QVERIFY(::link(path.constData(), (m_folder + "/other.pdf").constData()) == 0);
+    if (setup == QLatin1String("locked folder")) {
+        QVERIFY(::unlink((m_folder + "/other.pdf").constData()) == 0);
+        QVERIFY(::chown(path.constData(), m_otherUid, m_otherGid) == 0);
+    }
+    if (setup == QLatin1String("earlier backup")) QVERIFY(writeRaw(earlierPath, earlier));
+
+    const QString folder = QFile::decodeName(m_folder);
+    const QString cache = QFile::decodeName(m_home) + QStringLiteral("/.cache/orvanta");
+    const QString backupFolder = backupIn == QLatin1String("cache") ? cache : folder;
+    const QString backupPattern = backupIn == QLatin1String("cache")
+                                      ? QStringLiteral("dish.pdf.*.orvanta-backup")
+                                      : QStringLiteral("dish.pdf.orvanta-backup");
+    const ChildLimits limits {asOtherUser, m_otherUid, m_otherGid, RLIM_INFINITY, m_childEnv};
+
+    // How long a whole save takes here, the slowest of three.
+    qint64 wholeSave = 0;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writeRaw(path, oldBytes));
+        QElapsedTimer timer;
+        const Writer writer = startWriter(limits, path, newBytes);
+        QVERIFY(writer.pid > 0);
+        timer.start();
+        const Outcome outcome = finishWriter(writer);
+        wholeSave = std::max(wholeSave, timer.nsecsElapsed());
+        QCOMPARE(outcome.error, 0);
+        QCOMPARE(readRaw(path), newBytes);
+    }
+
+    int kills = 0, killedRunning = 0, leftOld = 0, leftNew = 0, leftToBackup = 0, leftTemporaries = 0;
+    const auto enough = [&] {
+        return killedRunning >= kEnoughKills && (backupIn.isEmpty() || leftToBackup > 0);
+    };
+    for (; kills < kKillPoints || (kills < kMaxKills && !enough()); ++kills) {
+        const int point = kills % kKillPoints;
+        QVERIFY(writeRaw(path, oldBytes));
+        const Writer writer = startWriter(limits, path, newBytes);
+        QVERIFY(writer.pid > 0);
+        const qint64 delay = wholeSave * (2 * point + 1) / (2 * kKillPoints);
+        const timespec pause {static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+        ::nanosleep(&pause, nullptr);
+        ::kill(writer.pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(writer.pid, &status, 0), writer.pid);
+        ::close(writer.outcome);
+        if (WIFSIGNALED(status)) ++killedRunning;
+
+        const QByteArray now = readRaw(path);
+        const QStringList backups = matching(backupFolder, backupPattern);
+        if (now == oldBytes) {
+            ++leftOld;
+        } else if (now == newBytes) {
+            ++leftNew;
+        } else {
+            QVERIFY2(!backupIn.isEmpty(),
+                     qPrintable(QStringLiteral("kill %1 left a damaged file").arg(point)));
+            QCOMPARE(backups.size(), 1);
+            const QByteArray backup = QFile::encodeName(backupFolder + QLatin1Char('/') + backups.first());
+            QCOMPARE(readRaw(backup), oldBytes);
+            struct stat info { };
+            QVERIFY(::stat(backup.constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+            ++leftToBackup;
+        }
+        if (setup == QLatin1String("earlier backup")) QCOMPARE(readRaw(earlierPath), earlier);
+        for (const QString& backup : backups)
+            QVERIFY(QFile::remove(backupFolder + QLatin1Char('/') + backup));
+        if (!matching(folder, QStringLiteral(".dish.pdf.orvanta-*.tmp")).isEmpty()) ++leftTemporaries;
+    }
+    QVERIFY(writeRaw(path, oldBytes));
+    QCOMPARE(finishWriter(startWriter(limits, path, newBytes)).error, 0);
+    QCOMPARE(readRaw(path), newBytes);
+    QCOMPARE(matching(folder, QStringLiteral(".dish.pdf.orvanta-*.tmp")), QStringList());
+    QCOMPARE(matching(backupFolder, backupPattern), QStringList());
+
+    qInfo("%d kills over %.1f ms: %d while saving; left the old file %d, the new %d, the old bytes in the "
+          "backup %d; %d left a temporary",
+          kills, wholeSave / 1e6, killedRunning, leftOld, leftNew, leftToBackup, leftTemporaries);
+    QVERIFY2(enough(), "the kills never came while the file was being saved");
+}
+
+// Two children save different bytes to one file at the same moment, kRounds times: both
+// succeed, one after the other, and the file is one of them, whole.
+void SafeFileTest::concurrentWritersGiveOneWholeFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("asOtherUser");
+
+    QTest::newRow("rename") << "plain" << false;
+    QTest::newRow("in place, hard link") << "hard link" << false;
+}
+
+void SafeFileTest::concurrentWritersGiveOneWholeFile()
+{
+    QFETCH(QString, setup);
+    constexpr int kRounds = 10;
+
+    const QByteArray path = m_folder + "/dish.pdf";
+    const QByteArray sibling = m_folder + "/other.pdf";
+    const QByteArray first = pattern(3 << 20, 'A');
+    const QByteArray second = pattern(4 << 20, 'a');
+    QVERIFY(writeRaw(path, pattern(1000, '0')));
+    if (setup == QLatin1String("hard link")) QVERIFY(::link(path.constData(), sibling.constData()) == 0);
+    const QStringList entriesBefore = entries(QFile::decodeName(m_folder));
+    const ChildLimits limits {false, 0, 0, RLIM_INFINITY, m_childEnv};
+
+    int firstWon = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int go[2];
+        QVERIFY(::pipe(go) == 0);
+        const Writer a = startWriter(limits, path, first, go[0]);
+        const Writer b = startWriter(limits, path, second, go[0]);
+        ::close(go[0]);
+        const bool started = ::write(go[1], "gg", 2) == 2;  // both start now
+        ::close(go[1]);
+        QVERIFY(started);
+        const Outcome outcomeA = finishWriter(a);
+        const Outcome outcomeB = finishWriter(b);
+        QCOMPARE(outcomeA.error, 0);
+        QCOMPARE(outcomeB.error, 0);
+        const QByteArray now = readRaw(path);
+        QVERIFY2(now == first || now == second, "the two saves mixed");
+        if (now == first) ++firstWon;
+        if (setup == QLatin1String("hard link")) QCOMPARE(readRaw(sibling), now);
+        QCOMPARE(entries(QFile::decodeName(m_folder)), entriesBefore);
+    }
+    qInfo("%d rounds: the first writer's bytes %d times, the second's %d", kRounds, firstWon,
+          kRounds - firstWon);
+}
+
+// While another program holds the lock, a save waits a few seconds, then fails and leaves
+// the file (or its absence) as it was.
+void SafeFileTest::aHeldLockRefusesTheSave_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("asOtherUser");
+
+    QTest::newRow("existing file") << "plain" << false;
+    QTest::newRow("new file, folder locked") << "new" << false;
+}
+
+void SafeFileTest::aHeldLockRefusesTheSave()
+{
+    QFETCH(QString, setup);
+    const QByteArray path = m_folder + "/dish.pdf";
+    const QByteArray oldBytes = pattern(1000, 'a');
+    const bool exists = setup == QLatin1String("plain");
+    if (exists) QVERIFY(writeRaw(path, oldBytes));
+
+    const int held = ::open(exists ? path.constData() : m_folder.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX) == 0);
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = WriteFileSafely(path.toStdString(), "new bytes");
+    const qint64 waited = timer.elapsed();
+    ::close(held);
+
+    QCOMPARE(result.error, EWOULDBLOCK);
+    QVERIFY2(result.reason.find("another program is saving this file") != std::string::npos,
+             result.reason.c_str());
+    QVERIFY2(waited >= 2000, qPrintable(QString::number(waited)));
+    if (exists)
+        QCOMPARE(readRaw(path), oldBytes);
+    else
+        QVERIFY(::access(path.constData(), F_OK) != 0);
+    QCOMPARE(entries(QFile::decodeName(m_folder)), exists ? QStringList {"dish.pdf"} : QStringList());
+
+    // Once the lock is free, the same save goes through.
+    QVERIFY(WriteFileSafely(path.toStdString(), "new bytes").ok());
+    QCOMPARE(readRaw(path), QByteArray("new bytes"));
 }
 
 QTEST_APPLESS_MAIN(SafeFileTest)

@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,13 +28,15 @@ namespace {
 
 using Run = orvanta::test::ToolResult;
 
-// The tool, run directly or through a prefix such as setpriv.
-Run RunTool(const QStringList& args, const QStringList& prefix = {})
+// The tool (or a copy of it), run directly or through a prefix such as setpriv, with extra
+// "NAME=value" environment entries.
+Run RunTool(const QStringList& args, const QStringList& prefix = {}, const QStringList& env = {},
+            const QString& tool = QStringLiteral(ORVANTA_BUILD_PATH))
 {
     QStringList all = prefix;
-    all << QStringLiteral(ORVANTA_BUILD_PATH) << args;
+    all << tool << args;
     const QString program = all.takeFirst();
-    return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"));
+    return orvanta::test::runTool(program, all, QStringLiteral("C.UTF-8"), {}, env);
 }
 
 std::vector<double> NumbersAfter(const QString& line, int skip)
@@ -82,6 +86,8 @@ private slots:
     void drawingToStandardOutput();
     void failedWritesKeepTheOldFile_data();
     void failedWritesKeepTheOldFile();
+    void qtDiagnosticsStayOff_data();
+    void qtDiagnosticsStayOff();
 };
 
 void DrawingCliTest::everyDrawingInEveryFormat_data()
@@ -297,6 +303,8 @@ void DrawingCliTest::failedWritesKeepTheOldFile_data()
     // Worded as every tool and the window word a full disk.
     QTest::newRow("full disk") << "full"
                                << "Error Number 61 : Disk full";
+    QTest::newRow("another program saving it") << "locked"
+                                               << "another program is saving this file";
 }
 
 void DrawingCliTest::failedWritesKeepTheOldFile()
@@ -313,7 +321,11 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
     const QString path = folder + QStringLiteral("/dish.pdf");
     const QByteArray old("the old file, which must survive");
     QStringList prefix;
+    QStringList env;
     std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<orvanta::test::OtherUserHome> home;
+    int lock = -1;  // held, as a second writer would, for the whole run
+    QString tool = QStringLiteral(ORVANTA_BUILD_PATH);
 
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
@@ -325,9 +337,18 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         QVERIFY(WriteAll(path, old));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        home = std::make_unique<orvanta::test::OtherUserHome>(nobody->pw_uid, nobody->pw_gid);
+        QVERIFY(home->isValid());
+        env = home->environment();
+        tool = home->reachableCopy(tool);
+        QVERIFY(!tool.isEmpty());
         prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                   QStringLiteral("--")};
+    } else if (setup == QLatin1String("locked")) {
+        QVERIFY(WriteAll(path, old));
+        lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
     } else {
         if (::geteuid() != 0) QSKIP("mounting a small tmpfs needs root");
         disk = std::make_unique<SmallDisk>(QFile::encodeName(folder));
@@ -342,7 +363,8 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
 
     const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
                              path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
-                            prefix);
+                            prefix, env, tool);
+    if (lock >= 0) ::close(lock);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains(path.toUtf8()), run.err.constData());
@@ -356,6 +378,43 @@ void DrawingCliTest::failedWritesKeepTheOldFile()
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left.size(), setup == QLatin1String("full") ? 2 : 1);
     }
+}
+
+// A runtime folder Qt cannot make: its complaint reaches stderr only when asked for, and
+// the tool's own message is then the whole of stderr.
+void DrawingCliTest::qtDiagnosticsStayOff_data()
+{
+    QTest::addColumn<bool>("intoFolder");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("saved") << false << false << 0;
+    QTest::newRow("refused write") << true << false << 1;
+    QTest::newRow("Qt's messages asked for") << false << true << 0;
+}
+
+void DrawingCliTest::qtDiagnosticsStayOff()
+{
+    QFETCH(bool, intoFolder);
+    QFETCH(bool, debug);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dish.pdf"));
+    if (intoFolder) QVERIFY(QDir().mkdir(path));
+    QStringList env = {QStringLiteral("XDG_RUNTIME_DIR=") + dir.filePath(QStringLiteral("missing/runtime"))};
+    if (debug) env << QStringLiteral("ORVANTA_QT_DEBUG=1");
+    const Run run = RunTool({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
+                             path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")},
+                            {}, env);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    if (debug)
+        QVERIFY2(run.err.contains("runtime"), run.err.constData());
+    else if (intoFolder)
+        QCOMPARE(run.err, "orvanta-build: cannot write " + path.toUtf8()
+                              + ": Error Number 75 : Path/File access error (Is a directory)\n");
+    else
+        QCOMPARE(run.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(DrawingCliTest)

@@ -2,11 +2,11 @@
 
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <memory>
 
 #include "drawing/DrawingFile.h"
 #include "tools/build/DrawingHelper.h"
+#include "tools/build/QtMessages.h"
 #include "tools/build/VectorFormats.h"
 
 namespace orvanta::tools {
@@ -17,17 +17,10 @@ namespace {
 
 // Text on a page needs the font database, which needs a GUI application; the tool never
 // shows a window, so it runs on the offscreen platform, display or not.
-// Its own chatter (a missing runtime folder, say) is not the tool's output: only Qt's
-// critical messages reach stderr.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 void EnsureGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr) return;
-    qInstallMessageHandler(QuietMessages);
+    RouteQtMessages();
     static int argc = 1;
     static char name[] = "orvanta-build";
     static char* argv[] = {name, nullptr};

@@ -2,27 +2,21 @@
 
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <memory>
 
 #include "drawing/FluxPicture.h"
+#include "tools/build/QtMessages.h"
 
 namespace orvanta::tools {
 
 namespace {
-
-// Only Qt's critical messages reach stderr: its chatter is not the tool's output.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 // The PNG's text needs the font database, which needs a GUI application; the tool shows no
 // window, so it runs on the offscreen platform.
 void EnsureGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr) return;
-    qInstallMessageHandler(QuietMessages);
+    RouteQtMessages();
     static int argc = 1;
     static char name[] = "orvanta-build";
     static char* argv[] = {name, nullptr};

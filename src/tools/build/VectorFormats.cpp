@@ -27,7 +27,8 @@ std::string WriteOutputBytes(const std::string& path, std::string_view bytes)
         return error == 0 ? std::string() : ErrnoReport(error).text();
     }
     const files::WriteResult result = files::WriteFileSafely(path, bytes);
-    return result ? std::string() : ErrnoReport(result.error).text();
+    // The safe writer's own words (a held lock, where the old bytes were saved) follow.
+    return result ? std::string() : ErrnoReport(result.error).text() + result.detail();
 }
 
 std::vector<FileFormat> VectorToolFormats()
