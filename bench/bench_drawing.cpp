@@ -6,6 +6,7 @@
 
 #include "tables/BuildSettings.h"
 #include "sheets/DrawingSet.h"
+#include "sheets/Nesting.h"
 #include "drawing/DrawingFile.h"
 
 // The drawing files from the settings to the bytes, the way orvanta-build and the Build
@@ -92,6 +93,65 @@ void BM_TemplateDxf_3m(benchmark::State& state)
 {
     RunFile(state, FileKind::Dxf, Dish(118, 20, 100, 8));
 }
+
+// Paper used against the least it could be: the pages of a drawing over (the pieces' area,
+// seams included) / (the printable area of one page). Titles and legends are no pieces.
+void RunPages(benchmark::State& state, DrawingKind kind, const BuildSettings& settings)
+{
+    std::int64_t pages = 0;
+    double bound = 0;
+    for (auto _ : state) {
+        const PagedDocument doc = MakeDocument(kind, settings, ".");
+        pages = 0;
+        double area = 0;
+        double page = 0;
+        for (const auto& part : doc.parts) {
+            pages += part.tiling.pageCount();
+            const double mm2 = part.tiling.millimetresPerUnit * part.tiling.millimetresPerUnit;
+            page = part.tiling.tileWidth * part.tiling.tileHeight * mm2;
+            for (const auto& piece : part.drawing.pieces) {
+                if (piece.outlines.empty()) continue;
+                area += MaterialArea(piece) * mm2;
+            }
+        }
+        bound = page > 0 ? area / page : 0;
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["lower_bound"] = bound;
+    state.counters["pages_per_bound"] = bound > 0 ? static_cast<double>(pages) / bound : 0;
+}
+
+BuildSettings OnPaper(BuildSettings s, LengthUnit unit, Paper paper)
+{
+    s.unit = unit;
+    s.paper = paper;
+    return s;
+}
+
+const BuildSettings k36x9 = OnPaper(Dish(36, 9, 16), LengthUnit::Inch, Paper::Letter);
+const BuildSettings k1500x180 = OnPaper(Dish(1500, 180, 16), LengthUnit::Millimetre, Paper::A4);
+const BuildSettings k3m = OnPaper(Dish(118, 20, 100, 8), LengthUnit::Inch, Paper::A3);
+
+#define PAGES(name, kind, settings)                                                                          \
+    void BM_Pages_##name(benchmark::State& state)                                                            \
+    {                                                                                                        \
+        RunPages(state, kind, settings);                                                                     \
+    }                                                                                                        \
+    BENCHMARK(BM_Pages_##name)->Unit(benchmark::kMillisecond)
+
+PAGES(Template_36x9_letter, DrawingKind::Template, k36x9);
+PAGES(Rings_36x9_letter, DrawingKind::Rings, k36x9);
+PAGES(Petal_36x9_letter, DrawingKind::Petal, k36x9);
+PAGES(Rib_36x9_letter, DrawingKind::Rib, k36x9);
+PAGES(Template_1500x180mm_a4, DrawingKind::Template, k1500x180);
+PAGES(Rings_1500x180mm_a4, DrawingKind::Rings, k1500x180);
+PAGES(Petal_1500x180mm_a4, DrawingKind::Petal, k1500x180);
+PAGES(Rib_1500x180mm_a4, DrawingKind::Rib, k1500x180);
+PAGES(Template_3m_a3, DrawingKind::Template, k3m);
+PAGES(Rings_3m_a3, DrawingKind::Rings, k3m);
+PAGES(Petal_3m_a3, DrawingKind::Petal, k3m);
+PAGES(Rib_3m_a3, DrawingKind::Rib, k3m);
 
 }  // namespace
 

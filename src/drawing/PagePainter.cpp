@@ -1,6 +1,7 @@
 #include "drawing/PagePainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
@@ -8,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -26,7 +28,42 @@ namespace {
 constexpr double kTextEmMm = 3.4;
 constexpr double kTitleEmMm = 4.2;
 constexpr double kLineGapMm = 5.6;
-constexpr double kCullSlackMm = 30;
+constexpr double kTitleExtraGapMm = 1.5;
+// Shapes this far outside the tile are still painted, for the estimated boxes of text;
+// words wholly off the page stay out of its text layer.
+constexpr double kCullSlackMm = 3;
+// The band's words: beside the square, under the line naming the page below.
+constexpr double kBandTextGapMm = 6;
+constexpr double kBandFirstBaselineMm = 8;
+constexpr double kBandTextFloor = 0.7;  // of the words' size, where the room beside the square is short
+// The neighbours' page numbers in the margins, a little off the tile's frame.
+constexpr double kNeighbourEmMm = 2.4;
+constexpr double kNeighbourGapMm = 1;
+constexpr double kNeighbourLabelHalfMm = 7;
+// Clear space kept around the calibration square where it reaches into the tile.
+constexpr double kSquareClearMm = 1.5;
+constexpr double kSquarePlaceStepMm = 5;
+// Crosses on strips along the top and bottom stay off the corners the square may take.
+constexpr double kSideCrossAt[] = {0.25, 0.75};
+constexpr double kFootCrossAt[] = {0.35, 0.65};
+// The assembly map: its numbers and names, as shares of a tile's and of the map's height.
+constexpr double kMapPageNumberShare = 0.22;
+constexpr double kMapPieceNumberShare = 0.05;
+constexpr double kMapLabelShare = 0.08;
+constexpr double kMapGapShare = 0.08;
+constexpr double kMapLineMm = 0.2;
+constexpr double kMapLineScale = 0.5;  // of the drawing's own line widths
+constexpr double kMapNameShare = 0.5;  // of the space over a grid, for the drawing's name
+constexpr double kMapNameBoxShare = 0.9;
+constexpr double kMapPieceBoxEm = 8;  // width of the box a piece's number is centred in
+constexpr double kMapGapBelowMm = 4;  // between the map and the summary under it
+const QColor kMapPageColour(40, 90, 200);
+// The page's own lines: the square, the tile's frame and the strips' edges, the crosses.
+constexpr double kSquareLineMm = 0.25;
+constexpr double kFrameLineMm = 0.1;
+constexpr double kCrossLineMm = 0.2;
+constexpr int kFrameGrey = 170;
+constexpr int kStripEdgeGrey = 120;
 constexpr double kMonoEmPerAdvance = 1 / 0.602;  // DejaVu Sans Mono advances 0.602 em
 
 // Millimetres on the paper to device units.
@@ -74,48 +111,66 @@ QPageSize::PageSizeId QtPaper(Paper paper)
     return QPageSize::A4;
 }
 
-// The strip at the foot of every page: the calibration square and the words around it.
+// The strip at the foot of every page: the calibration square and the words beside it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm, double paperHeightMm,
-                   LengthUnit unit, const QString& title, const QString& place, const QString& note,
-                   TextCache& cache)
+                   LengthUnit unit, QPointF square, const QString& title, const QString& place,
+                   const QString& note, TextCache& cache)
 {
     const double side = CalibrationSquareMm(unit);
     const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
-    const double squareTop = paperHeightMm - kPageMarginMm - side;
+    const double squareTop = square.y();
+    // A square set into the drawing leaves the band's words the whole width.
+    const bool atFoot = squareTop + side >= paperHeightMm - kPageMarginMm - 1e-9;
+    const double squareLeft = atFoot ? square.x() : paperWidthMm;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(Qt::black, 0.25));
-    painter.drawRect(paper.rect(kPageMarginMm, squareTop, side, side));
+    painter.setPen(paper.pen(Qt::black, kSquareLineMm));
+    painter.drawRect(paper.rect(square.x(), squareTop, side, side));
 
-    const double textLeft = kPageMarginMm + side + 6;
     const QString size =
         IsMetric(unit) ? QStringLiteral("50 mm × 50 mm") : QStringLiteral("2 in × 2 in (50.8 mm)");
     struct Line {
         QString text;
         bool bold;
     };
+    // The words go on the wider side of the square, the arrow pointing at it.
+    const double roomRight = paperWidthMm - kPageMarginMm - (squareLeft + side + kBandTextGapMm);
+    const double roomLeft = squareLeft - kBandTextGapMm - kPageMarginMm;
+    const bool right = roomRight >= roomLeft;
+    QString squareLine = right ? QStringLiteral("◀ calibration square ") + size
+                               : QStringLiteral("calibration square ") + size + QStringLiteral(" ▶");
+    if (!atFoot)
+        squareLine =
+            QStringLiteral("calibration square ") + size + QStringLiteral(": the framed square above");
     const Line lines[] = {
-        {title, true},
-        {place, false},
-        {QStringLiteral("◀ calibration square ") + size, false},
-        {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
+        {title, true},       {place, false},
+        {squareLine, false}, {QStringLiteral("print at 100 %, no fit to page; check the square"), false},
         {note, false},
     };
-    double y = squareTop + 4.5;
+    double y = bandTop + kBandFirstBaselineMm;
     // The title stands out by size alone: one more font in the file costs more than a page.
-    const QFont heading = paper.font("DejaVu Sans", kTitleEmMm);
-    const QFont text = paper.font("DejaVu Sans", kTextEmMm);
+    // Words wider than the room beside the square get smaller, down to a floor.
+    double widest = 0;
+    for (const auto& line : lines) {
+        const QFont probe = paper.font("DejaVu Sans", line.bold ? kTitleEmMm : kTextEmMm);
+        widest = std::max(widest, QFontMetricsF(probe).horizontalAdvance(line.text) / paper.perMm);
+    }
+    const double room = std::max(roomLeft, roomRight);
+    const double shrink = widest > room ? std::max(kBandTextFloor, room / widest) : 1.0;
+    const QFont heading = paper.font("DejaVu Sans", kTitleEmMm * shrink);
+    const QFont text = paper.font("DejaVu Sans", kTextEmMm * shrink);
     painter.setPen(Qt::black);
     for (const auto& line : lines) {
         if (!line.text.isEmpty()) {
             // A plain baseline point: laying the words out in a box costs more than the page.
             painter.setFont(line.bold ? heading : text);
-            cache.draw(painter, paper.at(textLeft, y), line.text);
+            double x = atFoot ? squareLeft + side + kBandTextGapMm : kPageMarginMm;
+            if (atFoot && !right)
+                x = squareLeft - kBandTextGapMm
+                    - QFontMetricsF(painter.font()).horizontalAdvance(line.text) / paper.perMm;
+            cache.draw(painter, paper.at(x, y), line.text);
         }
-        y += kLineGapMm + (line.bold ? 1.5 : 0);
+        y += kLineGapMm + (line.bold ? kTitleExtraGapMm : 0);
     }
-    painter.setPen(paper.pen(QColor(150, 150, 150), 0.1));
-    painter.drawLine(paper.at(kPageMarginMm, bandTop + 1),
-                     paper.at(paperWidthMm - kPageMarginMm, bandTop + 1));
 }
 
 void AddCross(QList<QLineF>& lines, const PageScale& paper, DrawingPoint mm)
@@ -124,14 +179,20 @@ void AddCross(QList<QLineF>& lines, const PageScale& paper, DrawingPoint mm)
     lines.append(QLineF(paper.at(mm.x, mm.y - kCrossArmMm), paper.at(mm.x, mm.y + kCrossArmMm)));
 }
 
+// The page number of a neighbouring tile, 0 when it is left out or off the grid.
+int NeighbourPage(const TiledDrawing& part, std::int64_t row, std::int64_t column)
+{
+    const int n = part.tiling.numberAt(row, column);
+    return n > 0 ? part.firstPage + n - 1 : 0;
+}
+
 void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc, const TiledDrawing& part,
                int page, TextCache& cache)
 {
     const PageTiling& g = part.tiling;
-    const int index = page - part.firstPage;
-    const int row = static_cast<int>(index / g.columns) + 1;
-    const int column = static_cast<int>(index % g.columns) + 1;
-    const PageTile tile = g.tile(row, column);
+    const PageTile tile = g.printed[static_cast<std::size_t>(page - part.firstPage)];
+    const int row = tile.row;
+    const int column = tile.column;
     const double tileWidthMm = g.tileWidth * g.millimetresPerUnit;
     const double tileHeightMm = g.tileHeight * g.millimetresPerUnit;
 
@@ -141,6 +202,57 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     toDevice.translate(kPageMarginMm, kPageMarginMm);
     toDevice.scale(g.millimetresPerUnit, -g.millimetresPerUnit);
     toDevice.translate(-tile.area.minX, -tile.area.maxY);
+
+    // The square reaches above the band into the tile: it stands where the tile's foot holds
+    // no drawing, a corner first; on the left corner when no place is free.
+    const double side = CalibrationSquareMm(part.drawing.unit);
+    const double reach = (side - kInfoBandMm + kSquareClearMm) / g.millimetresPerUnit;
+    const double notchWidth = (side + 2 * kSquareClearMm) / g.millimetresPerUnit;
+    const double lastLeft = tileWidthMm - side;  // mm from the tile's left edge
+    std::vector<double> places = {0, lastLeft};
+    for (double at = kSquarePlaceStepMm; at < lastLeft; at += kSquarePlaceStepMm) places.push_back(at);
+    // Off the crosses of the strip below and the number of the page below.
+    std::vector<std::pair<double, double>> taken = {
+        {tileWidthMm / 2 - kNeighbourLabelHalfMm, tileWidthMm / 2 + kNeighbourLabelHalfMm}};
+    for (double f : kFootCrossAt)
+        taken.push_back({f * tileWidthMm - kCrossArmMm, f * tileWidthMm + kCrossArmMm});
+    const auto clear = [&](double at) {
+        for (const auto& [a, b] : taken) {
+            if (at - kSquareClearMm < b && at + side + kSquareClearMm > a) return false;
+        }
+        return true;
+    };
+    double squareLeft = kPageMarginMm;
+    double squareTop = g.paperHeightMm - kPageMarginMm - side;
+    bool placed = false;
+    for (double at : places) {
+        if (!clear(at)) continue;
+        DrawingExtents box;
+        const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
+        box.include({x, tile.area.minY});
+        box.include({x + notchWidth, tile.area.minY + reach});
+        if (!HoldsPiece(part.drawing, box)) {
+            squareLeft = kPageMarginMm + at;
+            placed = true;
+            break;
+        }
+    }
+    // A foot full of drawing: the square goes into a clear place of the tile, off the strips
+    // the crosses stand on.
+    const double keep = g.overlap * g.millimetresPerUnit + kCrossArmMm + kSquareClearMm;
+    for (double y = keep; !placed && y + side + keep <= tileHeightMm; y += kSquarePlaceStepMm) {
+        for (double x = keep; x + side + keep <= tileWidthMm; x += kSquarePlaceStepMm) {
+            DrawingExtents box;
+            box.include({tile.area.minX + (x - kSquareClearMm) / g.millimetresPerUnit,
+                         tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
+            box.include({box.minX + notchWidth, box.maxY - notchWidth});
+            if (HoldsPiece(part.drawing, box)) continue;
+            squareLeft = kPageMarginMm + x;
+            squareTop = kPageMarginMm + y;
+            placed = true;
+            break;
+        }
+    }
 
     painter.save();
     painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
@@ -152,12 +264,24 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible, &cache);
     painter.restore();
 
+    // The frame and the strips' edges stop short of the square, which must read clean.
+    const QRectF squareClear = paper.rect(squareLeft - kSquareClearMm, squareTop - kSquareClearMm,
+                                          side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
+    painter.save();
+    painter.setClipRegion(QRegion(paper.rect(0, 0, g.paperWidthMm, g.paperHeightMm).toAlignedRect())
+                              .subtracted(QRegion(squareClear.toAlignedRect())));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(QColor(170, 170, 170), 0.1));
+    painter.setPen(paper.pen(QColor(kFrameGrey, kFrameGrey, kFrameGrey), kFrameLineMm));
     painter.drawRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
 
+    const int left = NeighbourPage(part, row, column - 1);
+    const int right = NeighbourPage(part, row, column + 1);
+    const int up = NeighbourPage(part, row - 1, column);
+    const int down = NeighbourPage(part, row + 1, column);
+
     // Neighbours share a strip `overlap` wide: its inner edge is dashed, and crosses sit on its
-    // middle line at the same drawing points on both pages.
+    // middle line at the same drawing points on both pages. Without overlap the crosses sit on
+    // the tile's edge, half on each page.
     const double o = g.overlap * g.millimetresPerUnit;
     const double x0 = kPageMarginMm;
     const double y0 = kPageMarginMm;
@@ -168,34 +292,65 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     QList<QLineF> edges;
     QList<QLineF> crosses;
     auto verticalStrip = [&](double stripEdge, double middle) {
-        edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
-        for (double f : {0.25, 0.75}) AddCross(crosses, paper, {middle, y0 + f * tileHeightMm});
+        if (o > 0) edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
+        for (double f : kSideCrossAt) AddCross(crosses, paper, {middle, y0 + f * tileHeightMm});
     };
     auto horizontalStrip = [&](double stripEdge, double middle) {
-        edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
-        for (double f : {0.25, 0.75}) AddCross(crosses, paper, {x0 + f * tileWidthMm, middle});
+        if (o > 0) edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
+        for (double f : kFootCrossAt) AddCross(crosses, paper, {x0 + f * tileWidthMm, middle});
     };
-    if (o > 0) {
-        if (column < g.columns) verticalStrip(x1 - o, x1 - o / 2);
-        if (column > 1) verticalStrip(x0 + o, x0 + o / 2);
-        if (row < g.rows) horizontalStrip(y1 - o, y1 - o / 2);
-        if (row > 1) horizontalStrip(y0 + o, y0 + o / 2);
-    }
+    if (right > 0) verticalStrip(x1 - o, x1 - o / 2);
+    if (left > 0) verticalStrip(x0 + o, x0 + o / 2);
+    if (down > 0) horizontalStrip(y1 - o, y1 - o / 2);
+    if (up > 0) horizontalStrip(y0 + o, y0 + o / 2);
     if (!edges.isEmpty()) {
-        painter.setPen(paper.pen(QColor(120, 120, 120), 0.1, Qt::DashLine));
+        painter.setPen(
+            paper.pen(QColor(kStripEdgeGrey, kStripEdgeGrey, kStripEdgeGrey), kFrameLineMm, Qt::DashLine));
         painter.drawLines(edges);
+    }
+    painter.restore();
+    if (!crosses.isEmpty()) {
         // The crosses over the dashed edges, where a narrow overlap brings them together.
-        painter.setPen(paper.pen(Qt::black, 0.2));
+        painter.setPen(paper.pen(Qt::black, kCrossLineMm));
         painter.drawLines(crosses);
     }
 
-    const QString place =
-        QStringLiteral("row %1, column %2 — page %3 of %4").arg(row).arg(column).arg(page).arg(doc.pageCount);
+    // The neighbours' numbers in the margins beside the tile's edges.
+    painter.setPen(Qt::black);
+    painter.setFont(paper.font("DejaVu Sans", kNeighbourEmMm));
+    const double midY = (y0 + y1) / 2;
+    const double midX = (x0 + x1) / 2;
+    const double box = kPageMarginMm - kNeighbourGapMm;
+    if (left > 0) {
+        painter.drawText(paper.rect(x0 - kNeighbourGapMm - box, midY - box / 2, box, box),
+                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("← %1").arg(left));
+    }
+    if (right > 0) {
+        painter.drawText(paper.rect(x1 + kNeighbourGapMm, midY - box / 2, box, box),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 →").arg(right));
+    }
+    if (up > 0) {
+        painter.drawText(paper.rect(midX - box * 2, y0 - kNeighbourGapMm - box, box * 4, box),
+                         Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("↑ %1").arg(up));
+    }
+    if (down > 0) {
+        painter.drawText(paper.rect(midX - box * 2, y1 + kNeighbourGapMm, box * 4, box),
+                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("↓ %1").arg(down));
+    }
+
+    const QString place = QStringLiteral("row %1 of %2, column %3 of %4 — page %5 of %6")
+                              .arg(row)
+                              .arg(g.rows)
+                              .arg(column)
+                              .arg(g.columns)
+                              .arg(page)
+                              .arg(doc.pageCount);
     const QString note =
         o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
                     .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
-              : QString();
+              : QStringLiteral("no overlap: butt the edges, match the half crosses");
     PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
+                  QPointF(squareLeft, squareTop),
                   QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note, cache);
 }
 
@@ -205,14 +360,15 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
     const PaperSize dims = PaperSizeMm(doc.paper);
     const SummaryLayout& layout = doc.summaryLayout;
     const double width = dims.widthMm - 2 * kPageMarginMm;
-    const double height = dims.heightMm - 2 * kPageMarginMm - kInfoBandMm;
+    const double height = dims.heightMm - 2 * kPageMarginMm - kSummaryBandMm;
     double textTop = kPageMarginMm;
     std::size_t first = 0;
     std::size_t count = static_cast<std::size_t>(layout.firstPageLines);
     int columns = 1;
     if (page == 1) {
-        const double mapHeight = height * kAssemblyMapShare;
-        PaintAssemblyMap(painter, doc, paper.rect(kPageMarginMm, kPageMarginMm, width, mapHeight - 4),
+        const double mapHeight = doc.summary.empty() ? height : height * kAssemblyMapShare;
+        PaintAssemblyMap(painter, doc,
+                         paper.rect(kPageMarginMm, kPageMarginMm, width, mapHeight - kMapGapBelowMm),
                          paper.perMm);
         textTop += mapHeight;
     } else {
@@ -240,8 +396,9 @@ void PaintSummary(QPainter& painter, const PageScale& paper, const PagedDocument
         painter.drawText(paper.at(x, y), QString::fromStdString(doc.summary[i]));
     }
     const QString place = QStringLiteral("summary — page %1 of %2").arg(page).arg(doc.pageCount);
-    PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit, QString::fromStdString(doc.name),
-                  place, QString(), cache);
+    PaintInfoBand(painter, paper, dims.widthMm, dims.heightMm, doc.unit,
+                  QPointF(kPageMarginMm, dims.heightMm - kPageMarginMm - CalibrationSquareMm(doc.unit)),
+                  QString::fromStdString(doc.name), place, QString(), cache);
 }
 
 QPageLayout LayoutFor(const PagedDocument& doc, int page)
@@ -265,6 +422,25 @@ void PaintPage(QPainter& painter, const PagedDocument& document, int page, TextC
         PaintTile(painter, paper, document, *part, page, cache);
     }
     painter.restore();
+}
+
+// Where a piece's number goes on the map: on its first label, which lies inside the piece
+// (a ring's centre can be in its hole), else the middle of its box.
+DrawingPoint MapNumberAt(const DrawingPiece& piece)
+{
+    for (const auto& element : piece.elements) {
+        if (const auto* text = std::get_if<DrawingText>(&element.shape)) return text->at;
+    }
+    const DrawingExtents e = piece.extents();
+    return {(e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2};
+}
+
+// The piece's name as the tables give it: a ring's number, else the drawing's name.
+QString MapPieceName(const DrawingPiece& piece)
+{
+    const std::string ring = "ring-";
+    if (piece.id.rfind(ring, 0) == 0) return QString::fromStdString(piece.id.substr(ring.size()));
+    return QString::fromStdString(piece.id);
 }
 
 }  // namespace
@@ -334,9 +510,9 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         tallest = std::max(tallest, (static_cast<double>(g.rows) * (g.tileHeight - g.overlap) + g.overlap)
                                         * g.millimetresPerUnit);
     }
-    const double gap = 0.08 * std::max(totalWidth, tallest);
+    const double gap = kMapGapShare * std::max(totalWidth, tallest);
     totalWidth += gap * static_cast<double>(document.parts.size() - 1);
-    const double labelSpace = 0.08 * target.height();
+    const double labelSpace = kMapLabelShare * target.height();
     const double scale =
         std::min(target.width() / totalWidth, (target.height() - labelSpace) / std::max(tallest, 1e-12));
 
@@ -351,28 +527,36 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         t.translate(x, top);
         t.scale(mm, -mm);
         t.translate(-g.left, -g.top);
-        PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * 0.5);
+        PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * kMapLineScale);
 
+        // The printed pages as numbered frames; pages left out are not drawn.
         painter.setBrush(Qt::NoBrush);
         const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
-        painter.setFont(DrawingFont("DejaVu Sans", tileSide * 0.22));
-        QPen gridPen(QColor(40, 90, 200));
-        gridPen.setWidthF(0.2 * deviceUnitsPerMm);
-        for (int r = 1; r <= g.rows; ++r) {
-            for (int c = 1; c <= g.columns; ++c) {
-                const PageTile tile = g.tile(r, c);
-                const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
-                                 t.map(QPointF(tile.area.maxX, tile.area.minY)));
-                painter.setPen(gridPen);
-                painter.drawRect(box);
-                painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
-            }
+        painter.setFont(DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare));
+        QPen gridPen(kMapPageColour);
+        gridPen.setWidthF(kMapLineMm * deviceUnitsPerMm);
+        painter.setPen(gridPen);
+        for (const PageTile& tile : g.printed) {
+            const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
+                             t.map(QPointF(tile.area.maxX, tile.area.minY)));
+            painter.drawRect(box);
+            painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
         }
-        painter.setFont(DrawingFont("DejaVu Sans", labelSpace * 0.5));
+        // Each piece by its number in the tables, bold over the drawing.
+        const double pieceEm = std::max(kMapPieceNumberShare * target.height(), 1e-3);
+        painter.setFont(DrawingFont("DejaVu Sans", pieceEm, true));
         painter.setPen(Qt::black);
+        for (const auto& piece : part.drawing.pieces) {
+            if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
+            const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
+            painter.drawText(QRectF(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
+                                    kMapPieceBoxEm * pieceEm, 2 * pieceEm),
+                             Qt::AlignCenter, MapPieceName(piece));
+        }
+        painter.setFont(DrawingFont("DejaVu Sans", labelSpace * kMapNameShare));
         const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
-        painter.drawText(QRectF(x, target.top(), width, labelSpace * 0.9), Qt::AlignLeft | Qt::AlignBottom,
-                         QString::fromStdString(part.drawing.name));
+        painter.drawText(QRectF(x, target.top(), width, labelSpace * kMapNameBoxShare),
+                         Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(part.drawing.name));
         x += width + gap * scale;
     }
     painter.restore();

@@ -90,6 +90,124 @@ struct ExtentsVisitor {
     DrawingExtents operator()(const DrawingText& t) const { return TextExtents(t); }
 };
 
+struct RotateVisitor {
+    double c;
+    double s;
+    double deg;
+    void move(DrawingPoint& p) const { p = {c * p.x - s * p.y, s * p.x + c * p.y}; }
+    void operator()(DrawingPolyline& p) const
+    {
+        for (auto& pt : p.points) move(pt);
+    }
+    void operator()(DrawingArc& a) const
+    {
+        move(a.centre);
+        a.startDeg += deg;
+    }
+    void operator()(DrawingLine& l) const
+    {
+        move(l.from);
+        move(l.to);
+    }
+    void operator()(DrawingMark& m) const { move(m.at); }
+    void operator()(DrawingText& t) const
+    {
+        move(t.at);
+        t.angleDeg += deg;
+    }
+};
+
+// Liang-Barsky: whether the segment a-b meets the box.
+bool SegmentTouches(DrawingPoint a, DrawingPoint b, const DrawingExtents& box)
+{
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x - box.minX, box.maxX - a.x, a.y - box.minY, box.maxY - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool Inside(DrawingPoint p, const DrawingExtents& box)
+{
+    return p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY;
+}
+
+bool BoxesMeet(const DrawingExtents& a, const DrawingExtents& b)
+{
+    return !a.empty && !b.empty && a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY
+           && b.minY <= a.maxY;
+}
+
+// The arc meets the box if an end lies inside, or it crosses one of the box's sides.
+bool ArcTouches(const DrawingArc& arc, const DrawingExtents& box)
+{
+    if (!BoxesMeet(ArcExtents(arc), box)) return false;
+    const auto onArc = [&](double x, double y) {
+        double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / kPi - arc.startDeg;
+        deg = std::fmod(deg, 360.0);
+        if (deg < 0) deg += 360;
+        return deg <= arc.sweepDeg;
+    };
+    const double a = Radians(arc.startDeg);
+    const double b = Radians(arc.startDeg + arc.sweepDeg);
+    const DrawingPoint ends[] = {
+        {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)},
+        {arc.centre.x + arc.radius * std::cos(b), arc.centre.y + arc.radius * std::sin(b)}};
+    if (Inside(ends[0], box) || Inside(ends[1], box)) return true;
+    const double r2 = arc.radius * arc.radius;
+    // Vertical sides x = const, then horizontal ones.
+    for (double x : {box.minX, box.maxX}) {
+        const double d = x - arc.centre.x;
+        if (d * d > r2) continue;
+        const double h = std::sqrt(r2 - d * d);
+        for (double y : {arc.centre.y - h, arc.centre.y + h}) {
+            if (y >= box.minY && y <= box.maxY && onArc(x, y)) return true;
+        }
+    }
+    for (double y : {box.minY, box.maxY}) {
+        const double d = y - arc.centre.y;
+        if (d * d > r2) continue;
+        const double h = std::sqrt(r2 - d * d);
+        for (double x : {arc.centre.x - h, arc.centre.x + h}) {
+            if (x >= box.minX && x <= box.maxX && onArc(x, y)) return true;
+        }
+    }
+    return false;
+}
+
+struct TouchVisitor {
+    const DrawingExtents& box;
+    bool operator()(const DrawingPolyline& p) const
+    {
+        const std::size_t n = p.points.size();
+        if (n == 1) return Inside(p.points[0], box);
+        const std::size_t segments = p.closed ? n : n - 1;
+        for (std::size_t i = 0; n > 1 && i < segments; ++i) {
+            if (SegmentTouches(p.points[i], p.points[(i + 1) % n], box)) return true;
+        }
+        return false;
+    }
+    bool operator()(const DrawingArc& a) const { return ArcTouches(a, box); }
+    bool operator()(const DrawingLine& l) const { return SegmentTouches(l.from, l.to, box); }
+    bool operator()(const DrawingMark& m) const { return BoxesMeet(ExtentsOf(m), box); }
+    bool operator()(const DrawingText& t) const { return BoxesMeet(TextExtents(t), box); }
+};
+
 struct TranslateVisitor {
     double dx;
     double dy;
@@ -140,6 +258,11 @@ void DrawingExtents::merge(const DrawingExtents& other)
     include({other.maxX, other.maxY});
 }
 
+bool ShapeTouches(const DrawingShape& shape, const DrawingExtents& box)
+{
+    return std::visit(TouchVisitor {box}, shape);
+}
+
 DrawingExtents ExtentsOf(const DrawingShape& shape)
 {
     return std::visit(ExtentsVisitor {}, shape);
@@ -160,6 +283,22 @@ DrawingExtents DrawingPiece::extents() const
 void DrawingPiece::translate(double dx, double dy)
 {
     for (auto& element : elements) std::visit(TranslateVisitor {dx, dy}, element.shape);
+    for (auto& outline : outlines) {
+        for (auto& p : outline) {
+            p.x += dx;
+            p.y += dy;
+        }
+    }
+}
+
+void DrawingPiece::rotate(double deg)
+{
+    if (deg == 0) return;
+    const RotateVisitor turn {std::cos(Radians(deg)), std::sin(Radians(deg)), deg};
+    for (auto& element : elements) std::visit(turn, element.shape);
+    for (auto& outline : outlines) {
+        for (auto& p : outline) turn.move(p);
+    }
 }
 
 DrawingExtents Drawing::extents() const

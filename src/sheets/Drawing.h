@@ -87,13 +87,22 @@ constexpr double kTextWidthPerHeight = 0.85;
 
 DrawingExtents ExtentsOf(const DrawingShape& shape);
 
+// Whether any part of the shape lies inside the box (edges included). Exact for lines and
+// arcs; text and marks by their boxes.
+bool ShapeTouches(const DrawingShape& shape, const DrawingExtents& box);
+
 struct DrawingPiece {
     std::string id;  // unique in the drawing, usable as an XML id
     std::vector<DrawingElement> elements;
+    // Closed outlines of the material, for laying pieces out: their insides are taken, a
+    // hole (a ring's centre) stays free for other pieces. Empty: the elements alone count.
+    std::vector<std::vector<DrawingPoint>> outlines;
 
     void add(DrawingRole role, DrawingShape shape);
     DrawingExtents extents() const;
     void translate(double dx, double dy);
+    // Counter-clockwise about the origin; text turns with the piece.
+    void rotate(double deg);
 };
 
 struct Drawing {

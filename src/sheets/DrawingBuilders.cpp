@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "sheets/Nesting.h"
 #include "tables/TableFormat.h"
 
 namespace orvanta::sheets {
@@ -10,7 +12,47 @@ namespace orvanta::sheets {
 namespace {
 
 constexpr int kParabolaSteps = 240;
+// Lines of a label block, in its text height.
+constexpr double kLineSpacing = 1.6;
+// Outlines for the layout follow arcs in steps of this many degrees.
+constexpr double kOutlineStepDeg = 2;
+// The layout tracks free space in cells of this many millimetres, or of this share of the
+// largest piece when that is coarser.
+constexpr double kNestCellMm = 2;
+constexpr double kNestCellShare = 1.0 / 600;
+// Up to this many pieces are laid out on those cells; more, on cells coarser by as much.
+constexpr double kNestFinePieces = 12;
 constexpr double kStationLabelSpacingMm = 6;
+// Joint numbers stand this many label heights off their joint, moved out in steps of
+// kLabelMoveStep until they clear the cut line.
+constexpr double kJointNumberAway = 1.6;
+constexpr double kLabelMoveStep = 0.5;
+constexpr int kLabelMoves = 40;
+// A line of text is this many text heights from the foot of its descenders to its top, the
+// baseline this far above the foot; words keep at least kLeastLabelClearance text heights
+// off a cut line, and a leader is kLeaderLength text heights long.
+constexpr double kLineBoxHeight = 1.3;
+constexpr double kDescent = 0.3;
+constexpr double kLeastLabelClearance = 0.5;
+constexpr double kLeaderLength = 2;
+// Mitred corners sharper than this cosine of their half angle are left square.
+constexpr double kLeastMitreCos = 0.25;
+// The nesting's grid is at least this share of the gap, so that the gap holds whole cells.
+constexpr double kNestCellPerGap = 0.25;
+// Space kept between two joint numbers, in text heights.
+constexpr double kLabelGap = 0.3;
+// In mark sizes: the focus's ring, the square corner under the rim, a ring's ticks (at most
+// kTickShareOfBand of its band).
+constexpr double kFocusRing = 1.5;
+constexpr double kSquareCorner = 1.5;
+constexpr double kTickMarks = 2;
+constexpr double kTickShareOfBand = 0.25;
+// The word "apex" under its cross, in text heights.
+constexpr double kApexWordDrop = 1.5;
+// Drawings side by side on one sheet stand this many piece gaps apart.
+constexpr double kDrawingGapPieceGaps = 3;
+// A title block stands this many mark sizes under its piece.
+constexpr double kTitleDrop = 2.5;
 constexpr double kStationLineSpacingMm = 2;
 
 // Paper millimetres in the drawing's unit.
@@ -26,7 +68,7 @@ std::string WithUnit(const DishLabel& dish, double value)
 
 DrawingPoint Polar(double radius, double deg)
 {
-    return {radius * std::cos(deg * kPi / 180), radius * std::sin(deg * kPi / 180)};
+    return {radius * std::cos(Radians(deg)), radius * std::sin(Radians(deg))};
 }
 
 void AddLines(DrawingPiece& piece, DrawingPoint at, const std::vector<std::string>& lines, double height,
@@ -35,7 +77,8 @@ void AddLines(DrawingPiece& piece, DrawingPoint at, const std::vector<std::strin
     for (std::size_t i = 0; i < lines.size(); ++i) {
         piece.add(
             DrawingRole::Label,
-            DrawingText {{at.x, at.y - static_cast<double>(i) * 1.6 * height}, lines[i], height, anchor, 0});
+            DrawingText {
+                {at.x, at.y - static_cast<double>(i) * kLineSpacing * height}, lines[i], height, anchor, 0});
     }
 }
 
@@ -65,38 +108,31 @@ std::vector<DrawingPoint> OffsetChain(const std::vector<DrawingPoint>& chain, do
             const double sy = a.y + b.y;
             const double len = std::hypot(sx, sy);
             const double cosHalf = len / 2;
-            m = len > 1e-12 && cosHalf > 0.25 ? DrawingPoint {sx / len / cosHalf, sy / len / cosHalf} : b;
+            m = len > 1e-12 && cosHalf > kLeastMitreCos
+                    ? DrawingPoint {sx / len / cosHalf, sy / len / cosHalf}
+                    : b;
         }
         out.push_back({chain[i].x + w * m.x, chain[i].y + w * m.y});
     }
     return out;
 }
 
-// Shelf packing: left to right, a new row under the tallest piece of the last one.
-void LayOutRows(std::vector<DrawingPiece>& pieces, double gap)
+double NestCell(const std::vector<NestItem>& items, double gap, const DishLabel& dish)
 {
-    double area = 0;
-    double widest = 0;
-    for (const auto& p : pieces) {
-        const DrawingExtents e = p.extents();
-        area += (e.width() + gap) * (e.height() + gap);
-        widest = std::max(widest, e.width());
+    double largest = 0;
+    for (const auto& item : items) {
+        const DrawingExtents e = item.piece.extents();
+        largest = std::max({largest, e.width(), e.height()});
     }
-    const double rowWidth = std::max(widest, 1.5 * std::sqrt(area));
-    double x = 0;
-    double top = 0;
-    double rowHeight = 0;
-    for (auto& p : pieces) {
-        const DrawingExtents e = p.extents();
-        if (x > 0 && x + e.width() > rowWidth) {
-            top -= rowHeight + gap;
-            x = 0;
-            rowHeight = 0;
-        }
-        p.translate(x - e.minX, top - e.maxY);
-        x += e.width() + gap;
-        rowHeight = std::max(rowHeight, e.height());
-    }
+    // The layout's time grows with the pieces times the cells: many pieces get coarser cells.
+    const double many = std::max(1.0, static_cast<double>(items.size()) / kNestFinePieces);
+    return std::max({Mm(dish, kNestCellMm) * many, largest * kNestCellShare * many, gap * kNestCellPerGap});
+}
+
+double TextWidth(const std::string& text, double height)
+{
+    DrawingText probe {{0, 0}, text, height, TextAnchor::BottomLeft, 0};
+    return ExtentsOf(probe).width();
 }
 
 Drawing Titled(const char* name, const DishLabel& dish)
@@ -130,10 +166,20 @@ Drawing BuildRibDrawing(const RibInput& in)
     const double mark = Mm(dish, kMarkMm);
     const bool offset = !in.offsetEdge.empty();
 
+    // The board as the cutter follows it: the profile that carries the sheet, the rim end
+    // down to the base line, the base line back under the vertex, and up the axis.
+    const std::vector<DrawingPoint>& profile = offset ? in.offsetEdge : in.joints;
+    const double bottom = offset ? std::min(0.0, in.offsetEdge.front().y) : 0.0;
+    const double base = bottom - Mm(dish, kRibBaseDepthMm);
     DrawingPiece rib;
     rib.id = "rib";
-    rib.add(offset ? DrawingRole::Mark : DrawingRole::Cut, DrawingPolyline {in.joints, false});
-    if (offset) rib.add(DrawingRole::Cut, DrawingPolyline {in.offsetEdge, false});
+    if (offset) rib.add(DrawingRole::Mark, DrawingPolyline {in.joints, false});
+    DrawingPolyline board {profile, true};
+    board.points.push_back({profile.back().x, base});
+    board.points.push_back({profile.front().x, base});
+    rib.add(DrawingRole::Cut, board);
+    rib.outlines.push_back(board.points);
+    const DrawingShape boardShape = board;
     DrawingPolyline parabola;
     for (int i = 0; i <= kParabolaSteps; ++i) {
         const double r = R * i / kParabolaSteps;
@@ -144,20 +190,32 @@ Drawing BuildRibDrawing(const RibInput& in)
     // Every joint is marked; where the numbers would print over each other only every so many
     // are shown, the vertex's and the rim's always.
     std::vector<DrawingText> numbers;
+    std::vector<DrawingLine> leaders;
     for (std::size_t j = 0; j < in.joints.size(); ++j) {
         const DrawingPoint p = in.joints[j];
         rib.add(DrawingRole::Mark, DrawingMark {p, mark, MarkShape::Cross});
-        // The number sits on the concave side, along the normal of the true curve.
+        // The number sits on the concave side, along the normal of the true curve, moved out
+        // until it clears the cut outline; one moved out is tied to its joint by a leader.
         const double slope = p.x / (2 * f);
         const double w = std::hypot(1.0, slope);
-        const double away = 1.6 * label;
-        numbers.push_back(DrawingText {
-            {p.x - away * slope / w, p.y + away / w}, std::to_string(j), small, TextAnchor::Centre, 0});
+        DrawingText number {{}, std::to_string(j), small, TextAnchor::Centre, 0};
+        double away = kJointNumberAway * label;
+        for (int step = 0; step <= kLabelMoves; ++step) {
+            number.at = {p.x - away * slope / w, p.y + away / w};
+            if (!ShapeTouches(boardShape, ExtentsOf(number))) break;
+            away += kLabelMoveStep * label;
+        }
+        numbers.push_back(number);
+        const double reach = away - kJointNumberAway * label;
+        leaders.push_back(reach > 0
+                              ? DrawingLine {{p.x - mark / 2 * slope / w, p.y + mark / 2 / w},
+                                             {p.x - (away - small) * slope / w, p.y + (away - small) / w}}
+                              : DrawingLine {});
     }
     const auto clear = [&](const DrawingText& a, const DrawingText& b) {
         const DrawingExtents ea = ExtentsOf(a);
         const DrawingExtents eb = ExtentsOf(b);
-        const double gap = 0.3 * small;
+        const double gap = kLabelGap * small;
         return ea.maxX + gap <= eb.minX || eb.maxX + gap <= ea.minX || ea.maxY + gap <= eb.minY
                || eb.maxY + gap <= ea.minY;
     };
@@ -174,35 +232,95 @@ Drawing BuildRibDrawing(const RibInput& in)
             crowded = !clear(numbers[shown[i - 1]], numbers[shown[i]]);
         if (!crowded) break;
     }
-    for (std::size_t j : shown) rib.add(DrawingRole::Label, numbers[j]);
+    for (std::size_t j : shown) {
+        rib.add(DrawingRole::Label, numbers[j]);
+        const DrawingLine& l = leaders[j];
+        if (l.from.x != l.to.x || l.from.y != l.to.y) rib.add(DrawingRole::Mark, l);
+    }
 
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
     // corner under the rim.
-    const double bottom = offset ? std::min(0.0, in.offsetEdge.front().y) : 0.0;
-    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom - mark}, {0, std::max(f, depth) + mark}});
-    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, 1.5 * mark, MarkShape::Ring});
-    rib.add(DrawingRole::Label,
-            DrawingText {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0});
-    rib.add(DrawingRole::Mark, DrawingLine {{-mark, bottom}, {R + mark, bottom}});
-    rib.add(DrawingRole::Mark, DrawingLine {{R, bottom}, {R, depth}});
-    rib.add(DrawingRole::Mark,
-            DrawingPolyline {
-                {{R - 1.5 * mark, bottom}, {R - 1.5 * mark, bottom + 1.5 * mark}, {R, bottom + 1.5 * mark}},
-                false});
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
+    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
+    // Right of the axis, or left of it, where no part of the board is, when the right side
+    // meets the profile.
+    DrawingText focus {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0};
+    if (ShapeTouches(boardShape, ExtentsOf(focus))) focus.at.x = -mark - TextWidth(focus.text, small);
+    rib.add(DrawingRole::Label, focus);
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});
+    rib.add(DrawingRole::Mark, DrawingPolyline {{{R - kSquareCorner * mark, bottom},
+                                                 {R - kSquareCorner * mark, bottom + kSquareCorner * mark},
+                                                 {R, bottom + kSquareCorner * mark}},
+                                                false});
     drawing.pieces.push_back(std::move(rib));
 
     DrawingPiece title;
     title.id = "rib-title";
     std::vector<std::string> lines = {
         "rib: " + drawing.title,
-        std::to_string(in.joints.size() - 1) + " straight pieces, joints numbered from the vertex",
-        offset ? "cut the bold line: the edge " + WithUnit(dish, in.thickness) + " under the sheet"
-               : "cut the bold line; the thin curve is the true parabola",
+        "cut " + std::to_string(in.ribs) + ", " + std::to_string(in.joints.size() - 1)
+            + " straight pieces, joints numbered from the vertex",
+        offset ? "cut the bold outline; its top edge, " + WithUnit(dish, in.thickness)
+                     + " under the sheet, faces the sheet"
+               : "cut the bold outline; its top edge faces the sheet",
+        offset ? "the thin curves: the joints' line and the true parabola"
+               : "the thin curve: the true parabola",
+        "base line " + WithUnit(dish, Mm(dish, kRibBaseDepthMm)) + " under the vertex",
     };
-    AddLines(title, {0, bottom - 2.5 * mark}, lines, label);
+    // On the board under the vertex, where it is as long as the rib, when the words fit
+    // there; else under the base line.
+    const double blockHeight =
+        kLineSpacing * label * static_cast<double>(lines.size() - 1) + kLineBoxHeight * label;
+    double blockWidth = 0;
+    for (const auto& line : lines) blockWidth = std::max(blockWidth, TextWidth(line, label));
+    const double clearance = kLeastLabelClearance * mark;
+    const bool onBoard = bottom - base >= blockHeight + 2 * clearance && R >= blockWidth + 2 * mark;
+    AddLines(title,
+             onBoard ? DrawingPoint {mark, bottom - clearance} : DrawingPoint {0, base - kTitleDrop * mark},
+             lines, label);
     drawing.pieces.push_back(std::move(title));
     return drawing;
 }
+
+namespace {
+
+// Where a block of lines (centred on x = 0, bottom line at the returned height) fits inside
+// an annular sector about the origin, symmetric about +y; nothing when it does not.
+std::optional<double> BlockBottomInSector(double width, double height, double ri, double ro, double thetaDeg,
+                                          double clearance)
+{
+    double bottom = ri + clearance;
+    if (thetaDeg < 180) {
+        const double half = Radians(thetaDeg / 2);
+        bottom = std::max(bottom, (width / 2 + clearance) / std::tan(half));
+    }
+    const double top = bottom + height;
+    if (std::hypot(width / 2, top) > ro - clearance) return std::nullopt;
+    return bottom;
+}
+
+// The annular sector's outline, tab included, for laying the pieces out.
+std::vector<DrawingPoint> SectorOutline(double ri, double ro, double a0, double a1, double seam)
+{
+    std::vector<DrawingPoint> out;
+    const int steps = std::max(8, static_cast<int>(std::ceil((a1 - a0) / kOutlineStepDeg)));
+    for (int i = 0; i <= steps; ++i) out.push_back(Polar(ro, a0 + (a1 - a0) * i / steps));
+    if (seam > 0) {
+        const DrawingPoint n = Polar(1, a1 + 90);
+        const DrawingPoint o = Polar(ro, a1);
+        const DrawingPoint in = Polar(ri, a1);
+        out.push_back({o.x + seam * n.x, o.y + seam * n.y});
+        out.push_back({in.x + seam * n.x, in.y + seam * n.y});
+    }
+    if (ri > 0) {
+        for (int i = steps; i >= 0; --i) out.push_back(Polar(ri, a0 + (a1 - a0) * i / steps));
+    } else {
+        out.push_back({0, 0});
+    }
+    return out;
+}
+
+}  // namespace
 
 Drawing BuildRingsDrawing(const RingsInput& in)
 {
@@ -211,14 +329,21 @@ Drawing BuildRingsDrawing(const RingsInput& in)
     const double label = Mm(dish, kLabelMm);
     const double small = Mm(dish, kSmallLabelMm);
     const double mark = Mm(dish, kMarkMm);
+    const double gap = in.seam + Mm(dish, kNestGapMm);
+    const double lineHeight = kLineSpacing * small;
 
-    std::vector<DrawingPiece> pieces;
-    for (const auto& ring : in.rings) {
+    std::vector<NestItem> items;
+    std::vector<std::string> legend;
+    bool samePieces = true;
+    for (std::size_t k = 0; k < in.rings.size(); ++k) {
+        const Ring& ring = in.rings[k];
+        const int count = k < in.piecesPerRing.size() ? in.piecesPerRing[k] : in.pieces;
+        samePieces = samePieces && count == in.pieces;
         DrawingPiece piece;
         piece.id = "ring-" + std::to_string(ring.ring);
         const double ro = ring.outerRadius;
         const double ri = ring.innerRadius;
-        const double theta = ring.pieceAngleDeg;
+        const double theta = ring.angleDeg / count;
         // Symmetric about +y with the apex at the origin: the arcs are centred on it.
         const double a0 = 90 - theta / 2;
         const double a1 = 90 + theta / 2;
@@ -240,30 +365,14 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         } else {
             piece.add(DrawingRole::Cut, DrawingLine {innerEnd, outerEnd});
         }
-        // The apex is the trammel's pivot. When it lies far outside the piece, the drawing shows
-        // the way to it instead, so that narrow pieces of a shallow dish stay a few pages.
+        piece.outlines.push_back(SectorOutline(ri, ro, a0, a1, in.seam));
         // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
-        const double tick = std::min(2 * mark, (ro - ri) / 4);
-        piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
+        const double tick = std::min(kTickMarks * mark, (ro - ri) * kTickShareOfBand);
+        if (ri > 0) piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
         piece.add(DrawingRole::Mark, DrawingLine {{0, ro - tick}, {0, ro}});
         const bool apexNear = theta >= 180 || ri <= ro - ri;
-        double besideX = ro + label;
-        if (apexNear) {
-            piece.add(DrawingRole::Mark, DrawingMark {{0, 0}, mark, MarkShape::Cross});
-            if (ri > 0) {
-                piece.add(DrawingRole::Mark, DrawingLine {{0, 0}, {0, ri}});
-                const DrawingText word {{mark / 2, -small * 1.5}, "apex", small, TextAnchor::TopLeft, 0};
-                piece.add(DrawingRole::Label, word);
-                // Words beside a small cone reach down past the apex: keep them clear of its name.
-                besideX = std::max(besideX, ExtentsOf(word).maxX + label);
-            }
-        } else {
-            const double reach = 0.35 * (ro - ri);
-            piece.add(DrawingRole::Mark, DrawingLine {Polar(ri, a0), Polar(ri - reach, a0)});
-            piece.add(DrawingRole::Mark, DrawingLine {innerEnd, Polar(ri - reach, a1)});
-            piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri - reach}});
-        }
-        const std::string cut = "cut " + std::to_string(in.pieces);
+
+        const std::string cut = "cut " + std::to_string(count);
         std::vector<std::string> lines = {
             "ring " + std::to_string(ring.ring) + ", " + cut,
             "outer radius " + WithUnit(dish, ro),
@@ -271,33 +380,116 @@ Drawing BuildRingsDrawing(const RingsInput& in)
             "angle " + ThreeDecimals(theta, dish.sep) + "\u00b0",
         };
         if (!apexNear) lines.push_back("apex " + WithUnit(dish, ri) + " below the inner arc");
-        // Words in the middle of the band, or beside a cone too small to hold them.
-        const double mid = (ri + ro) / 2;
-        const double lineHeight = 1.6 * small;
-        const double block = lineHeight * static_cast<double>(lines.size());
-        const DrawingPoint at =
-            ro - ri > block + small ? DrawingPoint {0, mid + block / 2} : DrawingPoint {besideX, ro};
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            piece.add(DrawingRole::Label,
-                      DrawingText {{at.x, at.y - static_cast<double>(i) * lineHeight},
-                                   lines[i],
-                                   small,
-                                   at.x == 0 ? TextAnchor::BottomCentre : TextAnchor::BottomLeft,
-                                   0});
+        // The words inside the band, above the inner tick; a band too narrow for them holds the
+        // ring's number alone and the legend holds the rest.
+        const double clearance = tick + small;
+        const std::vector<std::vector<std::string>> choices = {
+            lines, {lines.front()}, {std::to_string(ring.ring)}};
+        bool full = false;
+        bool inside = false;
+        for (std::size_t c = 0; c < choices.size(); ++c) {
+            double width = 0;
+            for (const auto& line : choices[c]) width = std::max(width, TextWidth(line, small));
+            const double height =
+                lineHeight * static_cast<double>(choices[c].size() - 1) + kLineBoxHeight * small;
+            const std::optional<double> bottom = BlockBottomInSector(
+                width, height, ri, ro, theta, std::max(clearance, kLeastLabelClearance * small));
+            if (!bottom) continue;
+            const double base =
+                *bottom + kDescent * small + lineHeight * static_cast<double>(choices[c].size() - 1);
+            for (std::size_t i = 0; i < choices[c].size(); ++i) {
+                piece.add(DrawingRole::Label, DrawingText {{0, base - static_cast<double>(i) * lineHeight},
+                                                           choices[c][i],
+                                                           small,
+                                                           TextAnchor::BottomCentre,
+                                                           0});
+            }
+            full = c == 0;
+            inside = true;
+            break;
         }
-        pieces.push_back(std::move(piece));
+        // A band too narrow even for its number: the number stands over the outer arc, a
+        // leader down to the arc's middle.
+        double reach = ro;
+        if (!inside) {
+            const double leader = kLeaderLength * small;
+            piece.add(DrawingRole::Mark, DrawingLine {{0, ro}, {0, ro + leader}});
+            piece.add(DrawingRole::Label, DrawingText {{0, ro + leader + kDescent * small},
+                                                       std::to_string(ring.ring),
+                                                       small,
+                                                       TextAnchor::BottomCentre,
+                                                       0});
+            reach = ro + leader + kLineBoxHeight * small;
+        }
+        if (!full) {
+            std::string line = "ring " + std::to_string(ring.ring) + ": " + cut + ", outer "
+                               + WithUnit(dish, ro) + ", inner " + WithUnit(dish, ri) + ", angle "
+                               + ThreeDecimals(theta, dish.sep) + "\u00b0";
+            legend.push_back(std::move(line));
+        }
+        NestItem item;
+        item.piece = std::move(piece);
+        item.polar = true;
+        item.innerRadius = ri;
+        item.outerRadius = std::max(std::hypot(ro, in.seam), reach);
+        item.turns = std::vector<double> {0, 180, 90, 270};
+        items.push_back(std::move(item));
     }
-    LayOutRows(pieces, Mm(dish, kPieceGapMm));
 
     DrawingPiece title;
     title.id = "rings-title";
     std::string seam = in.seam > 0 ? ", seam tab " + WithUnit(dish, in.seam) : "";
-    AddLines(
-        title, {0, 0},
-        {"rings: " + drawing.title, "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam},
-        label, TextAnchor::BottomLeft);
-    title.translate(0, 3.5 * label);
-    drawing.pieces.push_back(std::move(title));
+    std::vector<std::string> head = {
+        "rings: " + drawing.title, samePieces
+                                       ? "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam
+                                       : "each ring once: cut it as often as it says" + seam};
+    AddLines(title, {0, 0}, head, label, TextAnchor::BottomLeft);
+    AddLines(title, {0, -kLineSpacing * label * static_cast<double>(head.size())}, legend, small,
+             TextAnchor::BottomLeft);
+    NestItem titleItem;
+    titleItem.piece = std::move(title);
+    titleItem.turns = {0};
+    items.push_back(std::move(titleItem));
+
+    std::vector<DrawingPiece> pieces;
+    for (const auto& item : items) pieces.push_back(item.piece);
+    const std::vector<NestPlacement> places = NestPieces(items, gap, NestCell(items, gap, dish));
+    for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
+
+    // One cross for the rings that share an apex, the trammel's pivot, on the innermost of them
+    // when it lies near enough to be printed; a far apex is given by its distance instead.
+    std::vector<bool> done(in.rings.size(), false);
+    for (std::size_t k = 0; k < in.rings.size(); ++k) {
+        if (done[k]) continue;
+        const DrawingPoint apex = places[k].apply(DrawingPoint {0, 0});
+        std::size_t innermost = k;
+        for (std::size_t j = k; j < in.rings.size(); ++j) {
+            const DrawingPoint other = places[j].apply(DrawingPoint {0, 0});
+            if (std::hypot(other.x - apex.x, other.y - apex.y)
+                > 1e-9 * std::max(1.0, in.rings.back().outerRadius))
+                continue;
+            done[j] = true;
+            if (in.rings[j].innerRadius < in.rings[innermost].innerRadius) innermost = j;
+        }
+        const Ring& ring = in.rings[innermost];
+        const double ri = ring.innerRadius;
+        const double ro = ring.outerRadius;
+        const int count = innermost < in.piecesPerRing.size() ? in.piecesPerRing[innermost] : in.pieces;
+        if (!(ring.angleDeg / count >= 180 || ri <= ro - ri)) continue;
+        DrawingPiece& piece = pieces[innermost];
+        piece.add(DrawingRole::Mark, DrawingMark {apex, mark, MarkShape::Cross});
+        if (ri > 0) {
+            const DrawingText word {
+                {apex.x + mark / 2, apex.y - small * kApexWordDrop}, "apex", small, TextAnchor::TopLeft, 0};
+            const DrawingExtents e = ExtentsOf(word);
+            const double reach = std::max(
+                {std::hypot(e.maxX - apex.x, e.maxY - apex.y), std::hypot(e.maxX - apex.x, e.minY - apex.y)});
+            if (reach < ri - gap) piece.add(DrawingRole::Label, word);
+        }
+    }
+    // The title first, then the rings, as the pages number them.
+    drawing.pieces.push_back(std::move(pieces.back()));
+    pieces.pop_back();
     for (auto& p : pieces) drawing.pieces.push_back(std::move(p));
     return drawing;
 }
@@ -364,8 +556,10 @@ Drawing BuildPetalDrawing(const PetalInput& in)
             outerRight[0] = {-x, bottom};
         }
         petal.add(DrawingRole::Cut, outline(outerLeft, outerRight));
+        petal.outlines.push_back(outline(outerLeft, outerRight).points);
     } else {
         petal.add(DrawingRole::Cut, outline(left, right));
+        petal.outlines.push_back(outline(left, right).points);
     }
     petal.add(DrawingRole::Mark, DrawingLine {{0, 0}, {0, length}});
 
@@ -376,10 +570,17 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         static_cast<std::size_t>(std::max(1.0, std::ceil(kStationLineSpacingMm / std::max(spacingMm, 1e-9))));
     const std::size_t labelStride = static_cast<std::size_t>(
         std::max(1.0, std::ceil(kStationLabelSpacingMm / std::max(spacingMm, 1e-9))));
-    const double labelX = std::max_element(in.stations.begin(), in.stations.end(),
-                                           [](auto& a, auto& b) { return a.halfWidth < b.halfWidth; })
-                              ->halfWidth
-                          + in.seam + small;
+    // The lines a label keeps off: the cut outline and, with a seam, the seam line.
+    std::vector<DrawingShape> edges;
+    for (const auto& e : petal.elements) {
+        if (std::holds_alternative<DrawingPolyline>(e.shape)) edges.push_back(e.shape);
+    }
+    const auto crosses = [&](const DrawingText& t) {
+        const DrawingExtents box = ExtentsOf(t);
+        for (const auto& e : edges)
+            if (ShapeTouches(e, box)) return true;
+        return false;
+    };
     // The rim always has its line and label, so a strided one just below it gives way.
     const std::size_t lastIndex = in.stations.size() - 1;
     const auto shown = [&](std::size_t i, std::size_t stride) {
@@ -391,11 +592,20 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         // No line across the tip, where the petal has no width: cutters choke on empty lines.
         if (right[i].x > left[i].x) petal.add(DrawingRole::Mark, DrawingLine {left[i], right[i]});
         if (shown(i, labelStride)) {
-            petal.add(DrawingRole::Label, DrawingText {{labelX, y},
-                                                       "s " + ThreeDecimals(in.stations[i].s, dish.sep),
-                                                       small,
-                                                       TextAnchor::BottomLeft,
-                                                       0});
+            // Right of the centre line, over its station line: inside the petal, or over its top
+            // edge for the rim; where the petal is too narrow, beside its edge.
+            const double baseline = y + (kDescent + kLeastLabelClearance) * small;
+            DrawingText text {{small, baseline},
+                              "s " + ThreeDecimals(in.stations[i].s, dish.sep),
+                              small,
+                              TextAnchor::BottomLeft,
+                              0};
+            if (crosses(text)) {
+                text.at.x = right[i].x + in.seam + small;
+                for (int step = 0; step < kLabelMoves && crosses(text); ++step)
+                    text.at.x += kLabelMoveStep * small;
+            }
+            petal.add(DrawingRole::Label, text);
         }
     }
     DrawingPiece title;
@@ -420,7 +630,7 @@ Drawing CombineDrawings(std::string name, const std::vector<Drawing>& drawings)
     if (drawings.empty()) return all;
     all.unit = drawings.front().unit;
     all.title = drawings.front().title;
-    const double gap = 3 * kPieceGapMm / MillimetresPerUnit(all.unit);
+    const double gap = kDrawingGapPieceGaps * kPieceGapMm / MillimetresPerUnit(all.unit);
     // The first drawing keeps its own coordinates, so the rib's points stay the table's to
     // the last bit; the others follow to its right, on its lowest line.
     DrawingExtents placed;

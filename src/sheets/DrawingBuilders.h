@@ -28,12 +28,14 @@ struct RibInput {
     std::vector<DrawingPoint> joints;  // (r, y) from the vertex to the rim, N + 1 of them
     std::vector<DrawingPoint> offsetEdge;  // the same joints moved under the sheet; empty for t = 0
     double thickness = 0;
+    int ribs = 8;  // how many to cut
 };
 
 struct RingsInput {
     DishLabel dish;
     std::vector<Ring> rings;  // pieceAngleDeg is what one piece spans
     int pieces = 1;  // identical pieces per ring
+    std::vector<int> piecesPerRing;  // when rings are cut in different counts; empty: pieces
     double seam = 0;  // width of the overlap tab, 0 for none
 };
 
@@ -56,5 +58,10 @@ constexpr double kLabelMm = 4;
 constexpr double kSmallLabelMm = 3;
 constexpr double kMarkMm = 6;
 constexpr double kPieceGapMm = 12;
+// The rib board's depth under the vertex: its base line, the straight edge the cutter
+// closes the outline with.
+constexpr double kRibBaseDepthMm = 50;
+// Between nested pieces, on top of the seam allowance: room for the knife.
+constexpr double kNestGapMm = 3;
 
 }  // namespace orvanta::sheets

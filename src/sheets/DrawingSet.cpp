@@ -1,7 +1,10 @@
 #include "sheets/DrawingSet.h"
 
 #include "tables/BuildTables.h"
+#include <algorithm>
+
 #include "sheets/DrawingBuilders.h"
+#include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
@@ -55,6 +58,7 @@ Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
     if (!ribs.empty()) in.joints.push_back({ribs.front().r1, ribs.front().y1});
     for (const auto& piece : ribs) in.joints.push_back({piece.r2, piece.y2});
     in.thickness = settings.thickness;
+    in.ribs = settings.ribs;
     if (settings.thickness > 0) {
         // The x >= 0 half of the offset edge, vertex outwards, like the joints.
         for (const auto& p : ComputeOffset(settings)) {
@@ -135,15 +139,59 @@ Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_v
     return CombineDrawings(KindName(kind), drawings);
 }
 
+namespace {
+
+// How far past the page limit a page count may be that a change is still tried for: pages
+// do not shrink by more than the paper's area or the piece count grows.
+constexpr double kSuggestionReach = 2;
+
+}  // namespace
+
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings)
 {
     const Paper paper = settings.effectivePaper();
+    const std::string what = document.name.substr(0, document.name.find(':'));
+    std::string text = "the " + what + " would need " + std::to_string(document.pageCount) + " pages of "
+                       + std::string(PaperKey(paper)) + " paper, more than " + std::to_string(kMaxPages)
+                       + ": ";
+    const std::optional<DrawingKind> kind = what == "template" ? DrawingKind::Template
+                                            : what == "rings"  ? DrawingKind::Rings
+                                            : what == "rib"    ? DrawingKind::Rib
+                                            : what == "petal"  ? DrawingKind::Petal
+                                                               : std::optional<DrawingKind> {};
+    // What would fit: more ring pieces on this paper, or the next paper that takes it as it is.
+    std::optional<int> pieces;
+    std::optional<Paper> larger;
+    // Pages shrink at best with the pieces' count and the paper's area: a change that could
+    // not bring the count near the limit is not laid out to find that it does not.
+    const auto near = [&](double share) {
+        return static_cast<double>(document.pageCount) * share
+               <= kSuggestionReach * static_cast<double>(kMaxPages);
+    };
+    const auto printable = [](Paper p) {
+        const PaperSize d = PaperSizeMm(p);
+        return (d.widthMm - 2 * kPageMarginMm) * (d.heightMm - 2 * kPageMarginMm - kInfoBandMm);
+    };
+    if (kind) {
+        if (near(static_cast<double>(settings.pieces) / kMostRingPieces))
+            pieces = RingPiecesWithinLimit(*kind, settings, document.sep);
+        const auto at = std::find(kPapers.begin(), kPapers.end(), paper);
+        for (auto p = at == kPapers.end() ? at : at + 1; p != kPapers.end() && !larger; ++p) {
+            if (!near(printable(paper) / printable(*p))) continue;
+            BuildSettings s = settings;
+            s.paper = *p;
+            if (!MakeDocument(*kind, s, document.sep).tooManyPages()) larger = *p;
+        }
+    }
+    const std::string piecesText =
+        pieces ? "cut the rings in more pieces, --pieces " + std::to_string(*pieces) : "";
+    const std::string paperText = larger ? "choose larger paper, " + std::string(PaperKey(*larger)) : "";
+    if (pieces && larger) return text + piecesText + ", or " + paperText;
+    if (pieces || larger) return text + piecesText + paperText;
     // On the largest paper there is none larger to suggest.
-    const bool largest = paper == kPapers.back();
-    return "the " + document.name.substr(0, document.name.find(':')) + " would need "
-           + std::to_string(document.pageCount) + " pages of " + std::string(PaperKey(paper))
-           + " paper, more than " + std::to_string(kMaxPages) + ": "
-           + (largest ? "too large to print at true size; save it as SVG or DXF" : "choose larger paper");
+    return text
+           + (paper == kPapers.back() ? "too large to print at true size; save it as SVG or DXF"
+                                      : "choose larger paper");
 }
 
 }  // namespace orvanta::sheets

@@ -12,9 +12,13 @@
 namespace orvanta::sheets {
 
 constexpr double kPageMarginMm = 10;
-// The strip under the tile that holds the calibration square and the page's words.
-constexpr double kInfoBandMm = 58;
+// The strip under the tile that holds the page's words beside the calibration square; the
+// square, taller than the band, stands in a corner of the tile that the drawing leaves free.
+constexpr double kInfoBandMm = 35;
 constexpr std::int64_t kMaxPages = 500;
+// Grids of more tiles than this are only counted: laid-out pieces fill far more than one
+// tile in twenty, so they are past the page limit.
+constexpr std::int64_t kListedTiles = 20 * kMaxPages;
 
 // Side of the calibration square: 50 mm for metric units, 2 in for inches and feet.
 double CalibrationSquareMm(LengthUnit unit);
@@ -22,7 +26,7 @@ double CalibrationSquareMm(LengthUnit unit);
 struct PageTile {
     int row = 0;  // 1-based, from the top of the drawing
     int column = 0;  // 1-based, from the left
-    int number = 0;  // 1-based, row by row
+    int number = 0;  // 1-based through the printed tiles, row by row
     DrawingExtents area;  // the part of the drawing on this page, overlap included
 };
 
@@ -40,17 +44,32 @@ struct PageTiling {
     std::int64_t rows = 0;
     std::int64_t columns = 0;
     bool valid = false;  // false when the overlap leaves no room to advance
+    std::vector<PageTile> printed;  // the tiles that go on paper, in page order
+    std::vector<int> numbers;  // each grid cell's page number in the drawing, row by row; 0: left out
 
-    std::int64_t pageCount() const { return rows * columns; }
+    // The printed tiles; for a grid too large to list, every tile of it.
+    std::int64_t pageCount() const
+    {
+        return rows * columns > kListedTiles ? rows * columns : static_cast<std::int64_t>(printed.size());
+    }
     bool tooManyPages() const { return pageCount() > kMaxPages; }
+    // The tile's geometry (row and column from 1); its number when printed, else 0.
     PageTile tile(int row, int column) const;
+    int numberAt(std::int64_t row, std::int64_t column) const;
     // Where a point of the drawing lands on the page of the given tile, in millimetres from
     // the paper's top-left corner.
     DrawingPoint toPageMm(const PageTile& tile, DrawingPoint p) const;
 };
 
-// The grid for the given extents; the page orientation is the one needing fewer pages
-// (portrait on a tie). overlap is in the drawing's unit.
+// The grid for the given extents, every tile printed; the page orientation is the one
+// needing fewer pages (portrait on a tie). overlap is in the drawing's unit.
 PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper, double overlap);
+
+// The grid over a drawing that prints fewest tiles: only tiles holding part of a piece are
+// printed, so the grid's orientation and offset are chosen to leave out most.
+PageTiling TilePages(const Drawing& drawing, Paper paper, double overlap);
+
+// Whether any shape of the drawing lies in the box.
+bool HoldsPiece(const Drawing& drawing, const DrawingExtents& box);
 
 }  // namespace orvanta::sheets

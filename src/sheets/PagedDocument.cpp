@@ -11,7 +11,7 @@ SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperW
     std::size_t widest = 1;
     for (const auto& line : lines) widest = std::max(widest, line.size());
     const double width = paperWidthMm - 2 * kPageMarginMm;
-    const double height = paperHeightMm - 2 * kPageMarginMm - kInfoBandMm;
+    const double height = paperHeightMm - 2 * kPageMarginMm - kSummaryBandMm;
     const double columnWidth = static_cast<double>(widest) * kSummaryCharMm;
     layout.columnsPerPage =
         std::max(1, static_cast<int>((width + kSummaryColumnGapMm) / (columnWidth + kSummaryColumnGapMm)));
@@ -87,11 +87,13 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::
     // Padding changes the count of lines but not the widest, so the columns stay as laid out.
     doc.summary = FlowSummary(summary, LayOutSummary(summary, dims.widthMm, dims.heightMm));
     doc.summaryLayout = LayOutSummary(doc.summary, dims.widthMm, dims.heightMm);
+    // Without a summary the first page holds the map alone.
+    if (doc.summaryLayout.pages == 0) doc.summaryLayout.pages = 1;
     doc.pageCount = doc.summaryLayout.pages;
     doc.valid = true;
     for (auto& drawing : drawings) {
         TiledDrawing part;
-        part.tiling = TilePages(drawing.extents(), drawing.unit, paper, overlap);
+        part.tiling = TilePages(drawing, paper, overlap);
         part.drawing = std::move(drawing);
         doc.valid = doc.valid && part.tiling.valid;
         // Page numbers stay ints; a document past the limit is refused before it is drawn.

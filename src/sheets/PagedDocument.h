@@ -16,6 +16,8 @@ constexpr double kSummaryLineMm = 3.2;
 constexpr double kSummaryCharMm = 1.5;  // advance of one fixed-width character
 constexpr double kSummaryColumnGapMm = 6;
 constexpr double kAssemblyMapShare = 0.45;  // of the first summary page's tile area
+// The summary's text keeps clear of the calibration square, which stands over the band.
+constexpr double kSummaryBandMm = 55;
 
 struct SummaryLayout {
     int linesPerColumn = 0;

@@ -736,7 +736,7 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QVERIFY(inked > 100);
 
     // Where the largest paper would hold it, larger paper is advised, the count grouped.
-    m_driver->calculate(QStringLiteral("100"), QStringLiteral("25"), 8);
+    m_driver->calculate(QStringLiteral("400"), QStringLiteral("100"), 8);
     const sheets::PagedDocument onA4 =
         sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
     QVERIFY(onA4.pageCount > 1000);
@@ -749,7 +749,7 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     m_driver = std::make_unique<WindowDriver>();
     QVERIFY(m_driver->show());
-    build = openOn(Page::Templates, QStringLiteral("100"), QStringLiteral("25"));
+    build = openOn(Page::Templates, QStringLiteral("400"), QStringLiteral("100"));
     QVERIFY(build);
     setField(*build, "paper", QStringLiteral("A4"));
     QVERIFY2(build->lblPages()->text().contains(QStringLiteral("%1.%2 pages")

@@ -86,3 +86,33 @@ inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftM
     if (across.size() != 2 || down.size() != 2) return std::nullopt;
     return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0])};
 }
+
+// The calibration square wherever it stands on the page: rows a millimetre apart are searched
+// for two dark runs a side apart, the column between them for the other two sides.
+inline std::optional<SquareSides> FindSquare(const QImage& page, double sideMm)
+{
+    const double side = PixelsFromMm(sideMm);
+    const double slack = PixelsFromMm(0.5);
+    for (double y = 0; y < page.height(); y += PixelsFromMm(1)) {
+        const std::vector<double> across = DarkRuns(page, true, int(y), 0, page.width() - 1);
+        for (std::size_t i = 0; i < across.size(); ++i) {
+            for (std::size_t j = i + 1; j < across.size() && across[j] - across[i] < side + slack; ++j) {
+                if (across[j] - across[i] < side - slack) continue;
+                const int midX = int((across[i] + across[j]) / 2);
+                const std::vector<double> down =
+                    DarkRuns(page, false, midX, int(y - side - slack), int(y + side + slack));
+                for (std::size_t k = 0; k + 1 < down.size(); ++k) {
+                    for (std::size_t m = k + 1; m < down.size(); ++m) {
+                        if (std::abs(down[m] - down[k] - side) > slack) continue;
+                        const auto sides =
+                            MeasureSquare(page, MmFromPixels(across[i]), MmFromPixels(down[m]), sideMm);
+                        if (sides && std::abs(sides->width - sideMm) < 0.5
+                            && std::abs(sides->height - sideMm) < 0.5)
+                            return sides;
+                    }
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}

@@ -178,11 +178,12 @@ void FilesTest::svgRibIsTheTable()
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("g"))
             inCut = xml.attributes().value(QLatin1String("class")) == QLatin1String("cut");
-        if (inCut && xml.name() == QLatin1String("polyline"))
+        if (inCut && (xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("polygon")))
             points = Numbers(xml.attributes().value(QLatin1String("points")).toString());
     }
     const auto ribs = ComputeRibs(s);
-    QCOMPARE(points.size(), 2 * (ribs.size() + 1));
+    // The joints, then the base line's two ends that close the board.
+    QCOMPARE(points.size(), 2 * (ribs.size() + 1) + 4);
     QCOMPARE(points[0], ribs.front().r1);
     QCOMPARE(points[1], -ribs.front().y1);
     for (std::size_t j = 0; j < ribs.size(); ++j) {
@@ -247,8 +248,8 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing_data()
     QTest::addColumn<LengthUnit>("unit");
     QTest::addColumn<double>("scale");  // fixture coordinates are multiplied by this
     QTest::addColumn<Paper>("paper");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("in on letter") << LengthUnit::Inch << 1.0 << Paper::Letter << 2;
+    QTest::addColumn<int>("pages");  // of the drawing, after the map's
+    QTest::newRow("in on letter") << LengthUnit::Inch << 1.0 << Paper::Letter << 1;
     QTest::newRow("cm on a4, 2 x 2") << LengthUnit::Centimetre << 8.0 << Paper::A4 << 4;
 }
 
@@ -264,7 +265,7 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
     for (auto& p : outline.points) p = {p.x * scale, p.y * scale};
     const double overlap = 10 / MillimetresPerUnit(unit);
     const PagedDocument doc = Paginate("fixture", {}, {drawing}, paper, overlap);
-    QCOMPARE(doc.pageCount, pages);
+    QCOMPARE(doc.pageCount, pages + 1);
 
     const auto bytes = PdfBytes(doc);
     QVERIFY(bytes.has_value());
@@ -273,14 +274,14 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
     const QString path = dir.filePath(QStringLiteral("fixture.pdf"));
     QVERIFY(WriteAll(path, *bytes));
     const std::vector<QImage> images = RenderPdf(path, dir.path());
-    QCOMPARE(int(images.size()), pages);
+    QCOMPARE(int(images.size()), pages + 1);
 
     const PageTiling& g = doc.parts[0].tiling;
     const double side = CalibrationSquareMm(unit);
     for (int page = 1; page <= pages; ++page) {
-        const QImage& image = images[static_cast<std::size_t>(page - 1)];
+        const QImage& image = images[static_cast<std::size_t>(page)];
         QCOMPARE(image.width(), qRound(PixelsFromMm(g.paperWidthMm)));
-        const auto square = MeasureSquare(image, kPageMarginMm, g.paperHeightMm - kPageMarginMm, side);
+        const auto square = FindSquare(image, side);
         QVERIFY2(square.has_value(), qPrintable(QStringLiteral("no square on page %1").arg(page)));
         QVERIFY2(std::abs(square->width - side) < 0.1 && std::abs(square->height - side) < 0.1,
                  qPrintable(
@@ -288,7 +289,7 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
 
         // The board's left edge (x = 0) is printed where the tiling puts it, on the pages that
         // show it, along the middle of the board's height.
-        const PageTile tile = g.tile((page - 1) / int(g.columns) + 1, (page - 1) % int(g.columns) + 1);
+        const PageTile tile = g.printed[static_cast<std::size_t>(page - 1)];
         const double boardMidY = 1.0 * scale;  // clear of the mark line at 1.5
         if (tile.area.minX > 0 || tile.area.minY > boardMidY || tile.area.maxY < boardMidY) continue;
         const DrawingPoint at = g.toPageMm(tile, {0, boardMidY});

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "tables/BuildTables.h"
 #include "sheets/DrawingBuilders.h"
 #include "sheets/DrawingSet.h"
+#include "drawing/DrawingPainter.h"
 #include "drawing/FormatBytes.h"
 
 using namespace orvanta::tables;
@@ -90,6 +92,9 @@ private slots:
     void calibrationSquareOnEveryPage_data();
     void calibrationSquareOnEveryPage();
     void ribJointsAcrossJoinedPages();
+    void crossesWithoutOverlapSitOnTheEdges();
+    void printedPagesAreThoseHoldingPieces_data();
+    void printedPagesAreThoseHoldingPieces();
 };
 
 void PdfPagesTest::calibrationSquareOnEveryPage_data()
@@ -123,9 +128,8 @@ void PdfPagesTest::calibrationSquareOnEveryPage()
 
     const double side = unit == LengthUnit::Inch ? 50.8 : 50.0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        // The paper's own height, as rendered, places the square: 10 mm in from the corner.
-        const double heightMm = MmFromPixels(pages[i].height());
-        const auto square = MeasureSquare(pages[i], kPageMarginMm, heightMm - kPageMarginMm, side);
+        // At the foot, or set into the drawing where the foot is taken; clean either way.
+        const auto square = FindSquare(pages[i], side);
         QVERIFY2(square.has_value(), qPrintable(QStringLiteral("no square on page %1").arg(i + 1)));
         QVERIFY2(
             std::abs(square->width - side) < 0.1 && std::abs(square->height - side) < 0.1,
@@ -138,7 +142,7 @@ void PdfPagesTest::calibrationSquareOnEveryPage()
 // strip the two pages share, lie where the rib table puts them.
 void PdfPagesTest::ribJointsAcrossJoinedPages()
 {
-    const BuildSettings s = Dish(36, 9);
+    const BuildSettings s = Dish(48, 12);
     const PagedDocument doc = MakeDocument(DrawingKind::Rib, s, ".");
     const PageTiling& g = doc.parts[0].tiling;
     QTemporaryDir dir;
@@ -162,8 +166,9 @@ void PdfPagesTest::ribJointsAcrossJoinedPages()
     QVERIFY(row > 0 && column < g.columns);
     const PageTile a = g.tile(row, column);
     const PageTile b = g.tile(row, column + 1);
-    const QImage& pageA = pages[std::size_t(a.number - 1)];
-    const QImage& pageB = pages[std::size_t(b.number - 1)];
+    QVERIFY(a.number > 0 && b.number > 0);
+    const QImage& pageA = pages[std::size_t(doc.parts[0].firstPage + a.number - 2)];
+    const QImage& pageB = pages[std::size_t(doc.parts[0].firstPage + b.number - 2)];
 
     // Lay B over A on a cross of their shared strip.
     const double o = g.overlap * 25.4;
@@ -211,6 +216,150 @@ void PdfPagesTest::ribJointsAcrossJoinedPages()
         ++measured;
     }
     QVERIFY2(measured >= 2, qPrintable(QString::number(measured)));
+}
+
+// With no overlap the pages butt together: the crosses sit on the shared edge, at the same
+// height on both pages.
+void PdfPagesTest::crossesWithoutOverlapSitOnTheEdges()
+{
+    BuildSettings s = Dish(48, 12);
+    s.overlap = 0;
+    const PagedDocument doc = MakeDocument(DrawingKind::Rib, s, ".");
+    const TiledDrawing& part = doc.parts[0];
+    const PageTiling& g = part.tiling;
+    // Two printed neighbours side by side.
+    const PageTile* a = nullptr;
+    const PageTile* b = nullptr;
+    for (const auto& t : g.printed) {
+        const int right = g.numberAt(t.row, t.column + 1);
+        if (right > 0) {
+            a = &t;
+            b = &g.printed[std::size_t(right - 1)];
+            break;
+        }
+    }
+    QVERIFY(a && b);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::vector<QImage> pages = Render(doc, dir);
+    QCOMPARE(std::int64_t(pages.size()), doc.pageCount);
+    const QImage& pageA = pages[std::size_t(part.firstPage + a->number - 2)];
+    const QImage& pageB = pages[std::size_t(part.firstPage + b->number - 2)];
+    const double tileW = g.tileWidth * g.millimetresPerUnit;
+    const double tileH = g.tileHeight * g.millimetresPerUnit;
+    // The longest dark run across the window, in mm: a cross's arm, not the frame's edge.
+    const auto arm = [](const QImage& page, double xMm, double yMm) {
+        int longest = 0;
+        for (int y = qRound(PixelsFromMm(yMm - 0.3)); y <= qRound(PixelsFromMm(yMm + 0.3)); ++y) {
+            int run = 0;
+            for (int x = qRound(PixelsFromMm(xMm - kCrossArmMm - 1));
+                 x <= qRound(PixelsFromMm(xMm + kCrossArmMm + 1)); ++x) {
+                run = Darkness(page, x, y) >= 80 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return MmFromPixels(longest);
+    };
+    int found = 0;
+    for (double f : {0.25, 0.75}) {
+        const double y = kPageMarginMm + f * tileH;
+        QVERIFY2(std::abs(arm(pageA, kPageMarginMm + tileW, y) - 2 * kCrossArmMm) < 0.5,
+                 "no cross on the right edge");
+        QVERIFY2(std::abs(arm(pageB, kPageMarginMm, y) - 2 * kCrossArmMm) < 0.5, "no cross on the left edge");
+        const auto onA = FindCross(pageA, kPageMarginMm + tileW, y, kCrossArmMm, false);
+        const auto onB = FindCross(pageB, kPageMarginMm, y, kCrossArmMm, false);
+        if (!onA || !onB) continue;
+        QVERIFY2(std::abs(MmFromPixels(onA->x) - (kPageMarginMm + tileW)) < 0.2, "cross off the right edge");
+        QVERIFY2(std::abs(MmFromPixels(onB->x) - kPageMarginMm) < 0.2, "cross off the left edge");
+        QVERIFY(std::abs(MmFromPixels(onA->y - onB->y)) < 0.2);
+        ++found;
+    }
+    QVERIFY(found >= 1);
+}
+
+void PdfPagesTest::printedPagesAreThoseHoldingPieces_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("overlap");  // mm
+    QTest::newRow("rings 36 x 9 in") << DrawingKind::Rings << LengthUnit::Inch << 36.0 << 9.0 << 1 << 10.0;
+    QTest::newRow("template 36 x 9 in, no overlap")
+        << DrawingKind::Template << LengthUnit::Inch << 36.0 << 9.0 << 1 << 0.0;
+    QTest::newRow("rings 1500 x 180 mm")
+        << DrawingKind::Rings << LengthUnit::Millimetre << 1500.0 << 180.0 << 1 << 10.0;
+    QTest::newRow("rings 3 m in 8") << DrawingKind::Rings << LengthUnit::Inch << 118.0 << 20.0 << 8 << 10.0;
+    QTest::newRow("petal 900 x 225 mm")
+        << DrawingKind::Petal << LengthUnit::Millimetre << 900.0 << 225.0 << 1 << 10.0;
+}
+
+// Every drawing painted whole at 1 px per mm: each printed tile has ink in it, no tile left
+// out has any.
+void PdfPagesTest::printedPagesAreThoseHoldingPieces()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(int, pieces);
+    QFETCH(double, overlap);
+    BuildSettings s = Dish(diameter, depth, 16, unit);
+    s.pieces = pieces;
+    s.overlap = overlap / MillimetresPerUnit(unit);
+    const PagedDocument doc = MakeDocument(kind, s, ".");
+    QVERIFY(!doc.tooManyPages());
+    int printed = 0;
+    for (const auto& part : doc.parts) {
+        const PageTiling& g = part.tiling;
+        const double perUnit = g.millimetresPerUnit;  // 1 px per mm
+        const double width = (g.columns * (g.tileWidth - g.overlap) + g.overlap) * perUnit;
+        const double height = (g.rows * (g.tileHeight - g.overlap) + g.overlap) * perUnit;
+        QImage image(int(std::ceil(width)) + 1, int(std::ceil(height)) + 1, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QTransform t;
+        t.scale(perUnit, -perUnit);
+        t.translate(-g.left, -g.top);
+        {
+            QPainter painter(&image);
+            PaintDrawing(painter, part.drawing, t, 1.0);
+        }
+        const auto inked = [&](const PageTile& tile, int grow) {
+            const QPointF a = t.map(QPointF(tile.area.minX, tile.area.maxY));
+            const QPointF b = t.map(QPointF(tile.area.maxX, tile.area.minY));
+            for (int y = std::max(0, int(a.y()) - grow); y <= std::min(image.height() - 1, int(b.y()) + grow);
+                 ++y) {
+                for (int x = std::max(0, int(a.x()) - grow);
+                     x <= std::min(image.width() - 1, int(b.x()) + grow); ++x) {
+                    if (qGray(image.pixel(x, y)) < 250) return true;
+                }
+            }
+            return false;
+        };
+        for (int r = 1; r <= g.rows; ++r) {
+            for (int c = 1; c <= g.columns; ++c) {
+                const PageTile tile = g.tile(r, c);
+                // Edges a pixel wide either way: a line on the border belongs to both.
+                if (tile.number > 0) {
+                    ++printed;
+                    QVERIFY2(inked(tile, 2),
+                             qPrintable(QStringLiteral("%1: page %2 (row %3, column %4) is empty")
+                                            .arg(QString::fromStdString(part.drawing.name))
+                                            .arg(part.firstPage + tile.number - 1)
+                                            .arg(r)
+                                            .arg(c)));
+                } else {
+                    QVERIFY2(!inked(tile, -2),
+                             qPrintable(QStringLiteral("%1: row %2, column %3 left out, not empty")
+                                            .arg(QString::fromStdString(part.drawing.name))
+                                            .arg(r)
+                                            .arg(c)));
+                }
+            }
+        }
+    }
+    QCOMPARE(doc.pageCount, doc.summaryLayout.pages + printed);
 }
 
 QTEST_MAIN(PdfPagesTest)

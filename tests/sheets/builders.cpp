@@ -50,12 +50,85 @@ bool Inside(DrawingPoint p, const std::vector<DrawingPoint>& polygon)
     return in;
 }
 
-// Two texts' boxes neither overlap nor touch.
-bool Apart(const DrawingText& a, const DrawingText& b)
+// Two texts' boxes neither overlap nor touch; texts turned alike are compared upright.
+bool Apart(DrawingText a, DrawingText b)
 {
+    if (a.angleDeg == b.angleDeg) {
+        const double c = std::cos(a.angleDeg * M_PI / 180);
+        const double s = std::sin(a.angleDeg * M_PI / 180);
+        for (DrawingText* t : {&a, &b}) {
+            t->at = {c * t->at.x + s * t->at.y, -s * t->at.x + c * t->at.y};
+            t->angleDeg = 0;
+        }
+    }
     const DrawingExtents p = ExtentsOf(a);
     const DrawingExtents q = ExtentsOf(b);
     return p.maxX <= q.minX || q.maxX <= p.minX || p.maxY <= q.minY || q.maxY <= p.minY;
+}
+
+// Points along a piece's cut lines, no further apart than step.
+std::vector<DrawingPoint> CutSamples(const DrawingPiece& piece, double step)
+{
+    std::vector<DrawingPoint> out;
+    auto segment = [&](DrawingPoint a, DrawingPoint b) {
+        const int n = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step)));
+        for (int i = 0; i <= n; ++i) out.push_back({a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
+    };
+    for (const auto* arc : ShapesOf<DrawingArc>(piece, DrawingRole::Cut)) {
+        const int n = std::max(1, int(std::ceil(arc->radius * arc->sweepDeg * M_PI / 180 / step)));
+        for (int i = 0; i <= n; ++i) {
+            const double a = (arc->startDeg + arc->sweepDeg * i / n) * M_PI / 180;
+            out.push_back(
+                {arc->centre.x + arc->radius * std::cos(a), arc->centre.y + arc->radius * std::sin(a)});
+        }
+    }
+    for (const auto* line : ShapesOf<DrawingLine>(piece, DrawingRole::Cut)) segment(line->from, line->to);
+    for (const auto* line : ShapesOf<DrawingPolyline>(piece, DrawingRole::Cut)) {
+        for (std::size_t i = 0; i + 1 < line->points.size(); ++i)
+            segment(line->points[i], line->points[i + 1]);
+        if (line->closed) segment(line->points.back(), line->points.front());
+    }
+    return out;
+}
+
+double AngleIn(const DrawingArc& arc, DrawingPoint p)
+{
+    double deg = std::atan2(p.y - arc.centre.y, p.x - arc.centre.x) * 180 / M_PI - arc.startDeg;
+    deg = std::fmod(deg, 360.0);
+    return deg < 0 ? deg + 360 : deg;
+}
+
+// Distance from p to the piece's cut lines, each taken exactly.
+double DistanceToCut(DrawingPoint p, const DrawingPiece& piece)
+{
+    double d = 1e300;
+    for (const auto* arc : ShapesOf<DrawingArc>(piece, DrawingRole::Cut)) {
+        if (AngleIn(*arc, p) <= arc->sweepDeg) {
+            d = std::min(d, std::abs(std::hypot(p.x - arc->centre.x, p.y - arc->centre.y) - arc->radius));
+        }
+        for (double deg : {arc->startDeg, arc->startDeg + arc->sweepDeg}) {
+            const DrawingPoint e {arc->centre.x + arc->radius * std::cos(deg * M_PI / 180),
+                                  arc->centre.y + arc->radius * std::sin(deg * M_PI / 180)};
+            d = std::min(d, std::hypot(p.x - e.x, p.y - e.y));
+        }
+    }
+    for (const auto* line : ShapesOf<DrawingLine>(piece, DrawingRole::Cut))
+        d = std::min(d, DistanceToSegment(p, line->from, line->to));
+    for (const auto* line : ShapesOf<DrawingPolyline>(piece, DrawingRole::Cut)) {
+        for (std::size_t i = 0; i + 1 < line->points.size(); ++i)
+            d = std::min(d, DistanceToSegment(p, line->points[i], line->points[i + 1]));
+    }
+    return d;
+}
+
+// Inside the ring's sector: between its arcs, within its angle.
+bool InSector(DrawingPoint p, const DrawingPiece& piece)
+{
+    const auto arcs = ShapesOf<DrawingArc>(piece, DrawingRole::Cut);
+    const DrawingArc& outer = *arcs[0];
+    const double r = std::hypot(p.x - outer.centre.x, p.y - outer.centre.y);
+    const double inner = arcs.size() > 1 ? arcs[1]->radius : 0;
+    return r < outer.radius && r > inner && AngleIn(outer, p) < outer.sweepDeg;
 }
 
 }  // namespace
@@ -64,6 +137,7 @@ class BuildersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void ringPiecesAreTheTablesSectors_data();
     void ringPiecesAreTheTablesSectors();
     void seamTabLiesOutsideTheRing();
     void petalSeamSurroundsThePetal_data();
@@ -72,40 +146,77 @@ private slots:
     void stationLabelsDoNotCrowd();
     void ringLabelsKeepApart_data();
     void ringLabelsKeepApart();
+    void labelsCrossNoCutLine_data();
+    void labelsCrossNoCutLine();
     void jointNumbersKeepApart_data();
     void jointNumbersKeepApart();
 };
 
-// Two arcs about one apex with the table's radii, the piece's angle; no two pieces overlap.
+void BuildersTest::ringPiecesAreTheTablesSectors_data()
+{
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("seam");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("36 x 9, whole rings nested") << 36 << 9 << 1 << 0.0 << "in";
+    QTest::newRow("36 x 9 in three, seam") << 36 << 9 << 3 << 0.5 << "in";
+    QTest::newRow("1500 x 180 mm, seam") << 1500 << 180 << 1 << 10.0 << "mm";
+    QTest::newRow("deep in two") << 10 << 30 << 2 << 0.0 << "in";
+}
+
+// Two arcs about one apex with the table's radii and the piece's angle; no piece comes
+// nearer another than the seam plus 3 mm, nor lies inside it.
 void BuildersTest::ringPiecesAreTheTablesSectors()
 {
-    BuildSettings s = Dish(36, 9, 16);
-    s.pieces = 3;
+    QFETCH(int, diameter);
+    QFETCH(int, depth);
+    QFETCH(int, pieces);
+    QFETCH(double, seam);
+    QFETCH(QString, unit);
+    BuildSettings s = Dish(diameter, depth, 16, *ParseUnit(unit.toStdString()));
+    s.pieces = pieces;
+    s.seam = seam;
     const Drawing d = MakeRingsDrawing(s, ".");
     const auto table = ComputeRings(s);
-    std::vector<DrawingExtents> boxes;
+    std::vector<const DrawingPiece*> rings;
     for (const auto& ring : table) {
         const DrawingPiece* piece = Piece(d, "ring-" + std::to_string(ring.ring));
         QVERIFY(piece);
         const auto arcs = ShapesOf<DrawingArc>(*piece, DrawingRole::Cut);
         QCOMPARE(int(arcs.size()), ring.innerRadius > 0 ? 2 : 1);
         QCOMPARE(arcs[0]->radius, ring.outerRadius);
-        QCOMPARE(arcs[0]->sweepDeg, ring.pieceAngleDeg);
+        QVERIFY(std::abs(arcs[0]->sweepDeg - ring.pieceAngleDeg) < 1e-9);
         if (arcs.size() == 2) {
             QCOMPARE(arcs[1]->radius, ring.innerRadius);
             QVERIFY(arcs[1]->centre.x == arcs[0]->centre.x && arcs[1]->centre.y == arcs[0]->centre.y);
         }
         bool labelled = false;
+        const std::string cut = "cut " + std::to_string(pieces);
         for (const auto* t : ShapesOf<DrawingText>(*piece, DrawingRole::Label))
-            labelled |= t->text.find("cut 3") != std::string::npos;
+            labelled |= t->text.find(cut) != std::string::npos;
+        for (const auto& p : d.pieces) {
+            for (const auto* t : ShapesOf<DrawingText>(p, DrawingRole::Label))
+                labelled |=
+                    t->text.find("ring " + std::to_string(ring.ring) + ": " + cut) != std::string::npos;
+        }
         QVERIFY(labelled);
-        boxes.push_back(piece->extents());
+        rings.push_back(piece);
     }
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const bool apart = boxes[i].maxX < boxes[j].minX || boxes[j].maxX < boxes[i].minX
-                               || boxes[i].maxY < boxes[j].minY || boxes[j].maxY < boxes[i].minY;
-            QVERIFY2(apart, qPrintable(QStringLiteral("rings %1 and %2 overlap").arg(i + 1).arg(j + 1)));
+    const double mm = 1 / MillimetresPerUnit(s.unit);
+    const double gap = seam + 3 * mm;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const auto samples = CutSamples(*rings[i], 0.2 * mm);
+        for (std::size_t j = 0; j < rings.size(); ++j) {
+            if (i == j) continue;
+            double nearest = 1e300;
+            for (const auto& p : samples) nearest = std::min(nearest, DistanceToCut(p, *rings[j]));
+            QVERIFY2(
+                nearest >= gap - 0.3 * mm,
+                qPrintable(
+                    QStringLiteral("rings %1 and %2: %3 apart").arg(i + 1).arg(j + 1).arg(nearest / mm)));
+            QVERIFY2(!InSector(samples.front(), *rings[j]),
+                     qPrintable(QStringLiteral("ring %1 inside ring %2").arg(i + 1).arg(j + 1)));
         }
     }
 }
@@ -222,8 +333,10 @@ void BuildersTest::stationLabelsDoNotCrowd()
         QVERIFY2(line->from.x != line->to.x || line->from.y != line->to.y, "a station line of no length");
     std::sort(ys.begin(), ys.end());
     const auto table = ComputePetals(s);
-    QCOMPARE(ys.front(), 0.0);
-    QVERIFY(std::abs(ys.back() - (table.back().s - table.front().s)) < 1e-9);
+    // Each label stands just over its station's line.
+    QVERIFY(ys.front() >= 0 && ys.front() < height);
+    const double rim = table.back().s - table.front().s;
+    QVERIFY(ys.back() >= rim && ys.back() < rim + height);
     for (std::size_t i = 1; i < ys.size(); ++i)
         QVERIFY2(ys[i] - ys[i - 1] > 1.5 * height,
                  qPrintable(
@@ -261,6 +374,79 @@ void BuildersTest::ringLabelsKeepApart()
                                                                        .arg(k)));
             }
         }
+    }
+}
+
+void BuildersTest::labelsCrossNoCutLine_data()
+{
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("seam");
+    QTest::addColumn<double>("thickness");
+    QTest::newRow("36 x 9") << 36 << 9 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("36 x 9 in four, seam, sheet") << 36 << 9 << 16 << 4 << 0.5 << 0.25;
+    QTest::newRow("tiny") << 1 << 1 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("tiny, deep, in two") << 1 << 30 << 16 << 2 << 0.0 << 0.0;
+    QTest::newRow("deep") << 10 << 30 << 16 << 1 << 0.0 << 0.0;
+    QTest::newRow("many narrow rings") << 36 << 9 << 200 << 8 << 0.0 << 0.0;
+    QTest::newRow("shallow, wide") << 120 << 6 << 24 << 16 << 0.0 << 0.0;
+}
+
+// No word's box, taken upright in its own turn, meets a cut line or a petal's seam line of
+// any piece; each ring carries its number inside or beside itself.
+void BuildersTest::labelsCrossNoCutLine()
+{
+    QFETCH(int, diameter);
+    QFETCH(int, depth);
+    QFETCH(int, segments);
+    QFETCH(int, pieces);
+    QFETCH(double, seam);
+    QFETCH(double, thickness);
+    BuildSettings s = Dish(diameter, depth, segments);
+    s.pieces = pieces;
+    s.seam = seam;
+    s.thickness = thickness;
+    for (const Drawing& d : {MakeRibDrawing(s, "."), MakeRingsDrawing(s, "."), MakePetalDrawing(s, ".")}) {
+        std::vector<DrawingShape> lines;
+        for (const auto& piece : d.pieces) {
+            for (const auto& e : piece.elements) {
+                const bool seamLine = piece.id == "petal" && e.role == DrawingRole::Mark
+                                      && std::holds_alternative<DrawingPolyline>(e.shape);
+                if (e.role == DrawingRole::Cut || seamLine) lines.push_back(e.shape);
+            }
+        }
+        for (const auto& piece : d.pieces) {
+            for (const auto* text : ShapesOf<DrawingText>(piece, DrawingRole::Label)) {
+                // Turn the lines back by the text's angle, so that its box is exact.
+                DrawingPiece turned;
+                for (const auto& line : lines) turned.add(DrawingRole::Cut, line);
+                turned.rotate(-text->angleDeg);
+                DrawingText upright = *text;
+                const double c = std::cos(text->angleDeg * M_PI / 180);
+                const double sn = std::sin(text->angleDeg * M_PI / 180);
+                upright.at = {c * text->at.x + sn * text->at.y, -sn * text->at.x + c * text->at.y};
+                upright.angleDeg = 0;
+                const DrawingExtents box = ExtentsOf(upright);
+                for (const auto& e : turned.elements) {
+                    QVERIFY2(!ShapeTouches(e.shape, box),
+                             qPrintable(QStringLiteral("%1: \"%2\" crosses a cut line")
+                                            .arg(QString::fromStdString(piece.id),
+                                                 QString::fromStdString(text->text))));
+                }
+            }
+        }
+    }
+    const Drawing rings = MakeRingsDrawing(s, ".");
+    for (const auto& ring : ComputeRings(s)) {
+        const DrawingPiece* piece = Piece(rings, "ring-" + std::to_string(ring.ring));
+        QVERIFY(piece);
+        const std::string number = std::to_string(ring.ring);
+        bool named = false;
+        for (const auto* t : ShapesOf<DrawingText>(*piece, DrawingRole::Label))
+            named |= t->text == number || t->text.rfind("ring " + number + ",", 0) == 0;
+        QVERIFY2(named, qPrintable(QStringLiteral("ring %1 has no number").arg(ring.ring)));
     }
 }
 

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QProcess>
 
 #include <sstream>
 #include <stdexcept>
 
+#include "sheets/RingPieces.h"
 #include "tools/build/BuildTool.h"
 #include "ToolProcess.h"
 
@@ -120,7 +125,9 @@ private slots:
     void closedStdout();
     void outputFile_data();
     void outputFile();
+    void outputFileHeldByAnother();
     void fileFormats();
+    void piecesAutoChoosesForThePaper();
 };
 
 void CliTest::output_data()
@@ -444,6 +451,32 @@ void CliTest::outputFile()
     QCOMPARE(missing.out, QByteArray());
 }
 
+// A table written while another program holds the file: refused with the writer's reason,
+// the file left whole.
+void CliTest::outputFileHeldByAnother()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("held.csv");
+    const QByteArray old("the old table");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const int lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+    const Result r = runTool({"--format", "csv", "--output", path, "ribs", "36", "9"});
+    ::close(lock);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("orvanta-build: cannot write " + QFile::encodeName(path) + ": Error Number ")
+                 && r.err.contains("another program is saving this file") && r.err.count('\n') == 1,
+             r.err.constData());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+}
+
 // A format registered by the program (as the drawings are) gets the checked request; its
 // failure is a failed write.
 void CliTest::fileFormats()
@@ -515,6 +548,28 @@ void CliTest::fileFormats()
     QVERIFY(QString::fromStdString(out).contains("4.65 mrad (0.2664 deg)"));
     for (const QString& line : QString::fromStdString(out).split('\n'))
         QVERIFY2(line.size() <= 79, qPrintable(line));
+}
+
+// --pieces auto takes the count chosen for the dish and the paper, in either spelling.
+void CliTest::piecesAutoChoosesForThePaper()
+{
+    for (const char* paper : {"letter", "a3"}) {
+        BuildSettings s;
+        s.diameter = 36;
+        s.depth = 9;
+        s.paper = std::string(paper) == "a3" ? orvanta::tables::Paper::A3 : orvanta::tables::Paper::Letter;
+        const int chosen = orvanta::sheets::ChooseRingPieces(s);
+        QVERIFY(chosen > 1);
+        const QByteArray expected = "\"pieces\":" + QByteArray::number(chosen) + ",";
+        for (const QStringList& pieces : {QStringList {"--pieces", "auto"}, QStringList {"--pieces=auto"}}) {
+            const Result r =
+                runTool(pieces + QStringList {"--paper", paper, "--format", "json", "rings", "36", "9"});
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.contains(expected), r.out.left(400).constData());
+        }
+    }
+    const Result refused = runTool({"--pieces", "automatic", "rings", "36", "9"});
+    QCOMPARE(refused.exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -244,7 +244,8 @@ void DrawingCliTest::dxfMatchesTheTables()
     QCOMPARE(RunTool(common + QStringList {"--output", ribs, "ribs"} + dims).exitCode, 0);
     QCOMPARE(RunTool(common + QStringList {"--output", rings, "rings"} + dims).exitCode, 0);
 
-    // The rib's cut line passes through the table's joints, or the offset points with a sheet.
+    // The rib's cut outline passes through the table's joints, or the offset points with a
+    // sheet, then closes along a base line under the vertex.
     const QStringList ribLines = ReadDxf(ribs);
     QString cut;
     for (const auto& line : ribLines) {
@@ -262,11 +263,15 @@ void DrawingCliTest::dxfMatchesTheTables()
         for (const auto& p : pieces) expected.push_back({p.r2, p.y2});
     }
     const std::vector<double> v = NumbersAfter(cut, 3);
-    QCOMPARE(v.size(), 2 * expected.size());
+    QCOMPARE(v.size(), 2 * expected.size() + 4);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QVERIFY(std::abs(v[2 * i] - expected[i].first) <= 1e-9);
         QVERIFY(std::abs(v[2 * i + 1] - expected[i].second) <= 1e-9);
     }
+    const std::size_t n = 2 * expected.size();
+    QVERIFY(std::abs(v[n] - expected.back().first) <= 1e-9
+            && std::abs(v[n + 2] - expected.front().first) <= 1e-9);
+    QVERIFY(v[n + 1] == v[n + 3] && v[n + 1] < expected.front().second);
 
     // Each ring's edges are two true arcs about one apex, with the table's radii and angle.
     const auto table = ComputeRings(s);

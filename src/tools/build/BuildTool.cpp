@@ -10,6 +10,7 @@
 #include "orvanta/Version.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "sheets/RingPieces.h"
 #include "tools/build/Commands.h"
 #include "tools/build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
@@ -128,6 +129,7 @@ struct Parsed {
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
     PerformanceOptions performance;  // of the performance and flux commands
+    bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
 };
 
 }  // namespace
@@ -213,8 +215,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         err << kTool << ": " << message << '\n';
         return kExitRefused;
     };
-    const auto writeFailed = [&](const std::string& what, int error) {
-        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << '\n';
+    const auto writeFailed = [&](const std::string& what, int error, const std::string& detail = {}) {
+        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << detail << '\n';
         return kExitRuntimeError;
     };
     const auto emit = [&](std::string_view text) {
@@ -284,6 +286,9 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                               + shown(value));
             p.depthOption = depthOption;
             p.depthValue = *v;
+            p.typed[name] = value;
+        } else if (name == "pieces" && value == "auto") {
+            p.autoPieces = true;
             p.typed[name] = value;
         } else if (const std::optional<Refusal> r = SetOption(p.settings, *option, value, sep)) {
             return refuse("--" + r->key + " must be " + r->allowed + ", not " + shown(value));
@@ -367,6 +372,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                                   : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
 
+    if (p.autoPieces) p.settings.pieces = sheets::ChooseRingPieces(p.settings);
+
     if (performance)
         return RunPerformanceCommand(
             {command, p.settings, p.performance, p.format, p.output, std::string(sep), args}, out, err,
@@ -405,7 +412,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (code != kExitOk || fileFormat) return code;
     if (p.output && *p.output != "-") {
         const files::WriteResult written = files::WriteFileSafely(*p.output, text);
-        return written ? kExitOk : writeFailed(EchoText(*p.output), written.error);
+        // The safe writer's own words (a held lock, where the old bytes were saved) follow.
+        return written ? kExitOk : writeFailed(EchoText(*p.output), written.error, written.detail());
     }
     return emit(text);
 }

@@ -1,0 +1,423 @@
+#include "sheets/Nesting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace orvanta::sheets {
+
+namespace {
+
+// Arcs are followed in chords no further than this share of the cell from the true curve.
+constexpr double kChordShareOfCell = 0.1;
+// Without a width asked for, the layout is this share of the side of a square of the pieces'
+// boxes' area (gap included): nested pieces fill less than their boxes.
+constexpr double kWidthShare = 0.92;
+// Half a cell's diagonal, rounded up, in cells: a cell whose centre is this much farther
+// than the reach holds no point within it.
+constexpr double kHalfDiagonal = 0.7072;
+
+struct Segment {
+    DrawingPoint a;
+    DrawingPoint b;
+};
+
+double Radians(double deg)
+{
+    return deg * kPi / 180;
+}
+
+void ArcSegments(const DrawingArc& arc, double cell, std::vector<Segment>& out)
+{
+    // Sagitta r (1 - cos(h/2)) below kChordShareOfCell * cell.
+    const double tolerance = kChordShareOfCell * cell;
+    double step = arc.radius > tolerance ? 2 * std::acos(1 - tolerance / arc.radius) : kPi / 2;
+    step = std::min(step, kPi / 8);
+    const int n = std::max(1, static_cast<int>(std::ceil(Radians(arc.sweepDeg) / step)));
+    DrawingPoint prev {};
+    for (int i = 0; i <= n; ++i) {
+        const double a = Radians(arc.startDeg + arc.sweepDeg * i / n);
+        const DrawingPoint p {arc.centre.x + arc.radius * std::cos(a),
+                              arc.centre.y + arc.radius * std::sin(a)};
+        if (i > 0) out.push_back({prev, p});
+        prev = p;
+    }
+}
+
+std::vector<DrawingPoint> BoxCorners(const DrawingExtents& e)
+{
+    return {{e.minX, e.minY}, {e.maxX, e.minY}, {e.maxX, e.maxY}, {e.minX, e.maxY}};
+}
+
+// What a piece covers: strokes (every line it draws) and filled areas (outlines, text boxes).
+struct Cover {
+    std::vector<Segment> strokes;
+    std::vector<std::vector<DrawingPoint>> fills;
+};
+
+Cover CoverOf(const DrawingPiece& piece, double cell)
+{
+    Cover cover;
+    for (const auto& outline : piece.outlines) {
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            cover.strokes.push_back({outline[i], outline[(i + 1) % outline.size()]});
+        cover.fills.push_back(outline);
+    }
+    for (const auto& element : piece.elements) {
+        const DrawingShape& shape = element.shape;
+        if (const auto* line = std::get_if<DrawingPolyline>(&shape)) {
+            const std::size_t n = line->points.size();
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                cover.strokes.push_back({line->points[i], line->points[i + 1]});
+            if (line->closed && n > 2) cover.strokes.push_back({line->points[n - 1], line->points[0]});
+        } else if (const auto* arc = std::get_if<DrawingArc>(&shape)) {
+            ArcSegments(*arc, cell, cover.strokes);
+        } else if (const auto* l = std::get_if<DrawingLine>(&shape)) {
+            cover.strokes.push_back({l->from, l->to});
+        } else {
+            std::vector<DrawingPoint> box = BoxCorners(ExtentsOf(shape));
+            for (std::size_t i = 0; i < 4; ++i) cover.strokes.push_back({box[i], box[(i + 1) % 4]});
+            cover.fills.push_back(std::move(box));
+        }
+    }
+    return cover;
+}
+
+double DistanceToSegment(DrawingPoint p, const Segment& s)
+{
+    const double dx = s.b.x - s.a.x;
+    const double dy = s.b.y - s.a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+}
+
+// Cells a piece takes, as runs per row. Cell (i, j) spans x in [i c, (i+1) c] and
+// y in [-(j+1) c, -j c]: rows count downwards from the piece's origin.
+struct Mask {
+    int i0 = 0;
+    int j0 = 0;
+    int columns = 0;
+    std::vector<std::vector<std::pair<int, int>>> rows;  // [first, last] cell of each run, from i0
+    std::vector<std::uint8_t> cells;  // columns x rows, 1 where taken
+};
+
+Mask MakeMask(const DrawingPiece& piece, double cell, double reach)
+{
+    const Cover cover = CoverOf(piece, cell);
+    DrawingExtents e;
+    for (const auto& s : cover.strokes) {
+        e.include(s.a);
+        e.include(s.b);
+    }
+    Mask m;
+    if (e.empty) return m;
+    // A cell is taken when its centre comes within reach of the piece (half the gap) widened
+    // by half the cell's diagonal, so two pieces on free cells stay the gap apart.
+    const double r = reach + cell * kHalfDiagonal;
+    m.i0 = static_cast<int>(std::floor((e.minX - r) / cell));
+    const int i1 = static_cast<int>(std::floor((e.maxX + r) / cell));
+    m.j0 = static_cast<int>(std::floor((-e.maxY - r) / cell));
+    const int j1 = static_cast<int>(std::floor((-e.minY + r) / cell));
+    m.columns = i1 - m.i0 + 1;
+    const int rows = j1 - m.j0 + 1;
+    m.cells.assign(static_cast<std::size_t>(m.columns) * static_cast<std::size_t>(rows), 0);
+    auto at = [&](int i, int j) -> std::uint8_t& {
+        return m.cells[static_cast<std::size_t>(j - m.j0) * static_cast<std::size_t>(m.columns)
+                       + static_cast<std::size_t>(i - m.i0)];
+    };
+    for (const auto& s : cover.strokes) {
+        const int a0 = static_cast<int>(std::floor((std::min(s.a.x, s.b.x) - r) / cell));
+        const int a1 = static_cast<int>(std::floor((std::max(s.a.x, s.b.x) + r) / cell));
+        const int b0 = static_cast<int>(std::floor((-std::max(s.a.y, s.b.y) - r) / cell));
+        const int b1 = static_cast<int>(std::floor((-std::min(s.a.y, s.b.y) + r) / cell));
+        for (int j = std::max(b0, m.j0); j <= std::min(b1, j1); ++j) {
+            for (int i = std::max(a0, m.i0); i <= std::min(a1, i1); ++i) {
+                std::uint8_t& c = at(i, j);
+                if (c == 0 && DistanceToSegment({(i + 0.5) * cell, -(j + 0.5) * cell}, s) <= r) c = 1;
+            }
+        }
+    }
+    // Insides by the even-odd rule along each row's centre line.
+    std::vector<double> xs;
+    for (const auto& fill : cover.fills) {
+        for (int j = m.j0; j <= j1; ++j) {
+            const double y = -(j + 0.5) * cell;
+            xs.clear();
+            for (std::size_t k = 0; k < fill.size(); ++k) {
+                const DrawingPoint a = fill[k];
+                const DrawingPoint b = fill[(k + 1) % fill.size()];
+                if ((a.y <= y) != (b.y <= y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+                const int from = std::max(m.i0, static_cast<int>(std::ceil(xs[k] / cell - 0.5)));
+                const int to = std::min(i1, static_cast<int>(std::floor(xs[k + 1] / cell - 0.5)));
+                for (int i = from; i <= to; ++i) at(i, j) = 1;
+            }
+        }
+    }
+    m.rows.resize(static_cast<std::size_t>(rows));
+    for (int j = 0; j < rows; ++j) {
+        int start = -1;
+        for (int i = 0; i <= m.columns; ++i) {
+            const bool taken = i < m.columns && m.cells[static_cast<std::size_t>(j) * m.columns + i] != 0;
+            if (taken && start < 0) start = i;
+            if (!taken && start >= 0) {
+                m.rows[static_cast<std::size_t>(j)].push_back({start, i - 1});
+                start = -1;
+            }
+        }
+    }
+    return m;
+}
+
+// The free space: rows of cells, owner + 1 where taken, growing downwards as pieces need.
+class Sheet {
+public:
+    explicit Sheet(int columns)
+        : columns_(columns)
+    {
+    }
+
+    int columns() const { return columns_; }
+    int rows() const { return static_cast<int>(owners_.size()); }
+
+    // Whether the mask fits with its origin at cell (x, y); cells of `friendOwner` do not count.
+    bool fits(const Mask& m, int x, int y, int friendOwner = -1) const
+    {
+        if (y + m.j0 < 0) return false;
+        for (std::size_t j = 0; j < m.rows.size(); ++j) {
+            const int row = y + m.j0 + static_cast<int>(j);
+            for (const auto& run : m.rows[j]) {
+                const int a = x + m.i0 + run.first;
+                const int b = x + m.i0 + run.second;
+                if (a < 0 || b >= columns_) return false;
+                if (row >= rows()) continue;
+                if (friendOwner < 0) {
+                    const auto& sum = sums_[static_cast<std::size_t>(row)];
+                    if (sum[static_cast<std::size_t>(b + 1)] != sum[static_cast<std::size_t>(a)])
+                        return false;
+                } else {
+                    const auto& own = owners_[static_cast<std::size_t>(row)];
+                    for (int i = a; i <= b; ++i) {
+                        const int o = own[static_cast<std::size_t>(i)];
+                        if (o != 0 && o != friendOwner + 1) return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    void take(const Mask& m, int x, int y, int owner)
+    {
+        const int last = y + m.j0 + static_cast<int>(m.rows.size());
+        while (rows() < last) {
+            owners_.emplace_back(static_cast<std::size_t>(columns_), 0);
+            sums_.emplace_back(static_cast<std::size_t>(columns_) + 1, 0);
+        }
+        for (std::size_t j = 0; j < m.rows.size(); ++j) {
+            const auto row = static_cast<std::size_t>(y + m.j0 + static_cast<int>(j));
+            for (const auto& run : m.rows[j]) {
+                const int from = std::max(0, x + m.i0 + run.first);
+                const int to = std::min(columns_ - 1, x + m.i0 + run.second);
+                for (int i = from; i <= to; ++i) {
+                    int& o = owners_[row][static_cast<std::size_t>(i)];
+                    if (o == 0) o = owner + 1;
+                }
+            }
+            auto& sum = sums_[row];
+            for (int i = 0; i < columns_; ++i)
+                sum[static_cast<std::size_t>(i) + 1] =
+                    sum[static_cast<std::size_t>(i)] + (owners_[row][static_cast<std::size_t>(i)] != 0);
+        }
+    }
+
+private:
+    int columns_;
+    std::vector<std::vector<int>> owners_;
+    std::vector<std::vector<int>> sums_;
+};
+
+struct Group {
+    int x = 0;  // cell of the shared centre
+    int y = 0;
+    double turn = 0;
+    double freeRadius = 0;  // of the hole inside its innermost ring
+    int owner = 0;
+};
+
+double PolygonArea(const std::vector<DrawingPoint>& p)
+{
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const DrawingPoint u = p[i];
+        const DrawingPoint v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return std::abs(a) / 2;
+}
+
+}  // namespace
+
+double MaterialArea(const DrawingPiece& piece)
+{
+    double area = 0;
+    for (const auto& outline : piece.outlines) area += PolygonArea(outline);
+    if (piece.outlines.empty()) {
+        const DrawingExtents e = piece.extents();
+        area = e.width() * e.height();
+    }
+    return area;
+}
+
+void NestPlacement::apply(DrawingPiece& piece) const
+{
+    piece.rotate(turn);
+    piece.translate(dx, dy);
+}
+
+DrawingPoint NestPlacement::apply(DrawingPoint p) const
+{
+    const double c = std::cos(Radians(turn));
+    const double s = std::sin(Radians(turn));
+    return {c * p.x - s * p.y + dx, s * p.x + c * p.y + dy};
+}
+
+std::vector<NestPlacement> NestPieces(std::vector<NestItem> items, double gap, double cell, double width)
+{
+    std::vector<NestPlacement> placed(items.size());
+    if (items.empty()) return placed;
+    for (auto& item : items) {
+        if (item.turns.empty()) item.turns = {0};
+    }
+    // Every turn's mask, made once.
+    std::vector<std::vector<Mask>> masks(items.size());
+    double area = 0;
+    double widest = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        double narrowest = std::numeric_limits<double>::infinity();
+        for (double turn : items[k].turns) {
+            DrawingPiece turned = items[k].piece;
+            turned.rotate(turn);
+            masks[k].push_back(MakeMask(turned, cell, gap / 2));
+            narrowest = std::min(narrowest, masks[k].back().columns * cell);
+        }
+        widest = std::max(widest, narrowest);
+        const DrawingExtents e = items[k].piece.extents();
+        area += (e.width() + gap) * (e.height() + gap);
+    }
+    if (width <= 0) width = std::max(widest, kWidthShare * std::sqrt(area));
+    Sheet sheet(std::max(1, static_cast<int>(std::ceil(std::max(width, widest) / cell)) + 2));
+
+    // Largest first: the small ones then find the holes and corners the large ones leave.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto size = [&](std::size_t k) {
+        if (items[k].polar) return items[k].outerRadius * items[k].outerRadius * 4;
+        const DrawingExtents e = items[k].piece.extents();
+        return e.width() * e.height();
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+
+    std::vector<Group> groups;
+    for (std::size_t k : order) {
+        const NestItem& item = items[k];
+        const int owner = static_cast<int>(k);
+        int bestX = 0;
+        int bestY = 0;
+        std::size_t bestTurn = 0;
+        bool found = false;
+        int inGroup = -1;
+        // Inside a ring's hole around the same centre, the tightest hole first.
+        if (item.polar) {
+            double tightest = std::numeric_limits<double>::infinity();
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const Group& group = groups[g];
+                const double slack = group.freeRadius - item.outerRadius;
+                if (slack < gap || slack >= tightest) continue;
+                const auto turn = std::find(item.turns.begin(), item.turns.end(), group.turn);
+                Mask turned;
+                const Mask* mask = nullptr;
+                if (turn != item.turns.end()) {
+                    mask = &masks[k][static_cast<std::size_t>(turn - item.turns.begin())];
+                } else {
+                    DrawingPiece p = item.piece;
+                    p.rotate(group.turn);
+                    turned = MakeMask(p, cell, gap / 2);
+                    mask = &turned;
+                }
+                // The group's own rings are kept apart by their radii, not by the cells.
+                if (!sheet.fits(*mask, group.x, group.y, group.owner)) continue;
+                tightest = slack;
+                inGroup = static_cast<int>(g);
+                bestX = group.x;
+                bestY = group.y;
+                found = true;
+                if (turn != item.turns.end()) {
+                    bestTurn = static_cast<std::size_t>(turn - item.turns.begin());
+                } else {
+                    masks[k].push_back(turned);
+                    items[k].turns.push_back(group.turn);
+                    bestTurn = masks[k].size() - 1;
+                }
+            }
+        }
+        if (!found) {
+            // The first place from the top left, over every turn: the highest top, then leftmost.
+            int bestTop = std::numeric_limits<int>::max();
+            int bestLeft = std::numeric_limits<int>::max();
+            for (std::size_t t = 0; t < masks[k].size(); ++t) {
+                const Mask& m = masks[k][t];
+                if (m.rows.empty()) continue;
+                const int lastY = sheet.rows() - m.j0;
+                for (int y = -m.j0; y <= lastY; ++y) {
+                    const int top = y + m.j0;
+                    if (top > bestTop) break;
+                    bool hit = false;
+                    for (int x = -m.i0; x + m.i0 + m.columns <= sheet.columns() || x == -m.i0; ++x) {
+                        if (!sheet.fits(m, x, y)) continue;
+                        const int left = x + m.i0;
+                        if (top < bestTop || left < bestLeft) {
+                            bestTop = top;
+                            bestLeft = left;
+                            bestX = x;
+                            bestY = y;
+                            bestTurn = t;
+                            found = true;
+                        }
+                        hit = true;
+                        break;
+                    }
+                    if (hit) break;
+                }
+            }
+            if (!found) {
+                // No turn fits across the sheet (it is as wide as the narrowest): below everything.
+                bestTurn = 0;
+                for (std::size_t t = 1; t < masks[k].size(); ++t) {
+                    if (masks[k][t].columns < masks[k][bestTurn].columns) bestTurn = t;
+                }
+                const Mask& m = masks[k][bestTurn];
+                bestX = -m.i0;
+                bestY = sheet.rows() - m.j0;
+            }
+        }
+        const Mask& m = masks[k][bestTurn];
+        sheet.take(m, bestX, bestY, inGroup >= 0 ? groups[static_cast<std::size_t>(inGroup)].owner : owner);
+        if (inGroup >= 0) {
+            groups[static_cast<std::size_t>(inGroup)].freeRadius = item.innerRadius;
+        } else if (item.polar && item.innerRadius > 0) {
+            groups.push_back({bestX, bestY, items[k].turns[bestTurn], item.innerRadius, owner});
+        }
+        placed[k] = {items[k].turns[bestTurn], bestX * cell, -bestY * cell};
+    }
+    return placed;
+}
+
+}  // namespace orvanta::sheets

@@ -1,0 +1,94 @@
+#include "sheets/RingPieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "tables/BuildTables.h"
+#include "sheets/DrawingBuilders.h"
+#include "sheets/PageTiling.h"
+
+namespace orvanta::sheets {
+
+namespace {
+
+// One piece of the ring as the drawing lays it: symmetric about +y, the tab beyond the end
+// at the larger angle.
+DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam)
+{
+    const double theta = ring.angleDeg / pieces;
+    const double a0 = 90 - theta / 2;
+    const double a1 = 90 + theta / 2;
+    DrawingExtents e = ExtentsOf(DrawingArc {{0, 0}, ring.outerRadius, a0, theta});
+    if (ring.innerRadius > 0) {
+        e.merge(ExtentsOf(DrawingArc {{0, 0}, ring.innerRadius, a0, theta}));
+    } else {
+        e.include({0, 0});
+    }
+    if (seam > 0) {
+        const double c = std::cos(Radians(a1));
+        const double s = std::sin(Radians(a1));
+        // Beyond the edge at a1, along its normal away from the sector.
+        for (double r : {ring.innerRadius, ring.outerRadius}) e.include({r * c - seam * s, r * s + seam * c});
+    }
+    return e;
+}
+
+}  // namespace
+
+int ChooseRingPieces(const BuildSettings& settings)
+{
+    const Paper paper = settings.effectivePaper();
+    const double overlap = settings.effectiveOverlap();
+
+    int best = 1;
+    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+    BuildSettings s = settings;
+    for (int pieces = 1; pieces <= kMostRingPieces; ++pieces) {
+        s.pieces = pieces;
+        std::int64_t pages = 0;
+        bool allOnOne = true;
+        for (const Ring& ring : ComputeRings(s)) {
+            const PageTiling tiling =
+                TilePages(PieceExtents(ring, pieces, settings.seam), settings.unit, paper, overlap);
+            if (!tiling.valid) return 1;
+            const std::int64_t n = tiling.pageCount();
+            allOnOne = allOnOne && n == 1;
+            pages += n;
+        }
+        if (allOnOne) return pieces;
+        if (pages < fewest) {
+            fewest = pages;
+            best = pieces;
+        }
+    }
+    return best;
+}
+
+std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const BuildSettings& settings,
+                                         std::string_view sep)
+{
+    if (kind != DrawingKind::Rings && kind != DrawingKind::Template) return std::nullopt;
+    // More pieces make smaller templates: the first count whose pages fit, searched by halves
+    // between the settings' count and the most.
+    BuildSettings s = settings;
+    const auto fits = [&](int pieces) {
+        s.pieces = pieces;
+        return !MakeDocument(kind, s, sep).tooManyPages();
+    };
+    int low = settings.pieces;
+    int high = kMostRingPieces;
+    if (!fits(high)) return std::nullopt;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (fits(mid)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return high;
+}
+
+}  // namespace orvanta::sheets

@@ -1,0 +1,134 @@
+#include <QtTest>
+
+#include <string>
+
+#include "DishSettings.h"
+#include "tables/BuildTables.h"
+#include "sheets/DrawingSet.h"
+#include "sheets/RingPieces.h"
+
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
+
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::tables::Paper)
+
+namespace {
+
+// Pages each ring's piece takes in the drawing, tiled on its own cut lines' box.
+std::vector<std::int64_t> PiecePages(const BuildSettings& s)
+{
+    std::vector<std::int64_t> pages;
+    const Drawing d = MakeRingsDrawing(s, ".");
+    for (const auto& piece : d.pieces) {
+        if (piece.id.rfind("ring-", 0) != 0) continue;
+        DrawingExtents cut;
+        for (const auto& e : piece.elements)
+            if (e.role == DrawingRole::Cut) cut.merge(ExtentsOf(e.shape));
+        pages.push_back(TilePages(cut, s.unit, s.effectivePaper(), s.effectiveOverlap()).pageCount());
+    }
+    return pages;
+}
+
+bool AllOnOnePage(const BuildSettings& s)
+{
+    for (std::int64_t n : PiecePages(s))
+        if (n != 1) return false;
+    return true;
+}
+
+}  // namespace
+
+class PiecesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autoKeepsEachPieceOnOnePage_data();
+    void autoKeepsEachPieceOnOnePage();
+    void autoWithoutAFitTakesFewestPages();
+    void refusalSuggestsWhatFits();
+};
+
+void PiecesTest::autoKeepsEachPieceOnOnePage_data()
+{
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<Paper>("paper");
+    QTest::addColumn<double>("seam");
+    QTest::newRow("36 x 9 in on letter") << 36.0 << 9.0 << LengthUnit::Inch << Paper::Letter << 0.0;
+    QTest::newRow("36 x 9 in, seam") << 36.0 << 9.0 << LengthUnit::Inch << Paper::Letter << 0.5;
+    QTest::newRow("1500 x 180 mm on a4") << 1500.0 << 180.0 << LengthUnit::Millimetre << Paper::A4 << 0.0;
+    QTest::newRow("3 m on a3") << 118.0 << 20.0 << LengthUnit::Inch << Paper::A3 << 0.0;
+    QTest::newRow("small, one whole ring each") << 6.0 << 1.0 << LengthUnit::Inch << Paper::Letter << 0.0;
+}
+
+// The count chosen puts every ring's piece on one page, and one piece fewer would not.
+void PiecesTest::autoKeepsEachPieceOnOnePage()
+{
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(LengthUnit, unit);
+    QFETCH(Paper, paper);
+    QFETCH(double, seam);
+    BuildSettings s = Dish(diameter, depth, 16, unit);
+    s.paper = paper;
+    s.seam = seam;
+    const int pieces = ChooseRingPieces(s);
+    s.pieces = pieces;
+    QVERIFY2(AllOnOnePage(s), qPrintable(QString::number(pieces)));
+    if (pieces > 1) {
+        s.pieces = pieces - 1;
+        QVERIFY2(!AllOnOnePage(s), qPrintable(QString::number(pieces)));
+    }
+}
+
+// Rings wider than the page: no count puts them on one page; the one chosen needs no more
+// pages per piece than the most pieces would.
+void PiecesTest::autoWithoutAFitTakesFewestPages()
+{
+    BuildSettings s = Dish(400, 100, 4);
+    const int pieces = ChooseRingPieces(s);
+    QVERIFY(pieces >= 1 && pieces <= kMostRingPieces);
+    s.pieces = pieces;
+    QVERIFY(!AllOnOnePage(s));
+    std::int64_t chosen = 0;
+    for (auto n : PiecePages(s)) chosen += n;
+    s.pieces = kMostRingPieces;
+    std::int64_t most = 0;
+    for (auto n : PiecePages(s)) most += n;
+    QVERIFY2(chosen <= most, qPrintable(QStringLiteral("%1 pieces: %2 pages, %3: %4")
+                                            .arg(pieces)
+                                            .arg(chosen)
+                                            .arg(kMostRingPieces)
+                                            .arg(most)));
+}
+
+// Past the page limit, the message names a piece count that fits and one fewer that does not,
+// and a paper that fits.
+void PiecesTest::refusalSuggestsWhatFits()
+{
+    BuildSettings s = Dish(200, 40);
+    const PagedDocument doc = MakeDocument(DrawingKind::Template, s, ".");
+    QVERIFY(doc.tooManyPages());
+    const std::string text = TooManyPagesText(doc, s);
+    const std::size_t at = text.find("--pieces ");
+    QVERIFY2(at != std::string::npos, text.c_str());
+    const int pieces = std::stoi(text.substr(at + 9));
+    BuildSettings more = s;
+    more.pieces = pieces;
+    QVERIFY(!MakeDocument(DrawingKind::Template, more, ".").tooManyPages());
+    more.pieces = pieces - 1;
+    QVERIFY(MakeDocument(DrawingKind::Template, more, ".").tooManyPages());
+    const std::size_t paper = text.find("choose larger paper, ");
+    QVERIFY2(paper != std::string::npos, text.c_str());
+    const auto key = text.substr(paper + 21);
+    BuildSettings larger = s;
+    for (Paper p : kPapers)
+        if (PaperKey(p) == key) larger.paper = p;
+    QVERIFY2(larger.paper.has_value(), key.c_str());
+    QVERIFY(!MakeDocument(DrawingKind::Template, larger, ".").tooManyPages());
+}
+
+QTEST_APPLESS_MAIN(PiecesTest)
+#include "pieces.moc"
