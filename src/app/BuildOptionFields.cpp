@@ -42,7 +42,7 @@ constexpr FieldRow kFieldRows[] = {
     {"paper",       "Pape&r",           "Paper"},
     {"overlap",     "Page o&verlap",    "Overlap"},
     {"irradiance",  "&Irradiance",      "Irradiance"},
-    {"reflectance", "Re&flectance",     "Reflectance"},
+    {"reflectance", "Refle&ctance",     "Reflectance"},
 };
 // clang-format on
 // The settings row: the first ten, in reading order.

@@ -1,5 +1,7 @@
 #include "BuildPages.h"
 
+#include "PerformancePage.h"
+
 namespace orvanta {
 
 using tables::TableKind;
@@ -23,7 +25,7 @@ const std::vector<PageRecord>& BuildPages()
          PreviewKind::CrossSection, "picSection", sheets::DrawingKind::Template},
         {BuildPage::RibAndHoops, "Ri&b and Hoops", "pageRibAndHoops", {},
          {{TableKind::Ribs, "grdRibs", "Rib &pieces"}, {TableKind::Hoops, "grdHoops", "Hoop&s"},
-          {TableKind::Offset, "grdOffset", "O&ffset: the rib's edge under the sheet", hasThickness}},
+          {TableKind::Offset, "grdOffset", "Offset: the rib's e&dge under the sheet", hasThickness}},
          PreviewKind::Rib, "picRib", sheets::DrawingKind::Rib},
         {BuildPage::Rings, "Ri&ngs", "pageRings", {},
          {{TableKind::Rings, "grdRings", "Ring &sectors"}},
@@ -33,6 +35,9 @@ const std::vector<PageRecord>& BuildPages()
          PreviewKind::Petal, "picPetal", sheets::DrawingKind::Petal},
         {BuildPage::Templates, "Te&mplates", "pageTemplates", {}, {},
          PreviewKind::AssemblyMap, "picAssembly", sheets::DrawingKind::Template},
+        {BuildPage::Performance, "Per&formance", "pagePerformance", {}, {},
+         PreviewKind::None, nullptr, sheets::DrawingKind::Template,
+         [](QWidget* parent) -> BuildPageWidget* { return new PerformancePage(parent); }},
     };
     // clang-format on
     return pages;

@@ -15,7 +15,7 @@
 
 namespace orvanta {
 
-enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates };
+enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance };
 
 // What a page shows beside its tables.
 enum class PreviewKind {

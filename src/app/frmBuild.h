@@ -52,7 +52,7 @@ class frmBuild : public QWidget {
     Q_OBJECT
 public:
     using Page = BuildPage;
-    static constexpr int kPageCount = 5;
+    static constexpr int kPageCount = 5;  // the Build menu's pages; Performance follows them
     static constexpr int kProgressPages = BuildFiles::kProgressPages;
 
     explicit frmBuild(Desktop& desktop, QWidget* parent = nullptr);

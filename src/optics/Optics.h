@@ -55,7 +55,7 @@ struct TraceSettings {
     std::optional<double> receiverSize;    // W; default D / 6
     std::optional<double> potHeight;       // H; default 0.75 W
 
-    double irradiance = 1000;  // W/m^2 on the aperture
+    double irradiance = 1000;  // W/m^2 of direct sunlight, normal to the sun's centre
     double reflectance = 0.85;
 
     std::uint64_t rays = 1000000;  // 1..1e9
@@ -76,15 +76,16 @@ struct TraceControl {
 };
 
 // Spot sizes: radii in the receiver plane z = h (for a ball, the distance of closest
-// approach to its centre) of every reflected ray that is not lost, on a floating-point
-// histogram: 2^12 bins per octave (relative width 2.4e-4) over 38 octaves from
-// about D * 2^-30. Rays that never rise through the plane have no radius.
+// approach to its centre) of every reflected ray that is not lost, binned by the bits of
+// r^2: 2^11 bins per octave of r^2 (a bin spans 1.2e-4 to 2.4e-4 of r) over 48 octaves
+// from about (D 2^-20)^2. Rays that never rise through the plane have no radius.
 struct SpotHistogram {
-    static constexpr int kBinsPerOctaveLog2 = 12;
-    static constexpr int kOctaves = 38;
+    static constexpr int kBinsPerOctaveLog2 = 11;
+    static constexpr int kOctaves = 48;
     std::vector<std::uint64_t> counts;  // counts[0] also holds every radius below its edge
     std::uint64_t beyond = 0;           // past the last bin, or no radius at all
-    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from
+    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from, shifted
+    // Radii, not their squares.
     double upperEdge(std::size_t bin) const;
     double lowerEdge(std::size_t bin) const;
 };
@@ -117,12 +118,14 @@ struct TraceResult {
     double interceptError = 0;  // binomial standard error of the intercept
     double shading = 0;         // shaded / rays
     double apertureArea = 0;    // of the plan: pi R^2, D^2 or the inscribed k-gon
-    double powerW = 0;          // G rho A delivered / rays
+    double powerW = 0;          // G cos(tracking error) rho A delivered / rays
     double d90 = 0, d100 = 0;   // spot diameters holding 90 % and 100 % (infinity if none)
 
     FluxMap flux;
     double receiverArea = 0;    // disc, square: face; ball: sphere; pot: side and bottom
-    double fluxPeak = 0;        // W/m^2, largest cell whose centre is on the receiver
+    // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
+    // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
+    double fluxPeak = 0;
     double fluxMean = 0;        // W/m^2, power / receiverArea
     double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
 

@@ -27,6 +27,23 @@ public:
     // (-1, 1)
     double symmetric() { return static_cast<double>(next() >> 11) * 0x1p-52 - 1.0; }
 
+    // Two values in (-1, 1) from one draw, 32 bits each: enough for a point of the aperture
+    // (R 2^-31) or of the sun's disc, at half the draws.
+    void symmetricPair(double& a, double& b)
+    {
+        const std::uint64_t v = next();
+        a = static_cast<double>(v >> 32) * 0x1p-31 - 1.0;
+        b = static_cast<double>(v & 0xFFFFFFFFu) * 0x1p-31 - 1.0;
+    }
+
+    // Two values in [0, 1) from one draw, 32 bits each.
+    void uniformPair(double& a, double& b)
+    {
+        const std::uint64_t v = next();
+        a = static_cast<double>(v >> 32) * 0x1p-32;
+        b = static_cast<double>(v & 0xFFFFFFFFu) * 0x1p-32;
+    }
+
     // A pair of standard normal deviates (Marsaglia's polar method).
     void normals(double& g1, double& g2)
     {

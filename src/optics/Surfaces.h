@@ -20,6 +20,14 @@
 
 namespace orvanta::optics::detail {
 
+// The searches are called once or twice per ray: inlined into the tracing loop, their
+// arithmetic overlaps the sampling of the next ray.
+#if defined(__GNUC__)
+#define ORVANTA_OPTICS_HOT __attribute__((always_inline))
+#else
+#define ORVANTA_OPTICS_HOT
+#endif
+
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -27,26 +35,29 @@ struct V3 {
     double x, y, z;
 };
 
-inline double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 at(const V3& p, const V3& d, double t) { return {p.x + t * d.x, p.y + t * d.y, p.z + t * d.z}; }
+inline double dot(const V3& a, const V3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 at(const V3& p, const V3& d, double t)
+{
+    return {p.x + t * d.x, p.y + t * d.y, p.z + t * d.z};
+}
 
 // Real roots of a t^2 + b t + c = 0 in ascending order; returns how many.
 inline int quadraticRoots(double a, double b, double c, double& t0, double& t1)
 {
     if (a == 0) {
-        if (b == 0)
-            return 0;
+        if (b == 0) return 0;
         t0 = t1 = -c / b;
         return 1;
     }
     const double disc = b * b - 4 * a * c;
-    if (disc < 0)
-        return 0;
+    if (disc < 0) return 0;
     const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
     double r0 = q / a;
     double r1 = q != 0 ? c / q : r0;
-    if (r0 > r1)
-        std::swap(r0, r1);
+    if (r0 > r1) std::swap(r0, r1);
     t0 = r0;
     t1 = r1;
     return 2;
@@ -57,12 +68,9 @@ inline double firstRootAbove(double a, double b, double c, double tmin)
 {
     double t0, t1;
     const int n = quadraticRoots(a, b, c, t0, t1);
-    if (n == 0)
-        return kInf;
-    if (t0 > tmin)
-        return t0;
-    if (n == 2 && t1 > tmin)
-        return t1;
+    if (n == 0) return kInf;
+    if (t0 > tmin) return t0;
+    if (n == 2 && t1 > tmin) return t1;
     return kInf;
 }
 
@@ -86,8 +94,8 @@ struct Contact {
 struct Panels {
     int k = 0;
     double R = 0, c = 0, tau = 0, rim = 0;  // rim = c R, the rim's distance along u
-    std::vector<double> cs, sn;             // panel centre directions
-    std::vector<double> vx, vy;             // rim corners, corner i at azimuth (2i - 1) pi / k
+    std::vector<double> cs, sn;  // panel centre directions
+    std::vector<double> vx, vy;  // rim corners, corner i at azimuth (2i - 1) pi / k
 
     void init(int count, double radius)
     {
@@ -124,9 +132,9 @@ struct Panels {
     int sample(BlockStream& rng, double& x, double& y) const
     {
         int i = static_cast<int>(rng.uniform() * k);
-        if (i >= k)
-            i = k - 1;
-        double a = rng.uniform(), b = rng.uniform();
+        if (i >= k) i = k - 1;
+        double a, b;
+        rng.uniformPair(a, b);
         if (a + b > 1) {
             a = 1 - a;
             b = 1 - b;
@@ -138,10 +146,8 @@ struct Panels {
     bool contains(double x, double y) const
     {
         const double r2 = x * x + y * y;
-        if (r2 <= rim * rim)
-            return true;
-        if (r2 > R * R)
-            return false;
+        if (r2 <= rim * rim) return true;
+        if (r2 > R * R) return false;
         const int i = panelOf(x, y);
         return x * cs[i] + y * sn[i] <= rim;
     }
@@ -160,8 +166,7 @@ struct SmoothSurface {
         }
         double a, b;
         do {
-            a = rng.symmetric();
-            b = rng.symmetric();
+            rng.symmetricPair(a, b);
         } while (a * a + b * b > 1);
         x = R * a;
         y = R * b;
@@ -173,26 +178,28 @@ struct SmoothSurface {
     }
     bool exit(const V3& p, const V3& d, int, double tmin, Contact& c) const
     {
-        c.t = paraboloidExit(f4, p, d, tmin);
-        if (c.t == kInf)
-            return false;
+        // From inside (c <= 0) the roots have opposite signs, or one is 0 on the surface:
+        // the root wanted is the one of sign opposite to b's, found with one division.
+        const double qa = d.x * d.x + d.y * d.y;
+        const double qb = 2 * (p.x * d.x + p.y * d.y) - f4 * d.z;
+        const double qc = p.x * p.x + p.y * p.y - f4 * p.z;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc < 0) return false;
+        const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+        c.t = qb >= 0 ? (q != 0 ? qc / q : kInf) : q / qa;
+        if (!(c.t > tmin) || c.t == kInf) return false;
         c.q = at(p, d, c.t);
         c.i = c.j = 0;
         return true;
     }
     bool onDish(const Contact& c) const { return contains(c.q.x, c.q.y); }
-    V3 normal(const Contact& c) const
-    {
-        const double gx = c.q.x * inv2f, gy = c.q.y * inv2f;
-        const double s = 1 / std::sqrt(1 + gx * gx + gy * gy);
-        return {-gx * s, -gy * s, s};
-    }
+    V3 normal(const Contact& c) const { return {-c.q.x * inv2f, -c.q.y * inv2f, 1}; }
 };
 
 struct RingsSurface {
     double f4 = 1, R = 1, dr = 1, zTop = 0, eps = 0;
     int n = 1;
-    std::vector<double> a, s, s2, cosSlope, edge2;  // cone j: z = a_j + s_j r
+    std::vector<double> a, s, s2, edge2;  // cone j: z = a_j + s_j r
 
     void init(double f, double radius, int bands)
     {
@@ -205,25 +212,21 @@ struct RingsSurface {
         a.resize(n);
         s.resize(n);
         s2.resize(n);
-        cosSlope.resize(n);
         edge2.resize(n + 1);
-        for (int j = 0; j <= n; ++j)
-            edge2[j] = (j * dr) * (j * dr);
+        for (int j = 0; j <= n; ++j) edge2[j] = (j * dr) * (j * dr);
         edge2[n] = R * R;
         for (int j = 0; j < n; ++j) {
             const double r0 = j * dr, r1 = j + 1 == n ? R : (j + 1) * dr;
             s[j] = (r0 + r1) / f4;
             a[j] = -r0 * r1 / f4;
             s2[j] = s[j] * s[j];
-            cosSlope[j] = 1 / std::sqrt(1 + s2[j]);
         }
     }
     int samplePlan(BlockStream& rng, double& x, double& y) const
     {
         double u, w, r2;
         do {
-            u = rng.symmetric();
-            w = rng.symmetric();
+            rng.symmetricPair(u, w);
             r2 = u * u + w * w;
         } while (r2 > 1);
         x = R * u;
@@ -237,7 +240,7 @@ struct RingsSurface {
     }
     bool contains(double x, double y) const { return x * x + y * y <= R * R; }
     // First point above tmin on the upper nappe of cone j; its r^2 in r2.
-    double coneExit(int j, const V3& p, const V3& d, double tmin, double& r2) const
+    ORVANTA_OPTICS_HOT double coneExit(int j, const V3& p, const V3& d, double tmin, double& r2) const
     {
         const double w = p.z - a[j];
         const double A = d.z * d.z - s2[j] * (d.x * d.x + d.y * d.y);
@@ -259,7 +262,7 @@ struct RingsSurface {
     {
         return (j == 0 || r2 >= edge2[j] - eps) && (j == n - 1 || r2 <= edge2[j + 1] + eps);
     }
-    bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
+    ORVANTA_OPTICS_HOT bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
     {
         int j = guess;
         if (j < 0) {
@@ -272,10 +275,9 @@ struct RingsSurface {
             }
         }
         for (int step = 0; step < 8; ++step) {
-            double r2;
+            double r2 = 0;
             const double t = coneExit(j, p, d, tmin, r2);
-            if (t == kInf)
-                break;
+            if (t == kInf) break;
             if (j > 0 && r2 < edge2[j] - eps)
                 --j;
             else if (j < n - 1 && r2 > edge2[j + 1] + eps)
@@ -286,7 +288,7 @@ struct RingsSurface {
         double best = kInf;
         int bestJ = -1;
         for (int i = 0; i < n; ++i) {
-            double r2;
+            double r2 = 0;
             const double t = coneExit(i, p, d, tmin, r2);
             if (t < best && inBand(i, r2)) {
                 best = t;
@@ -307,11 +309,9 @@ struct RingsSurface {
     V3 normal(const Contact& c) const
     {
         const double r = std::sqrt(c.q.x * c.q.x + c.q.y * c.q.y);
-        const double cs = cosSlope[c.j];
-        if (r == 0)
-            return {0, 0, 1};
-        const double g = s[c.j] * cs / r;
-        return {-c.q.x * g, -c.q.y * g, cs};
+        if (r == 0) return {0, 0, 1};
+        const double g = s[c.j] / r;
+        return {-c.q.x * g, -c.q.y * g, 1};
     }
 };
 
@@ -329,7 +329,8 @@ struct PetalsSurface {
     }
     int samplePlan(BlockStream& rng, double& x, double& y) const { return pan.sample(rng, x, y); }
     bool contains(double x, double y) const { return pan.contains(x, y); }
-    double cylinderRoot(int i, const V3& p, const V3& d, double tmin, bool& inWedge, int& side) const
+    ORVANTA_OPTICS_HOT double cylinderRoot(int i, const V3& p, const V3& d, double tmin, bool& inWedge,
+                                           int& side) const
     {
         const double u0 = pan.u(i, p), du = pan.u(i, d);
         const double A = kappa * du * du;
@@ -342,8 +343,7 @@ struct PetalsSurface {
         double first = kInf;
         for (int k = 0; k < m; ++k) {
             const double t = k == 0 ? t0 : t1;
-            if (t <= tmin)
-                continue;
+            if (t <= tmin) continue;
             const V3 q = at(p, d, t);
             const double u = pan.u(i, q), v = pan.v(i, q);
             const double lim = u * pan.tau + eps;
@@ -358,7 +358,7 @@ struct PetalsSurface {
         }
         return first;
     }
-    bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
+    ORVANTA_OPTICS_HOT bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
     {
         int i = guess;
         if (i < 0) {
@@ -370,10 +370,8 @@ struct PetalsSurface {
             bool ok;
             int side;
             const double t = cylinderRoot(i, p, d, tmin, ok, side);
-            if (ok)
-                return finish(p, d, t, i, c);
-            if (t == kInf)
-                break;
+            if (ok) return finish(p, d, t, i, c);
+            if (t == kInf) break;
             i = side > 0 ? pan.next(i) : pan.prev(i);
         }
         double best = kInf;
@@ -401,8 +399,7 @@ struct PetalsSurface {
     V3 normal(const Contact& c) const
     {
         const double g = 2 * kappa * pan.u(c.i, c.q);
-        const double s = 1 / std::sqrt(1 + g * g);
-        return {-g * pan.cs[c.i] * s, -g * pan.sn[c.i] * s, s};
+        return {-g * pan.cs[c.i], -g * pan.sn[c.i], 1};
     }
 };
 
@@ -410,7 +407,7 @@ struct FacetsSurface {
     Panels pan;
     double f4 = 1, zTop = 0, eps = 0, du = 1;  // du: band width along u
     int n = 1;
-    std::vector<double> A, m, cosSlope, uEdge;  // plane (i, j): z = A_j + m_j u_i
+    std::vector<double> A, m, uEdge;  // plane (i, j): z = A_j + m_j u_i
 
     void init(double f, double radius, int k, int bands)
     {
@@ -423,15 +420,12 @@ struct FacetsSurface {
         du = pan.c * dr;
         A.resize(n);
         m.resize(n);
-        cosSlope.resize(n);
         uEdge.resize(n + 1);
-        for (int j = 0; j <= n; ++j)
-            uEdge[j] = pan.c * (j == n ? radius : j * dr);
+        for (int j = 0; j <= n; ++j) uEdge[j] = pan.c * (j == n ? radius : j * dr);
         for (int j = 0; j < n; ++j) {
             const double r0 = j * dr, r1 = j + 1 == n ? radius : (j + 1) * dr;
             m[j] = (r0 + r1) / (f4 * pan.c);
             A[j] = r0 * r0 / f4 - m[j] * pan.c * r0;
-            cosSlope[j] = 1 / std::sqrt(1 + m[j] * m[j]);
         }
     }
     int bandOf(double u) const
@@ -445,11 +439,10 @@ struct FacetsSurface {
         return i * n + bandOf(x * pan.cs[i] + y * pan.sn[i]);
     }
     bool contains(double x, double y) const { return pan.contains(x, y); }
-    double planeRoot(int i, int j, const V3& p, const V3& d, double tmin) const
+    ORVANTA_OPTICS_HOT double planeRoot(int i, int j, const V3& p, const V3& d, double tmin) const
     {
         const double den = d.z - m[j] * pan.u(i, d);
-        if (den >= 0)
-            return kInf;
+        if (den >= 0) return kInf;
         const double t = (A[j] + m[j] * pan.u(i, p) - p.z) / den;
         return t > tmin ? t : kInf;
     }
@@ -469,7 +462,7 @@ struct FacetsSurface {
             dj = 1;
         return di != 0 || dj != 0;
     }
-    bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
+    ORVANTA_OPTICS_HOT bool exit(const V3& p, const V3& d, int guess, double tmin, Contact& c) const
     {
         int i, j;
         if (guess >= 0) {
@@ -483,12 +476,10 @@ struct FacetsSurface {
         }
         for (int step = 0; step < 8; ++step) {
             const double t = planeRoot(i, j, p, d, tmin);
-            if (t == kInf)
-                break;
+            if (t == kInf) break;
             const V3 q = at(p, d, t);
             int di, dj;
-            if (!miss(i, j, q, di, dj))
-                return finish(q, t, i, j, c);
+            if (!miss(i, j, q, di, dj)) return finish(q, t, i, j, c);
             if (di != 0) {
                 i = di > 0 ? pan.next(i) : pan.prev(i);
                 j = bandOf(pan.u(i, q));
@@ -501,8 +492,7 @@ struct FacetsSurface {
         for (int ii = 0; ii < pan.k; ++ii) {
             for (int jj = 0; jj < n; ++jj) {
                 const double t = planeRoot(ii, jj, p, d, tmin);
-                if (t >= best)
-                    continue;
+                if (t >= best) continue;
                 int di, dj;
                 if (!miss(ii, jj, at(p, d, t), di, dj)) {
                     best = t;
@@ -522,11 +512,15 @@ struct FacetsSurface {
         return true;
     }
     bool onDish(const Contact& c) const { return pan.u(c.i, c.q) <= pan.rim; }
-    V3 normal(const Contact& c) const
-    {
-        const double g = m[c.j] * cosSlope[c.j];
-        return {-g * pan.cs[c.i], -g * pan.sn[c.i], cosSlope[c.j]};
-    }
+    V3 normal(const Contact& c) const { return {-m[c.j] * pan.cs[c.i], -m[c.j] * pan.sn[c.i], 1}; }
+};
+
+// Every normal() is the upward normal (-dF/dx, -dF/dy, 1), not of unit length.
+
+// The reflected ray's crossing of the receiver plane z = h, when it rises through it.
+struct Crossing {
+    bool rises;
+    double t, x, y;
 };
 
 // Receivers. hit() is the first contact of a reflected ray (facing the dish only, for the
@@ -541,19 +535,13 @@ struct DiscReceiver {
     {
         return square ? std::fabs(x) <= half && std::fabs(y) <= half : x * x + y * y <= rho2;
     }
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3&, const V3&, double tmin, const Crossing& x) const
     {
-        if (d.z <= 0)
-            return kInf;
-        const double t = (h - p.z) / d.z;
-        if (t <= tmin)
-            return kInf;
-        return inside(p.x + t * d.x, p.y + t * d.y) ? t : kInf;
+        return x.rises && x.t > tmin && inside(x.x, x.y) ? x.t : kInf;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {
-        if (d.z == 0)
-            return false;
+        if (d.z == 0) return false;
         const double t = (h - p.z) / d.z;
         return t < tmax && inside(p.x + t * d.x, p.y + t * d.y);
     }
@@ -562,7 +550,7 @@ struct DiscReceiver {
 struct BallReceiver {
     double h = 0, rho = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
     {
         const double oz = p.z - h;
         const double b = 2 * (p.x * d.x + p.y * d.y + oz * d.z);
@@ -577,42 +565,38 @@ struct BallReceiver {
         double t0, t1;
         return quadraticRoots(1.0, b, c, t0, t1) > 0 && t0 < tmax;
     }
-    // Closest approach of the half-line to the centre.
-    double spot(const V3& p, const V3& d) const
+    // Closest approach of the half-line to the centre, squared (d of unit length).
+    double spot2(const V3& p, const V3& d) const
     {
         const double ox = -p.x, oy = -p.y, oz = h - p.z;
         const double t = std::max(0.0, ox * d.x + oy * d.y + oz * d.z);
         const double ex = ox - t * d.x, ey = oy - t * d.y, ez = oz - t * d.z;
-        return std::sqrt(ex * ex + ey * ey + ez * ez);
+        return ex * ex + ey * ey + ez * ez;
     }
 };
 
 struct PotReceiver {
     double z0 = 0, z1 = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin) const
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
     {
         double best = kInf;
         if (d.z > 0 && p.z < z0) {
             const double t = (z0 - p.z) / d.z;
             const double x = p.x + t * d.x, y = p.y + t * d.y;
-            if (t > tmin && x * x + y * y <= rho2)
-                best = t;
+            if (t > tmin && x * x + y * y <= rho2) best = t;
         } else if (d.z < 0 && p.z > z1) {
             const double t = (z1 - p.z) / d.z;
             const double x = p.x + t * d.x, y = p.y + t * d.y;
-            if (t > tmin && x * x + y * y <= rho2)
-                best = t;
+            if (t > tmin && x * x + y * y <= rho2) best = t;
         }
         const double a = d.x * d.x + d.y * d.y;
         const double c = p.x * p.x + p.y * p.y - rho2;
         if (a > 0 && c > 0) {
             double t0, t1;
-            if (quadraticRoots(a, 2 * (p.x * d.x + p.y * d.y), c, t0, t1) > 0 && t0 > tmin &&
-                t0 < best) {
+            if (quadraticRoots(a, 2 * (p.x * d.x + p.y * d.y), c, t0, t1) > 0 && t0 > tmin && t0 < best) {
                 const double z = p.z + t0 * d.z;
-                if (z >= z0 && z <= z1)
-                    best = t0;
+                if (z >= z0 && z <= z1) best = t0;
             }
         }
         return best;
@@ -631,12 +615,10 @@ struct PotReceiver {
         const double a = d.x * d.x + d.y * d.y;
         const double c = p.x * p.x + p.y * p.y - rho2;
         if (a == 0) {
-            if (c > 0)
-                return false;
+            if (c > 0) return false;
         } else {
             double t0, t1;
-            if (quadraticRoots(a, 2 * (p.x * d.x + p.y * d.y), c, t0, t1) < 2)
-                return false;
+            if (quadraticRoots(a, 2 * (p.x * d.x + p.y * d.y), c, t0, t1) < 2) return false;
             lo = std::max(lo, t0);
             hi = std::min(hi, t1);
         }

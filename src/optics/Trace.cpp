@@ -18,8 +18,8 @@ using namespace detail;
 namespace {
 
 constexpr int kHistShift = 52 - SpotHistogram::kBinsPerOctaveLog2;
-constexpr std::size_t kHistBins =
-    static_cast<std::size_t>(SpotHistogram::kOctaves) << SpotHistogram::kBinsPerOctaveLog2;
+constexpr std::size_t kHistBins = static_cast<std::size_t>(SpotHistogram::kOctaves)
+                                  << SpotHistogram::kBinsPerOctaveLog2;
 
 std::uint64_t bitsOf(double v)
 {
@@ -39,19 +39,26 @@ struct Setup {
     std::uint64_t seed = 0, rays = 0;
     double tmin = 0;
     double sunC = 0;  // 1 - cos(sun angle)
-    V3 e1{1, 0, 0}, e2{0, 1, 0}, e3{0, 0, 1};  // sun frame, e3 towards the sun's centre
+    V3 e1 {1, 0, 0}, e2 {0, 1, 0}, e3 {0, 0, 1};  // sun frame, e3 towards the sun's centre
     double sigma = 0;  // radians
     double h = 0;
     std::uint64_t histBase = 0;
     int fluxN = 0;
     double fluxHalf = 0, fluxInvCell = 0;
+    double zTop = 0, reachTan = 0;  // the steepest incoming ray's slope from the vertical
+    double shadeR2 = kInf;  // starts farther out than this never meet the receiver
 };
 
 struct Tally {
     std::uint64_t rays = 0, reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
     std::uint64_t beyond = 0, noSpot = 0;
-    double maxSpot = 0;
-    std::vector<std::uint64_t> hist, flux;
+    double maxSpot2 = 0;  // squared
+    std::vector<std::uint64_t> hist;
+    // The flux map's counts, in the total only: a worker notes the cells of its block's rays
+    // and adds them to the total's map after the block, so that a fine map is not held once
+    // per thread.
+    std::vector<std::uint64_t> flux;
+    std::vector<std::uint32_t> cells;
 
     void add(const Tally& o)
     {
@@ -63,27 +70,23 @@ struct Tally {
         delivered += o.delivered;
         beyond += o.beyond;
         noSpot += o.noSpot;
-        maxSpot = std::max(maxSpot, o.maxSpot);
-        for (std::size_t i = 0; i < hist.size(); ++i)
-            hist[i] += o.hist[i];
-        for (std::size_t i = 0; i < flux.size(); ++i)
-            flux[i] += o.flux[i];
+        maxSpot2 = std::max(maxSpot2, o.maxSpot2);
+        for (std::size_t i = 0; i < hist.size(); ++i) hist[i] += o.hist[i];
+        // A worker's flux goes to the total block by block (runBlocks).
     }
 };
 
 // A reflected ray is lost when it meets the dish again before the receiver. One that
 // rises through the dish's top opening is above the whole dish from there on.
 template <class S>
-bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double tReceiver, double tmin)
+bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double invRz, double tReceiver, double tmin)
 {
     if (r.z > 0) {
-        const double t = (surf.zTop - c.q.z) / r.z;
-        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y))
-            return false;
+        const double t = (surf.zTop - c.q.z) * invRz;
+        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return false;
     }
     Contact again;
-    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again))
-        return false;
+    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return false;
     return again.t < tReceiver;
 }
 
@@ -93,117 +96,141 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     BlockStream rng(st.seed, block);
     const std::uint64_t first = block * kRaysPerBlock;
     const std::uint64_t count = std::min(kRaysPerBlock, st.rays - first);
-    const std::uint64_t histBins = tally.hist.size();
-    tally.rays += count;
+    // Counts and settings in locals: the histogram's stores could otherwise alias them.
+    std::uint64_t* const hist = tally.hist.data();
+    tally.cells.resize(count);
+    std::uint32_t* const cells = tally.cells.data();
+    std::size_t cellCount = 0;
+    const std::uint64_t histBins = tally.hist.size(), histBase = st.histBase;
+    const double tmin = st.tmin, sunC = st.sunC, sigma = st.sigma, h = st.h;
+    const V3 e1 = st.e1, e2 = st.e2, e3 = st.e3;
+    const int fluxN = st.fluxN;
+    const double fluxHalf = st.fluxHalf, fluxInvCell = st.fluxInvCell;
+    std::uint64_t reflected = 0, onReceiver = 0, lost = 0, shadedRays = 0, delivered = 0;
+    std::uint64_t beyond = 0, noSpot = 0;
+    double maxSpot2 = tally.maxSpot2;
+    const double shadeR2 = st.shadeR2;
     for (std::uint64_t ray = 0; ray < count; ++ray) {
         double x, y;
         const int cell = surf.samplePlan(rng, x, y);
 
         double lx = 0, ly = 0, lz = 1;
-        if (st.sunC > 0) {
+        if (sunC > 0) {
             // rho^2 of a uniform disc point is uniform, so 1 - cos(alpha) = rho^2 (1 - cos(sun))
             // is uniform in solid angle and (a, b) / rho gives the azimuth.
             double a, b, r2;
             do {
-                a = rng.symmetric();
-                b = rng.symmetric();
+                rng.symmetricPair(a, b);
                 r2 = a * a + b * b;
             } while (r2 >= 1);
-            lz = 1 - r2 * st.sunC;
-            const double k = std::sqrt(st.sunC * (2 - r2 * st.sunC));
+            lz = 1 - r2 * sunC;
+            const double k = std::sqrt(sunC * (2 - r2 * sunC));
             lx = a * k;
             ly = b * k;
         }
-        const V3 d{-(lx * st.e1.x + ly * st.e2.x + lz * st.e3.x),
-                   -(lx * st.e1.y + ly * st.e2.y + lz * st.e3.y),
-                   -(lx * st.e1.z + ly * st.e2.z + lz * st.e3.z)};
-        const V3 p{x, y, surf.zTop};
+        const V3 d {-(lx * e1.x + ly * e2.x + lz * e3.x), -(lx * e1.y + ly * e2.y + lz * e3.y),
+                    -(lx * e1.z + ly * e2.z + lz * e3.z)};
+        const V3 p {x, y, surf.zTop};
 
         Contact c;
-        const bool hit = surf.exit(p, d, cell, st.tmin, c) && surf.onDish(c);
-        const bool shaded = rc.blocks(p, d, hit ? c.t : kInf);
-        tally.shaded += shaded;
-        if (!hit)
-            continue;
-        ++tally.reflected;
+        const bool hit = surf.exit(p, d, cell, tmin, c) && surf.onDish(c);
+        // Only a ray that starts near the axis can pass through the receiver.
+        const bool shaded = x * x + y * y <= shadeR2 && rc.blocks(p, d, hit ? c.t : kInf);
+        shadedRays += shaded;
+        if (!hit) continue;
+        ++reflected;
 
         const V3 n = surf.normal(c);
-        V3 m = n;
-        if (st.sigma > 0) {
+        V3 r;
+        if (sigma > 0) {
+            const double nl = 1 / std::sqrt(dot(n, n));
+            const V3 u {n.x * nl, n.y * nl, n.z * nl};
             double g1, g2;
             rng.normals(g1, g2);
-            g1 *= st.sigma;
-            g2 *= st.sigma;
-            const double tl = 1 / std::sqrt(n.x * n.x + n.z * n.z);
-            const V3 t1{n.z * tl, 0, -n.x * tl};
-            const V3 t2{n.y * t1.z, n.z * t1.x - n.x * t1.z, -n.y * t1.x};
-            m = {n.x + g1 * t1.x + g2 * t2.x, n.y + g1 * t1.y + g2 * t2.y,
-                 n.z + g1 * t1.z + g2 * t2.z};
-            const double ml = 1 / std::sqrt(dot(m, m));
-            m = {m.x * ml, m.y * ml, m.z * ml};
+            g1 *= sigma;
+            g2 *= sigma;
+            const double tl = 1 / std::sqrt(u.x * u.x + u.z * u.z);
+            const V3 t1 {u.z * tl, 0, -u.x * tl};
+            const V3 t2 {u.y * t1.z, u.z * t1.x - u.x * t1.z, -u.y * t1.x};
+            V3 m {u.x + g1 * t1.x + g2 * t2.x, u.y + g1 * t1.y + g2 * t2.y, u.z + g1 * t1.z + g2 * t2.z};
+            const double k = 2 * dot(d, m) / dot(m, m);
+            r = {d.x - k * m.x, d.y - k * m.y, d.z - k * m.z};
+        } else {
+            const double k = 2 * dot(d, n) / dot(n, n);
+            r = {d.x - k * n.x, d.y - k * n.y, d.z - k * n.z};
         }
-        const double dn = 2 * dot(d, m);
-        const V3 r{d.x - dn * m.x, d.y - dn * m.y, d.z - dn * m.z};
         if (dot(r, n) <= 0) {  // a tilted mirror sending light into the dish
-            ++tally.lost;
+            ++lost;
             continue;
         }
 
-        const double tr = rc.hit(c.q, r, st.tmin);
-        if (lostOnTheWay(surf, c, r, tr, st.tmin)) {
-            ++tally.lost;
+        const double invRz = r.z > 0 ? 1 / r.z : 0;
+        Crossing cross {false, 0, 0, 0};
+        if (r.z > 0) {
+            cross.t = (h - c.q.z) * invRz;
+            cross.rises = cross.t > 0;
+            cross.x = c.q.x + cross.t * r.x;
+            cross.y = c.q.y + cross.t * r.y;
+        }
+        const double tr = rc.hit(c.q, r, tmin, cross);
+        if (lostOnTheWay(surf, c, r, invRz, tr, tmin)) {
+            ++lost;
             continue;
         }
         if (tr < kInf) {
-            ++tally.onReceiver;
-            tally.delivered += !shaded;
+            ++onReceiver;
+            delivered += !shaded;
         }
 
-        bool crosses = false;
-        double px = 0, py = 0;
-        if (r.z > 0) {
-            const double tp = (st.h - c.q.z) / r.z;
-            if (tp > 0) {
-                crosses = true;
-                px = c.q.x + tp * r.x;
-                py = c.q.y + tp * r.y;
-            }
-        }
-        double spot;
+        // Squared radii on the histogram: no root per ray.
+        double spot2;
         if constexpr (kBall)
-            spot = rc.spot(c.q, r);
+            spot2 = rc.spot2(c.q, r);
         else
-            spot = crosses ? std::sqrt(px * px + py * py) : kInf;
-        if (spot < kInf) {
-            tally.maxSpot = std::max(tally.maxSpot, spot);
-            const std::uint64_t b = bitsOf(spot) >> kHistShift;
-            const std::uint64_t i = b < st.histBase ? 0 : b - st.histBase;
+            spot2 = cross.rises ? cross.x * cross.x + cross.y * cross.y : kInf;
+        if (spot2 < kInf) {
+            maxSpot2 = std::max(maxSpot2, spot2);
+            const std::uint64_t b = bitsOf(spot2) >> kHistShift;
+            const std::uint64_t i = b < histBase ? 0 : b - histBase;
             if (i < histBins)
-                ++tally.hist[i];
+                ++hist[i];
             else
-                ++tally.beyond;
+                ++beyond;
         } else {
-            ++tally.noSpot;
+            ++noSpot;
         }
 
-        if (crosses && !shaded && st.fluxN > 0) {
-            const double fx = (px + st.fluxHalf) * st.fluxInvCell;
-            const double fy = (py + st.fluxHalf) * st.fluxInvCell;
-            if (fx >= 0 && fy >= 0 && fx < st.fluxN && fy < st.fluxN)
-                ++tally.flux[static_cast<std::size_t>(fy) * st.fluxN + static_cast<std::size_t>(fx)];
+        const bool crosses = cross.rises;
+        const double px = cross.x, py = cross.y;
+        if (crosses && !shaded && fluxN > 0) {
+            const double fx = (px + fluxHalf) * fluxInvCell;
+            const double fy = (py + fluxHalf) * fluxInvCell;
+            if (fx >= 0 && fy >= 0 && fx < fluxN && fy < fluxN)
+                cells[cellCount++] = static_cast<std::uint32_t>(fy) * static_cast<std::uint32_t>(fluxN)
+                                     + static_cast<std::uint32_t>(fx);
         }
     }
+    tally.cells.resize(cellCount);
+    tally.rays += count;
+    tally.reflected += reflected;
+    tally.onReceiver += onReceiver;
+    tally.lost += lost;
+    tally.shaded += shadedRays;
+    tally.delivered += delivered;
+    tally.beyond += beyond;
+    tally.noSpot += noSpot;
+    tally.maxSpot2 = maxSpot2;
 }
 
 // Runs fn(block, tally) over every block on the given number of threads; the calling
 // thread watches the control hooks.
 template <class Fn>
-bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control,
-               Fn fn, Tally& total)
+bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control, Fn fn,
+               Tally& total)
 {
-    std::atomic<std::uint64_t> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
+    std::atomic<std::uint64_t> next {0}, done {0};
+    std::atomic<bool> stop {false};
+    std::mutex mutex, fluxMutex;
     std::condition_variable wake;
     std::vector<Tally> tallies(threads, blank);
     std::vector<std::thread> pool;
@@ -211,12 +238,16 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
     for (int w = 0; w < threads; ++w) {
         pool.emplace_back([&, w] {
             for (;;) {
-                if (stop.load(std::memory_order_relaxed))
-                    break;
+                if (stop.load(std::memory_order_relaxed)) break;
                 const std::uint64_t b = next.fetch_add(1);
-                if (b >= blocks)
-                    break;
-                fn(b, tallies[w]);
+                if (b >= blocks) break;
+                Tally& t = tallies[w];
+                fn(b, t);
+                if (!t.cells.empty()) {
+                    // Sums of counts: the same in any order.
+                    std::lock_guard<std::mutex> lock(fluxMutex);
+                    for (const std::uint32_t c : t.cells) ++total.flux[c];
+                }
                 done.fetch_add(1);
                 if (control.progress || control.cancel) {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -233,8 +264,7 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
             lock.unlock();
             if (control.cancel && control.cancel->load())
                 cancelled = true;
-            else if (control.progress &&
-                     !control.progress(static_cast<double>(done.load()) / blocks))
+            else if (control.progress && !control.progress(static_cast<double>(done.load()) / blocks))
                 cancelled = true;
             lock.lock();
             if (cancelled) {
@@ -244,52 +274,67 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
             }
         }
     }
-    for (auto& t : pool)
-        t.join();
-    for (const Tally& t : tallies)
-        total.add(t);
+    for (auto& t : pool) t.join();
+    for (const Tally& t : tallies) total.add(t);
     return cancelled;
 }
 
 template <class S, class Rc, bool kBall>
-bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads,
-              const TraceControl& control, Tally& total)
+bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const TraceControl& control,
+              Tally& total)
 {
     const std::uint64_t blocks = (st.rays + kRaysPerBlock - 1) / kRaysPerBlock;
     const int used = static_cast<int>(std::min<std::uint64_t>(blocks, threads));
-    return runBlocks(blocks, used, total, control,
-                     [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); },
-                     total);
+    Tally blank;
+    blank.hist.assign(total.hist.size(), 0);
+    blank.maxSpot2 = 0;
+    return runBlocks(
+        blocks, used, blank, control,
+        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); }, total);
+}
+
+// Whether an incoming ray can pass through the receiver: its horizontal offset from where
+// it starts is at most the height difference times the steepest ray's slope.
+Setup withShadowBound(Setup st, double surfaceTop, double radius, double zLow, double zHigh)
+{
+    const double reach = std::max(std::fabs(zLow - surfaceTop), std::fabs(zHigh - surfaceTop)) * st.reachTan;
+    const double r = radius + reach + 1e-9 + 1e-9 * (radius + reach);
+    st.shadeR2 = r * r;
+    return st;
 }
 
 template <class S>
 bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int threads,
                      const TraceControl& control, Tally& total)
 {
-    const double W = *s.receiverSize;
+    const double W = *s.receiverSize, h = *s.receiverHeight;
     switch (s.receiver) {
     case Receiver::disc:
     case Receiver::square: {
         DiscReceiver rc;
-        rc.h = *s.receiverHeight;
+        rc.h = h;
         rc.rho2 = W * W / 4;
         rc.square = s.receiver == Receiver::square;
         rc.half = W / 2;
-        return runTrace<S, DiscReceiver, false>(st, surf, rc, threads, control, total);
+        const double bound = rc.square ? W / std::sqrt(2.0) : W / 2;
+        return runTrace<S, DiscReceiver, false>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc,
+                                                threads, control, total);
     }
     case Receiver::ball: {
         BallReceiver rc;
-        rc.h = *s.receiverHeight;
+        rc.h = h;
         rc.rho = W / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, BallReceiver, true>(st, surf, rc, threads, control, total);
+        return runTrace<S, BallReceiver, true>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2),
+                                               surf, rc, threads, control, total);
     }
     case Receiver::pot: {
         PotReceiver rc;
-        rc.z0 = *s.receiverHeight - *s.potHeight / 2;
-        rc.z1 = *s.receiverHeight + *s.potHeight / 2;
+        rc.z0 = h - *s.potHeight / 2;
+        rc.z1 = h + *s.potHeight / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, PotReceiver, false>(st, surf, rc, threads, control, total);
+        return runTrace<S, PotReceiver, false>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
+                                               threads, control, total);
     }
     }
     return false;
@@ -297,12 +342,9 @@ bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int
 
 TraceSettings withDefaults(TraceSettings s)
 {
-    if (!s.receiverHeight)
-        s.receiverHeight = s.focalLength;
-    if (!s.receiverSize)
-        s.receiverSize = s.diameter / 6;
-    if (!s.potHeight)
-        s.potHeight = 0.75 * *s.receiverSize;
+    if (!s.receiverHeight) s.receiverHeight = s.focalLength;
+    if (!s.receiverSize) s.receiverSize = s.diameter / 6;
+    if (!s.potHeight) s.potHeight = 0.75 * *s.receiverSize;
     return s;
 }
 
@@ -310,12 +352,12 @@ TraceSettings withDefaults(TraceSettings s)
 
 double SpotHistogram::upperEdge(std::size_t bin) const
 {
-    return fromBits((lowestBits + bin + 1) << kHistShift);
+    return std::sqrt(fromBits((lowestBits + bin + 1) << kHistShift));
 }
 
 double SpotHistogram::lowerEdge(std::size_t bin) const
 {
-    return bin == 0 ? 0.0 : fromBits((lowestBits + bin) << kHistShift);
+    return bin == 0 ? 0.0 : std::sqrt(fromBits((lowestBits + bin) << kHistShift));
 }
 
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
@@ -334,9 +376,10 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     st.e1 = {std::cos(th), 0, -std::sin(th)};
     st.sigma = s.slopeErrorMrad * 1e-3;
     st.h = *s.receiverHeight;
-    // Bins start at a power of two near D * 2^-30.
-    const double lowest = std::ldexp(1.0, std::ilogb(s.diameter) - 30);
+    // Bins of r^2 start at a power of two near (D 2^-20)^2.
+    const double lowest = std::ldexp(1.0, 2 * (std::ilogb(s.diameter) - 20));
     st.histBase = bitsOf(lowest) >> kHistShift;
+    st.reachTan = std::tan(s.sunAngle + std::fabs(th));
     st.fluxN = s.fluxGrid;
     st.fluxHalf = W / 2;
     st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / W : 0;
@@ -345,8 +388,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     total.hist.assign(kHistBins, 0);
     total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
     int threads = s.threads;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
 
     const int bands = s.segments / 2;
     bool cancelled = false;
@@ -380,8 +422,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
         break;
     }
     }
-    if (!cancelled && control.progress)
-        control.progress(1.0);
+    if (!cancelled && control.progress) control.progress(1.0);
 
     TraceResult res;
     res.cancelled = cancelled;
@@ -395,11 +436,11 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
         res.intercept = static_cast<double>(res.onReceiver) / res.reflected;
         res.interceptError = std::sqrt(res.intercept * (1 - res.intercept) / res.reflected);
     }
-    if (res.rays > 0)
-        res.shading = static_cast<double>(res.shaded) / res.rays;
+    if (res.rays > 0) res.shading = static_cast<double>(res.shaded) / res.rays;
     res.apertureArea = ApertureArea(s);
+    // A sun off the axis by the tracking error lights the aperture at the cosine.
     const double rayPower =
-        res.rays > 0 ? s.irradiance * s.reflectance * res.apertureArea / res.rays : 0;
+        res.rays > 0 ? s.irradiance * std::cos(th) * s.reflectance * res.apertureArea / res.rays : 0;
     res.powerW = rayPower * res.delivered;
 
     res.spots.counts = std::move(total.hist);
@@ -407,28 +448,34 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     res.spots.lowestBits = st.histBase;
     // Lost rays are left out: the spot holds what is reflected and not lost.
     const std::uint64_t population = res.reflected - res.lost;
+    const double maxSpot = std::sqrt(total.maxSpot2);
     const auto spotDiameter = [&](double share) {
         const auto need = static_cast<std::uint64_t>(std::ceil(share * population));
-        if (population == 0)
-            return 0.0;
+        if (population == 0) return 0.0;
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < res.spots.counts.size(); ++i) {
             sum += res.spots.counts[i];
-            if (sum >= need)
-                return 2 * std::min(res.spots.upperEdge(i), total.maxSpot);
+            if (sum >= need) return 2 * std::min(res.spots.upperEdge(i), maxSpot);
         }
-        return total.noSpot == 0 && share >= 1 ? 2 * total.maxSpot : kInf;
+        return kInf;
     };
     res.d90 = spotDiameter(0.9);
-    res.d100 = total.noSpot > 0 ? kInf : 2 * total.maxSpot;
-    if (population == 0)
-        res.d100 = 0;
+    res.d100 = total.noSpot > 0 ? kInf : 2 * maxSpot;
+    if (population == 0) res.d100 = 0;
 
     switch (s.receiver) {
-    case Receiver::disc: res.receiverArea = kPi * W * W / 4; break;
-    case Receiver::square: res.receiverArea = W * W; break;
-    case Receiver::ball: res.receiverArea = kPi * W * W; break;
-    case Receiver::pot: res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4; break;
+    case Receiver::disc:
+        res.receiverArea = kPi * W * W / 4;
+        break;
+    case Receiver::square:
+        res.receiverArea = W * W;
+        break;
+    case Receiver::ball:
+        res.receiverArea = kPi * W * W;
+        break;
+    case Receiver::pot:
+        res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4;
+        break;
     }
     res.fluxMean = res.powerW / res.receiverArea;
     if (s.fluxGrid > 0) {
@@ -470,8 +517,7 @@ std::vector<double> CatchCurve(const TraceResult& result, const std::vector<doub
                 caught += h.counts[i];
                 continue;
             }
-            if (r > lo)
-                caught += h.counts[i] * (r - lo) / (hi - lo);
+            if (r > lo) caught += h.counts[i] * (r - lo) / (hi - lo);
             break;
         }
         out.push_back(result.reflected > 0 ? caught / result.reflected : 0);

@@ -7,7 +7,7 @@
 
 namespace orvanta::tables {
 
-const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror.";
+const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.";
 const char* const kConcentrationNote =
     "Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, ball: "
     "the aperture's area over the ball's cross-section (a disc of the ball's diameter).";

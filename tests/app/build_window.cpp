@@ -517,8 +517,8 @@ void BuildWindowTest::everyControlHasAnAccessKey()
     frmBuild* build = openOn(Page::Properties);
     QVERIFY(build);
     // The access keys of everything the user can see at once on each page.
-    for (int p = 0; p < frmBuild::kPageCount; ++p) {
-        build->showPage(static_cast<Page>(p));
+    for (int p = 0; p < build->tabPages()->count(); ++p) {  // every tab, not only the menu's pages
+        build->tabPages()->setCurrentIndex(p);
         QApplication::processEvents();
         QMap<QChar, QString> keys;
         const auto take = [&keys](const QString& text, const QString& owner) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks every #include of src/ against the layers' directions:
 #   fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
-#   optics beside tables, the tools on top of what they run.
+#   optics beside tables and below drawing (the flux picture), the tools on top of what they run.
 # A folder may include its own headers, the folders listed for it, and (where "qt" is
 # listed) Qt's. Prints each include against the direction and fails when there is one.
 set -u
@@ -14,7 +14,7 @@ declare -A allowed=(
   [sheets]="tables dish fit"
   [optics]="dish fit"
   [files]=""
-  [drawing]="sheets tables dish fit files qt"
+  [drawing]="sheets tables optics dish fit files qt"
   [plot]="dish fit qt"
   [services]="files dish fit qt"
   [app]="drawing sheets tables optics dish fit files plot services tools/common version qt"

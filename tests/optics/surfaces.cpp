@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "optics/Optics.h"
+#include "optics/Surfaces.h"
 
 using namespace orvanta::optics;
 
@@ -12,12 +14,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-#define VERIFY_WITHIN(actual, expected, tolerance)                                             \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                  \
-             qPrintable(QString("%1 = %2, expected %3 +- %4")                                  \
-                            .arg(#actual)                                                      \
-                            .arg(double(actual), 0, 'g', 10)                                   \
-                            .arg(double(expected), 0, 'g', 10)                                 \
+#define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
+    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
+             qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \
+                            .arg(#actual)                                                                    \
+                            .arg(double(actual), 0, 'g', 10)                                                 \
+                            .arg(double(expected), 0, 'g', 10)                                               \
                             .arg(double(tolerance), 0, 'g', 3)))
 
 TraceSettings dish(double D, double f, Surface surface)
@@ -53,8 +55,8 @@ double builtHeight(const TraceSettings& s, double x, double y)
     case Surface::petals: {
         double z = 0;
         for (int i = 0; i < s.petals; ++i) {
-            const double u = std::max(0.0, x * std::cos(2 * kPi * i / s.petals) +
-                                               y * std::sin(2 * kPi * i / s.petals));
+            const double u =
+                std::max(0.0, x * std::cos(2 * kPi * i / s.petals) + y * std::sin(2 * kPi * i / s.petals));
             z = std::max(z, u * u / (4 * f * c * c));
         }
         return z;
@@ -66,7 +68,8 @@ double builtHeight(const TraceSettings& s, double x, double y)
             for (int j = 0; j < n; ++j) {
                 // Through the corners at u = c r_j and c r_j+1 on the panel's centre line.
                 const double u0 = c * j * dr, u1 = c * (j + 1) * dr;
-                const double z0 = (j * dr) * (j * dr) / (4 * f), z1 = ((j + 1) * dr) * ((j + 1) * dr) / (4 * f);
+                const double z0 = (j * dr) * (j * dr) / (4 * f),
+                             z1 = ((j + 1) * dr) * ((j + 1) * dr) / (4 * f);
                 z = std::max(z, z0 + (z1 - z0) * (u - u0) / (u1 - u0));
             }
         }
@@ -79,12 +82,10 @@ double builtHeight(const TraceSettings& s, double x, double y)
 bool inPlan(const TraceSettings& s, double x, double y)
 {
     const double R = s.diameter / 2;
-    if (s.surface == Surface::smooth || s.surface == Surface::rings)
-        return x * x + y * y <= R * R;
+    if (s.surface == Surface::smooth || s.surface == Surface::rings) return x * x + y * y <= R * R;
     for (int i = 0; i < s.petals; ++i) {
         const double u = x * std::cos(2 * kPi * i / s.petals) + y * std::sin(2 * kPi * i / s.petals);
-        if (u > R * std::cos(kPi / s.petals))
-            return false;
+        if (u > R * std::cos(kPi / s.petals)) return false;
     }
     return true;
 }
@@ -102,13 +103,12 @@ Brute bruteQuality(const TraceSettings& s, int cells)
     for (int iy = 0; iy < cells; ++iy) {
         for (int ix = 0; ix < cells; ++ix) {
             const double x = -R + (ix + 0.5) * step, y = -R + (iy + 0.5) * step;
-            if (!inPlan(s, x, y))
-                continue;
+            if (!inPlan(s, x, y)) continue;
             const double gx = (builtHeight(s, x + h, y) - builtHeight(s, x - h, y)) / (2 * h);
             const double gy = (builtHeight(s, x, y + h) - builtHeight(s, x, y - h)) / (2 * h);
             const double px = x / (2 * f), py = y / (2 * f);
-            const double dotp = (gx * px + gy * py + 1) /
-                                (std::sqrt(1 + gx * gx + gy * gy) * std::sqrt(1 + px * px + py * py));
+            const double dotp = (gx * px + gy * py + 1)
+                                / (std::sqrt(1 + gx * gx + gy * gy) * std::sqrt(1 + px * px + py * py));
             const double a = std::acos(std::min(1.0, dotp));
             sum += a * a;
             area += 1;
@@ -118,12 +118,103 @@ Brute bruteQuality(const TraceSettings& s, int cells)
     return {1e3 * std::sqrt(sum / area), sag};
 }
 
+// Where a ray first passes below the built surface, by stepping along it and bisecting the
+// step where the height above the surface turns negative; the height is concave along any
+// line (the surface is convex), so no crossing hides inside a step.
+double bruteExit(const TraceSettings& s, const detail::V3& p, const detail::V3& d, double tmax)
+{
+    const auto above = [&](double t) { return p.z + t * d.z - builtHeight(s, p.x + t * d.x, p.y + t * d.y); };
+    const double step = s.diameter / 400;
+    double t0 = 1e-9 * s.diameter;
+    for (double t1 = t0 + step; t0 < tmax; t0 = t1, t1 += step) {
+        if (above(t1) >= 0) continue;
+        for (int i = 0; i < 80; ++i) {
+            const double mid = (t0 + t1) / 2;
+            (above(mid) >= 0 ? t0 : t1) = mid;
+        }
+        return t0;
+    }
+    return detail::kInf;
+}
+
+struct ExitCheck {
+    double worstT = 0;  // largest |t - brute t| over D
+    double worstNormal = 0;  // largest angle between the normals, radians
+    int met = 0, missed = 0, normalsCompared = 0, disagreed = 0;
+};
+
+// Rays down from above the rim and rays up from points of the surface (as reflected rays
+// start), against the brute-force crossing and the slope of builtHeight.
+template <class S>
+ExitCheck checkExits(const TraceSettings& s, const S& surf, int rays)
+{
+    using detail::V3;
+    std::mt19937_64 gen(99);
+    std::uniform_real_distribution<double> uni(-1, 1);
+    const double R = s.diameter / 2, zTop = R * R / (4 * s.focalLength);
+    ExitCheck out;
+    for (int ray = 0; ray < rays; ++ray) {
+        double x, y;
+        do {
+            x = R * uni(gen);
+            y = R * uni(gen);
+        } while (!inPlan(s, x, y));
+        const bool down = ray % 2 == 0;
+        const double tilt = (down ? 0.7 : 1.4) * std::fabs(uni(gen)), az = kPi * uni(gen);
+        V3 d {std::sin(tilt) * std::cos(az), std::sin(tilt) * std::sin(az), std::cos(tilt)};
+        V3 p {x, y, zTop + 0.2 * R * std::fabs(uni(gen))};
+        if (down) {
+            d.z = -d.z;
+        } else {
+            p.z = builtHeight(s, x, y) + 1e-7 * R;
+            if (p.z - builtHeight(s, x + 1e-3 * R * d.x, y + 1e-3 * R * d.y) + 1e-3 * R * d.z <= 0)
+                continue;  // the ray would start into the surface
+        }
+        const double tmax = 3 * s.diameter;
+        const double brute = bruteExit(s, p, d, tmax);
+        detail::Contact c;
+        // No guess, and a wrong one: the search must find the piece either way.
+        const int guess = ray % 4 < 2 ? -1 : 0;
+        const bool hit = surf.exit(p, d, guess, 1e-9 * s.diameter, c) && c.t <= tmax;
+        if (brute == detail::kInf) {
+            out.missed += hit;  // a contact the brute force does not see
+            continue;
+        }
+        if (!hit) {
+            ++out.missed;
+            continue;
+        }
+        ++out.met;
+        out.worstT = std::max(out.worstT, std::fabs(c.t - brute) / s.diameter);
+        // The slope of the piece met, where both one-sided differences agree (not on an edge).
+        const double h = 1e-6 * R;
+        const auto slope = [&](double dx, double dy) {
+            const double z = builtHeight(s, c.q.x, c.q.y);
+            return std::pair((builtHeight(s, c.q.x + h * dx, c.q.y + h * dy) - z) / h,
+                             (z - builtHeight(s, c.q.x - h * dx, c.q.y - h * dy)) / h);
+        };
+        const auto [gxF, gxB] = slope(1, 0);
+        const auto [gyF, gyB] = slope(0, 1);
+        if (std::fabs(gxF - gxB) > 1e-4 || std::fabs(gyF - gyB) > 1e-4) continue;
+        const V3 n = surf.normal(c);
+        const double gx = (gxF + gxB) / 2, gy = (gyF + gyB) / 2;
+        const double ln = std::sqrt(detail::dot(n, n)), lb = std::sqrt(1 + gx * gx + gy * gy);
+        const double cosA = (n.x * -gx + n.y * -gy + n.z) / (ln * lb);
+        const double angle = std::acos(std::min(1.0, cosA));
+        ++out.normalsCompared;
+        out.worstNormal = std::max(out.worstNormal, angle);
+        out.disagreed += angle > 1e-5;
+    }
+    return out;
+}
 }  // namespace
 
 class SurfacesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void exactExits_data();
+    void exactExits();
     void singleCone();
     void convergence_data();
     void convergence();
@@ -138,6 +229,71 @@ private slots:
     void sanityFigures_data();
     void sanityFigures();
 };
+
+// Each surface's own intersection and normal against the surface written from its
+// description, for rays entering the dish and rays leaving it, some far off the axis.
+void SurfacesTest::exactExits_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("petals");
+    QTest::addColumn<double>("focalLength");
+    QTest::newRow("smooth") << int(Surface::smooth) << 16 << 12 << 0.4;
+    QTest::newRow("rings S16") << int(Surface::rings) << 16 << 12 << 0.4;
+    QTest::newRow("rings S4, deep") << int(Surface::rings) << 4 << 12 << 0.15;
+    QTest::newRow("petals k12") << int(Surface::petals) << 16 << 12 << 0.4;
+    QTest::newRow("petals k3, deep") << int(Surface::petals) << 16 << 3 << 0.15;
+    QTest::newRow("facets k7 S8") << int(Surface::facets) << 8 << 7 << 0.4;
+    QTest::newRow("facets k4 S2, deep") << int(Surface::facets) << 2 << 4 << 0.15;
+}
+
+void SurfacesTest::exactExits()
+{
+    QFETCH(int, surface);
+    QFETCH(int, segments);
+    QFETCH(int, petals);
+    QFETCH(double, focalLength);
+    TraceSettings s = dish(1, focalLength, Surface(surface));
+    s.segments = segments;
+    s.petals = petals;
+    const double R = 0.5, f = focalLength;
+    const int rays = 600;
+    ExitCheck c;
+    switch (s.surface) {
+    case Surface::smooth: {
+        detail::SmoothSurface surf;
+        surf.f4 = 4 * f;
+        surf.inv2f = 1 / (2 * f);
+        surf.R = R;
+        surf.zTop = R * R / (4 * f);
+        c = checkExits(s, surf, rays);
+        break;
+    }
+    case Surface::rings: {
+        detail::RingsSurface surf;
+        surf.init(f, R, segments / 2);
+        c = checkExits(s, surf, rays);
+        break;
+    }
+    case Surface::petals: {
+        detail::PetalsSurface surf;
+        surf.init(f, R, petals);
+        c = checkExits(s, surf, rays);
+        break;
+    }
+    case Surface::facets: {
+        detail::FacetsSurface surf;
+        surf.init(f, R, petals, segments / 2);
+        c = checkExits(s, surf, rays);
+        break;
+    }
+    }
+    QCOMPARE(c.missed, 0);
+    QVERIFY2(c.met > rays / 3, qPrintable(QString::number(c.met)));
+    QVERIFY2(c.worstT < 1e-9, qPrintable(QString::number(c.worstT)));
+    QVERIFY2(c.normalsCompared > c.met / 2, qPrintable(QString::number(c.normalsCompared)));
+    QVERIFY2(c.disagreed == 0, qPrintable(QString("worst %1 rad").arg(c.worstNormal)));
+}
 
 // One cone z = s r through the vertex and the rim, s = R / (4f), under parallel rays. The
 // normal leans alpha = atan(s) towards the axis, so a ray down at radius r leaves at 2 alpha
@@ -164,7 +320,7 @@ void SurfacesTest::singleCone()
     const double edge = std::max(std::fabs(rho(0)), std::fabs(rho(R)));
     QVERIFY(r.d100 <= 2 * edge * (1 + 1e-12));
     VERIFY_WITHIN(r.d100, 2 * edge, 1e-3 * edge);
-    QCOMPARE(r.lost, std::uint64_t{0});
+    QCOMPARE(r.lost, std::uint64_t {0});
     QCOMPARE(r.reflected, r.rays);
     // The vertex has no slope error of its own; a cone's slope differs from the parabola's.
     QVERIFY(r.quality.rmsSlopeErrorMrad > 0);
@@ -266,10 +422,11 @@ void SurfacesTest::shading_data()
     QTest::addColumn<double>("tiltDeg");
     QTest::addColumn<double>("shadowArea");
     QTest::newRow("disc") << int(Receiver::disc) << 0.3 << 0.0 << kPi * 0.15 * 0.15;
-    QTest::newRow("disc, tracking off by 5 degrees") << int(Receiver::disc) << 0.3 << 5.0 << kPi * 0.15 * 0.15;
+    QTest::newRow("disc, tracking off by 5 degrees")
+        << int(Receiver::disc) << 0.3 << 5.0 << kPi * 0.15 * 0.15;
     QTest::newRow("square") << int(Receiver::square) << 0.2 << 0.0 << 0.04;
-    QTest::newRow("ball, 10 degrees") << int(Receiver::ball) << 0.2 << 10.0
-                                      << kPi * 0.01 / std::cos(10 * kPi / 180);
+    QTest::newRow("ball, 10 degrees")
+        << int(Receiver::ball) << 0.2 << 10.0 << kPi * 0.01 / std::cos(10 * kPi / 180);
 }
 
 void SurfacesTest::shading()
@@ -340,16 +497,17 @@ void SurfacesTest::smoothPeakFlux()
     s.rays = 2000000;
     const TraceResult r = Trace(s);
     const double psi = 2 * std::atan(0.5 / (2 * 0.6));
-    const double expected = s.reflectance * s.irradiance * std::pow(std::sin(psi) / std::sin(kSunAngularRadius), 2);
+    const double expected =
+        s.reflectance * s.irradiance * std::pow(std::sin(psi) / std::sin(kSunAngularRadius), 2);
     const double centre = r.flux.wPerM2[50 * 101 + 50];
-    const double cellShare = centre * std::pow(0.05 / 101, 2) / (s.reflectance * s.irradiance * r.apertureArea);
+    const double cellShare =
+        centre * std::pow(0.05 / 101, 2) / (s.reflectance * s.irradiance * r.apertureArea);
     VERIFY_WITHIN(centre, expected, 4 * expected / std::sqrt(cellShare * r.rays));
     QVERIFY(r.fluxPeak >= centre);
     VERIFY_WITHIN(r.peakSuns, r.fluxPeak / s.irradiance, 1e-9);
     // The whole map holds what reaches the disc and the corners beyond it.
     double sum = 0;
-    for (double v : r.flux.wPerM2)
-        sum += v * std::pow(0.05 / 101, 2);
+    for (double v : r.flux.wPerM2) sum += v * std::pow(0.05 / 101, 2);
     QVERIFY(sum >= r.powerW * (1 - 1e-12));
     VERIFY_WITHIN(r.fluxMean, r.powerW / (kPi * 0.025 * 0.025), 1e-9 * r.fluxMean);
 }
@@ -364,10 +522,14 @@ void SurfacesTest::sanityFigures_data()
     QTest::addColumn<double>("interceptHigh");
     QTest::addColumn<double>("d100Low");
     QTest::addColumn<double>("d100High");
-    QTest::newRow("smooth, 6 in flat") << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << 0.0 << 1e9;
-    QTest::newRow("rings S16, 6 in flat") << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << 0.0 << 1e9;
-    QTest::newRow("rings S16, ball") << int(Surface::rings) << int(Receiver::ball) << 2.6 << 1.0 << 1.0 << 2.47 << 2.50;
-    QTest::newRow("smooth, ideal ball") << int(Surface::smooth) << int(Receiver::ball) << 0.2 << 1.0 << 1.0 << 0.165 << 0.1675;
+    QTest::newRow("smooth, 6 in flat")
+        << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << 0.0 << 1e9;
+    QTest::newRow("rings S16, 6 in flat")
+        << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << 0.0 << 1e9;
+    QTest::newRow("rings S16, ball") << int(Surface::rings) << int(Receiver::ball) << 2.6 << 1.0 << 1.0
+                                     << 2.47 << 2.50;
+    QTest::newRow("smooth, ideal ball")
+        << int(Surface::smooth) << int(Receiver::ball) << 0.2 << 1.0 << 1.0 << 0.165 << 0.1675;
 }
 
 void SurfacesTest::sanityFigures()

@@ -3,19 +3,21 @@
 #include <cmath>
 
 #include "optics/Optics.h"
+#include "tables/BuildTables.h"
 
 using namespace orvanta::optics;
+namespace tables = orvanta::tables;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-#define VERIFY_WITHIN(actual, expected, tolerance)                                             \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                  \
-             qPrintable(QString("%1 = %2, expected %3 +- %4")                                  \
-                            .arg(#actual)                                                      \
-                            .arg(double(actual), 0, 'g', 10)                                   \
-                            .arg(double(expected), 0, 'g', 10)                                 \
+#define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
+    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
+             qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \
+                            .arg(#actual)                                                                    \
+                            .arg(double(actual), 0, 'g', 10)                                                 \
+                            .arg(double(expected), 0, 'g', 10)                                               \
                             .arg(double(tolerance), 0, 'g', 3)))
 
 }  // namespace
@@ -61,51 +63,50 @@ void VerificationTest::publishedCase()
     const TraceResult r = Trace(s);
     // Only the odd tilted ray that enters at the edge leaves past the rim.
     QVERIFY(r.reflected >= r.rays - r.rays / 100000);
-    QCOMPARE(r.lost, std::uint64_t{0});
+    QCOMPARE(r.lost, std::uint64_t {0});
     VERIFY_WITHIN(100 * r.intercept, percent, published + 3 * 100 * r.interceptError);
 }
 
-// Perfect mirror, sun disc of half angle theta. A rim point sees the focus at the rim angle
-// psi, tan(psi / 2) = R / (2f), from L = f + d (the focus-directrix distance). Its sun
-// image is the cone of half angle theta about the ray to the focus:
-// - in the focal plane the cone's far edge, at psi + theta from the axis, lands at
-//   L sin(theta) / cos(psi + theta) from the axis, largest at the rim: with L = R / sin(psi)
-//   the disc that holds every ray has diameter D sin(theta) / (sin(psi) cos(psi + theta));
-// - every ray of the cone passes the focus at most L sin(theta) away: a ball of diameter
-//   2 (f + d) sin(theta).
-// Both are reached only by the rim's extreme rays, so the traced d100 lies just below.
+// Perfect mirror, sun disc of half angle theta: the properties table's ideal spots. A rim
+// point sees the focus at the rim angle psi from L = f + d; its sun image is the cone of
+// half angle theta about the ray to the focus. In the focal plane the cone's far edge lands
+// farthest out, at the rim: the flat spot D sin(theta) / (sin(psi) cos(psi + theta)); every
+// ray of the cone passes the focus within L sin(theta): the ball 2 (f + d) sin(theta). Both
+// are reached only by the rim's extreme rays, so the traced d100 lies just below.
 void VerificationTest::idealSpots_data()
 {
-    QTest::addColumn<double>("fOverD");
+    QTest::addColumn<double>("depth");  // of a dish of diameter 48
     QTest::addColumn<bool>("ball");
-    QTest::newRow("f/D 0.3 flat") << 0.3 << false;  // the flat spot needs psi + theta < 90 degrees
-    QTest::newRow("f/D 0.6 flat") << 0.6 << false;
-    QTest::newRow("f/D 2 flat") << 2.0 << false;
-    QTest::newRow("f/D 0.25 ball") << 0.25 << true;
-    QTest::newRow("f/D 0.6 ball") << 0.6 << true;
-    QTest::newRow("f/D 0.15 ball") << 0.15 << true;
+    QTest::newRow("f/D 0.3 flat") << 10.0 << false;  // the flat spot needs psi + theta < 90 degrees
+    QTest::newRow("f/D 0.6 flat") << 5.0 << false;
+    QTest::newRow("f/D 2 flat") << 1.5 << false;
+    QTest::newRow("f/D 0.25 ball") << 12.0 << true;
+    QTest::newRow("f/D 0.6 ball") << 5.0 << true;
+    QTest::newRow("f/D 0.15 ball") << 20.0 << true;
 }
 
 void VerificationTest::idealSpots()
 {
-    QFETCH(double, fOverD);
+    QFETCH(double, depth);
     QFETCH(bool, ball);
-    const double D = 2, f = fOverD * D, R = D / 2, d = R * R / (4 * f);
-    const double theta = kSunAngularRadius;
-    const double psi = 2 * std::atan(R / (2 * f));
-    const double expected = ball ? 2 * (f + d) * std::sin(theta)
-                                 : D * std::sin(theta) / (std::sin(psi) * std::cos(psi + theta));
+    tables::BuildSettings b;
+    b.diameter = 48;
+    b.depth = depth;
+    const tables::DishProperties p = tables::ComputeProperties(b);
+    QVERIFY(ball || p.spotFlat);
+    const double expected = ball ? p.spotBall : *p.spotFlat;
     TraceSettings s;
-    s.diameter = D;
-    s.focalLength = f;
+    s.diameter = b.diameter;
+    s.focalLength = p.focalLength;
     s.surface = Surface::smooth;
+    s.sunAngle = b.sunAngularRadius();  // the table's sun
     s.receiver = ball ? Receiver::ball : Receiver::disc;
     s.receiverSize = 1.01 * expected;  // catches everything
     s.rays = 4000000;
     s.seed = 7;
     s.fluxGrid = 0;
     const TraceResult r = Trace(s);
-    QCOMPARE(r.lost, std::uint64_t{0});
+    QCOMPARE(r.lost, std::uint64_t {0});
     QCOMPARE(r.onReceiver, r.reflected);
     QVERIFY2(r.d100 <= expected * (1 + 1e-9), qPrintable(QString::number(r.d100 / expected, 'g', 12)));
     VERIFY_WITHIN(r.d100 / expected, 1.0, 0.01);

@@ -49,7 +49,8 @@ const QByteArray kPropertiesText =
     "Concentration, flat       none\n"
     "Concentration, ball  46248.455\n"
     "\n"
-    "Spot sizes and concentrations are ideal limits for a perfect mirror.\n"
+    "Spot sizes and concentrations are ideal limits for a perfect mirror;\n"
+    "orvanta-build performance traces the dish as built.\n"
     "\n"
     "The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\n"
     "\n"
@@ -101,7 +102,7 @@ const QByteArray kPropertiesJson =
       "  {\"quantity\":\"spot_ball_in\",\"value\":0.1673993967329022,\"unit\":\"in\"},\n"
       "  {\"quantity\":\"concentration_flat\",\"value\":null,\"unit\":\"\"},\n"
       "  {\"quantity\":\"concentration_ball\",\"value\":46248.454504852314,\"unit\":\"\"}\n"
-      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\","
+      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","
       "\"The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\","
       "\"Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, "
       "ball: "
@@ -239,7 +240,7 @@ void CliTest::everyTableInEveryFormat()
     QVERIFY(json.out.startsWith("{\"unit\":\"in\",\"diameter\":36,\"depth\":9,\"segments\":16,"
                                 + kDefaultSettingsJson + ",\"tables\":{\n\"properties\":[\n"));
     QVERIFY(json.out.contains(
-        "]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror.\","));
+        "]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","));
 }
 
 void CliTest::refused_data()
@@ -294,11 +295,11 @@ void CliTest::refused_data()
                       "not \"18.000\"\n");
     QTest::newRow("unknown command") << QStringList {"cones", "36", "9"} << 2
                                      << QByteArray("orvanta-build: unknown command \"cones\": expected one "
-                                                   "of properties|ribs|hoops|rings|petals|offset|template\n");
+                                                   "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
     QTest::newRow("no operands")
         << QStringList {} << 2
         << QByteArray("orvanta-build: expected a command "
-                      "(properties|ribs|hoops|rings|petals|offset|template), DIAMETER and DEPTH or one of "
+                      "(properties|ribs|hoops|rings|petals|offset|template|performance|flux), DIAMETER and DEPTH or one of "
                       "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -311,7 +312,7 @@ void CliTest::refused_data()
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
-                      "properties|ribs|hoops|rings|petals|offset|template\n");
+                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2

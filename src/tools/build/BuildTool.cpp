@@ -12,6 +12,7 @@
 #include "tables/TableModel.h"
 #include "sheets/RingPieces.h"
 #include "tools/build/Commands.h"
+#include "tools/build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -127,6 +128,7 @@ struct Parsed {
     std::map<std::string, std::string, std::less<>> typed;  // option key -> its value as typed
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
+    PerformanceOptions performance;  // of the performance and flux commands
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
 };
 
@@ -149,7 +151,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     u += "\nCommands:\n";
     for (const BuildCommand& c : BuildCommands()) {
         std::string left = "  " + c.name;
-        left.resize(std::max<std::size_t>(left.size() + 2, 14), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 1, 14), ' ');
         u += wrapped(left, c.summary);
     }
     u += "\nOptions (default in brackets):\n";
@@ -162,6 +164,11 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
                std::string(o.help) + " [" + defaultText(o) + "]");
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
+    u += "\nOptions of performance and flux (default in brackets):\n";
+    for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
+        option("  --" + std::string(o.key) + " " + std::string(o.valueName),
+               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+    u += "\nOptions of every command:\n";
     option("  --format F", formats + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
@@ -194,14 +201,15 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
                  "Spot sizes and concentrations are ideal limits for a perfect mirror and a sun of angular "
                  "radius 4.65 mrad (0.2664 deg) unless --sun-angle sets another. Concentration, flat: the "
                  "aperture's area over the flat spot's disc; concentration, ball: the aperture's area over "
-                 "the ball's cross-section.");
+                 "the ball's cross-section. performance traces the dish as built from its pieces.");
     u += "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused\n"
          "input.\n";
     return u;
 }
 
 int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
-                 std::ostream& err, const std::vector<FileFormat>& fileFormats)
+                 std::ostream& err, const std::vector<FileFormat>& fileFormats,
+                 const std::vector<FluxFormat>& fluxFormats)
 {
     const auto refuse = [&](const std::string& message) {
         err << kTool << ": " << message << '\n';
@@ -242,7 +250,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const OptionInfo* option = FindOption(name);
         const DepthOption* depthOption = findDepthOption(name);
-        const bool known = option || depthOption || name == "format" || name == "output";
+        const bool traced = IsPerformanceOption(name);
+        const bool known = option || depthOption || traced || name == "format" || name == "output";
         if (!known) return refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
         if (eq != std::string::npos) {
@@ -252,10 +261,19 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
         } else {
             return refuse("--" + name + " needs a value");
         }
+        if (name == "sun-angle") p.performance.parallelSun = false;  // the last one given holds
         if (name == "format") {
             p.format = value;
         } else if (name == "output") {
             p.output = value;
+        } else if (traced) {
+            if (const std::optional<std::string> r = SetPerformanceOption(p.performance, name, value, sep))
+                return refuse("--" + name + " " + *r);
+            p.typed[name] = value;
+        } else if (name == "sun-angle" && ReadDecimal(value, sep) == 0.0) {
+            // Parallel rays: for the traced commands only, the tables' spots need a sun.
+            p.performance.parallelSun = true;
+            p.typed[name] = value;
         } else if (depthOption) {
             if (p.depthOption && p.depthOption != depthOption)
                 return refuse("--" + std::string(p.depthOption->key) + " and --" + name
@@ -297,7 +315,17 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                                 + " both give the depth: give one"
                           : "too many operands: expected DIAMETER and " + depthNames);
 
-    const bool builtIn = p.format == "text" || p.format == "csv" || p.format == "json";
+    const bool performance = IsPerformanceCommand(command);
+    if (!performance) {
+        if (p.performance.parallelSun)
+            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
+                          + shown(p.typed["sun-angle"]));
+        for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
+            if (p.typed.count(o.key) != 0)
+                return refuse("--" + std::string(o.key) + " is for the performance and flux commands");
+    }
+    // performance and flux check their own formats.
+    const bool builtIn = performance || p.format == "text" || p.format == "csv" || p.format == "json";
     const FileFormat* fileFormat = builtIn ? nullptr : findFileFormat(p.format);
     if (!builtIn && !fileFormat) {
         std::string formats = "text, csv, json";
@@ -345,6 +373,11 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     }
 
     if (p.autoPieces) p.settings.pieces = sheets::ChooseRingPieces(p.settings);
+
+    if (performance)
+        return RunPerformanceCommand(
+            {command, p.settings, p.performance, p.format, p.output, std::string(sep), args}, out, err,
+            fluxFormats);
 
     // The drawings run where Qt is: the same arguments, checked there again.
     if (fileFormat && fileFormat->run) {

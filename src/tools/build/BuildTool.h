@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/BuildSettings.h"
+#include "tools/build/PerformanceCommand.h"
 
 namespace orvanta::tools {
 
@@ -41,8 +42,10 @@ struct FileFormat {
 // Runs orvanta-build on its arguments (without the program name): the result goes to out
 // (or to --output FILE through the safe writer), messages to err; returns the exit code (0,
 // 1 for a failed write or run-time error, 2 for refused input).
+// The pictures of the flux command (png, svg) come the same way, in fluxFormats.
 int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
-                 std::ostream& err, const std::vector<FileFormat>& fileFormats = {});
+                 std::ostream& err, const std::vector<FileFormat>& fileFormats = {},
+                 const std::vector<FluxFormat>& fluxFormats = {});
 
 // The --help text for these file formats.
 std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats = {});

@@ -1,5 +1,7 @@
 #include "tools/build/Commands.h"
 
+#include <stdexcept>
+
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
@@ -25,6 +27,11 @@ std::string templateOutput(const CommandRequest& r)
     return FormatTextAll(tables, r.settings, r.sep);
 }
 
+std::string tracedOutput(const CommandRequest& r)
+{
+    throw std::logic_error(std::string(r.command) + " is run with its options by RunPerformanceCommand");
+}
+
 std::vector<BuildCommand> makeCommands()
 {
     const auto table = [](TableKind kind, const char* summary) {
@@ -38,6 +45,9 @@ std::vector<BuildCommand> makeCommands()
         table(TableKind::Petals, "stations along one petal of the true surface"),
         table(TableKind::Offset, "the rib edge under a reflector sheet of the given thickness"),
         {"template", "every table above in one output", templateOutput},
+        // Traced with options of their own: RunBuildTool hands them to RunPerformanceCommand.
+        {"performance", "the dish as built, traced: light on the receiver, spots, flux", tracedOutput},
+        {"flux", "the flux map in the receiver's plane: csv, or png or svg", tracedOutput},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

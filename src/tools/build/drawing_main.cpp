@@ -4,6 +4,7 @@
 
 #include "tools/build/BuildTool.h"
 #include "tools/build/DrawingFormats.h"
+#include "tools/build/FluxFormats.h"
 #include "tools/build/QtMessages.h"
 #include "tools/common/ToolOutput.h"
 
@@ -15,6 +16,6 @@ int main(int argc, char** argv)
     const std::string sep = orvanta::UseUserLocale();
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingToolFormats());
+    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr, orvanta::tools::DrawingToolFormats(),
+                                        orvanta::tools::FluxToolFormats());
 }

@@ -6,6 +6,7 @@
 #include "tools/common/ToolOutput.h"
 #ifdef ORVANTA_DRAWING_HELPER
 #include "tools/build/DrawingHelper.h"
+#include "tools/build/FluxHelper.h"
 #endif
 
 int main(int argc, char** argv)
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
 #ifdef ORVANTA_DRAWING_HELPER
     // The drawings are written by a program of their own, so that a table never loads Qt.
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER));
+                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER),
+                                        orvanta::tools::FluxHelperFormats(ORVANTA_DRAWING_HELPER));
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif

@@ -1,0 +1,537 @@
+#include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "drawing/FluxPicture.h"
+
+namespace orvanta::drawing {
+
+namespace {
+
+// Perceptually even from near black to pale yellow, readable in grey as well.
+constexpr std::array<QRgb, 11> kRamp = {
+    0xff000004, 0xff160b39, 0xff420a68, 0xff6a176e, 0xff932667, 0xffbc3754,
+    0xffdd513a, 0xfff37819, 0xfffca50a, 0xfff6d746, 0xfffcffa4,
+};
+
+constexpr QRgb kPaper = 0xffffffff;
+constexpr QRgb kInk = 0xff202020;
+constexpr QRgb kFrame = 0xff808080;
+constexpr QRgb kOutline = 0xff00d0ff;
+constexpr QRgb kCircle90 = 0xffffffff;
+constexpr double kFontPx = 13;
+constexpr double kPen = 2;
+constexpr int kSvgLevels = 256;
+
+// One layout for both outputs, in units of the picture at scale 1.
+const QRectF kPlot(70, 40, 440, 440);
+const QRectF kBar(548, 40, 22, 440);
+// The outlines keep to the plot, with room for a line on its edge.
+const QRectF kOutlineClip = kPlot.adjusted(-kPen, -kPen, kPen, kPen);
+constexpr double kTickLength = 5;
+constexpr double kTickLabelY = 498;
+constexpr double kAxisLabelY = 520;
+constexpr double kCaptionY = 548;
+
+const QString kMinus = QString(QChar(0x2212));
+
+QString Signed(QString text)
+{
+    if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, kMinus);
+    return text;
+}
+
+// 1, 2 or 5 times a power of ten, so that about `count` steps fill the span.
+double NiceStep(double span, int count)
+{
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / power;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
+}
+
+int DecimalsFor(double step)
+{
+    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+}
+
+QString Tick(double value, double step)
+{
+    if (std::abs(value) < step * 1e-6) value = 0;
+    return Signed(QString::number(value, 'f', DecimalsFor(step)));
+}
+
+// Three significant digits, never in exponent form.
+QString Figure(double value)
+{
+    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
+    return Signed(QString::number(value, 'f', std::max(0, 2 - magnitude)));
+}
+
+std::vector<double> Ticks(double lo, double hi, double step)
+{
+    std::vector<double> ticks;
+    const double slack = step * 1e-9;
+    for (double k = std::ceil((lo - slack) / step); k * step <= hi + slack; ++k) ticks.push_back(k * step);
+    return ticks;
+}
+
+enum class Anchor { start, middle, end };
+
+// What the picture is made of; painted once for QPainter and once for SVG.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void Cells(const FluxView& view, double top) = 0;
+    virtual void Bar() = 0;
+    virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
+    virtual void Frame(const QRectF& rect, QRgb colour) = 0;
+    virtual void Fill(const QRectF& rect, QRgb colour) = 0;
+    // Clipped to the plot.
+    virtual void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
+                         bool dashed) = 0;
+    virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
+};
+
+QPointF PlotPoint(const FluxView& view, double x, double y)
+{
+    const double e = view.map.extent;
+    return {kPlot.left() + (x / e + 0.5) * kPlot.width(), kPlot.bottom() - (y / e + 0.5) * kPlot.height()};
+}
+
+QRectF PlotBox(const FluxView& view, double radius)
+{
+    const QPointF a = PlotPoint(view, -radius, radius), b = PlotPoint(view, radius, -radius);
+    return QRectF(a, b);
+}
+
+double MapTop(const FluxView& view)
+{
+    double top = 0;
+    for (double v : view.map.wPerM2)
+        if (std::isfinite(v)) top = std::max(top, v);
+    return top;
+}
+
+// A 90 % circle wider than the map's diagonal has nothing to draw on it.
+bool OffTheMap(const FluxView& view)
+{
+    return !(view.radius90 <= view.map.extent / std::sqrt(2.0));
+}
+
+void Compose(const FluxView& view, Canvas& canvas)
+{
+    const bool haveMap = view.map.n > 0 && view.map.extent > 0
+                         && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n;
+    const double top = haveMap ? MapTop(view) : 0;
+    const double barTopKw = top > 0 ? top / 1000 : 1;
+
+    canvas.Text({kPlot.left(), 26}, QStringLiteral("Flux in the receiver plane"), Anchor::start);
+    canvas.Text({kBar.center().x(), 26}, QStringLiteral("kW/m²"), Anchor::middle);
+
+    canvas.Fill(kPlot, kRamp.front());
+    if (haveMap) canvas.Cells(view, top);
+    canvas.Bar();
+
+    // The colour bar's scale.
+    const double kwStep = NiceStep(barTopKw, 5);
+    for (double v : Ticks(0, barTopKw, kwStep)) {
+        const double y = kBar.bottom() - v / barTopKw * kBar.height();
+        canvas.Line({kBar.right(), y}, {kBar.right() + kTickLength, y}, kInk, 1);
+        canvas.Text({kBar.right() + kTickLength + 3, y + kFontPx * 0.35}, Tick(v, kwStep), Anchor::start);
+    }
+    canvas.Frame(kBar, kFrame);
+    // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
+    canvas.Frame(kPlot, kFrame);
+
+    if (haveMap) {
+        const double half = view.map.extent / 2;
+        const double step = NiceStep(view.map.extent, 5);
+        for (double v : Ticks(-half, half, step)) {
+            const QPointF bottom = PlotPoint(view, v, -half), left = PlotPoint(view, -half, v);
+            canvas.Line(bottom, bottom + QPointF(0, kTickLength), kInk, 1);
+            canvas.Text({bottom.x(), kTickLabelY}, Tick(v, step), Anchor::middle);
+            canvas.Line(left, left - QPointF(kTickLength, 0), kInk, 1);
+            canvas.Text({left.x() - kTickLength - 3, left.y() + kFontPx * 0.35}, Tick(v, step), Anchor::end);
+        }
+        const QString suffix = view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit;
+        canvas.Text({kPlot.center().x(), kAxisLabelY}, QStringLiteral("x") + suffix, Anchor::middle);
+        canvas.Text({20, kPlot.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
+
+        if (view.receiverSize > 0)
+            canvas.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
+                           kOutline, false);
+        if (view.radius90 > 0 && !OffTheMap(view))
+            canvas.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
+                           kCircle90, true);
+    } else {
+        canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
+    }
+
+    // Legend and figures: the line samples on a chip of the map's dark so both show.
+    double x = kPlot.left();
+    const double y = kCaptionY;
+    const auto sample = [&](QRgb colour, bool dashed, const QString& label) {
+        const QRectF chip(x, y - 11, 30, 14);
+        canvas.Fill(chip, kRamp.front());
+        if (dashed) {
+            canvas.Line({x + 3, y - 4}, {x + 12, y - 4}, colour, kPen);
+            canvas.Line({x + 18, y - 4}, {x + 27, y - 4}, colour, kPen);
+        } else {
+            canvas.Line({x + 3, y - 4}, {x + 27, y - 4}, colour, kPen);
+        }
+        canvas.Text({x + 36, y}, label, Anchor::start);
+        x += 36 + label.size() * kFontPx * 0.58 + 18;
+    };
+    sample(kOutline, false, QStringLiteral("receiver"));
+    QString circle = QStringLiteral("90 %");
+    if (view.radius90 > 0 && std::isfinite(view.radius90))
+        circle +=
+            QStringLiteral(" within ⌀ ") + Figure(2 * view.radius90)
+            + (view.unit.isEmpty() ? QString() : QStringLiteral(" ") + view.unit)
+            + (haveMap && view.radius90 > view.map.extent / std::sqrt(2.0) ? QStringLiteral(", off the map")
+                                                                           : QString());
+    sample(kCircle90, true, circle);
+    if (haveMap && top > 0)
+        canvas.Text({kBar.right() + 60, y},
+                    QStringLiteral("peak ") + Figure(top / 1000) + QStringLiteral(" kW/m²"), Anchor::end);
+}
+
+// --- QPainter ---
+
+class PainterCanvas : public Canvas {
+public:
+    explicit PainterCanvas(QPainter& p)
+        : p_(p)
+    {
+        QFont font = p_.font();
+        font.setPixelSize(static_cast<int>(kFontPx));
+        p_.setFont(font);
+    }
+
+    void Cells(const FluxView& view, double top) override
+    {
+        const int n = view.map.n;
+        QImage cells(n, n, QImage::Format_RGB32);
+        for (int iy = 0; iy < n; ++iy)
+            for (int ix = 0; ix < n; ++ix) {
+                const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
+                cells.setPixel(ix, n - 1 - iy, FluxColour(top > 0 ? v / top : 0));
+            }
+        p_.save();
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p_.drawImage(kPlot, cells);
+        p_.restore();
+    }
+
+    void Bar() override
+    {
+        const int rows = 256;
+        QImage bar(1, rows, QImage::Format_RGB32);
+        for (int i = 0; i < rows; ++i) bar.setPixel(0, i, FluxColour(1 - i / double(rows - 1)));
+        p_.save();
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p_.drawImage(kBar, bar);
+        p_.restore();
+    }
+
+    void Line(QPointF a, QPointF b, QRgb colour, double width) override
+    {
+        p_.setPen(QPen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::FlatCap));
+        p_.drawLine(a, b);
+    }
+
+    void Frame(const QRectF& rect, QRgb colour) override
+    {
+        p_.setPen(QPen(QColor::fromRgb(colour), 1));
+        p_.setBrush(Qt::NoBrush);
+        // Just outside, on whole pixels, so the frame neither blurs nor covers the inside.
+        p_.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+
+    void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
+
+    void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
+    {
+        p_.save();
+        p_.setClipRect(kOutlineClip);
+        QPen pen(QColor::fromRgb(colour), kPen);
+        if (dashed) pen.setDashPattern({4.5, 3});
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        if (kind == optics::Receiver::square)
+            p_.drawRect(box);
+        else
+            p_.drawEllipse(box);
+        p_.restore();
+    }
+
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        p_.save();
+        p_.setPen(QColor::fromRgb(kInk));
+        p_.translate(at);
+        if (!upright) p_.rotate(-90);
+        const double w = p_.fontMetrics().horizontalAdvance(text);
+        const double dx = anchor == Anchor::start ? 0 : anchor == Anchor::middle ? -w / 2 : -w;
+        p_.drawText(QPointF(dx, upright ? 0 : kFontPx * 0.35), text);
+        p_.restore();
+    }
+
+private:
+    QPainter& p_;
+};
+
+// --- SVG ---
+
+QString N(double v)
+{
+    QString text = QString::number(v, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString Hex(QRgb c)
+{
+    return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
+class SvgCanvas : public Canvas {
+public:
+    // The gradient and the plot's clip come first, in defs, where no renderer draws them.
+    explicit SvgCanvas(QXmlStreamWriter& xml)
+        : xml_(xml)
+    {
+        xml_.writeStartElement(QStringLiteral("defs"));
+        xml_.writeStartElement(QStringLiteral("linearGradient"));
+        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("ramp"));
+        xml_.writeAttribute(QStringLiteral("x1"), QStringLiteral("0"));
+        xml_.writeAttribute(QStringLiteral("y1"), QStringLiteral("1"));
+        xml_.writeAttribute(QStringLiteral("x2"), QStringLiteral("0"));
+        xml_.writeAttribute(QStringLiteral("y2"), QStringLiteral("0"));
+        for (std::size_t i = 0; i < kRamp.size(); ++i) {
+            xml_.writeEmptyElement(QStringLiteral("stop"));
+            xml_.writeAttribute(QStringLiteral("offset"), N(i / double(kRamp.size() - 1)));
+            xml_.writeAttribute(QStringLiteral("stop-color"), Hex(kRamp[i]));
+        }
+        xml_.writeEndElement();
+        xml_.writeStartElement(QStringLiteral("clipPath"));
+        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
+        xml_.writeEmptyElement(QStringLiteral("rect"));
+        Box(kOutlineClip);
+        xml_.writeEndElement();
+        xml_.writeEndElement();
+    }
+
+    void Cells(const FluxView& view, double top) override
+    {
+        const int n = view.map.n;
+        const double cw = kPlot.width() / n, ch = kPlot.height() / n;
+        xml_.writeStartElement(QStringLiteral("g"));
+        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("map"));
+        xml_.writeAttribute(QStringLiteral("shape-rendering"), QStringLiteral("crispEdges"));
+        // One rect per run of equal colour along a row; the background holds the zeros.
+        for (int iy = 0; iy < n; ++iy) {
+            const auto level = [&](int ix) {
+                const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
+                const double share = top > 0 && std::isfinite(v) ? std::clamp(v / top, 0.0, 1.0) : 0;
+                return static_cast<int>(std::lround(share * (kSvgLevels - 1)));
+            };
+            for (int ix = 0; ix < n;) {
+                const int l = level(ix);
+                int end = ix + 1;
+                while (end < n && level(end) == l) ++end;
+                if (l > 0) {
+                    xml_.writeEmptyElement(QStringLiteral("rect"));
+                    xml_.writeAttribute(QStringLiteral("x"), N(kPlot.left() + ix * cw));
+                    xml_.writeAttribute(QStringLiteral("y"), N(kPlot.top() + (n - 1 - iy) * ch));
+                    xml_.writeAttribute(QStringLiteral("width"), N((end - ix) * cw));
+                    xml_.writeAttribute(QStringLiteral("height"), N(ch));
+                    xml_.writeAttribute(QStringLiteral("fill"), Hex(FluxColour(l / double(kSvgLevels - 1))));
+                }
+                ix = end;
+            }
+        }
+        xml_.writeEndElement();
+    }
+
+    void Bar() override
+    {
+        xml_.writeEmptyElement(QStringLiteral("rect"));
+        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("bar"));
+        Box(kBar);
+        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("url(#ramp)"));
+    }
+
+    void Line(QPointF a, QPointF b, QRgb colour, double width) override
+    {
+        xml_.writeEmptyElement(QStringLiteral("line"));
+        xml_.writeAttribute(QStringLiteral("x1"), N(a.x()));
+        xml_.writeAttribute(QStringLiteral("y1"), N(a.y()));
+        xml_.writeAttribute(QStringLiteral("x2"), N(b.x()));
+        xml_.writeAttribute(QStringLiteral("y2"), N(b.y()));
+        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), N(width));
+    }
+
+    void Frame(const QRectF& rect, QRgb colour) override
+    {
+        xml_.writeEmptyElement(QStringLiteral("rect"));
+        Box(rect);
+        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"));
+    }
+
+    void Fill(const QRectF& rect, QRgb colour) override
+    {
+        xml_.writeEmptyElement(QStringLiteral("rect"));
+        Box(rect);
+        xml_.writeAttribute(QStringLiteral("fill"), Hex(colour));
+    }
+
+    void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
+                 bool dashed) override
+    {
+        const bool square = kind == optics::Receiver::square;
+        xml_.writeEmptyElement(square ? QStringLiteral("rect") : QStringLiteral("circle"));
+        xml_.writeAttribute(QStringLiteral("id"), id);
+        if (square) {
+            Box(box);
+        } else {
+            xml_.writeAttribute(QStringLiteral("cx"), N(box.center().x()));
+            xml_.writeAttribute(QStringLiteral("cy"), N(box.center().y()));
+            xml_.writeAttribute(QStringLiteral("r"), N(box.width() / 2));
+        }
+        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), N(kPen));
+        if (dashed) xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("9 6"));
+        xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#plot)"));
+    }
+
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        xml_.writeStartElement(QStringLiteral("text"));
+        xml_.writeAttribute(QStringLiteral("x"), N(at.x()));
+        xml_.writeAttribute(QStringLiteral("y"), N(at.y()));
+        if (anchor != Anchor::start)
+            xml_.writeAttribute(QStringLiteral("text-anchor"),
+                                anchor == Anchor::middle ? QStringLiteral("middle") : QStringLiteral("end"));
+        if (!upright) {
+            xml_.writeAttribute(QStringLiteral("transform"),
+                                QStringLiteral("rotate(-90 %1 %2)").arg(N(at.x()), N(at.y())));
+            xml_.writeAttribute(QStringLiteral("dy"), N(kFontPx * 0.35));
+        }
+        xml_.writeCharacters(text);
+        xml_.writeEndElement();
+    }
+
+private:
+    void Box(const QRectF& r)
+    {
+        xml_.writeAttribute(QStringLiteral("x"), N(r.x()));
+        xml_.writeAttribute(QStringLiteral("y"), N(r.y()));
+        xml_.writeAttribute(QStringLiteral("width"), N(r.width()));
+        xml_.writeAttribute(QStringLiteral("height"), N(r.height()));
+    }
+
+    QXmlStreamWriter& xml_;
+};
+
+}  // namespace
+
+FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceResult& result,
+                    const QString& unit, double scale)
+{
+    FluxView view;
+    view.map = result.flux;
+    view.map.extent *= scale;
+    view.receiver = settings.receiver;
+    view.receiverSize = settings.receiverSize.value_or(settings.diameter / 6) * scale;
+    view.radius90 = result.d90 / 2 * scale;
+    view.unit = unit;
+    return view;
+}
+
+QRectF FluxPlotArea()
+{
+    return kPlot;
+}
+
+QRectF FluxBarArea()
+{
+    return kBar;
+}
+
+QRgb FluxColour(double share)
+{
+    if (!(share > 0)) return kRamp.front();
+    if (share >= 1) return kRamp.back();
+    const double at = share * (kRamp.size() - 1);
+    const std::size_t i = static_cast<std::size_t>(at);
+    const double t = at - i;
+    const QRgb a = kRamp[i], b = kRamp[i + 1];
+    const auto mix = [t](int u, int v) { return static_cast<int>(std::lround(u + (v - u) * t)); };
+    return qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
+}
+
+QImage FluxImage(const FluxView& view, double scale)
+{
+    QImage image(static_cast<int>(std::lround(kFluxPictureWidth * scale)),
+                 static_cast<int>(std::lround(kFluxPictureHeight * scale)), QImage::Format_RGB32);
+    image.fill(kPaper);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    PainterCanvas canvas(p);
+    Compose(view, canvas);
+    p.end();
+    return image;
+}
+
+QByteArray FluxPng(const FluxView& view, double scale)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FluxImage(view, scale).save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray FluxSvg(const FluxView& view)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("svg"));
+    xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+    xml.writeAttribute(QStringLiteral("width"), QString::number(kFluxPictureWidth));
+    xml.writeAttribute(QStringLiteral("height"), QString::number(kFluxPictureHeight));
+    xml.writeAttribute(QStringLiteral("viewBox"),
+                       QStringLiteral("0 0 %1 %2").arg(kFluxPictureWidth).arg(kFluxPictureHeight));
+    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
+    xml.writeAttribute(QStringLiteral("font-size"), N(kFontPx));
+    xml.writeAttribute(QStringLiteral("fill"), Hex(kInk));
+    xml.writeEmptyElement(QStringLiteral("rect"));
+    xml.writeAttribute(QStringLiteral("width"), QStringLiteral("100%"));
+    xml.writeAttribute(QStringLiteral("height"), QStringLiteral("100%"));
+    xml.writeAttribute(QStringLiteral("fill"), Hex(kPaper));
+    SvgCanvas canvas(xml);
+    Compose(view, canvas);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
+}
+
+}  // namespace orvanta::drawing

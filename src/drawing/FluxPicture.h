@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include "optics/Optics.h"
+
+// The flux map in the receiver plane as a picture: a heat map with its colour bar in kW/m²,
+// the receiver's outline and the circle holding 90 % of the reflected light. The PNG and the
+// SVG share one layout, so the command line and the Build window show the same picture.
+
+namespace orvanta::drawing {
+
+struct FluxView {
+    optics::FluxMap map;  // W/m^2 over map.extent x map.extent, centred on the axis
+    optics::Receiver receiver = optics::Receiver::disc;
+    double receiverSize = 0;  // W, in the unit of map.extent; 0 = no outline
+    double radius90 = 0;  // of the 90 % circle, same unit; 0 or infinite = none
+    QString unit;  // the length unit's symbol, for the axes; may be empty
+};
+
+// The view of one trace: its map, its receiver and half its d90, each length times
+// `scale` (the trace runs in metres for its flux; the picture may show another unit).
+FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceResult& result,
+                    const QString& unit, double scale = 1);
+
+// Size of the picture at scale 1, in pixels (PNG) and user units (SVG).
+inline constexpr int kFluxPictureWidth = 640;
+inline constexpr int kFluxPictureHeight = 560;
+
+// Where the map and the colour bar lie in the picture at scale 1: the map's x runs left to
+// right over [-extent/2, extent/2] and its y bottom to top; the bar runs from 0 at its
+// bottom to the largest cell at its top.
+QRectF FluxPlotArea();
+QRectF FluxBarArea();
+
+// The colour of a share 0..1 of the bar's top: dark for none, pale yellow for the peak.
+QRgb FluxColour(double share);
+
+// Painted at the given scale; needs a QGuiApplication (for the fonts).
+QImage FluxImage(const FluxView& view, double scale = 1);
+QByteArray FluxPng(const FluxView& view, double scale = 1);
+
+// Plain SVG text: the cells as rects in group "map" (zero cells left to the plot's
+// background), the bar as rect "bar" filled by gradient "ramp", the outlines as the
+// circle or rect "receiver" and circle "circle90". Needs no QGuiApplication.
+QByteArray FluxSvg(const FluxView& view);
+
+}  // namespace orvanta::drawing

@@ -1,0 +1,357 @@
+// The Performance page, alone and in the Build window, offscreen: the background trace, its
+// estimate and refinement, cancellation, and its agreement with the ray tracer run directly.
+
+#include "FakeDesktop.h"
+
+#include "app/PerformancePage.h"
+#include "app/frmBuild.h"
+#include "optics/Optics.h"
+#include "tables/BuildSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvanta;
+using optics::Receiver;
+using optics::Surface;
+
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+
+namespace {
+
+constexpr int kWait = 60000;  // ms; a loaded machine may be slow, never a failure
+constexpr Surface kAll[] = {Surface::smooth, Surface::rings, Surface::petals, Surface::facets};
+
+tables::BuildSettings Dish(double diameter, double depth, int segments, tables::LengthUnit unit,
+                           int petals = 12)
+{
+    tables::BuildSettings s;
+    s.diameter = diameter;
+    s.depth = depth;
+    s.segments = segments;
+    s.unit = unit;
+    s.petals = petals;
+    return s;
+}
+
+// What the page should trace, worked out here from the dish as a builder states it.
+struct Expected {
+    double metresPerUnit;
+    double diameter, depth;  // in the unit
+    int segments, petals;
+    Receiver receiver;
+    double size, height, potHeight;  // in the unit
+    double slope, tracking;
+    std::uint64_t rays;
+    double sunRadians;
+
+    optics::TraceSettings settings(Surface surface) const
+    {
+        optics::TraceSettings s;
+        s.diameter = diameter * metresPerUnit;
+        s.focalLength = diameter * diameter / (16 * depth) * metresPerUnit;
+        s.surface = surface;
+        s.segments = segments;
+        s.petals = petals;
+        s.receiver = receiver;
+        s.receiverSize = size * metresPerUnit;
+        s.receiverHeight = height * metresPerUnit;
+        if (receiver == Receiver::pot) s.potHeight = potHeight * metresPerUnit;
+        s.slopeErrorMrad = slope;
+        s.trackingErrorDeg = tracking;
+        s.rays = rays;
+        s.sunAngle = sunRadians;
+        return s;
+    }
+};
+
+// The figures of one result, as the page must show them.
+void CompareResults(const optics::TraceResult& shown, const optics::TraceResult& direct)
+{
+    QCOMPARE(shown.rays, direct.rays);
+    QCOMPARE(shown.onReceiver, direct.onReceiver);
+    QCOMPARE(shown.intercept, direct.intercept);
+    QCOMPARE(shown.powerW, direct.powerW);
+    QCOMPARE(shown.d90, direct.d90);
+    QCOMPARE(shown.flux.wPerM2, direct.flux.wPerM2);
+}
+
+struct ShownState {
+    std::uint64_t rays[4] = {};
+    bool final[4] = {};
+};
+
+PerformancePage* PageOf(frmBuild& build)
+{
+    return qobject_cast<PerformancePage*>(
+        build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
+}
+
+ShownState Snapshot(const PerformancePage& page)
+{
+    ShownState s;
+    for (int i = 0; i < 4; ++i) {
+        const optics::TraceResult* r = page.result(kAll[i]);
+        s.rays[i] = r ? r->rays : 0;
+        s.final[i] = page.isFinal(kAll[i]);
+    }
+    return s;
+}
+
+}  // namespace
+
+class PerformancePageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void estimateThenRefinedEqualDirectTraces_data();
+    void estimateThenRefinedEqualDirectTraces();
+    void changeCancelsAndRestarts();
+    void closingMidTraceIsSafe();
+    void picturesFollowTheChosenSurface();
+    void buildWindowFeedsThePage();
+};
+
+void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
+{
+    QTest::addColumn<tables::LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("receiver");  // index in the list: disc, square, ball, pot
+    QTest::addColumn<double>("size");  // 0: the page's own default, D / 6
+    QTest::addColumn<double>("slope");
+    QTest::addColumn<double>("tracking");
+    QTest::addColumn<double>("sun");  // the Build window's sun, mrad
+    // The defaults: a pot of D / 6 at the focus, three quarters as tall as wide.
+    QTest::newRow("36 in pot") << tables::LengthUnit::Inch << 36.0 << 9.0 << 3 << 0.0 << 0.0 << 0.0 << 4.65;
+    QTest::newRow("1500 mm disc, errors")
+        << tables::LengthUnit::Millimetre << 1500.0 << 200.0 << 0 << 120.0 << 2.5 << 0.2 << 4.65;
+    QTest::newRow("2 m ball, parallel light")
+        << tables::LengthUnit::Metre << 2.0 << 0.3 << 2 << 0.1 << 1.0 << 0.0 << 0.0;
+}
+
+void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
+{
+    QFETCH(tables::LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(int, receiver);
+    QFETCH(double, size);
+    QFETCH(double, slope);
+    QFETCH(double, tracking);
+    QFETCH(double, sun);
+
+    PerformancePage page;
+    QSignalSpy estimated(&page, &PerformancePage::estimated);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    ShownState atEstimate, atFinish;
+    connect(&page, &PerformancePage::estimated, &page, [&] { atEstimate = Snapshot(page); });
+    connect(&page, &PerformancePage::finished, &page, [&] { atFinish = Snapshot(page); });
+
+    // Set up while hidden: nothing is traced until the page is in view.
+    tables::BuildSettings dish = Dish(diameter, depth, 16, unit);
+    dish.sunAngle = sun;
+    page.setDish(dish);
+    page.cboReceiver()->setCurrentIndex(receiver);
+    if (size > 0) page.txtReceiverSize()->setValue(size);
+    page.txtSlopeError()->setValue(slope);
+    page.txtTrackingError()->setValue(tracking);
+    page.txtRays()->setValue(300000);
+    QVERIFY(!page.tracing());
+    QVERIFY(!page.result(Surface::rings));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.tracing());
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QCOMPARE(estimated.count(), 1);
+    // The first estimate came for every surface before any refinement.
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(atEstimate.rays[i], PerformancePage::kEstimateRays);
+        QVERIFY(!atEstimate.final[i]);
+        QCOMPARE(atFinish.rays[i], std::uint64_t(300000));
+        QVERIFY(atFinish.final[i]);
+    }
+    QVERIFY(!page.tracing());
+    QCOMPARE(page.lblTrace()->text(), QStringLiteral("300,000 rays per surface."));
+
+    const double mPerUnit = tables::MillimetresPerUnit(unit) / 1000;
+    const double w = size > 0 ? size : diameter / 6;
+    Expected e {};
+    e.metresPerUnit = mPerUnit;
+    e.diameter = diameter;
+    e.depth = depth;
+    e.segments = 16;
+    e.petals = 12;
+    e.receiver = static_cast<Receiver>(receiver);
+    e.size = w;
+    e.height = diameter * diameter / (16 * depth);  // the focus
+    e.potHeight = 0.75 * w;
+    e.slope = slope;
+    e.tracking = tracking;
+    e.rays = 300000;
+    e.sunRadians = sun == 4.65 ? optics::kSunAngularRadius : sun / 1000;
+    for (Surface s : kAll) {
+        const optics::TraceResult direct = optics::Trace(e.settings(s));
+        CompareResults(*page.result(s), direct);
+        // The table shows it, in the dish's unit.
+        QCOMPARE(page.lblIntercept(s)->text(), QLocale().toString(direct.intercept * 100, 'f', 1) + " %");
+        QVERIFY2(page.lblD90(s)->text().endsWith(QString::fromUtf8(tables::UnitKey(unit).data())),
+                 qPrintable(page.lblD90(s)->text()));
+        const double d90 = QLocale().toDouble(page.lblD90(s)->text().section(QLatin1Char(' '), 0, 0));
+        QVERIFY(std::abs(d90 - direct.d90 / mPerUnit) <= 0.01 * direct.d90 / mPerUnit);
+    }
+}
+
+void PerformancePageTest::changeCancelsAndRestarts()
+{
+    PerformancePage page;
+    QSignalSpy estimated(&page, &PerformancePage::estimated);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy cancelled(&page, &PerformancePage::traceCancelled);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.cboReceiver()->setCurrentIndex(0);
+    page.txtRays()->setValue(200000000);  // far more than the test waits for
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
+    QVERIFY(page.tracing());
+
+    // A change: the shown results go at once, the old trace stops, a new one estimates.
+    page.txtSlopeError()->setValue(3);
+    for (Surface s : kAll) QVERIFY(!page.result(s));
+    QCOMPARE(page.lblIntercept(Surface::rings)->text(), QStringLiteral("—"));
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 2, kWait);
+    QCOMPARE(finished.count(), 0);
+
+    optics::TraceSettings direct = page.traceSettings(Surface::facets);
+    QCOMPARE(direct.slopeErrorMrad, 3.0);
+    direct.rays = PerformancePage::kEstimateRays;
+    CompareResults(*page.result(Surface::facets), optics::Trace(direct));
+
+    // Fewer rays: the long trace gives way to one that ends.
+    page.txtRays()->setValue(150000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QCOMPARE(cancelled.count(), 2);
+    direct.rays = 150000;
+    CompareResults(*page.result(Surface::facets), optics::Trace(direct));
+}
+
+void PerformancePageTest::closingMidTraceIsSafe()
+{
+    // Alone: deleted while it refines.
+    {
+        auto page = std::make_unique<PerformancePage>();
+        QSignalSpy estimated(page.get(), &PerformancePage::estimated);
+        page->setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+        page->txtRays()->setValue(200000000);
+        page->show();
+        QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
+        QVERIFY(page->tracing());
+        page.reset();
+        QTest::qWait(20);  // anything still posted for the page is dropped with it
+    }
+    // In the Build window, closed while the first estimate is still on its way.
+    test::FakeDesktop desktop;
+    QPointer<frmBuild> build = new frmBuild(desktop);
+    build->setAttribute(Qt::WA_DeleteOnClose);
+    build->setDish(36, 9, 16);
+    PageOf(*build)->txtRays()->setValue(200000000);
+    build->showPage(frmBuild::Page::Performance);
+    build->show();
+    QVERIFY(QTest::qWaitForWindowExposed(build));
+    QVERIFY(PageOf(*build)->tracing());
+    build->close();
+    QTRY_VERIFY(!build);
+}
+
+void PerformancePageTest::picturesFollowTheChosenSurface()
+{
+    PerformancePage page;
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.cboReceiver()->setCurrentIndex(0);  // a disc: its catch curve at its size is its intercept
+    page.txtRays()->setValue(200000);
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QVERIFY(page.picFlux()->hasView());
+
+    const double w = page.txtReceiverSize()->value();
+    const auto curveAt = [&page](double d) {
+        const auto& ds = page.picCatch()->diameters();
+        const auto& ss = page.picCatch()->shares();
+        for (std::size_t i = 1; i < ds.size(); ++i)
+            if (ds[i] >= d) return ss[i - 1] + (d - ds[i - 1]) / (ds[i] - ds[i - 1]) * (ss[i] - ss[i - 1]);
+        return -1.0;
+    };
+    for (Surface s : {Surface::rings, Surface::smooth, Surface::petals}) {
+        page.cboSurface()->setCurrentIndex(static_cast<int>(s));
+        const auto& ds = page.picCatch()->diameters();
+        const auto& ss = page.picCatch()->shares();
+        QVERIFY(ds.size() > 10);
+        QCOMPARE(ds.front(), 0.0);
+        QVERIFY(ds.back() > w);
+        for (std::size_t i = 1; i < ss.size(); ++i) QVERIFY(ss[i] >= ss[i - 1]);
+        QVERIFY(ss.back() <= 1.0);
+        // The curve is drawn in inches and gives the disc's intercept at the disc's size.
+        QVERIFY2(std::abs(curveAt(w) - page.result(s)->intercept) < 0.003,
+                 qPrintable(QStringLiteral("%1 against %2").arg(curveAt(w)).arg(page.result(s)->intercept)));
+    }
+}
+
+void PerformancePageTest::buildWindowFeedsThePage()
+{
+    test::FakeDesktop desktop;
+    frmBuild build(desktop);
+    build.setDish(36, 9, 16);
+    build.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&build));
+    PerformancePage* page = PageOf(build);
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("pagePerformance"));
+    QSignalSpy estimated(page, &PerformancePage::estimated);
+    page->txtRays()->setValue(100000);
+    // Out of view it waits; it traces when its tab comes up.
+    QVERIFY(!page->tracing());
+    const int tab = build.tabPages()->indexOf(page);
+    QCOMPARE(build.tabPages()->tabText(tab), QStringLiteral("Per&formance"));
+    build.tabPages()->setCurrentIndex(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
+
+    // The window's settings reach it: petals, unit, reflectance.
+    auto* petals = qobject_cast<QSpinBox*>(build.field("petals"));
+    QVERIFY(petals);
+    petals->setValue(10);
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 2, kWait);
+    QCOMPARE(page->traceSettings(Surface::petals).petals, 10);
+    auto* unit = qobject_cast<QComboBox*>(build.field("unit"));
+    unit->setCurrentIndex(unit->findText(QStringLiteral("millimetres")));
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 3, kWait);
+    // The dish's numbers read in millimetres now.
+    QVERIFY(std::abs(page->traceSettings(Surface::rings).diameter - 0.036) < 1e-12);
+    QVERIFY(page->txtReceiverSize()->suffix().endsWith(QStringLiteral("mm")));
+    auto* reflectance = qobject_cast<QDoubleSpinBox*>(build.field("reflectance"));
+    reflectance->setValue(0.5);
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 4, kWait);
+    optics::TraceSettings direct = page->traceSettings(Surface::smooth);
+    QCOMPARE(direct.reflectance, 0.5);
+    direct.rays = PerformancePage::kEstimateRays;
+    CompareResults(*page->result(Surface::smooth), optics::Trace(direct));
+    // The other pages work on as before.
+    build.showPage(frmBuild::Page::Rings);
+    QCOMPARE(build.currentPage(), frmBuild::Page::Rings);
+}
+
+QTEST_MAIN(PerformancePageTest)
+#include "performance_page.moc"

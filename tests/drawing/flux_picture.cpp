@@ -1,0 +1,413 @@
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <map>
+
+#include "drawing/FluxPicture.h"
+#include "optics/Optics.h"
+
+using namespace orvanta::drawing;
+using orvanta::optics::Receiver;
+
+Q_DECLARE_METATYPE(orvanta::optics::Receiver)
+
+namespace {
+
+constexpr int kCells = 51;
+constexpr double kExtent = 2.0;
+constexpr double kPeak = 640e3;  // W/m^2 in the middle cell
+constexpr double kSpread = 0.35;
+
+double CellCentre(int i)
+{
+    return -kExtent / 2 + (i + 0.5) * kExtent / kCells;
+}
+
+// A round spot on the axis: every cell's value known here, not from the picture.
+double Spot(double x, double y)
+{
+    return kPeak * std::exp(-(x * x + y * y) / (2 * kSpread * kSpread));
+}
+
+FluxView SpotView(Receiver receiver, double size = 1.0, double radius90 = 0.6)
+{
+    FluxView view;
+    view.map.n = kCells;
+    view.map.extent = kExtent;
+    view.map.wPerM2.resize(kCells * kCells);
+    for (int iy = 0; iy < kCells; ++iy)
+        for (int ix = 0; ix < kCells; ++ix)
+            view.map.wPerM2[iy * kCells + ix] = Spot(CellCentre(ix), CellCentre(iy));
+    view.receiver = receiver;
+    view.receiverSize = size;
+    view.radius90 = radius90;
+    view.unit = QStringLiteral("m");
+    return view;
+}
+
+QPointF ToPicture(double x, double y)
+{
+    const QRectF plot = FluxPlotArea();
+    return {plot.left() + (x / kExtent + 0.5) * plot.width(),
+            plot.bottom() - (y / kExtent + 0.5) * plot.height()};
+}
+
+QRgb At(const QImage& image, QPointF p)
+{
+    return image.pixel(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+bool Cyan(QRgb c)
+{
+    return qBlue(c) > 180 && qGreen(c) > 150 && qRed(c) < 110;
+}
+
+bool White(QRgb c)
+{
+    return qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225;
+}
+
+// Whether a pixel of the wanted kind lies within two pixels of p along the direction d.
+template <typename Test>
+bool NearAlong(const QImage& image, QPointF p, QPointF d, Test test)
+{
+    for (double t = -2.5; t <= 2.5; t += 0.5)
+        if (test(At(image, p + t * d))) return true;
+    return false;
+}
+
+// Share of points around a circle of radius r (map units) about the axis that meet the test.
+template <typename Test>
+double ShareOnCircle(const QImage& image, double r, Test test)
+{
+    const int samples = 144;
+    int hits = 0;
+    for (int k = 0; k < samples; ++k) {
+        const double a = 2 * M_PI * (k + 0.5) / samples;
+        if (NearAlong(image, ToPicture(r * std::cos(a), r * std::sin(a)), QPointF(std::cos(a), -std::sin(a)),
+                      test))
+            ++hits;
+    }
+    return hits / double(samples);
+}
+
+struct SvgItem {
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString group;  // id of the enclosing group, if any
+    QString text;
+};
+
+std::vector<SvgItem> ReadSvg(const QByteArray& svg, QString* error)
+{
+    std::vector<SvgItem> items;
+    QXmlStreamReader xml(svg);
+    QStringList groups;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            SvgItem item {
+                xml.name().toString(), xml.attributes(), groups.isEmpty() ? QString() : groups.last(), {}};
+            if (item.name == QLatin1String("g"))
+                groups.push_back(item.attributes.value(QLatin1String("id")).toString());
+            if (item.name == QLatin1String("text")) item.text = xml.readElementText();
+            items.push_back(item);
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("g")) {
+            groups.pop_back();
+        }
+    }
+    if (xml.hasError()) *error = xml.errorString();
+    return items;
+}
+
+double Number(const SvgItem& item, const char* name)
+{
+    return item.attributes.value(QLatin1String(name)).toDouble();
+}
+
+QString Attr(const SvgItem& item, const char* name)
+{
+    return item.attributes.value(QLatin1String(name)).toString();
+}
+
+const SvgItem* WithId(const std::vector<SvgItem>& items, const QString& id)
+{
+    for (const auto& item : items)
+        if (Attr(item, "id") == id) return &item;
+    return nullptr;
+}
+
+QString Hex(QRgb c)
+{
+    return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
+// The fill of the map rect covering a point, or nothing when the background shows there.
+QString MapFillAt(const std::vector<SvgItem>& items, QPointF p)
+{
+    for (const auto& item : items) {
+        if (item.group != QLatin1String("map") || item.name != QLatin1String("rect")) continue;
+        const QRectF r(Number(item, "x"), Number(item, "y"), Number(item, "width"), Number(item, "height"));
+        if (r.contains(p)) return Attr(item, "fill");
+    }
+    return {};
+}
+
+}  // namespace
+
+class FluxPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pngShowsTheSpotInTheBarsColours();
+    void pngOutlinesReceiverAndNinetyCircle_data();
+    void pngOutlinesReceiverAndNinetyCircle();
+    void svgCarriesTheSameMapAndOutlines_data();
+    void svgCarriesTheSameMapAndOutlines();
+    void svgBarScaleRunsToThePeak();
+    void pictureOfATrace();
+    void emptyMapAndNoCircle();
+};
+
+void FluxPictureTest::pngShowsTheSpotInTheBarsColours()
+{
+    const QImage image = QImage::fromData(FluxPng(SpotView(Receiver::disc)), "PNG");
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(kFluxPictureWidth, kFluxPictureHeight));
+
+    // The bar: the peak's colour at its top, none at its bottom, lighter all the way up.
+    const QRectF bar = FluxBarArea();
+    const double bx = bar.center().x();
+    const QRgb barTop = At(image, {bx, bar.top() + 1});
+    const QRgb barBottom = At(image, {bx, bar.bottom() - 1});
+    QVERIFY(Distance(barTop, FluxColour(1)) <= 6);
+    QVERIFY(Distance(barBottom, FluxColour(0)) <= 6);
+    int previous = -1;
+    for (double y = bar.bottom() - 2; y > bar.top() + 2; y -= bar.height() / 20) {
+        const int grey = qGray(At(image, {bx, y}));
+        QVERIFY2(grey >= previous, qPrintable(QStringLiteral("bar darker at y=%1").arg(y)));
+        previous = grey;
+    }
+
+    // The hot centre has the bar's top colour; the corners its bottom.
+    QCOMPARE(At(image, ToPicture(0.004, 0.004)), FluxColour(1));
+    QVERIFY(Distance(At(image, ToPicture(-0.97, 0.97)), barBottom) <= 6);
+
+    // Cells away from the centre show their own share of the peak, placed with y upwards:
+    // the map of a spot moved up is not the map of the spot moved down.
+    // (Cells clear of the outline at r = 0.5 and the circle at r = 0.6.)
+    for (auto [ix, iy] : {std::pair {10, 12}, {18, 22}, {30, 22}, {35, 22}, {35, 40}, {10, 40}, {25, 2}}) {
+        const double x = CellCentre(ix), y = CellCentre(iy);
+        QCOMPARE(At(image, ToPicture(x, y)), FluxColour(Spot(x, y) / kPeak));
+    }
+    FluxView shifted = SpotView(Receiver::disc);
+    for (int iy = 0; iy < kCells; ++iy)
+        for (int ix = 0; ix < kCells; ++ix)
+            shifted.map.wPerM2[iy * kCells + ix] = Spot(CellCentre(ix), CellCentre(iy) - 0.3);
+    const QImage up = QImage::fromData(FluxPng(shifted), "PNG");
+    QCOMPARE(At(up, ToPicture(0.004, 0.3 + 0.004)), FluxColour(1));
+    const double hottest = Spot(0, CellCentre(33) - 0.3);  // the cell nearest y = 0.3
+    QCOMPARE(At(up, ToPicture(0, CellCentre(17))), FluxColour(Spot(0, CellCentre(17) - 0.3) / hottest));
+}
+
+void FluxPictureTest::pngOutlinesReceiverAndNinetyCircle_data()
+{
+    QTest::addColumn<Receiver>("receiver");
+    QTest::addColumn<bool>("round");
+    QTest::addColumn<double>("size");
+    QTest::newRow("disc") << Receiver::disc << true << 1.2;
+    QTest::newRow("ball") << Receiver::ball << true << 1.2;
+    QTest::newRow("pot") << Receiver::pot << true << 1.2;
+    QTest::newRow("square") << Receiver::square << false << 1.2;
+    // As a trace makes it: the map as wide as the receiver, the outline on the map's edge.
+    QTest::newRow("disc filling the map") << Receiver::disc << true << kExtent;
+    QTest::newRow("square filling the map") << Receiver::square << false << kExtent;
+}
+
+void FluxPictureTest::pngOutlinesReceiverAndNinetyCircle()
+{
+    QFETCH(Receiver, receiver);
+    QFETCH(bool, round);
+    QFETCH(double, size);
+    const double radius90 = 0.45;
+    const QImage image = QImage::fromData(FluxPng(SpotView(receiver, size, radius90)), "PNG");
+    QVERIFY(!image.isNull());
+
+    const double onCircle = ShareOnCircle(image, size / 2, Cyan);
+    // A square's sides touch the circle of half its side only at their middles.
+    const bool squareCorner = NearAlong(image, ToPicture(size / 2, size / 2), QPointF(1, 0), Cyan);
+    if (round) {
+        QVERIFY2(onCircle > 0.95, qPrintable(QString::number(onCircle)));
+        QVERIFY(!squareCorner);
+    } else {
+        QVERIFY2(onCircle < 0.5, qPrintable(QString::number(onCircle)));
+        QVERIFY(squareCorner);
+        for (double t : {-0.4, 0.0, 0.3}) {
+            QVERIFY(NearAlong(image, ToPicture(size / 2, t), QPointF(1, 0), Cyan));
+            QVERIFY(NearAlong(image, ToPicture(t, -size / 2), QPointF(0, 1), Cyan));
+        }
+    }
+    // The 90 % circle is dashed: much of it drawn, not all, and nowhere near the outline.
+    const double dashed = ShareOnCircle(image, radius90, White);
+    QVERIFY2(dashed > 0.4 && dashed < 0.95, qPrintable(QString::number(dashed)));
+    QVERIFY(ShareOnCircle(image, (radius90 + size / 2) / 2, White) < 0.05);
+}
+
+void FluxPictureTest::svgCarriesTheSameMapAndOutlines_data()
+{
+    QTest::addColumn<Receiver>("receiver");
+    QTest::newRow("disc") << Receiver::disc;
+    QTest::newRow("square") << Receiver::square;
+}
+
+void FluxPictureTest::svgCarriesTheSameMapAndOutlines()
+{
+    QFETCH(Receiver, receiver);
+    const double size = 1.2, radius90 = 0.45;
+    const QByteArray svg = FluxSvg(SpotView(receiver, size, radius90));
+    QString error;
+    const auto items = ReadSvg(svg, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!items.empty());
+    QCOMPARE(items.front().name, QStringLiteral("svg"));
+    QCOMPARE(Number(items.front(), "width"), double(kFluxPictureWidth));
+    QCOMPARE(Number(items.front(), "height"), double(kFluxPictureHeight));
+
+    QCOMPARE(MapFillAt(items, ToPicture(0.004, 0.004)), Hex(FluxColour(1)));
+    QVERIFY(MapFillAt(items, ToPicture(-0.97, 0.97)).isEmpty());
+    // A cell at a known share within one step of the 256 the SVG keeps.
+    const double x = CellCentre(33), y = CellCentre(20);
+    const QString fill = MapFillAt(items, ToPicture(x, y));
+    QVERIFY(!fill.isEmpty());
+    const double share = Spot(x, y) / kPeak;
+    bool matched = false;
+    for (int level = -1; level <= 1; ++level)
+        matched |= fill == Hex(FluxColour((std::round(share * 255) + level) / 255));
+    QVERIFY2(matched, qPrintable(fill));
+
+    const QRectF plot = FluxPlotArea();
+    const double scale = plot.width() / kExtent;
+    const SvgItem* outline = WithId(items, QStringLiteral("receiver"));
+    QVERIFY(outline);
+    if (receiver == Receiver::square) {
+        QCOMPARE(outline->name, QStringLiteral("rect"));
+        QCOMPARE(Number(*outline, "width"), size * scale);
+        QCOMPARE(Number(*outline, "x"), plot.center().x() - size / 2 * scale);
+    } else {
+        QCOMPARE(outline->name, QStringLiteral("circle"));
+        QCOMPARE(Number(*outline, "r"), size / 2 * scale);
+        QCOMPARE(Number(*outline, "cx"), plot.center().x());
+        QCOMPARE(Number(*outline, "cy"), plot.center().y());
+    }
+    const SvgItem* circle = WithId(items, QStringLiteral("circle90"));
+    QVERIFY(circle);
+    QCOMPARE(Number(*circle, "r"), radius90 * scale);
+    QVERIFY(!Attr(*circle, "stroke-dasharray").isEmpty());
+
+    // The bar's gradient runs from the map's dark at the bottom to the peak's colour at the top.
+    const SvgItem* bar = WithId(items, QStringLiteral("bar"));
+    QVERIFY(bar);
+    QCOMPARE(Attr(*bar, "fill"), QStringLiteral("url(#ramp)"));
+    std::vector<QString> stops;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("stop")) stops.push_back(Attr(item, "stop-color"));
+    QVERIFY(stops.size() >= 2);
+    QCOMPARE(stops.front(), Hex(FluxColour(0)));
+    QCOMPARE(stops.back(), Hex(FluxColour(1)));
+}
+
+void FluxPictureTest::svgBarScaleRunsToThePeak()
+{
+    QString error;
+    const auto items = ReadSvg(FluxSvg(SpotView(Receiver::disc)), &error);
+    QVERIFY(error.isEmpty());
+    const QRectF bar = FluxBarArea();
+    // Tick labels right of the bar, read back as numbers at their heights.
+    std::map<double, double> ticks;  // value -> y
+    bool unitShown = false;
+    for (const auto& item : items) {
+        if (item.name != QLatin1String("text")) continue;
+        unitShown |= item.text == QStringLiteral("kW/m²");
+        if (Number(item, "x") <= bar.right()) continue;
+        bool ok = false;
+        const double v = item.text.toDouble(&ok);
+        if (ok) ticks[v] = Number(item, "y");
+    }
+    QVERIFY(unitShown);
+    QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+    QCOMPARE(ticks.begin()->first, 0.0);
+    QVERIFY(ticks.rbegin()->first <= kPeak / 1000);
+    QVERIFY(ticks.rbegin()->first > kPeak / 1000 / 2);
+    // Each label sits at its value's height on a bar whose top is the peak in kW/m^2.
+    for (const auto& [value, y] : ticks) {
+        const double expected = bar.bottom() - value / (kPeak / 1000) * bar.height();
+        QVERIFY2(std::abs(y - expected) < 8, qPrintable(QStringLiteral("%1 at %2").arg(value).arg(y)));
+    }
+    // And the peak in words.
+    bool peakShown = false;
+    for (const auto& item : items) peakShown |= item.text == QStringLiteral("peak 640 kW/m²");
+    QVERIFY(peakShown);
+}
+
+void FluxPictureTest::pictureOfATrace()
+{
+    orvanta::optics::TraceSettings s;
+    s.diameter = 1.5;
+    s.focalLength = 0.6;
+    s.surface = orvanta::optics::Surface::smooth;
+    s.receiverSize = 0.05;
+    s.rays = 100000;
+    s.fluxGrid = 41;
+    const auto result = orvanta::optics::Trace(s);
+    const FluxView view = FluxViewOf(s, result, QStringLiteral("m"));
+    QCOMPARE(view.receiverSize, 0.05);
+    QCOMPARE(view.radius90, result.d90 / 2);
+    QCOMPARE(view.map.n, 41);
+    const FluxView inMm = FluxViewOf(s, result, QStringLiteral("mm"), 1000);
+    QCOMPARE(inMm.map.extent, 50.0);
+    QCOMPARE(inMm.receiverSize, 50.0);
+    QCOMPARE(inMm.radius90, result.d90 * 500);
+    QCOMPARE(inMm.map.wPerM2, result.flux.wPerM2);
+
+    // The smooth dish's spot is brightest on the axis.
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    const QRectF plot = FluxPlotArea();
+    const QRgb centre = At(image, plot.center());
+    QVERIFY(Distance(centre, FluxColour(0.8)) < Distance(FluxColour(0.8), FluxColour(0)));
+    QVERIFY(qGray(centre) > qGray(At(image, plot.topLeft() + QPointF(3, 3))));
+}
+
+void FluxPictureTest::emptyMapAndNoCircle()
+{
+    FluxView view = SpotView(Receiver::disc);
+    view.map = {};
+    view.radius90 = std::numeric_limits<double>::infinity();
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    QVERIFY(!image.isNull());
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY(error.isEmpty());
+    QVERIFY(!WithId(items, QStringLiteral("circle90")));
+    QVERIFY(!WithId(items, QStringLiteral("map")));
+    bool said = false;
+    for (const auto& item : items) said |= item.text == QStringLiteral("no flux map");
+    QVERIFY(said);
+
+    // A map of zeros keeps a bar and shows no hot spot.
+    view = SpotView(Receiver::disc);
+    std::fill(view.map.wPerM2.begin(), view.map.wPerM2.end(), 0.0);
+    const QImage dark = QImage::fromData(FluxPng(view), "PNG");
+    QCOMPARE(At(dark, FluxPlotArea().center()), FluxColour(0));
+}
+
+QTEST_MAIN(FluxPictureTest)
+#include "flux_picture.moc"

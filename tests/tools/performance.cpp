@@ -1,0 +1,349 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <sstream>
+
+#include "ToolProcess.h"
+#include "tables/BuildTables.h"
+#include "tools/build/BuildTool.h"
+#include "tools/build/PerformanceCommand.h"
+
+using namespace orvanta;
+using tools::PerformanceRequest;
+
+namespace {
+
+struct Run {
+    int code;
+    std::string out, err;
+};
+
+Run run(const PerformanceRequest& q, const std::vector<tools::FluxFormat>& formats = {})
+{
+    std::ostringstream out, err;
+    const int code = tools::RunPerformanceCommand(q, out, err, formats);
+    return {code, out.str(), err.str()};
+}
+
+PerformanceRequest request(const std::string& command, double D, double d,
+                           tables::LengthUnit unit = tables::LengthUnit::Inch)
+{
+    PerformanceRequest q;
+    q.command = command;
+    q.settings.diameter = D;
+    q.settings.depth = d;
+    q.settings.unit = unit;
+    q.options.rays = 200000;
+    q.options.seed = 3;
+    q.format = "csv";
+    return q;
+}
+
+std::vector<QStringList> csvLines(const std::string& text)
+{
+    std::vector<QStringList> lines;
+    const QString all = QString::fromStdString(text);
+    for (const QString& line : all.split("\r\n", Qt::SkipEmptyParts)) lines.push_back(line.split(','));
+    return lines;
+}
+
+// value of the row with this key and unit
+double value(const std::vector<QStringList>& rows, const QString& key, const QString& unit = {})
+{
+    for (const QStringList& r : rows)
+        if (r.size() == 3 && r[0] == key && (unit.isEmpty() || r[2] == unit)) return r[1].toDouble();
+    return std::nan("");
+}
+
+Run tool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int code = tools::RunBuildTool(args, ".", out, err);
+    return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+class PerformanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsAndUnits();
+    void powerIsTheApertureLessTheShadow();
+    void sameDishInAnotherUnit();
+    void fluxMapHoldsThePower();
+    void segmentsFor();
+    void refused_data();
+    void refused();
+    void writesTheOutputFile();
+    void publishedCaseFromTheCommandLine();
+    void commandLineRefusals_data();
+    void commandLineRefusals();
+    void fluxPictures_data();
+    void fluxPictures();
+};
+
+// Exactly the quantities asked for, each with its unit, in the build's length unit.
+void PerformanceTest::rowsAndUnits()
+{
+    const Run r = run(request("performance", 36, 9));
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.empty());
+    const auto rows = csvLines(r.out);
+    QStringList keys, units;
+    for (const QStringList& row : rows) {
+        QCOMPARE(row.size(), 3);
+        keys << row[0];
+        units << row[2];
+    }
+    QCOMPARE(keys, QStringList({"quantity", "intercept", "intercept_error", "shading", "receiver_power_w",
+                                "d90", "d100", "flux_peak", "flux_peak", "flux_mean", "flux_mean",
+                                "rms_slope_error_mrad", "max_sag"}));
+    QCOMPARE(units, QStringList({"unit", "", "", "", "W", "in", "in", "kW/m^2", "suns", "kW/m^2", "suns",
+                                 "mrad", "in"}));
+    // The default rings dish of 8 pieces on the default 6 in disc: about 70 %.
+    const double intercept = value(rows, "intercept");
+    QVERIFY2(intercept > 0.65 && intercept < 0.75, qPrintable(QString::number(intercept)));
+    // Suns are kW/m^2 over the 1 kW/m^2 default irradiance.
+    QCOMPARE(value(rows, "flux_peak", "suns"), value(rows, "flux_peak", "kW/m^2"));
+    // The rings' sag: a chord of 2.25 in over a parabola of f = 9 in, dr^2 / (16 f).
+    QCOMPARE(value(rows, "max_sag"), 2.25 * 2.25 / (16 * 9));
+}
+
+// A disc far above a smooth dish that catches all the light shades its own area of the
+// aperture: the power is the properties table's less that share.
+void PerformanceTest::powerIsTheApertureLessTheShadow()
+{
+    PerformanceRequest q = request("performance", 40, 2);
+    q.options.surface = optics::Surface::smooth;
+    q.options.receiverSize = 8;
+    q.options.rays = 1000000;
+    const Run r = run(q);
+    QCOMPARE(r.code, 0);
+    const auto rows = csvLines(r.out);
+    QCOMPARE(value(rows, "intercept"), 1.0);
+    const double share = (8.0 * 8) / (40.0 * 40);
+    QVERIFY2(std::fabs(value(rows, "shading") - share) < 4 * std::sqrt(share * (1 - share) / q.options.rays),
+             qPrintable(QString::number(value(rows, "shading"))));
+    const double full = tables::ComputeProperties(q.settings).powerW;
+    QVERIFY(std::fabs(value(rows, "receiver_power_w") / full - (1 - value(rows, "shading"))) < 1e-9);
+    // The spot is the table's ideal flat spot.
+    const double spot = *tables::ComputeProperties(q.settings).spotFlat;
+    QVERIFY(value(rows, "d100") <= spot * (1 + 1e-9));
+    QVERIFY(value(rows, "d100") > 0.98 * spot);
+}
+
+// The same dish in millimetres traces the same rays: the lengths scale, the rest stays.
+void PerformanceTest::sameDishInAnotherUnit()
+{
+    const auto inches = csvLines(run(request("performance", 36, 9)).out);
+    const auto mm = csvLines(run(request("performance", 914.4, 228.6, tables::LengthUnit::Millimetre)).out);
+    QCOMPARE(value(inches, "intercept"), value(mm, "intercept"));
+    QVERIFY(std::fabs(value(mm, "d90") / value(inches, "d90") - 25.4) < 1e-6);
+    QVERIFY(std::fabs(value(mm, "receiver_power_w") / value(inches, "receiver_power_w") - 1) < 1e-9);
+    QCOMPARE(value(mm, "rms_slope_error_mrad"), value(inches, "rms_slope_error_mrad"));
+}
+
+// The map's cells over the receiver size, centred on the axis; everything that lands on a
+// disc that catches the whole spot is in the map, so it sums to the receiver's power.
+void PerformanceTest::fluxMapHoldsThePower()
+{
+    PerformanceRequest q = request("flux", 1000, 100, tables::LengthUnit::Millimetre);
+    q.options.surface = optics::Surface::smooth;
+    q.options.receiverSize = 40;
+    q.options.grid = 21;
+    const Run map = run(q);
+    QCOMPARE(map.code, 0);
+    const auto lines = csvLines(map.out);
+    QCOMPARE(lines.size(), std::size_t(1 + 21 * 21));
+    QCOMPARE(lines[0], QStringList({"x", "y", "flux"}));
+    QCOMPARE(lines[1][0].toDouble(), -20 + 20.0 / 21);  // the first cell's centre, x and y
+    QCOMPARE(lines[1][1].toDouble(), -20 + 20.0 / 21);
+    QCOMPARE(lines[2][1].toDouble(), lines[1][1].toDouble());  // x runs first
+    double sum = 0;
+    const double cell = 0.040 / 21;  // m
+    for (std::size_t i = 1; i < lines.size(); ++i) sum += lines[i][2].toDouble() * 1000 * cell * cell;
+    q.command = "performance";
+    const auto rows = csvLines(run(q).out);
+    QCOMPARE(value(rows, "intercept"), 1.0);
+    QVERIFY2(std::fabs(sum / value(rows, "receiver_power_w") - 1) < 1e-9,
+             qPrintable(QString("%1 %2").arg(sum).arg(value(rows, "receiver_power_w"))));
+}
+
+// The count found reaches the share; the even count below does not.
+void PerformanceTest::segmentsFor()
+{
+    PerformanceRequest q = request("performance", 36, 9);
+    q.options.segmentsFor = 80;
+    const Run r = run(q);
+    QCOMPARE(r.code, 0);
+    const auto rows = csvLines(r.out);
+    QCOMPARE(rows.size(), std::size_t(3));
+    const double segments = value(rows, "segments");
+    QVERIFY(segments >= 4 && std::fmod(segments, 2) == 0);
+    QVERIFY(value(rows, "intercept") >= 0.8);
+
+    PerformanceRequest below = request("performance", 36, 9);
+    below.settings.segments = static_cast<int>(segments) - 2;
+    QVERIFY(value(csvLines(run(below).out), "intercept") < 0.8);
+
+    // Out of reach: an empty value and the reason in the text.
+    q.options.segmentsFor = 100;
+    q.options.receiverSize = 0.01;
+    q.options.rays = 20000;
+    q.format = "text";
+    const Run none = run(q);
+    QCOMPARE(none.code, 0);
+    QVERIFY2(none.out.find("No even segment count up to 1000 puts 100 % on the receiver.")
+                 != std::string::npos,
+             none.out.c_str());
+}
+
+void PerformanceTest::refused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("square rings") << "performance"
+                                  << "surface"
+                                  << "rings"
+                                  << "orvanta-build: --aperture square is for --surface smooth only\n";
+    QTest::newRow("json map") << "flux"
+                              << ""
+                              << ""
+                              << "orvanta-build: flux writes --format csv, not \"json\"\n";
+    QTest::newRow("search on a map") << "flux"
+                                     << "segments-for"
+                                     << "90"
+                                     << "orvanta-build: --segments-for is for the performance command\n";
+}
+
+void PerformanceTest::refused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    PerformanceRequest q = request(command.toStdString(), 36, 9);
+    q.options.aperture = optics::Aperture::square;  // the smooth surface unless another is asked for
+    if (option.isEmpty())
+        q.format = "json";
+    else
+        QVERIFY(!tools::SetPerformanceOption(q.options, option.toStdString(), value.toStdString()));
+    const Run r = run(q);
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.out.empty());
+    QCOMPARE(QString::fromStdString(r.err), message);
+}
+
+void PerformanceTest::writesTheOutputFile()
+{
+    QTemporaryDir dir;
+    PerformanceRequest q = request("performance", 36, 9);
+    q.output = dir.filePath("p.csv").toStdString();
+    const Run r = run(q);
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.empty());
+    QFile f(dir.filePath("p.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().toStdString(), run(request("performance", 36, 9)).out);
+}
+
+// The published square dish through the tool's own options: decimal dimensions in mm, the
+// focal length for the depth, parallel rays. 91.103 % +- 0.005 with our 3 sigma.
+void PerformanceTest::publishedCaseFromTheCommandLine()
+{
+    // The square aperture makes the smooth surface the default.
+    const Run r = tool({"--unit", "mm", "--focal-length", "500000", "--aperture", "square", "--receiver", "square",
+                        "--receiver-size", "8000", "--slope-error", "2", "--sun-angle", "0", "--rays", "2000000",
+                        "--seed", "9", "--format", "csv", "performance", "10000"});
+    QCOMPARE(r.code, 0);
+    const auto rows = csvLines(r.out);
+    const double intercept = value(rows, "intercept"), error = value(rows, "intercept_error");
+    QVERIFY2(std::fabs(100 * intercept - 91.103) <= 0.005 + 3 * 100 * error,
+             qPrintable(QString("%1 +- %2").arg(100 * intercept).arg(100 * error)));
+    // A flat dish: no sag, no slope error of its own; the target shades 64 % of the aperture.
+    QCOMPARE(value(rows, "max_sag"), 0.0);
+    QCOMPARE(value(rows, "rms_slope_error_mrad"), 0.0);
+    QVERIFY(std::fabs(value(rows, "shading") - 0.64) < 0.002);
+}
+
+void PerformanceTest::commandLineRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trace option on a table")
+        << QStringList {"--rays", "10", "properties", "36", "9"}
+        << "orvanta-build: --rays is for the performance and flux commands\n";
+    QTest::newRow("parallel sun on a table")
+        << QStringList {"--sun-angle", "0", "properties", "36", "9"}
+        << "orvanta-build: --sun-angle must be a number above 0 to 100, not \"0\"\n";
+    QTest::newRow("unknown surface")
+        << QStringList {"--surface", "cone", "performance", "36", "9"}
+        << "orvanta-build: --surface must be smooth, rings, petals or facets, not "
+           "\"cone\"\n";
+    QTest::newRow("too many rays")
+        << QStringList {"--rays", "2000000000", "performance", "36", "9"}
+        << "orvanta-build: --rays must be a whole number from 1 to 1000000000, not "
+           "\"2000000000\"\n";
+    QTest::newRow("share over 100")
+        << QStringList {"--segments-for", "101", "performance", "36", "9"}
+        << "orvanta-build: --segments-for must be a number above 0 up to 100, not "
+           "\"101\"\n";
+    QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
+                                                    "performance", "36",  "9"}
+                                    << "orvanta-build: performance writes --format text, csv or json, not "
+                                       "\"pdf\"\n";
+}
+
+void PerformanceTest::commandLineRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    std::vector<std::string> a;
+    for (const QString& s : args) a.push_back(s.toStdString());
+    const Run r = tool(a);
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.out.empty());
+    QCOMPARE(QString::fromStdString(r.err), message);
+}
+
+// The program as installed: the pictures come from its Qt part.
+void PerformanceTest::fluxPictures_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("png") << "png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("svg") << "svg" << QByteArray("<?xml");
+}
+
+void PerformanceTest::fluxPictures()
+{
+#ifndef ORVANTA_FLUX_PICTURES
+    QSKIP("built without the window's libraries");
+#else
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("flux." + format);
+    const test::ToolResult r =
+        test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "--output", file, "--rays", "100000", "--grid",
+                                           "41", "flux", "36", "9"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY2(bytes.startsWith(start), bytes.left(40).constData());
+    // Without --output a picture is refused before anything is traced.
+    const test::ToolResult none = test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "flux", "36", "9"});
+    QCOMPARE(none.exitCode, 2);
+#endif
+}
+
+QTEST_APPLESS_MAIN(PerformanceTest)
+#include "performance.moc"
