@@ -31,9 +31,10 @@ void BuildCrossSection::setSettings(const tables::BuildSettings& settings, const
     // The parabola through the rim (R, d) and the vertex: y = x^2 / 4f.
     m_focal = m_depth > 0 ? m_radius * m_radius / (4 * m_depth) : 0;
     m_focusAsArrow = m_focal > kFarFocusDiameters * 2 * m_radius;
-    const std::string unit(tables::UnitKey(settings.unit));
+    m_sep = sep;
+    m_unit = std::string(tables::UnitKey(settings.unit));
     const auto length = [&](double v) {
-        return QString::fromStdString(tables::ThreeDecimals(v, sep) + " " + unit);
+        return QString::fromStdString(tables::ThreeDecimals(v, sep) + " " + m_unit);
     };
     // The rim angle: between the axis and the ray from the focus to the rim.
     const double rimAngle = std::atan2(m_radius, m_focal - m_depth) * 180 / tables::kPi;
@@ -43,6 +44,22 @@ void BuildCrossSection::setSettings(const tables::BuildSettings& settings, const
         QStringLiteral("rim angle %1°").arg(QString::fromStdString(tables::ThreeDecimals(rimAngle, sep))),
         above >= 0 ? QStringLiteral("focus %1 above the rim").arg(length(above))
                    : QStringLiteral("focus %1 below the rim").arg(length(-above))};
+    setReceiver(m_receiver);
+}
+
+void BuildCrossSection::setReceiver(std::optional<SectionReceiver> receiver)
+{
+    m_receiver = std::move(receiver);
+    m_receiverLabel.clear();
+    if (m_receiver) {
+        const auto length = [&](double v) { return QString::fromStdString(tables::ThreeDecimals(v, m_sep)); };
+        const QString unit = QString::fromStdString(m_unit);
+        m_receiverLabel =
+            m_receiver->shape == SectionReceiver::Shape::Pot
+                ? QStringLiteral("%1 %2 × %3 %4")
+                      .arg(m_receiver->name, length(m_receiver->size), length(m_receiver->potHeight), unit)
+                : QStringLiteral("%1 %2 %3").arg(m_receiver->name, length(m_receiver->size), unit);
+    }
     invalidate();
 }
 
@@ -50,8 +67,15 @@ void BuildCrossSection::paintContent(QPainter& painter, const QRectF& target, do
 {
     if (m_radius <= 0 || m_depth <= 0) return;
     // The view holds the dish and, unless it is far off, the focus; room for the labels.
-    const double top =
-        m_focusAsArrow ? m_depth + 0.6 * std::max(m_radius, m_depth) : std::max(m_depth, m_focal);
+    // A receiver far above the dish, like a far focus, is left out rather than shrinking it.
+    const bool receiverShown = m_receiver && !m_focusAsArrow && m_receiver->size > 0;
+    double receiverTop = 0;
+    if (receiverShown)
+        receiverTop = m_receiver->height
+                      + (m_receiver->shape == SectionReceiver::Shape::Pot ? m_receiver->potHeight / 2
+                                                                          : m_receiver->size / 2);
+    const double top = m_focusAsArrow ? m_depth + 0.6 * std::max(m_radius, m_depth)
+                                      : std::max({m_depth, m_focal, receiverTop});
     const double width = 2 * m_radius;
     const double height = top;
     const QRectF area = target.adjusted(4, 3 * kLabelPx + 8, -4, -2 * kLabelPx);
@@ -108,6 +132,32 @@ void BuildCrossSection::paintContent(QPainter& painter, const QRectF& target, do
         painter.setPen(Qt::black);
         painter.drawText(QRectF(focus.x() + 8, focus.y() - kLabelPx - 6, area.width() / 2, kLabelPx + 4),
                          Qt::AlignLeft, m_labels[0]);
+    }
+    if (receiverShown) {
+        const SectionReceiver& r = *m_receiver;
+        const QColor teal(0x10, 0x80, 0x80);
+        painter.setPen(QPen(teal, 2));
+        const double w = r.size / 2;
+        QPointF labelAt;
+        switch (r.shape) {
+        case SectionReceiver::Shape::Flat:
+            painter.setPen(QPen(teal, 4, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(at(-w, r.height), at(w, r.height));
+            labelAt = at(w, r.height);
+            break;
+        case SectionReceiver::Shape::Ball:
+            painter.drawEllipse(at(0, r.height), w * scale, w * scale);
+            labelAt = at(w, r.height);
+            break;
+        case SectionReceiver::Shape::Pot:
+            painter.drawRect(QRectF(at(-w, r.height + r.potHeight / 2), at(w, r.height - r.potHeight / 2)));
+            labelAt = at(w, r.height + r.potHeight / 2);
+            break;
+        }
+        painter.setPen(teal);
+        painter.drawText(
+            QRectF(labelAt.x() + 6, labelAt.y() - kLabelPx / 2 - 2, area.width() / 2, kLabelPx + 4),
+            Qt::AlignLeft, m_receiverLabel);
     }
     painter.setPen(Qt::black);
     // The other two below the dish's title line, where no curve runs.

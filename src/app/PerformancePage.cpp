@@ -485,7 +485,25 @@ void PerformancePage::controlEdited(QWidget* control)
     if (control == m_txtHeight) m_heightByUser = true;
     if (control == m_txtPotHeight) m_potByUser = true;
     if (control == m_txtSize || control == m_cboReceiver) showSettings();
+    if (control == m_txtSize || control == m_txtHeight || control == m_txtPotHeight
+        || control == m_cboReceiver)
+        emit receiverEdited();
     restart();
+}
+
+SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) const
+{
+    SectionReceiver r;
+    const Receiver kind = kReceivers[m_cboReceiver->currentIndex()].receiver;
+    r.shape = kind == Receiver::ball  ? SectionReceiver::Shape::Ball
+              : kind == Receiver::pot ? SectionReceiver::Shape::Pot
+                                      : SectionReceiver::Shape::Flat;
+    r.name = m_cboReceiver->currentText().toLower();
+    const double focal = dish.depth > 0 ? dish.radius() * dish.radius() / (4 * dish.depth) : 0;
+    r.size = m_sizeByUser ? m_txtSize->value() : dish.diameter / 6;
+    r.height = m_heightByUser ? m_txtHeight->value() : focal;
+    r.potHeight = m_potByUser ? m_txtPotHeight->value() : 0.75 * r.size;
+    return r;
 }
 
 optics::TraceSettings PerformancePage::traceSettings(Surface surface) const

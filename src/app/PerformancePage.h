@@ -11,6 +11,7 @@
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
 //   (the picture of orvanta-build flux) and its catch curve.
 
+#include "BuildCrossSection.h"
 #include "BuildPages.h"
 
 #include "tables/BuildSettings.h"
@@ -115,6 +116,10 @@ public:
         setDish(settings);
     }
 
+    // The receiver the page would trace for a dish, lengths in the dish's unit, so that
+    // another page can draw it before this one has seen the dish.
+    SectionReceiver receiverFor(const tables::BuildSettings& dish) const;
+
     // The trace the page runs for a surface at the full count, lengths in metres.
     optics::TraceSettings traceSettings(optics::Surface surface) const;
 
@@ -146,6 +151,8 @@ signals:
     // Every surface shows its result at the full count.
     void finished();
     void traceCancelled();
+    // The user changed the receiver's kind or one of its lengths.
+    void receiverEdited();
     // From a worker thread; connected queued to the page itself.
     void delivered(orvanta::TraceDelivery delivery);
 

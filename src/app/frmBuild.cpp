@@ -1,6 +1,7 @@
 #include "frmBuild.h"
 
 #include "BuildCrossSection.h"
+#include "PerformancePage.h"
 #include "BuildHelp.h"
 #include "BuildOptionFields.h"
 #include "BuildPlacement.h"
@@ -211,6 +212,12 @@ QWidget* frmBuild::createPage(PageParts& parts)
     if (record.create) {
         BuildPageWidget* own = record.create(m_tabs);
         parts.widget = own;
+        // The section on the Properties page draws the receiver this page traces.
+        if (auto* performance = qobject_cast<PerformancePage*>(own))
+            connect(performance, &PerformancePage::receiverEdited, this, [this, performance] {
+                if (BuildCrossSection* section = picSection())
+                    section->setReceiver(performance->receiverFor(m_settings));
+            });
         return own;
     }
     if (record.preview == PreviewKind::AssemblyMap) return parts.widget = createTemplatesPage(m_tabs);
@@ -364,6 +371,13 @@ BuildTableView* frmBuild::tableView(TableKind kind) const
     return nullptr;
 }
 
+PerformancePage* frmBuild::performancePage() const
+{
+    for (const PageParts& p : m_pages)
+        if (auto* page = qobject_cast<PerformancePage*>(p.widget)) return page;
+    return nullptr;
+}
+
 BuildCrossSection* frmBuild::picSection() const
 {
     for (const PageParts& p : m_pages)
@@ -484,7 +498,11 @@ void frmBuild::refreshPage(Page page)
                 refreshTemplates();
                 break;
             case PreviewKind::CrossSection:
-                if (parts.section) parts.section->setSettings(m_settings, m_sep);
+                if (parts.section) {
+                    parts.section->setSettings(m_settings, m_sep);
+                    if (const PerformancePage* performance = performancePage())
+                        parts.section->setReceiver(performance->receiverFor(m_settings));
+                }
                 break;
             case PreviewKind::None:
                 break;

@@ -43,6 +43,7 @@ namespace orvanta {
 
 class BuildAssemblyMap;
 class BuildCrossSection;
+class PerformancePage;
 class BuildOptionFields;
 class BuildPreview;
 class BuildTableModel;
@@ -89,6 +90,7 @@ public:
     BuildPreview* picPetal() const { return preview(PreviewKind::Petal); }
     BuildAssemblyMap* picAssembly() const { return m_assembly; }
     BuildCrossSection* picSection() const;
+    PerformancePage* performancePage() const;
     QLabel* lblPages() const { return m_lblPages; }
     QLabel* lblStatus() const { return m_lblStatus; }
     QPushButton* btnPrint() const { return m_btnPrint; }

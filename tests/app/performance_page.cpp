@@ -3,6 +3,7 @@
 
 #include "FakeDesktop.h"
 
+#include "app/BuildCrossSection.h"
 #include "app/PerformancePage.h"
 #include "app/frmBuild.h"
 #include "optics/Optics.h"
@@ -120,6 +121,7 @@ private slots:
     void closingMidTraceIsSafe();
     void picturesFollowTheChosenSurface();
     void buildWindowFeedsThePage();
+    void propertiesSectionDrawsTheReceiver();
 };
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
@@ -354,4 +356,51 @@ void PerformancePageTest::buildWindowFeedsThePage()
 }
 
 QTEST_MAIN(PerformancePageTest)
+// The Properties page's section draws the receiver the Performance page would trace: by
+// default a pot a sixth of the diameter across at the focus, then what the user sets there.
+void PerformancePageTest::propertiesSectionDrawsTheReceiver()
+{
+    test::FakeDesktop desktop;
+    frmBuild build(desktop);
+    build.setDish(36, 9, 16);
+    build.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&build));
+    BuildCrossSection* section = build.picSection();
+    QVERIFY(section);
+    QVERIFY(section->receiver().has_value());
+    // 36 wide, 9 deep: f = 18^2 / (4 * 9) = 9; the pot 36 / 6 = 6 across, 4.5 tall.
+    QCOMPARE(section->receiver()->shape, SectionReceiver::Shape::Pot);
+    QCOMPARE(section->receiver()->size, 6.0);
+    QCOMPARE(section->receiver()->height, 9.0);
+    QCOMPARE(section->receiver()->potHeight, 4.5);
+    QVERIFY(section->receiverLabel().startsWith(QStringLiteral("pot 6.000 × 4.500 in")));
+
+    const auto inked = [&] {
+        QImage image(section->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        section->render(&image);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(0x10, 0x80, 0x80);
+        return n;
+    };
+    QVERIFY2(inked() > 0, "no pot drawn");
+
+    // Set on the Performance page as a user would, with that page in view.
+    PerformancePage* page = PageOf(build);
+    build.showPage(frmBuild::Page::Performance);
+    page->cboReceiver()->setCurrentIndex(0);  // disc
+    page->txtReceiverSize()->setValue(8);
+    build.showPage(frmBuild::Page::Properties);
+    QCOMPARE(section->receiver()->shape, SectionReceiver::Shape::Flat);
+    QCOMPARE(section->receiver()->size, 8.0);
+    QVERIFY(section->receiverLabel().startsWith(QStringLiteral("disc 8.000 in")));
+    QVERIFY2(inked() > 0, "no disc drawn");
+
+    // A new dish moves the receiver that follows it: height at the new focus, size kept.
+    build.setDish(40, 10, 16);
+    QTRY_COMPARE(section->receiver()->height, 10.0);
+    QCOMPARE(section->receiver()->size, 8.0);
+}
+
 #include "performance_page.moc"
