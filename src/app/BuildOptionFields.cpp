@@ -240,7 +240,10 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     }
     QWidget* w = f.widget();
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));
-    w->setToolTip(capitalised(f.option->help));
+    w->setToolTip(capitalised(f.option->help)
+                  + (f.option->key == "pieces"
+                         ? QStringLiteral("; auto: the fewest that keep each piece on one printable page")
+                         : QString()));
     f.label->setBuddy(w);
     f.refusal = new QLabel(parent);
     f.refusal->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name) + QStringLiteral("Refused"));
