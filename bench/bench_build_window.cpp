@@ -111,6 +111,9 @@ void libraryWork(Page page, const tables::BuildSettings& s)
     case Page::Templates:
         benchmark::DoNotOptimize(sheets::MakeDocument(sheets::DrawingKind::Template, s, "."));
         break;
+    case Page::Performance:
+        // Traced in the background, never on a change's path; the tracer has a benchmark of its own.
+        break;
     }
 }
 

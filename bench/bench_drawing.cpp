@@ -1,13 +1,25 @@
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
 
 #include "tables/BuildSettings.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/Nesting.h"
 #include "drawing/DrawingFile.h"
+#include "drawing/DrawingPainter.h"
+#include "drawing/FormatBytes.h"
 
 // The drawing files from the settings to the bytes, the way orvanta-build and the Build
 // window make them.
@@ -53,7 +65,7 @@ void RunFile(benchmark::State& state, FileKind file, const BuildSettings& settin
     std::int64_t bytes = 0;
     for (auto _ : state) {
         const auto out = DrawingFileBytes(file, DrawingKind::Template, settings, ".");
-        bytes = out ? out->size() : 0;
+        bytes = out.done() ? out.bytes.size() : 0;
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -92,6 +104,269 @@ void BM_TemplateSvg_3m(benchmark::State& state)
 void BM_TemplateDxf_3m(benchmark::State& state)
 {
     RunFile(state, FileKind::Dxf, Dish(118, 20, 100, 8));
+}
+
+// The floor of painting a document: the paint calls it makes, recorded once at the paint
+// engine and replayed on a fresh PDF writer with nothing computed between them. Words are
+// recorded as words (a recording engine gets no glyph runs) and replayed as the painting
+// draws them, from glyph runs laid out once.
+struct PaintCall {
+    enum Kind { NewPage, State, Path, Polygon, Lines, Rects, Ellipse, Text } kind = State;
+    QPageLayout layout;
+    QPaintEngine::DirtyFlags dirty;
+    QPen pen;
+    QBrush brush;
+    QTransform transform;
+    QPainterPath path;
+    Qt::ClipOperation clipOperation = Qt::NoClip;
+    bool clipEnabled = false;
+    QFont font;
+    QPainter::RenderHints hints;
+    QPolygonF polygon;
+    QPaintEngine::PolygonDrawMode mode = QPaintEngine::PolylineMode;
+    QList<QLineF> lines;
+    QList<QRectF> rects;
+    QPointF at;
+    QString text;
+};
+
+PaintCall Page(const QPageLayout& layout)
+{
+    PaintCall c;
+    c.kind = PaintCall::NewPage;
+    c.layout = layout;
+    return c;
+}
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine()
+        : QPaintEngine(AllFeatures)
+    {
+    }
+    std::vector<PaintCall> calls;
+    std::function<QPageLayout()> layout;
+
+    bool begin(QPaintDevice*) override
+    {
+        calls.push_back(Page(layout()));
+        return true;
+    }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& s) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::State;
+        c.dirty = s.state();
+        c.pen = s.pen();
+        c.brush = s.brush();
+        c.transform = s.transform();
+        c.path = s.clipPath();
+        if (s.state() & DirtyClipRegion) {
+            c.path = QPainterPath();
+            c.path.addRegion(s.clipRegion());
+        }
+        c.clipOperation = s.clipOperation();
+        c.clipEnabled = s.isClipEnabled();
+        c.font = s.font();
+        c.hints = s.renderHints();
+        calls.push_back(std::move(c));
+    }
+    void drawPath(const QPainterPath& path) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Path;
+        c.path = path;
+        calls.push_back(std::move(c));
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Polygon;
+        c.polygon = QPolygonF(QList<QPointF>(points, points + count));
+        c.mode = mode;
+        calls.push_back(std::move(c));
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Lines;
+        c.lines = QList<QLineF>(lines, lines + count);
+        calls.push_back(std::move(c));
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Rects;
+        c.rects = QList<QRectF>(rects, rects + count);
+        calls.push_back(std::move(c));
+    }
+    void drawEllipse(const QRectF& r) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Ellipse;
+        c.rects = {r};
+        calls.push_back(std::move(c));
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        PaintCall c;
+        c.kind = PaintCall::Text;
+        c.at = p;
+        c.text = item.text();
+        calls.push_back(std::move(c));
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+};
+
+// A PDF writer in every respect but its engine, which records.
+class RecordingWriter : public QPdfWriter {
+public:
+    explicit RecordingWriter(QIODevice* device)
+        : QPdfWriter(device)
+    {
+        engine_.layout = [this] { return pageLayout(); };
+    }
+    bool newPage() override
+    {
+        engine_.calls.push_back(Page(pageLayout()));
+        return true;
+    }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<PaintCall>& calls() { return engine_.calls; }
+
+private:
+    mutable RecordingEngine engine_;
+};
+
+QByteArray Replay(const std::vector<PaintCall>& calls, const std::string& title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Orvanta"));
+    writer.setTitle(QString::fromStdString(title));
+    writer.setResolution(1200);
+    QPainter painter;
+    orvanta::drawing::DocumentCache words;
+    for (const PaintCall& c : calls) {
+        switch (c.kind) {
+        case PaintCall::NewPage:
+            writer.setPageLayout(c.layout);
+            if (!painter.isActive()) {
+                painter.begin(&writer);
+            } else {
+                writer.newPage();
+            }
+            break;
+        case PaintCall::State:
+            if (c.dirty
+                & (QPaintEngine::DirtyClipPath | QPaintEngine::DirtyClipRegion
+                   | QPaintEngine::DirtyClipEnabled)) {
+                painter.setTransform(QTransform());
+                if (!c.clipEnabled || c.clipOperation == Qt::NoClip) {
+                    painter.setClipping(false);
+                } else {
+                    painter.setClipPath(c.path, c.clipOperation);
+                }
+            }
+            if (c.dirty & QPaintEngine::DirtyPen) painter.setPen(c.pen);
+            if (c.dirty & QPaintEngine::DirtyBrush) painter.setBrush(c.brush);
+            if (c.dirty & QPaintEngine::DirtyFont) painter.setFont(c.font);
+            if (c.dirty & QPaintEngine::DirtyHints) painter.setRenderHints(c.hints);
+            painter.setTransform(c.transform);
+            break;
+        case PaintCall::Path:
+            painter.drawPath(c.path);
+            break;
+        case PaintCall::Polygon:
+            if (c.mode == QPaintEngine::PolylineMode) {
+                painter.drawPolyline(c.polygon);
+            } else {
+                painter.drawPolygon(c.polygon,
+                                    c.mode == QPaintEngine::WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+            }
+            break;
+        case PaintCall::Lines:
+            painter.drawLines(c.lines);
+            break;
+        case PaintCall::Rects:
+            painter.drawRects(c.rects);
+            break;
+        case PaintCall::Ellipse:
+            painter.drawEllipse(c.rects.front());
+            break;
+        case PaintCall::Text:
+            words.draw(painter, c.at, c.text);
+            break;
+        }
+    }
+    painter.end();
+    return bytes;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Painting a large document against the replay of its own paint calls: what the painting
+// computes between the calls. Goal: at most 1.2.
+void PaintAgainstReplay(benchmark::State& state, const BuildSettings& settings)
+{
+    EnsureApplication();
+    const PagedDocument doc = MakeDocument(DrawingKind::Template, settings, ".");
+    QByteArray scratch;
+    QBuffer buffer(&scratch);
+    buffer.open(QIODevice::WriteOnly);
+    RecordingWriter recorder(&buffer);
+    recorder.setResolution(1200);
+    orvanta::drawing::PaintPages(recorder, doc);
+    const std::vector<PaintCall> calls = std::move(recorder.calls());
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> paint;
+    std::vector<double> replay;
+    std::vector<double> ratio;
+    double paintBytes = 0;
+    double replayBytes = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto painted = orvanta::drawing::PdfBytes(doc);
+        const auto t1 = Clock::now();
+        const QByteArray replayed = Replay(calls, doc.name);
+        const auto t2 = Clock::now();
+        paintBytes = static_cast<double>(painted.bytes.size());
+        replayBytes = static_cast<double>(replayed.size());
+        benchmark::DoNotOptimize(paintBytes + replayBytes);
+        paint.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        replay.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratio.push_back(paint.back() / replay.back());
+    }
+    state.counters["paint_ms"] = Median(paint);
+    state.counters["replay_ms"] = Median(replay);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["pages"] = static_cast<double>(doc.pageCount);
+    state.counters["calls"] = static_cast<double>(calls.size());
+    // Near each other when the replay draws what the painting drew.
+    state.counters["paint_bytes"] = paintBytes;
+    state.counters["replay_bytes"] = replayBytes;
+}
+
+void BM_PaintAgainstReplay_36x9_S1000_a0(benchmark::State& state)
+{
+    BuildSettings s = Dish(36, 9, 1000);
+    s.paper = Paper::A0;
+    PaintAgainstReplay(state, s);
+}
+void BM_PaintAgainstReplay_3m_S1000_a0(benchmark::State& state)
+{
+    BuildSettings s = Dish(118, 20, 1000, 8);
+    s.paper = Paper::A0;
+    PaintAgainstReplay(state, s);
 }
 
 // Paper used against the least it could be: the pages of a drawing over (the pieces' area,
@@ -155,6 +430,8 @@ PAGES(Rib_3m_a3, DrawingKind::Rib, k3m);
 
 }  // namespace
 
+BENCHMARK(BM_PaintAgainstReplay_36x9_S1000_a0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintAgainstReplay_3m_S1000_a0)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TemplatePdf_3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplatePdf_36x9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateSvg_36x9)->Unit(benchmark::kMillisecond);

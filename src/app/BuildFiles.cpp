@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace orvanta {
@@ -130,11 +131,12 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
             static constexpr drawing::FileKind kinds[] = {drawing::FileKind::Pdf, drawing::FileKind::Svg,
                                                           drawing::FileKind::Dxf};
             std::unique_ptr<Desktop::Progress> progress;
-            const std::optional<QByteArray> made = drawing::DrawingFileBytes(
+            const drawing::PaintedBytes made = drawing::DrawingFileBytes(
                 kinds[static_cast<int>(format)], kind, settings, sep,
                 progressFor(progress, QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName())));
-            if (!made) return {FileOutcome::Cancelled, {}, format};  // nothing was written
-            bytes = *made;
+            if (made.result == drawing::PaintResult::Cancelled) return {FileOutcome::Cancelled, {}, format};
+            if (!made.done()) throw std::runtime_error("the drawing could not be painted");
+            bytes = made.bytes;
         }
     } catch (const std::exception& e) {
         m_desktop.messageBox(&m_parent,
@@ -274,7 +276,8 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
     }
     if (!target.isEmpty()) {
         QFile file(printer.outputFileName());
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray bytes =
+            file.open(QIODevice::ReadOnly) ? drawing::FinishPdf(file.readAll()) : QByteArray();
         const std::string reason =
             bytes.isEmpty() ? file.errorString().toStdString()
                             : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);

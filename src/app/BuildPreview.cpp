@@ -3,6 +3,7 @@
 #include "Module1.h"
 
 #include "tables/TableFormat.h"
+#include "sheets/LineStyles.h"
 #include "drawing/DrawingPainter.h"
 #include "drawing/PagePainter.h"
 
@@ -30,15 +31,15 @@ constexpr double kLegibleCapPx = kLegibleLabelPx;
 // A focus this many times the piece's size above it is drawn as an arrow.
 constexpr double kFarFocusSizes = 1.5;
 constexpr double kMostZoom = 200;
-// The thickest pen of a drawing, the cut line, is 0.3 mm wide on paper.
-constexpr double kCutPenMm = 0.3;
-
 // Pens that size the lines by the screen's millimetres, but never wider than a pixel: the
 // rasteriser strokes such lines on its fast path, several times quicker for the
 // thousands of arcs of a fine dish, and on screen they look the same.
 double penPixelsPerMm(const QWidget& w)
 {
-    return std::min(w.logicalDpiX() / 25.4, 0.99 / kCutPenMm);
+    double thickestMm = 0;
+    for (const sheets::LineStyle& style : sheets::LineStyles())
+        thickestMm = std::max(thickestMm, style.widthMm);
+    return std::min(w.logicalDpiX() / 25.4, 0.99 / thickestMm);
 }
 
 // The drawing with its labels at a legible size on screen, without those that would land on

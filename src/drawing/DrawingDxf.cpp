@@ -2,11 +2,16 @@
 #include <dxflib/dl_writer_ascii.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "drawing/FormatBytes.h"
 #include "tables/TableFormat.h"
+#include "sheets/LineStyles.h"
 
 namespace orvanta::drawing {
 
@@ -51,7 +56,6 @@ private:
 };
 
 constexpr int kWhite = 7;  // black on a white sheet
-constexpr int kBlue = 5;
 
 // $INSUNITS codes.
 int InsUnits(LengthUnit unit)
@@ -71,7 +75,8 @@ int InsUnits(LengthUnit unit)
     return 0;
 }
 
-// R2000 text is in the drawing's code page; anything beyond ASCII goes as \U+XXXX.
+// R2000 text is in the drawing's code page; anything beyond ASCII goes as \U+XXXX, but for
+// the degree sign, which CAD programs know as the control code %%d.
 std::string DxfText(const std::string& utf8)
 {
     std::string out;
@@ -88,24 +93,15 @@ std::string DxfText(const std::string& utf8)
             code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         }
         i += static_cast<std::size_t>(extra) + 1;
+        if (code == 0xB0) {
+            out += "%%d";
+            continue;
+        }
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(code));
         out += buffer;
     }
     return out;
-}
-
-const char* LayerFor(DrawingRole role)
-{
-    switch (role) {
-    case DrawingRole::Cut:
-        return "CUT";
-    case DrawingRole::Mark:
-        return "MARK";
-    case DrawingRole::Label:
-        return "TEXT";
-    }
-    return "0";
 }
 
 struct DxfElementWriter {
@@ -169,6 +165,85 @@ struct DxfElementWriter {
     }
 };
 
+// dxflib puts the font file only in the style's extended data, where it belongs to the
+// family name, and leaves the font file (group 3) empty: readers then show no font.
+std::string WithFont(std::string dxf)
+{
+    const LineStyle& text = StyleOf(LineKind::Text);
+    const std::size_t style = dxf.find("AcDbTextStyleTableRecord\n");
+    if (style == std::string::npos) return dxf;
+    const std::string emptyFile = "\n  3\n\n";
+    const std::size_t file = dxf.find(emptyFile, style);
+    if (file == std::string::npos) return dxf;
+    dxf.replace(file, emptyFile.size(), "\n  3\n" + std::string(text.fontFile) + "\n");
+    const std::string family = "\n1000\n" + std::string(text.fontFile) + "\n";
+    const std::size_t data = dxf.find(family, file);
+    if (data != std::string::npos)
+        dxf.replace(data, family.size(), "\n1000\n" + std::string(text.font) + "\n");
+    return dxf;
+}
+
+// dxflib writes the OBJECTS section without owners, which readers then repair. Each object
+// gets the dictionary that lists it as owner (the root dictionary none), as reactor and 330.
+std::string WithOwners(const std::string& dxf)
+{
+    const std::string head = "  0\nSECTION\n  2\nOBJECTS\n";
+    const std::size_t begin = dxf.find(head);
+    if (begin == std::string::npos) return dxf;
+    const std::size_t from = begin + head.size();
+    const std::size_t end = dxf.find("  0\nENDSEC\n", from);
+    if (end == std::string::npos) return dxf;
+
+    struct Group {
+        std::string code;  // as written, padded
+        std::string value;
+    };
+    std::vector<Group> groups;
+    std::istringstream in(dxf.substr(from, end - from));
+    std::string code;
+    std::string value;
+    while (std::getline(in, code) && std::getline(in, value)) groups.push_back({code, value});
+    auto number = [](const std::string& c) { return std::atoi(c.c_str()); };
+
+    std::map<std::string, std::string> owners;
+    std::string current;
+    std::string type;
+    std::string root;
+    for (const Group& g : groups) {
+        const int c = number(g.code);
+        if (c == 0) {
+            type = g.value;
+            current.clear();
+        } else if (c == 5 && current.empty()) {
+            current = g.value;
+            if (root.empty()) root = current;
+        } else if ((c == 350 || c == 360) && (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT")) {
+            owners.emplace(g.value, current);
+        }
+    }
+    std::ostringstream out;
+    bool pending = false;  // an object's handle written, its owner not yet
+    std::string handle;
+    for (const Group& g : groups) {
+        const int c = number(g.code);
+        if (pending && (c == 330 || c == 102)) pending = false;  // it names its own
+        if (pending) {
+            const auto found = owners.find(handle);
+            const std::string owner = handle == root || found == owners.end() ? "0" : found->second;
+            if (owner != "0") out << "102\n{ACAD_REACTORS\n330\n" << owner << "\n102\n}\n";
+            out << "330\n" << owner << "\n";
+            pending = false;
+        }
+        out << g.code << "\n" << g.value << "\n";
+        if (c == 0) handle.clear();
+        if (c == 5 && handle.empty()) {
+            handle = g.value;
+            pending = true;
+        }
+    }
+    return dxf.substr(0, from) + out.str() + dxf.substr(end);
+}
+
 }  // namespace
 
 std::string DxfBytes(const Drawing& drawing)
@@ -199,14 +274,20 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     dw.tableEnd();
-    dw.tableLayers(4);
+    // A layer for each role a drawing's lines can have.
+    constexpr DrawingRole kRoles[] = {DrawingRole::Cut, DrawingRole::Mark, DrawingRole::Label};
+    dw.tableLayers(1 + static_cast<int>(std::size(kRoles)));
     dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", kWhite, 100, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("CUT", 0), DL_Attributes("", kWhite, 30, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("MARK", 0), DL_Attributes("", kBlue, 13, "CONTINUOUS", 1.0));
-    dxf.writeLayer(dw, DL_LayerData("TEXT", 0), DL_Attributes("", kWhite, 13, "CONTINUOUS", 1.0));
+    for (DrawingRole role : kRoles) {
+        const LineStyle& style = StyleOf(role);
+        dxf.writeLayer(dw, DL_LayerData(style.layer, 0),
+                       DL_Attributes("", style.dxfColour, style.dxfLineweight, "CONTINUOUS", 1.0));
+    }
     dw.tableEnd();
+    // dxflib keeps the handle the dimension style refers to; the font is named afterwards.
     dw.tableStyle(1);
-    dxf.writeStyle(dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dxf.writeStyle(dw,
+                   DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, StyleOf(LineKind::Text).fontFile, ""));
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);
@@ -231,8 +312,8 @@ std::string DxfBytes(const Drawing& drawing)
     for (const auto& piece : drawing.pieces) {
         for (const auto& element : piece.elements) {
             // Colour and line type come from the layer.
-            const DxfElementWriter writer {dxf, dw,
-                                           DL_Attributes(LayerFor(element.role), 256, -1, "BYLAYER", 1.0)};
+            const DxfElementWriter writer {
+                dxf, dw, DL_Attributes(StyleOf(element.role).layer, 256, -1, "BYLAYER", 1.0)};
             std::visit(writer, element.shape);
         }
     }
@@ -241,7 +322,7 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeObjects(dw);
     dxf.writeObjectsEnd(dw);
     dw.dxfEOF();
-    return dw.bytes();
+    return WithOwners(WithFont(dw.bytes()));
 }
 
 }  // namespace orvanta::drawing

@@ -8,14 +8,14 @@ namespace orvanta::drawing {
 using namespace tables;
 using namespace sheets;
 
-std::optional<QByteArray> DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettings& settings,
-                                           std::string_view sep, const PageProgress& progress)
+PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettings& settings,
+                              std::string_view sep, const PageProgress& progress)
 {
     switch (file) {
     case FileKind::Svg:
-        return SvgBytes(MakeSheet(kind, settings, sep));
+        return {PaintResult::Done, SvgBytes(MakeSheet(kind, settings, sep))};
     case FileKind::Dxf:
-        return QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep)));
+        return {PaintResult::Done, QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep)))};
     case FileKind::Pdf:
         break;
     }

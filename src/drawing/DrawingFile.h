@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "tables/BuildSettings.h"
 #include "sheets/DrawingSet.h"
 #include "drawing/PagePainter.h"
+#include "drawing/PaintResult.h"
 
 // One way from settings to the bytes of a drawing file, for the command line and the
 // Build window alike, so both write the same file.
@@ -24,11 +24,17 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The file's bytes; nothing when progress cancelled or painting failed (PDF only). Throws TooManyPages, and
-// std::invalid_argument for settings the tables refuse.
-std::optional<QByteArray> DrawingFileBytes(FileKind file, sheets::DrawingKind kind,
-                                           const tables::BuildSettings& settings, std::string_view sep,
-                                           const PageProgress& progress = {});
+// The file's bytes, or how painting them was cancelled or failed (PDF only). Throws TooManyPages,
+// and std::invalid_argument for settings the tables refuse.
+PaintedBytes DrawingFileBytes(FileKind file, sheets::DrawingKind kind, const tables::BuildSettings& settings,
+                              std::string_view sep, const PageProgress& progress = {});
+
+// The writer's PDF with what QPdfWriter cannot set: viewer preferences that keep a print
+// dialog from scaling the pages, and the creation and modification dates taken from
+// SOURCE_DATE_EPOCH when it is set, so that every run gives the same bytes. The cross-reference
+// table follows the moved objects. A file of another shape comes back unchanged.
+// Saved PDFs get it from DrawingFileBytes; a print to a file is to go through it too.
+QByteArray FinishPdf(const QByteArray& pdf);
 
 // Writes the bytes with the safe file writer: the empty text on success, else the
 // system's reason; an existing file is left whole on failure.

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -12,7 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
+#include <vector>
+
+#include "sheets/LineStyles.h"
 
 namespace orvanta::drawing {
 
@@ -21,13 +26,10 @@ using namespace sheets;
 
 namespace {
 
-constexpr double kCutPenMm = 0.3;
-constexpr double kMarkPenMm = 0.15;
-// DejaVu Sans capitals stand about 0.73 of the em.
-constexpr double kCapHeightPerEm = 0.73;
-
-const QColor kCutColour(0, 0, 0);
-const QColor kMarkColour(70, 70, 70);
+QColor ColourOf(const LineStyle& style)
+{
+    return {style.colour.r, style.colour.g, style.colour.b};
+}
 
 QPointF ToQt(DrawingPoint p)
 {
@@ -39,10 +41,61 @@ double ScaleOf(const QTransform& t)
     return std::hypot(t.m11(), t.m12());
 }
 
-QPen PenFor(DrawingRole role, double unitsPerMm)
+// How far a drawn arc may stray from its circle on paper.
+constexpr double kArcErrorMm = 0.005;
+
+// The parts of an arc (degrees, ascending) inside visible, or the whole arc without one: a
+// large ring crosses many tiles, and each should carry only its own stretch.
+std::vector<std::pair<double, double>> VisibleSpans(const DrawingArc& arc, const DrawingExtents* visible)
 {
-    QPen pen(role == DrawingRole::Cut ? kCutColour : kMarkColour);
-    pen.setWidthF((role == DrawingRole::Cut ? kCutPenMm : kMarkPenMm) * unitsPerMm);
+    const double start = arc.startDeg;
+    const double end = arc.startDeg + arc.sweepDeg;
+    if (visible == nullptr) return {{start, end}};
+    const DrawingPoint c = arc.centre;
+    const double r = arc.radius;
+    std::vector<double> cuts = {start, end};
+    auto addCut = [&](double rad) {
+        const double deg = rad * 180 / kPi;
+        // Every turn of the angle that falls on the arc.
+        for (double a = deg + 360 * std::ceil((start - deg) / 360); a < end; a += 360) cuts.push_back(a);
+    };
+    for (double x : {visible->minX, visible->maxX}) {
+        const double u = (x - c.x) / r;
+        if (std::abs(u) < 1) {
+            addCut(std::acos(u));
+            addCut(-std::acos(u));
+        }
+    }
+    for (double y : {visible->minY, visible->maxY}) {
+        const double u = (y - c.y) / r;
+        if (std::abs(u) < 1) {
+            addCut(std::asin(u));
+            addCut(kPi - std::asin(u));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a = cuts[i];
+        const double b = cuts[i + 1];
+        if (b <= a) continue;
+        const double mid = (a + b) / 2 * kPi / 180;
+        const double x = c.x + r * std::cos(mid);
+        const double y = c.y + r * std::sin(mid);
+        if (x < visible->minX || x > visible->maxX || y < visible->minY || y > visible->maxY) continue;
+        if (!spans.empty() && spans.back().second == a) {
+            spans.back().second = b;
+        } else {
+            spans.emplace_back(a, b);
+        }
+    }
+    return spans;
+}
+
+QPen PenFor(const LineStyle& style, double unitsPerMm)
+{
+    QPen pen(ColourOf(style));
+    pen.setWidthF(style.widthMm * unitsPerMm);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -51,8 +104,9 @@ QPen PenFor(DrawingRole role, double unitsPerMm)
 struct ElementPainter {
     QPainter& painter;
     const QTransform& t;
+    double unitsPerMm;  // device units
     const DrawingExtents* visible;  // drawing units; all of it when null
-    TextCache& cache;
+    DocumentCache& cache;
 
     void operator()(const DrawingPolyline& line) const
     {
@@ -92,13 +146,40 @@ struct ElementPainter {
     }
     void operator()(const DrawingArc& arc) const
     {
-        // Angles are negated because QPainterPath counts them towards -y.
-        const QRectF box(arc.centre.x - arc.radius, arc.centre.y - arc.radius, 2 * arc.radius,
-                         2 * arc.radius);
+        // Millimetres on the medium per drawing unit, to keep the curves' error below what shows.
+        const double mmPerUnit = ScaleOf(t) / std::max(unitsPerMm, 1e-12);
         QPainterPath path;
-        path.arcMoveTo(box, -arc.startDeg);
-        path.arcTo(box, -arc.startDeg, -arc.sweepDeg);
-        painter.drawPath(t.map(path));
+        for (const auto& [from, to] : VisibleSpans(arc, visible)) AddArc(path, arc, from, to, mmPerUnit);
+        if (!path.isEmpty()) painter.drawPath(path);
+    }
+    // Cubic curves of at most 45° each, and shorter on a radius where 45° would stray more than
+    // kArcErrorMm from the circle; each curve's control points are mapped, as a transform
+    // maps a curve exactly.
+    void AddArc(QPainterPath& path, const DrawingArc& arc, double fromDeg, double toDeg,
+                double mmPerUnit) const
+    {
+        const double sweep = (toDeg - fromDeg) * kPi / 180;
+        const double radiusMm = arc.radius * mmPerUnit;
+        double pieces = std::ceil(std::abs(sweep) / (kPi / 4));
+        // A circle's cubic strays by about r φ⁶ / 55296 over φ.
+        const double limit = std::pow(kArcErrorMm * 55296 / std::max(radiusMm, 1e-12), 1.0 / 6);
+        pieces = std::max({pieces, std::ceil(std::abs(sweep) / limit), 1.0});
+        const int n = static_cast<int>(std::min(pieces, 4096.0));
+        const double step = sweep / n;
+        const double k = 4.0 / 3 * std::tan(step / 4) * arc.radius;
+        auto at = [&](double a) {
+            return QPointF(arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a));
+        };
+        const double a0 = fromDeg * kPi / 180;
+        path.moveTo(t.map(at(a0)));
+        for (int i = 0; i < n; ++i) {
+            const double a = a0 + i * step;
+            const double b = a0 + (i + 1) * step;
+            const QPointF p = at(a);
+            const QPointF q = at(b);
+            path.cubicTo(t.map(p + QPointF(-std::sin(a), std::cos(a)) * k),
+                         t.map(q - QPointF(-std::sin(b), std::cos(b)) * k), t.map(q));
+        }
     }
     void operator()(const DrawingLine& line) const
     {
@@ -120,9 +201,11 @@ struct ElementPainter {
     {
         const double capHeight = text.height * ScaleOf(t);
         if (capHeight < 0.5) return;  // below a device pixel: nothing to read
-        const QFont font = DrawingFont("DejaVu Sans", capHeight / kCapHeightPerEm);
+        const LineStyle& style = StyleOf(LineKind::Text);
+        const QFont font = DrawingFont(style.font, capHeight / style.capHeightPerEm);
         const QString words = QString::fromStdString(text.text);
-        const double width = cache.line(font, words, painter.device()).width;
+        const DocumentCache::Line& line = cache.line(font, words, painter.device());
+        const double width = line.width;
         const double cap = cache.capHeight(font, painter.device());
         QPointF offset(0, 0);
         switch (text.anchor) {
@@ -138,11 +221,21 @@ struct ElementPainter {
             offset = {0, cap};
             break;
         }
+        // The transform flips y, so a counter-clockwise angle turns the other way on the device.
+        const QPointF anchor = t.map(ToQt(text.at));
+        QTransform place;
+        place.translate(anchor.x(), anchor.y());
+        place.rotate(-text.angleDeg);
+        // Words the clip hides entirely stay out of the page, and so out of its text layer
+        // (found by a search, copied with the page's text).
+        if (painter.hasClipping()) {
+            const QRectF box(offset.x(), offset.y() - line.ascent, std::max(width, 1e-9),
+                             line.ascent + line.descent);
+            if (!place.mapRect(box).intersects(painter.clipBoundingRect())) return;
+        }
         painter.save();
         painter.setFont(font);
-        painter.translate(t.map(ToQt(text.at)));
-        // The transform flips y, so a counter-clockwise angle turns the other way on the device.
-        painter.rotate(-text.angleDeg);
+        painter.setTransform(place, true);
         cache.draw(painter, offset, words);
         painter.restore();
     }
@@ -160,7 +253,8 @@ QString FontKey(const QFont& font, const QPaintDevice* device)
 
 }  // namespace
 
-const TextCache::Line& TextCache::line(const QFont& font, const QString& text, const QPaintDevice* device)
+const DocumentCache::Line& DocumentCache::line(const QFont& font, const QString& text,
+                                               const QPaintDevice* device)
 {
     const QString key = FontKey(font, device) + text;
     auto found = lines_.find(key);
@@ -174,6 +268,8 @@ const TextCache::Line& TextCache::line(const QFont& font, const QString& text, c
         // Measured once the layout is closed: an open line has no width or ascent yet.
         line.width = textLine.naturalTextWidth();
         const double ascent = textLine.ascent();
+        line.ascent = ascent;
+        line.descent = textLine.descent();
         line.runs = layout.glyphRuns();
         // The runs stand on the line's top; drawText's point is on the baseline.
         for (QGlyphRun& run : line.runs) {
@@ -185,7 +281,7 @@ const TextCache::Line& TextCache::line(const QFont& font, const QString& text, c
     return *lines_.insert(key, std::move(line));
 }
 
-double TextCache::capHeight(const QFont& font, const QPaintDevice* device)
+double DocumentCache::capHeight(const QFont& font, const QPaintDevice* device)
 {
     const QString key = FontKey(font, device);
     auto found = capHeights_.find(key);
@@ -193,8 +289,35 @@ double TextCache::capHeight(const QFont& font, const QPaintDevice* device)
     return *capHeights_.insert(key, QFontMetricsF(font, device).capHeight());
 }
 
-void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+const std::vector<DocumentCache::PieceExtents>& DocumentCache::extents(const Drawing& drawing)
 {
+    DrawingExtentsEntry& entry = extents_[&drawing];
+    if (entry.pieces == drawing.pieces.data() && entry.count == drawing.pieces.size()) return entry.extents;
+    entry.pieces = drawing.pieces.data();
+    entry.count = drawing.pieces.size();
+    entry.extents.clear();
+    entry.extents.reserve(drawing.pieces.size());
+    for (const auto& piece : drawing.pieces) {
+        PieceExtents e;
+        e.elements.reserve(piece.elements.size());
+        for (const auto& element : piece.elements) {
+            e.elements.push_back(ExtentsOf(element.shape));
+            e.piece.merge(e.elements.back());
+        }
+        entry.extents.push_back(std::move(e));
+    }
+    return entry.extents;
+}
+
+void DocumentCache::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+{
+    // A recording engine (a QPicture's) keeps glyph runs only as their outlines: it gets words.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr
+        && (engine->type() == QPaintEngine::Picture || engine->type() == QPaintEngine::User)) {
+        painter.drawText(baseline, text);
+        return;
+    }
     for (const QGlyphRun& run : line(painter.font(), text, painter.device()).runs) {
         painter.drawGlyphRun(baseline, run);
     }
@@ -203,8 +326,8 @@ void TextCache::draw(QPainter& painter, const QPointF& baseline, const QString& 
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& toDevice,
                   double deviceUnitsPerMm, const DrawingExtents* visible, TextCache* cache)
 {
-    TextCache ownCache;
-    TextCache& texts = cache != nullptr ? *cache : ownCache;
+    DocumentCache ownCache;
+    DocumentCache& texts = cache != nullptr ? *cache : ownCache;
     const auto outside = [visible](const DrawingExtents& e) {
         return visible != nullptr && !e.empty
                && (e.maxX < visible->minX || e.minX > visible->maxX || e.maxY < visible->minY
@@ -213,16 +336,23 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const QTransform& t
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    const QPen cut = PenFor(DrawingRole::Cut, deviceUnitsPerMm);
-    const QPen mark = PenFor(DrawingRole::Mark, deviceUnitsPerMm);
-    for (const auto& piece : drawing.pieces) {
-        // Extents are measured only when there is a window to test them against.
-        if (visible != nullptr && outside(piece.extents())) continue;
-        for (const auto& element : piece.elements) {
-            if (visible != nullptr && outside(ExtentsOf(element.shape))) continue;
-            painter.setPen(element.role == DrawingRole::Cut ? cut : mark);
-            if (element.role == DrawingRole::Label) painter.setPen(kCutColour);
-            std::visit(ElementPainter {painter, toDevice, visible, texts}, element.shape);
+    // One pen per kind of line; words are filled, and take only the colour of theirs.
+    QPen pens[kLineKinds];
+    for (const LineStyle& style : LineStyles()) {
+        pens[static_cast<std::size_t>(style.kind)] = PenFor(style, deviceUnitsPerMm);
+    }
+    // Extents are measured only when there is a window to test them against, and once per
+    // document when the pages share a cache.
+    const std::vector<DocumentCache::PieceExtents>* extents =
+        visible != nullptr ? &texts.extents(drawing) : nullptr;
+    for (std::size_t i = 0; i < drawing.pieces.size(); ++i) {
+        const DrawingPiece& piece = drawing.pieces[i];
+        if (extents != nullptr && outside((*extents)[i].piece)) continue;
+        for (std::size_t j = 0; j < piece.elements.size(); ++j) {
+            const DrawingElement& element = piece.elements[j];
+            if (extents != nullptr && outside((*extents)[i].elements[j])) continue;
+            painter.setPen(pens[static_cast<std::size_t>(KindOf(element.role))]);
+            std::visit(ElementPainter {painter, toDevice, deviceUnitsPerMm, visible, texts}, element.shape);
         }
     }
     painter.restore();

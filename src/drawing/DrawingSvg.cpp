@@ -5,6 +5,7 @@
 
 #include "drawing/FormatBytes.h"
 #include "tables/TableFormat.h"
+#include "sheets/LineStyles.h"
 
 // Written from the model rather than through QSvgGenerator: the generator cannot name a
 // group, nests one per state change, flattens arcs into curves and rounds coordinates.
@@ -17,8 +18,6 @@ using namespace sheets;
 namespace {
 
 constexpr double kSvgMarginMm = 5;
-constexpr double kCutPenMm = 0.3;
-constexpr double kMarkPenMm = 0.15;
 
 QString N(double value)
 {
@@ -115,7 +114,8 @@ struct SvgElementWriter {
         xml.writeStartElement(QStringLiteral("text"));
         xml.writeAttribute(QStringLiteral("x"), N(text.at.x));
         xml.writeAttribute(QStringLiteral("y"), N(-text.at.y));
-        xml.writeAttribute(QStringLiteral("font-size"), N(text.height / 0.73));
+        xml.writeAttribute(QStringLiteral("font-size"),
+                           N(text.height / StyleOf(LineKind::Text).capHeightPerEm));
         const bool centred = text.anchor == TextAnchor::BottomCentre || text.anchor == TextAnchor::Centre;
         if (centred) xml.writeAttribute(QStringLiteral("text-anchor"), QStringLiteral("middle"));
         if (text.anchor == TextAnchor::Centre) xml.writeAttribute(QStringLiteral("dy"), N(text.height / 2));
@@ -129,19 +129,6 @@ struct SvgElementWriter {
         xml.writeEndElement();
     }
 };
-
-const char* RoleName(DrawingRole role)
-{
-    switch (role) {
-    case DrawingRole::Cut:
-        return "cut";
-    case DrawingRole::Mark:
-        return "mark";
-    case DrawingRole::Label:
-        return "label";
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -181,21 +168,20 @@ QByteArray SvgBytes(const Drawing& drawing)
             for (const auto& element : piece.elements) {
                 if (element.role != role) continue;
                 if (!open) {
+                    const LineStyle& style = StyleOf(role);
+                    const QString colour = QString::fromStdString(style.colour.hex());
                     xml.writeStartElement(QStringLiteral("g"));
-                    xml.writeAttribute(QStringLiteral("class"), QLatin1String(RoleName(role)));
+                    xml.writeAttribute(QStringLiteral("class"), QLatin1String(style.svgClass));
                     // Presentation attributes rather than a style sheet: cutter software reads these.
                     if (role == DrawingRole::Label) {
-                        xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+                        xml.writeAttribute(QStringLiteral("fill"), colour);
                         xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("none"));
                         xml.writeAttribute(QStringLiteral("font-family"),
-                                           QStringLiteral("DejaVu Sans, sans-serif"));
+                                           QLatin1String(style.font) + QStringLiteral(", sans-serif"));
                     } else {
                         xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-                        xml.writeAttribute(QStringLiteral("stroke"), role == DrawingRole::Cut
-                                                                         ? QStringLiteral("#000000")
-                                                                         : QStringLiteral("#0000ff"));
-                        xml.writeAttribute(QStringLiteral("stroke-width"),
-                                           N((role == DrawingRole::Cut ? kCutPenMm : kMarkPenMm) * perMm));
+                        xml.writeAttribute(QStringLiteral("stroke"), colour);
+                        xml.writeAttribute(QStringLiteral("stroke-width"), N(style.widthMm * perMm));
                     }
                     open = true;
                 }

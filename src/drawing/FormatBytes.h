@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 
-#include <optional>
 #include <string>
 
 #include "sheets/Drawing.h"
 #include "sheets/PagedDocument.h"
 #include "drawing/PagePainter.h"
+#include "drawing/PaintResult.h"
 
 // The file formats, as bytes: the caller writes them with the safe file writer, so a
 // cancelled or failed run never leaves a file behind.
@@ -16,8 +16,8 @@ namespace orvanta::drawing {
 
 using sheets::Drawing;
 
-// Every page of the document at 1:1; nothing when progress cancelled or the painter failed.
-std::optional<QByteArray> PdfBytes(const PagedDocument& document, const PageProgress& progress = {});
+// Every page of the document at 1:1; bytes only when painting was done.
+PaintedBytes PdfBytes(const PagedDocument& document, const PageProgress& progress = {});
 
 // The drawing at its true size: width and height in real units, a viewBox in drawing units,
 // one group per piece.

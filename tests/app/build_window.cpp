@@ -43,14 +43,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A PDF names the moment it was made; nothing else may differ between two makings.
-QByteArray withoutCreationDate(QByteArray bytes)
-{
-    const int date = bytes.indexOf("/CreationDate");
-    if (date >= 0) bytes.remove(date, bytes.indexOf(')', date) - date);
-    return bytes;
-}
-
 // Sets a control of the settings row as a user would leave it.
 void setField(frmBuild& window, std::string_view key, const QVariant& value)
 {
@@ -705,7 +697,7 @@ void BuildWindowTest::saveWritesWhatTheToolWrites()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QByteArray fromTool = readAll(tools);
     QVERIFY(!fromTool.isEmpty());
-    QCOMPARE(withoutCreationDate(readAll(mine)), withoutCreationDate(fromTool));
+    QCOMPARE(test::WithoutPdfDates(readAll(mine)), test::WithoutPdfDates(fromTool));
     // The labels carry the user's separator: "f 9,000 in" (a PDF's text is compressed).
     if (extension == QLatin1String("svg") || extension == QLatin1String("dxf"))
         QCOMPARE(readAll(mine).contains("9,000"), comma);

@@ -85,14 +85,15 @@ void ExtremesTest::everySettingAtItsLimits()
     for (DrawingKind kind :
          {DrawingKind::Rib, DrawingKind::Rings, DrawingKind::Petal, DrawingKind::Template}) {
         const auto svg = DrawingFileBytes(FileKind::Svg, kind, settings, ".");
-        QVERIFY(svg.has_value());
+        QVERIFY(svg.done());
         QString why;
-        QVERIFY2(SvgIsSound(*svg, why), qPrintable(why));
+        QVERIFY2(SvgIsSound(svg.bytes, why), qPrintable(why));
         const auto dxf = DrawingFileBytes(FileKind::Dxf, kind, settings, ".");
-        QVERIFY(dxf && dxf->endsWith("EOF\n") && !dxf->contains("nan") && !dxf->contains("inf"));
+        QVERIFY(dxf.done() && dxf.bytes.endsWith("EOF\n") && !dxf.bytes.contains("nan")
+                && !dxf.bytes.contains("inf"));
         try {
             const auto pdf = DrawingFileBytes(FileKind::Pdf, kind, settings, ".");
-            QVERIFY(pdf && pdf->startsWith("%PDF-"));
+            QVERIFY(pdf.done() && pdf.bytes.startsWith("%PDF-"));
             QVERIFY(MakeDocument(kind, settings, ".").pageCount <= kMaxPages);
         } catch (const TooManyPages& refused) {
             const PagedDocument doc = MakeDocument(kind, settings, ".");

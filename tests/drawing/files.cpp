@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -76,6 +78,8 @@ private slots:
     void pdfPagesCarryTrueSizeSquareAndDrawing_data();
     void pdfPagesCarryTrueSizeSquareAndDrawing();
     void pdfCancelGivesNothing();
+    void paintingTellsFailureFromCancel_data();
+    void paintingTellsFailureFromCancel();
 };
 
 void FilesTest::svgOpensAtTrueSize_data()
@@ -216,9 +220,11 @@ void FilesTest::dxfReadsBackExactly()
     std::map<QString, QStringList> first;
     QStringList layers;
     for (const auto& line : lines) {
-        QVERIFY2(!line.startsWith(QLatin1String("error")), qPrintable(line));
+        // Nothing for a reader to repair: owners of the OBJECTS, handles, tables.
+        QVERIFY2(!line.startsWith(QLatin1String("error")) && !line.startsWith(QLatin1String("fix")),
+                 qPrintable(line));
         const QString kind = line.section(QLatin1Char(' '), 0, 0);
-        if (kind == QLatin1String("layer")) layers << line.section(QLatin1Char(' '), 1);
+        if (kind == QLatin1String("layer")) layers << line.section(QLatin1Char(' '), 1, 1);
         if (!first.count(kind)) first[kind] = line.split(QLatin1Char(' '));
     }
     QCOMPARE(first["units"].value(1).toInt(), insunits);
@@ -241,6 +247,10 @@ void FilesTest::dxfReadsBackExactly()
     QCOMPARE(first["LINE"].value(1), QStringLiteral("MARK"));
     QCOMPARE(first["TEXT"].value(1), QStringLiteral("TEXT"));
     QCOMPARE(first["TEXT"].mid(2).join(' '), QStringLiteral("board × 1 — 90°"));
+    // The text style names a TrueType font; the degree sign is the control code every CAD
+    // program knows, not a code point some leave as "\U+00B0".
+    QVERIFY2(first["font"].value(2).endsWith(QLatin1String(".ttf")), qPrintable(first["font"].join(' ')));
+    QVERIFY(ReadAll(path).contains("90%%d"));
 }
 
 void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing_data()
@@ -267,12 +277,12 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
     const PagedDocument doc = Paginate("fixture", {}, {drawing}, paper, overlap);
     QCOMPARE(doc.pageCount, pages + 1);
 
-    const auto bytes = PdfBytes(doc);
-    QVERIFY(bytes.has_value());
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fixture.pdf"));
-    QVERIFY(WriteAll(path, *bytes));
+    QVERIFY(WriteAll(path, pdf.bytes));
     const std::vector<QImage> images = RenderPdf(path, dir.path());
     QCOMPARE(int(images.size()), pages + 1);
 
@@ -312,12 +322,42 @@ void FilesTest::pdfCancelGivesNothing()
     const PagedDocument doc = Paginate("fixture", {}, {drawing}, Paper::A4, 1);
     QVERIFY(doc.pageCount > 3);
     int seen = 0;
-    const auto bytes = PdfBytes(doc, [&](int done, int total) {
+    const PaintedBytes pdf = PdfBytes(doc, [&](int done, int total) {
         seen = done;
         return done < 2 && total == doc.pageCount;
     });
-    QVERIFY(!bytes.has_value());
+    QVERIFY(pdf.result == PaintResult::Cancelled);
+    QVERIFY(pdf.bytes.isEmpty());
     QCOMPARE(seen, 2);
+}
+
+void FilesTest::paintingTellsFailureFromCancel_data()
+{
+    QTest::addColumn<bool>("withProgress");
+    QTest::newRow("no progress") << false;
+    QTest::newRow("progress") << true;
+}
+
+// A device that cannot be painted is a failure, never taken for the user's Cancel; a working
+// one with a progress that goes on is done.
+void FilesTest::paintingTellsFailureFromCancel()
+{
+    QFETCH(bool, withProgress);
+    const PagedDocument doc = Paginate("fixture", {}, {FixtureDrawing()}, Paper::Letter, 0.4);
+    int calls = 0;
+    const PageProgress goOn = [&](int, int) { return ++calls > 0; };
+    // As a print to a file in a folder that went away.
+    QTemporaryDir dir;
+    QPdfWriter unwritable(dir.filePath(QStringLiteral("gone/x.pdf")));
+    QCOMPARE(PaintPages(unwritable, doc, withProgress ? goOn : PageProgress()), PaintResult::Failed);
+
+    QByteArray bytes;
+    QBuffer good(&bytes);
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    QPdfWriter fine(&good);
+    calls = 0;
+    QCOMPARE(PaintPages(fine, doc, goOn), PaintResult::Done);
+    QCOMPARE(calls, doc.pageCount);
 }
 
 QTEST_MAIN(FilesTest)

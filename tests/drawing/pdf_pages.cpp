@@ -27,9 +27,9 @@ namespace {
 // The pages of the document as printed at 300 dpi.
 std::vector<QImage> Render(const PagedDocument& doc, const QTemporaryDir& dir)
 {
-    const auto bytes = PdfBytes(doc);
+    const PaintedBytes pdf = PdfBytes(doc);
     const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    if (!bytes || !WriteAll(path, *bytes)) return {};
+    if (!pdf.done() || !WriteAll(path, pdf.bytes)) return {};
     return RenderPdf(path, dir.path());
 }
 

@@ -1,18 +1,27 @@
 # Reads a DXF with ezdxf, audits it and prints what the tests compare, one entity a line:
-#   units N / layer NAME / error TEXT / ARC layer cx cy r start end / LINE layer x1 y1 x2 y2 /
-#   POLY layer closed x y x y ... / TEXT layer text
+#   units N / layer NAME COLOUR LINEWEIGHT / font STYLE FILE / error TEXT / fix TEXT /
+#   ARC layer cx cy r start end / LINE layer x1 y1 x2 y2 / POLY layer closed x y x y ... /
+#   TEXT layer text
+# and after each entity "PEN colour lineweight" as drawn, BYLAYER resolved through its layer.
+# "fix" lines are what ezdxf's recover mode had to mend on loading.
 import sys
 
 import ezdxf
-from ezdxf.lldxf.encoding import decode_dxf_unicode
+from ezdxf import recover
 
-doc = ezdxf.readfile(sys.argv[1])
+doc, recovered = recover.readfile(sys.argv[1])
+for fix in recovered.fixes:
+    print("fix", fix.message)
+for error in recovered.errors:
+    print("error", error.message)
 auditor = doc.audit()
 for error in auditor.errors:
     print("error", error.message)
 print("units", doc.header.get("$INSUNITS", 0))
 for layer in doc.layers:
-    print("layer", layer.dxf.name)
+    print("layer", layer.dxf.name, layer.dxf.color, layer.dxf.lineweight)
+for style in doc.styles:
+    print("font", style.dxf.name, style.dxf.font or "-")
 for e in doc.modelspace():
     kind = e.dxftype()
     if kind == "ARC":
@@ -28,6 +37,11 @@ for e in doc.modelspace():
         flat = " ".join(repr(v) for p in points for v in p)
         print("POLY", e.dxf.layer, int(e.is_closed), flat)
     elif kind == "TEXT":
-        print("TEXT", e.dxf.layer, decode_dxf_unicode(e.dxf.text))
+        # As CAD programs show it: control codes such as %%d and \U+XXXX decoded.
+        print("TEXT", e.dxf.layer, e.plain_text())
     else:
         print(kind, e.dxf.layer)
+    layer = doc.layers.get(e.dxf.layer)
+    colour = e.dxf.color if e.dxf.color != 256 else layer.dxf.color
+    weight = e.dxf.lineweight if e.dxf.lineweight != -1 else layer.dxf.lineweight
+    print("PEN", colour, weight)

@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sheets::PagedDocument document = sheets::MakeDocument(kind, s, sep);
     check(document.pageCount >= 0);
     if (!document.valid || document.tooManyPages() || document.pageCount > kMostPdfPages) return 0;
-    const std::optional<QByteArray> pdf = drawing::PdfBytes(document);
-    check(bool(pdf));
-    checkPdf(*pdf, document.pageCount);
+    const drawing::PaintedBytes pdf = drawing::PdfBytes(document);
+    check(pdf.done());
+    checkPdf(pdf.bytes, document.pageCount);
     return 0;
 }

@@ -10,8 +10,6 @@ namespace tables = orvanta::tables;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 #define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
     QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
              qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \

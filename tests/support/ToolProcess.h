@@ -20,6 +20,17 @@ struct ToolResult {
     QByteArray err;
 };
 
+// A PDF names the moment it was made (twice: made and modified); nothing else may differ
+// between two makings of one drawing.
+inline QByteArray WithoutPdfDates(QByteArray bytes)
+{
+    for (const char* key : {"/CreationDate (", "/ModDate ("}) {
+        const auto at = bytes.indexOf(key);
+        if (at >= 0) bytes.remove(at, bytes.indexOf(')', at) - at);
+    }
+    return bytes;
+}
+
 // Where a locale made for the tests lives; empty while none was made.
 inline QString& madeLocalePath()
 {

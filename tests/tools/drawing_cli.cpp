@@ -146,12 +146,7 @@ void DrawingCliTest::drawingToStandardOutput()
     QVERIFY2(piped.exitCode == 0, piped.err.constData());
     QVERIFY(piped.err.isEmpty());
     QVERIFY(piped.out.size() > 100);
-    // A PDF carries the time of its writing, which may differ by a second.
-    const auto withoutTime = [](QByteArray bytes) {
-        const qsizetype at = bytes.indexOf("/CreationDate (D:");
-        return at < 0 ? bytes : bytes.remove(at, bytes.indexOf(')', at) - at);
-    };
-    QCOMPARE(withoutTime(piped.out), withoutTime(ReadAll(path)));
+    QCOMPARE(orvanta::test::WithoutPdfDates(piped.out), orvanta::test::WithoutPdfDates(ReadAll(path)));
 }
 
 void DrawingCliTest::refusedRequestsWriteNothing_data()
@@ -199,10 +194,7 @@ void DrawingCliTest::sameBytesEveryRun()
                               path, QStringLiteral("template"), QStringLiteral("36"), QStringLiteral("9")})
                          .exitCode,
                      0);
-            QByteArray bytes = ReadAll(path);
-            // A PDF names the moment it was made; nothing else may differ.
-            const int date = bytes.indexOf("/CreationDate");
-            if (date >= 0) bytes.remove(date, bytes.indexOf(')', date) - date);
+            const QByteArray bytes = orvanta::test::WithoutPdfDates(ReadAll(path));
             if (i == 0)
                 first = bytes;
             else

@@ -33,12 +33,12 @@ FileFormat Pdf(const char* help)
     return {"pdf", help, [](const FileRequest& request) {
                 const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
                 EnsureGuiApplication();
-                const auto bytes = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
-                // Without a progress callback nothing cancels: no bytes means the painter failed.
-                if (!bytes) return std::string("the drawing could not be painted");
+                const auto made = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
+                // Without a progress callback nothing cancels: only a failed painter stops it.
+                if (!made.done()) return std::string("the drawing could not be painted");
                 return WriteOutputBytes(
                     request.outputPath,
-                    std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+                    std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
             }};
 }
 
