@@ -596,7 +596,7 @@ void BuildWindowTest::piecesAreLeftToThePaper()
         desktop().clear();
         desktop().saveAnswers = {dir.filePath(name)};
         save->trigger();
-        return withoutCreationDate(readAll(dir.filePath(name)));
+        return test::WithoutPdfDates(readAll(dir.filePath(name)));
     };
     const auto toolRings = [&](const QString& piecesValue) {
         const QString path = dir.filePath(QStringLiteral("tool-%1.pdf").arg(piecesValue));
@@ -606,7 +606,7 @@ void BuildWindowTest::piecesAreLeftToThePaper()
              QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"), path,
              QStringLiteral("rings"), QStringLiteral("36"), QStringLiteral("9")},
             QStringLiteral("C.UTF-8"), QString());
-        return run.exitCode == 0 ? withoutCreationDate(readAll(path)) : QByteArray();
+        return run.exitCode == 0 ? test::WithoutPdfDates(readAll(path)) : QByteArray();
     };
     const QByteArray autoRings = saveRings(QStringLiteral("auto.pdf"));
     QVERIFY(autoRings.startsWith("%PDF"));
