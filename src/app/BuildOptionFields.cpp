@@ -70,23 +70,6 @@ QString capitalised(std::string_view text)
     return t;
 }
 
-// Decimals shown for a length: about a hundredth of a millimetre in every unit.
-int lengthDecimals(tables::LengthUnit unit)
-{
-    switch (unit) {
-    case tables::LengthUnit::Millimetre:
-        return 1;
-    case tables::LengthUnit::Centimetre:
-        return 2;
-    case tables::LengthUnit::Inch:
-        return 3;
-    case tables::LengthUnit::Metre:
-    case tables::LengthUnit::Foot:
-        return 4;
-    }
-    return 3;
-}
-
 bool isLength(const OptionInfo& o)
 {
     return o.scale != tables::RangeScale::Fixed;
@@ -94,7 +77,7 @@ bool isLength(const OptionInfo& o)
 
 int decimalsFor(const OptionInfo& o, tables::LengthUnit unit)
 {
-    if (isLength(o)) return lengthDecimals(unit);
+    if (isLength(o)) return tables::LengthDecimals(unit);
     return o.key == "irradiance" ? 1 : 3;
 }
 

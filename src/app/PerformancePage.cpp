@@ -54,22 +54,6 @@ constexpr int kDefaultSurface = 1;  // rings: the dish the tables describe
 constexpr std::uint64_t kDefaultRays = 1000000;
 constexpr int kMaxRays = 1000000000;
 
-int lengthDecimals(tables::LengthUnit unit)
-{
-    switch (unit) {
-    case tables::LengthUnit::Millimetre:
-        return 1;
-    case tables::LengthUnit::Centimetre:
-        return 2;
-    case tables::LengthUnit::Inch:
-        return 3;
-    case tables::LengthUnit::Metre:
-    case tables::LengthUnit::Foot:
-        return 4;
-    }
-    return 3;
-}
-
 QString unitKey(tables::LengthUnit unit)
 {
     const std::string_view key = tables::UnitKey(unit);
@@ -466,7 +450,7 @@ void PerformancePage::showSettings()
 {
     m_showing = true;
     const QString suffix = QLatin1Char(' ') + unitKey(m_dish.unit);
-    const int decimals = lengthDecimals(m_dish.unit);
+    const int decimals = tables::LengthDecimals(m_dish.unit);
     const double d = m_haveDish ? m_dish.diameter : 1;
     for (QDoubleSpinBox* box : {m_txtSize, m_txtHeight, m_txtPotHeight}) {
         box->setDecimals(decimals);
@@ -740,8 +724,8 @@ void PerformancePage::showCell(int surface)
     const double d90 = r->d90 / metresPerUnit();
     if (std::isfinite(d90) && d90 > 0) {
         // At least three figures, however small the spot.
-        const int decimals =
-            std::max(lengthDecimals(m_dish.unit) - 1, 2 - static_cast<int>(std::floor(std::log10(d90))));
+        const int decimals = std::max(tables::LengthDecimals(m_dish.unit) - 1,
+                                      2 - static_cast<int>(std::floor(std::log10(d90))));
         cells[2]->setText(locale.toString(d90, 'f', decimals) + QLatin1Char(' ') + unitKey(m_dish.unit));
     } else {
         cells[2]->setText(QStringLiteral("—"));

@@ -68,6 +68,22 @@ double MillimetresPerUnit(LengthUnit unit)
     return row(unit).metres * 1000.0;
 }
 
+int LengthDecimals(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Millimetre:
+        return 1;
+    case LengthUnit::Centimetre:
+        return 2;
+    case LengthUnit::Inch:
+        return 3;
+    case LengthUnit::Metre:
+    case LengthUnit::Foot:
+        return 4;
+    }
+    return 3;
+}
+
 double SquareMetresPerSquareUnit(LengthUnit unit)
 {
     const double m = row(unit).metres;

@@ -34,6 +34,8 @@ std::string_view UnitKey(LengthUnit unit);  // "in", "mm", "cm", "m", "ft"
 std::string_view UnitName(LengthUnit unit);  // "inches", "millimetres", ...
 std::optional<LengthUnit> ParseUnit(std::string_view key);
 double MillimetresPerUnit(LengthUnit unit);  // for drawings at true size
+// Decimals a length is shown with: about a hundredth of a millimetre in every unit.
+int LengthDecimals(LengthUnit unit);
 double SquareMetresPerSquareUnit(LengthUnit unit);
 
 // What a number stands for; decides the unit it is shown with.

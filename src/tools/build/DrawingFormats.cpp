@@ -6,7 +6,7 @@
 
 #include "drawing/DrawingFile.h"
 #include "tools/build/DrawingHelper.h"
-#include "tools/build/QtMessages.h"
+#include "tools/build/GuiApplication.h"
 #include "tools/build/VectorFormats.h"
 
 namespace orvanta::tools {
@@ -14,19 +14,6 @@ namespace orvanta::tools {
 using namespace drawing;
 
 namespace {
-
-// Text on a page needs the font database, which needs a GUI application; the tool never
-// shows a window, so it runs on the offscreen platform, display or not.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance() != nullptr) return;
-    RouteQtMessages();
-    static int argc = 1;
-    static char name[] = "orvanta-build";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 FileFormat Pdf(const char* help)
 {

@@ -5,24 +5,11 @@
 #include <memory>
 
 #include "drawing/FluxPicture.h"
-#include "tools/build/QtMessages.h"
+#include "tools/build/GuiApplication.h"
 
 namespace orvanta::tools {
 
 namespace {
-
-// The PNG's text needs the font database, which needs a GUI application; the tool shows no
-// window, so it runs on the offscreen platform.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance() != nullptr) return;
-    RouteQtMessages();
-    static int argc = 1;
-    static char name[] = "orvanta-build";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 drawing::FluxView viewOf(const FluxRequest& q)
 {
