@@ -48,6 +48,8 @@ constexpr FieldRow kFieldRows[] = {
 // The settings row: the first ten, in reading order.
 constexpr int kSettingsRowFields = 10;
 constexpr int kSettingsColumns = 5;
+// The pieces box at this value leaves the count to the paper, as `--pieces auto` does.
+constexpr int kAutoPieces = 0;
 
 const FieldRow& rowFor(std::string_view key)
 {
@@ -212,6 +214,7 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
         f.whole = new WholeBox(parent);
+        if (f.option->key == "pieces") f.whole->setSpecialValueText(QStringLiteral("auto"));
         break;
     case OptionKind::Number:
         f.number = new NumberBox(parent);
@@ -220,7 +223,10 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     }
     QWidget* w = f.widget();
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));
-    w->setToolTip(capitalised(f.option->help));
+    w->setToolTip(capitalised(f.option->help)
+                  + (f.option->key == "pieces"
+                         ? QStringLiteral("; auto: the fewest that keep each piece on one printable page")
+                         : QString()));
     f.label->setBuddy(w);
     f.refusal = new QLabel(parent);
     f.refusal->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(row.name) + QStringLiteral("Refused"));
@@ -286,9 +292,12 @@ QString BuildOptionFields::allowedText(const Field& f) const
 {
     if (f.whole) {
         const bool even = f.option->kind == OptionKind::EvenInteger;
+        const bool pieces = f.option->key == "pieces";
         return QStringLiteral("%1 from %2 to %3")
-            .arg(even ? QStringLiteral("an even number") : QStringLiteral("a whole number"))
-            .arg(f.whole->minimum())
+            .arg(pieces ? QStringLiteral("auto or a whole number")
+                 : even ? QStringLiteral("an even number")
+                        : QStringLiteral("a whole number"))
+            .arg(pieces ? kAutoPieces + 1 : f.whole->minimum())
             .arg(f.whole->maximum());
     }
     if (!f.number) return {};
@@ -329,8 +338,11 @@ void BuildOptionFields::showSettings()
         }
         const tables::Range r = tables::ResolveRange(o, m_settings);
         if (f.whole) {
-            f.whole->setRange(static_cast<int>(std::ceil(r.min)), static_cast<int>(std::floor(r.max)));
-            f.whole->setValue(static_cast<int>(tables::OptionValue(m_settings, o)));
+            const bool pieces = o.key == "pieces";
+            f.whole->setRange(pieces ? kAutoPieces : static_cast<int>(std::ceil(r.min)),
+                              static_cast<int>(std::floor(r.max)));
+            f.whole->setValue(pieces && m_autoPieces ? kAutoPieces
+                                                     : static_cast<int>(tables::OptionValue(m_settings, o)));
             continue;
         }
         const int decimals = decimalsFor(o, m_settings.unit);
@@ -360,6 +372,14 @@ void BuildOptionFields::fieldEdited(std::size_t index)
         text = std::to_string(f.whole->value());
     else
         text = QString::number(f.number->value(), 'f', f.number->decimals()).toStdString();
+    if (o.key == "pieces") {
+        m_autoPieces = f.whole->value() == kAutoPieces;
+        if (m_autoPieces) {
+            refuse(f, QString());
+            emit settingsChanged();
+            return;
+        }
+    }
     const tables::LengthUnit before = m_settings.unit;
     if (const auto refused = tables::SetOption(m_settings, o, text)) {
         const QString why = QString::fromStdString(refused->key + " " + refused->message);

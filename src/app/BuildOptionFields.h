@@ -46,6 +46,10 @@ public:
     // What is shown beside the option's control about a value not taken; empty: nothing.
     QString refusalText(std::string_view key) const;
 
+    // The ring pieces are left to the paper ("auto", the box at 0): the settings' count is
+    // then not the user's and is chosen for each dish and paper.
+    bool autoPieces() const { return m_autoPieces; }
+
 signals:
     // The user changed a setting and it was taken.
     void settingsChanged();
@@ -64,6 +68,7 @@ private:
     tables::BuildSettings& m_settings;
     std::vector<Field> m_fields;
     bool m_showing = false;  // the controls are being set from the settings
+    bool m_autoPieces = true;
 };
 
 }  // namespace orvanta

@@ -13,6 +13,7 @@
 #include "SvgPicture.h"
 
 #include "sheets/DrawingSet.h"
+#include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 #include "plot/Twips.h"
@@ -216,7 +217,7 @@ QWidget* frmBuild::createPage(PageParts& parts)
         if (auto* performance = qobject_cast<PerformancePage*>(own))
             connect(performance, &PerformancePage::receiverEdited, this, [this, performance] {
                 if (BuildCrossSection* section = picSection())
-                    section->setReceiver(performance->receiverFor(m_settings));
+                    section->setReceiver(performance->receiverFor(m_built));
             });
         return own;
     }
@@ -447,8 +448,17 @@ void frmBuild::resizeEvent(QResizeEvent* event)
         fitSplitter(m_pages.at(static_cast<std::size_t>(m_tabs->currentIndex())));
 }
 
+tables::BuildSettings frmBuild::built(BuildSettings settings) const
+{
+    // Pieces left to the paper are chosen as the tool's `--pieces auto` chooses them.
+    if (m_fields->autoPieces() && settings.diameter > 0 && !tables::CheckSettings(settings))
+        settings.pieces = sheets::ChooseRingPieces(settings);
+    return settings;
+}
+
 void frmBuild::recompute()
 {
+    m_built = built(m_settings);
     for (PageParts& p : m_pages) p.stale = true;
     refreshPage(currentPage());
 }
@@ -464,21 +474,21 @@ void frmBuild::tabPages_Change(int index)
 
 void frmBuild::refreshPage(Page page)
 {
-    if (m_settings.diameter <= 0) return;  // no dish yet
+    if (m_built.diameter <= 0) return;  // no dish yet
     PageParts& parts = m_pages.at(static_cast<std::size_t>(page));
-    if (const auto refused = tables::CheckSettings(m_settings)) {
+    if (const auto refused = tables::CheckSettings(m_built)) {
         setStatus(QString::fromStdString(refused->key + " " + refused->message));
         return;
     }
     try {
         if (parts.record->create) {
-            static_cast<BuildPageWidget*>(parts.widget)->setSettings(m_settings, m_sep);
+            static_cast<BuildPageWidget*>(parts.widget)->setSettings(m_built, m_sep);
         } else {
             for (TableParts& t : parts.tables) {
-                const bool shown = !t.slot->shown || t.slot->shown(m_settings);
+                const bool shown = !t.slot->shown || t.slot->shown(m_built);
                 t.caption->setVisible(shown);
                 t.view->setVisible(shown);
-                if (shown) t.model->setTable(tables::MakeTable(t.slot->kind, m_settings), m_sep);
+                if (shown) t.model->setTable(tables::MakeTable(t.slot->kind, m_built), m_sep);
             }
             if (m_lblNote && page == Page::Properties)
                 m_lblNote->setText(QStringLiteral("* ") + QString::fromUtf8(tables::kIdealLimitsNote));
@@ -486,22 +496,22 @@ void frmBuild::refreshPage(Page page)
             std::optional<sheets::Drawing> drawing;
             switch (parts.record->preview) {
             case PreviewKind::Rib:
-                drawing = sheets::MakeRibDrawing(m_settings, m_sep);
+                drawing = sheets::MakeRibDrawing(m_built, m_sep);
                 break;
             case PreviewKind::Rings:
-                drawing = sheets::MakeRingsDrawing(m_settings, m_sep);
+                drawing = sheets::MakeRingsDrawing(m_built, m_sep);
                 break;
             case PreviewKind::Petal:
-                drawing = sheets::MakePetalDrawing(m_settings, m_sep);
+                drawing = sheets::MakePetalDrawing(m_built, m_sep);
                 break;
             case PreviewKind::AssemblyMap:
                 refreshTemplates();
                 break;
             case PreviewKind::CrossSection:
                 if (parts.section) {
-                    parts.section->setSettings(m_settings, m_sep);
+                    parts.section->setSettings(m_built, m_sep);
                     if (const PerformancePage* performance = performancePage())
-                        parts.section->setReceiver(performance->receiverFor(m_settings));
+                        parts.section->setReceiver(performance->receiverFor(m_built));
                 }
                 break;
             case PreviewKind::None:
@@ -522,10 +532,10 @@ void frmBuild::refreshPage(Page page)
 void frmBuild::refreshTemplates()
 {
     m_document = std::make_shared<const sheets::PagedDocument>(
-        sheets::MakeDocument(sheets::DrawingKind::Template, m_settings, m_sep));
+        sheets::MakeDocument(sheets::DrawingKind::Template, m_built, m_sep));
     m_assembly->setDocument(m_document);
     const bool printable = m_document->valid && !m_document->tooManyPages();
-    const tables::Paper paper = m_settings.effectivePaper();
+    const tables::Paper paper = m_built.effectivePaper();
     const QLocale locale;
     if (!m_document->valid) {
         m_lblPages->setText(
@@ -535,6 +545,7 @@ void frmBuild::refreshTemplates()
         // Larger paper is advised only when the largest would hold the template.
         BuildSettings largest = m_settings;
         largest.paper = tables::kPapers.back();
+        largest = built(largest);
         const bool fitsLargest =
             paper != tables::kPapers.back()
             && !sheets::MakeDocument(sheets::DrawingKind::Template, largest, m_sep).tooManyPages();
@@ -550,8 +561,8 @@ void frmBuild::refreshTemplates()
         m_lblPages->setText(QStringLiteral("The template takes %1 pages of %2 paper, printed at 100 %, "
                                            "each with a %3 calibration square to check before cutting.")
                                 .arg(locale.toString(static_cast<qlonglong>(m_document->pageCount)))
-                                .arg(PaperName(paper), m_settings.unit == tables::LengthUnit::Inch
-                                                               || m_settings.unit == tables::LengthUnit::Foot
+                                .arg(PaperName(paper), m_built.unit == tables::LengthUnit::Inch
+                                                               || m_built.unit == tables::LengthUnit::Foot
                                                            ? QStringLiteral("2 in")
                                                            : QStringLiteral("50 mm")));
     }
@@ -563,7 +574,7 @@ QString frmBuild::baseFileName(sheets::DrawingKind kind) const
 {
     static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
     return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
-        .arg(dishNumber(m_settings.diameter), dishNumber(m_settings.depth),
+        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth),
              QString::fromUtf8(names[static_cast<int>(kind)]));
 }
 
@@ -581,24 +592,24 @@ void frmBuild::afterSave(const FileOutcome& done)
 
 void frmBuild::btnSave_Click(SaveFormat format)
 {
-    afterSave(m_files.save(format, sheets::DrawingKind::Template, m_settings, m_sep,
+    afterSave(m_files.save(format, sheets::DrawingKind::Template, m_built, m_sep,
                            proposedFileName(QString::fromUtf8(SaveFormatOf(format).extension))));
 }
 
 void frmBuild::saveCurrent()
 {
-    if (m_settings.diameter <= 0) return;
+    if (m_built.diameter <= 0) return;
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
-    afterSave(m_files.save(m_lastFormat, kind, m_settings, m_sep,
+    afterSave(m_files.save(m_lastFormat, kind, m_built, m_sep,
                            baseFileName(kind) + QLatin1Char('.')
                                + QString::fromUtf8(SaveFormatOf(m_lastFormat).extension)));
 }
 
 void frmBuild::saveCurrentAs()
 {
-    if (m_settings.diameter <= 0) return;
+    if (m_built.diameter <= 0) return;
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
-    afterSave(m_files.saveAs(m_lastFormat, kind, m_settings, m_sep, baseFileName(kind)));
+    afterSave(m_files.saveAs(m_lastFormat, kind, m_built, m_sep, baseFileName(kind)));
 }
 
 void frmBuild::showHelp()
@@ -622,7 +633,7 @@ void frmBuild::showHelp()
 
 void frmBuild::btnPrint_Click()
 {
-    if (m_settings.diameter <= 0) return;
+    if (m_built.diameter <= 0) return;
     PageParts& templates = m_pages[static_cast<std::size_t>(Page::Templates)];
     if (!m_document || templates.stale) refreshPage(Page::Templates);
     if (!m_document || !m_document->valid || m_document->tooManyPages()) return;
@@ -632,7 +643,7 @@ void frmBuild::btnPrint_Click()
                       [this](tables::Paper paper) -> std::optional<sheets::PagedDocument> {
                           BuildSettings other = m_settings;
                           other.paper = paper;
-                          return sheets::MakeDocument(sheets::DrawingKind::Template, other, m_sep);
+                          return sheets::MakeDocument(sheets::DrawingKind::Template, built(other), m_sep);
                       });
     // A cancelled print leaves no "Printed ..." of an earlier one standing.
     setStatus(done.status);

@@ -69,7 +69,9 @@ public:
     void showPage(Page page);
     Page currentPage() const;
 
-    const tables::BuildSettings& settings() const { return m_settings; }
+    // The settings every page, save and print is made from: ring pieces left to the paper
+    // are the count chosen for it.
+    const tables::BuildSettings& settings() const { return m_built; }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
     // What is shown beside that control about a value not taken; empty when nothing.
@@ -153,6 +155,7 @@ private:
     QWidget* createPreview(PageParts& parts, QWidget* parent);
     QWidget* createTemplatesPage(QWidget* parent);
 
+    tables::BuildSettings built(tables::BuildSettings settings) const;
     void recompute();
     void updateMinimumSize();
     void refreshPage(Page page);
@@ -162,7 +165,8 @@ private:
     void fitSplitter(PageParts& parts);
 
     Desktop& m_desktop;
-    tables::BuildSettings m_settings;
+    tables::BuildSettings m_settings;  // as the controls edit them
+    tables::BuildSettings m_built;  // as made: see settings()
     std::string m_sep;
     std::unique_ptr<BuildOptionFields> m_fields;
     BuildFiles m_files;

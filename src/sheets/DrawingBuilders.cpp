@@ -150,7 +150,8 @@ std::string DishTitle(const DishLabel& dish)
 {
     const std::string u = " " + std::string(UnitKey(dish.unit));
     return "D " + ExactNumber(dish.diameter) + u + ", d " + ExactNumber(dish.depth) + u + ", f "
-           + ThreeDecimals(dish.focalLength, dish.sep) + u + ", S " + std::to_string(dish.segments);
+           + ThreeDecimals(dish.focalLength, dish.sep) + u + ", S " + std::to_string(dish.segments)
+           + dish.settings;
 }
 
 Drawing BuildRibDrawing(const RibInput& in)

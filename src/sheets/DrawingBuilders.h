@@ -18,9 +18,11 @@ struct DishLabel {
     int segments = 0;
     LengthUnit unit = LengthUnit::Inch;
     std::string sep = ".";  // decimal separator of the numbers in labels
+    // The settings that shaped the drawing and differ from their defaults: ", 12 ribs".
+    std::string settings;
 };
 
-// "D 36 in, d 9 in, f 9 in, S 16"
+// "D 36 in, d 9 in, f 9 in, S 16, 12 ribs"
 std::string DishTitle(const DishLabel& dish);
 
 struct RibInput {

@@ -12,7 +12,31 @@ namespace orvanta::sheets {
 
 namespace {
 
-DishLabel LabelFor(const BuildSettings& settings, std::string_view sep)
+// The options that shape each drawing besides the dish, in the option table's order.
+std::vector<const OptionInfo*> DrawingOptions(DrawingKind kind)
+{
+    std::vector<std::string_view> keys;
+    switch (kind) {
+    case DrawingKind::Rib:
+        keys = {"ribs", "thickness"};
+        break;
+    case DrawingKind::Rings:
+        keys = {"pieces", "seam"};
+        break;
+    case DrawingKind::Petal:
+        keys = {"petals", "stations", "hole", "seam"};
+        break;
+    case DrawingKind::Template:
+        keys = {"ribs", "pieces", "petals", "stations", "hole", "thickness", "seam"};
+        break;
+    }
+    std::vector<const OptionInfo*> options;
+    for (const OptionInfo& o : BuildOptions())
+        if (std::find(keys.begin(), keys.end(), o.key) != keys.end()) options.push_back(&o);
+    return options;
+}
+
+DishLabel LabelFor(const BuildSettings& settings, std::string_view sep, DrawingKind kind)
 {
     DishLabel dish;
     dish.diameter = settings.diameter;
@@ -21,6 +45,7 @@ DishLabel LabelFor(const BuildSettings& settings, std::string_view sep)
     dish.segments = settings.segments;
     dish.unit = settings.unit;
     dish.sep = std::string(sep);
+    dish.settings = DifferingSettingsText(settings, DrawingOptions(kind));
     return dish;
 }
 
@@ -53,7 +78,7 @@ std::optional<DrawingKind> ParseDrawingKind(std::string_view command)
 Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
 {
     RibInput in;
-    in.dish = LabelFor(settings, sep);
+    in.dish = LabelFor(settings, sep, DrawingKind::Rib);
     const std::vector<RibPiece> ribs = ComputeRibs(settings);
     if (!ribs.empty()) in.joints.push_back({ribs.front().r1, ribs.front().y1});
     for (const auto& piece : ribs) in.joints.push_back({piece.r2, piece.y2});
@@ -71,7 +96,7 @@ Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
 Drawing MakeRingsDrawing(const BuildSettings& settings, std::string_view sep)
 {
     RingsInput in;
-    in.dish = LabelFor(settings, sep);
+    in.dish = LabelFor(settings, sep, DrawingKind::Rings);
     in.rings = ComputeRings(settings);
     in.pieces = settings.pieces;
     in.seam = settings.seam;
@@ -81,7 +106,7 @@ Drawing MakeRingsDrawing(const BuildSettings& settings, std::string_view sep)
 Drawing MakePetalDrawing(const BuildSettings& settings, std::string_view sep)
 {
     PetalInput in;
-    in.dish = LabelFor(settings, sep);
+    in.dish = LabelFor(settings, sep, DrawingKind::Petal);
     in.stations = ComputePetals(settings);
     in.petals = settings.petals;
     in.seam = settings.seam;
@@ -123,7 +148,7 @@ std::vector<std::string> TemplateSummary(const BuildSettings& settings, std::str
 PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std::string_view sep)
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
-    std::string name = std::string(KindName(kind)) + ": " + drawings.front().title;
+    std::string name = std::string(KindName(kind)) + ": " + DishTitle(LabelFor(settings, sep, kind));
     std::vector<std::string> summary;
     if (kind == DrawingKind::Template) summary = TemplateSummary(settings, sep);
     PagedDocument document = Paginate(std::move(name), std::move(summary), std::move(drawings),
@@ -136,7 +161,9 @@ Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_v
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
     if (drawings.size() == 1) return std::move(drawings.front());
-    return CombineDrawings(KindName(kind), drawings);
+    Drawing sheet = CombineDrawings(KindName(kind), drawings);
+    sheet.title = DishTitle(LabelFor(settings, sep, kind));
+    return sheet;
 }
 
 namespace {

@@ -107,6 +107,18 @@ PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper
     return landscape.pageCount() < portrait.pageCount() ? landscape : portrait;
 }
 
+std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, LengthUnit unit, Paper paper,
+                                           double overlap)
+{
+    // Every tile of such a grid is printed: its size is the count.
+    std::optional<std::int64_t> fewest;
+    for (bool landscape : {false, true}) {
+        const PageTiling t = Grid(extents, unit, paper, overlap, landscape);
+        if (t.valid && (!fewest || t.rows * t.columns < *fewest)) fewest = t.rows * t.columns;
+    }
+    return fewest;
+}
+
 bool HoldsPiece(const Drawing& drawing, const DrawingExtents& box)
 {
     for (const auto& piece : drawing.pieces) {

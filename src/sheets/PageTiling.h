@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "sheets/Drawing.h"
@@ -64,6 +65,9 @@ struct PageTiling {
 // The grid for the given extents, every tile printed; the page orientation is the one
 // needing fewer pages (portrait on a tie). overlap is in the drawing's unit.
 PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper, double overlap);
+// That grid's page count without listing its tiles; none when the overlap leaves no room.
+std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, LengthUnit unit, Paper paper,
+                                           double overlap);
 
 // The grid over a drawing that prints fewest tiles: only tiles holding part of a piece are
 // printed, so the grid's orientation and offset are chosen to leave out most.

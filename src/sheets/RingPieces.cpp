@@ -50,10 +50,11 @@ int ChooseRingPieces(const BuildSettings& settings)
         std::int64_t pages = 0;
         bool allOnOne = true;
         for (const Ring& ring : ComputeRings(s)) {
-            const PageTiling tiling =
-                TilePages(PieceExtents(ring, pieces, settings.seam), settings.unit, paper, overlap);
-            if (!tiling.valid) return 1;
-            const std::int64_t n = tiling.pageCount();
+            // Counted, not listed: a large dish would list millions of tiles for each count.
+            const std::optional<std::int64_t> count =
+                TiledPageCount(PieceExtents(ring, pieces, settings.seam), settings.unit, paper, overlap);
+            if (!count) return 1;
+            const std::int64_t n = *count;
             allOnOne = allOnOne && n == 1;
             pages += n;
         }

@@ -208,6 +208,15 @@ void BuildFieldsTest::valueOutOfRangeIsShownRefused()
     QVERIFY(!build->refusalText("petals").isEmpty());
     // The box follows the keys as they come; the number past the limit is not taken.
     QVERIFY(build->settings().petals <= petals->maximum());
+
+    // The ring pieces say that auto is a value too.
+    auto* pieces = qobject_cast<QSpinBox*>(build->field("pieces"));
+    QVERIFY(pieces);
+    pieces->setFocus();
+    pieces->selectAll();
+    QTest::keyClicks(pieces, QStringLiteral("65"));
+    QCOMPARE(build->refusalText("pieces"),
+             QStringLiteral("65 is not taken: auto or a whole number from 1 to 64"));
 }
 
 void BuildFieldsTest::smallerDishSaysWhatItChanged()

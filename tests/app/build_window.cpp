@@ -9,6 +9,7 @@
 #include "app/frmBuild.h"
 #include "tables/BuildSettings.h"
 #include "sheets/DrawingSet.h"
+#include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
@@ -99,6 +100,8 @@ tables::BuildSettings librarySettings(double diameter, double depth, int segment
     for (const auto& [key, value] : options)
         if (const auto refused = tables::SetOption(s, *tables::FindOption(key), value.toStdString()))
             qWarning("%s", refused->message.c_str());
+    // The window leaves the ring pieces to the paper unless they are set.
+    if (!options.count("pieces")) s.pieces = sheets::ChooseRingPieces(s);
     return s;
 }
 
@@ -127,6 +130,7 @@ private slots:
     void everyControlHasAnAccessKey();
     void decimalSeparatorIsTheUsers();
 
+    void piecesAreLeftToThePaper();
     void saveWritesWhatTheToolWrites_data();
     void saveWritesWhatTheToolWrites();
     void cancelledSaveLeavesNoFile();
@@ -492,7 +496,11 @@ void BuildWindowTest::startsWithTheDefaults()
             QCOMPARE(list->currentText(), o.kind == tables::OptionKind::Unit ? QStringLiteral("inches")
                                                                              : QStringLiteral("Letter"));
         } else if (auto* whole = qobject_cast<QSpinBox*>(field)) {
-            QCOMPARE(whole->value(), int(o.defaultValue));
+            // The ring pieces are left to the paper, as the tool's --pieces auto.
+            if (o.key == "pieces")
+                QCOMPARE(whole->text(), QStringLiteral("auto"));
+            else
+                QCOMPARE(whole->value(), int(o.defaultValue));
         } else {
             auto* number = qobject_cast<QDoubleSpinBox*>(field);
             QVERIFY(number);
@@ -573,6 +581,59 @@ void BuildWindowTest::decimalSeparatorIsTheUsers()
              QString::fromStdString(tables::ThreeDecimals(*properties.cell(8, 1).number, ",")));
 }
 
+void BuildWindowTest::piecesAreLeftToThePaper()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    auto* pieces = qobject_cast<QSpinBox*>(build->field("pieces"));
+    QVERIFY(pieces);
+    QCOMPARE(pieces->text(), QStringLiteral("auto"));
+    QAction* save = build->findChild<QAction*>(QStringLiteral("actSave"));
+    QVERIFY(save);
+    const auto saveRings = [&](const QString& name) {
+        desktop().clear();
+        desktop().saveAnswers = {dir.filePath(name)};
+        save->trigger();
+        return test::WithoutPdfDates(readAll(dir.filePath(name)));
+    };
+    const auto toolRings = [&](const QString& piecesValue) {
+        const QString path = dir.filePath(QStringLiteral("tool-%1.pdf").arg(piecesValue));
+        const test::ToolResult run = test::runTool(
+            QStringLiteral(ORVANTA_BUILD_PATH),
+            {QStringLiteral("--pieces"), piecesValue, QStringLiteral("--segments"), QStringLiteral("16"),
+             QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"), path,
+             QStringLiteral("rings"), QStringLiteral("36"), QStringLiteral("9")},
+            QStringLiteral("C.UTF-8"), QString());
+        return run.exitCode == 0 ? test::WithoutPdfDates(readAll(path)) : QByteArray();
+    };
+    const QByteArray autoRings = saveRings(QStringLiteral("auto.pdf"));
+    QVERIFY(autoRings.startsWith("%PDF"));
+    QCOMPARE(autoRings, toolRings(QStringLiteral("auto")));
+    // One piece a ring is a different drawing on letter paper: the default is not 1.
+    const QByteArray one = toolRings(QStringLiteral("1"));
+    QVERIFY(!one.isEmpty());
+    QVERIFY(autoRings != one);
+    pieces->setValue(1);
+    QCOMPARE(saveRings(QStringLiteral("one.pdf")), one);
+
+    // Back to auto, and on other paper the count is chosen for that paper.
+    pieces->setValue(0);
+    QCOMPARE(pieces->text(), QStringLiteral("auto"));
+    QCOMPARE(saveRings(QStringLiteral("auto-again.pdf")), autoRings);
+    setField(*build, "paper", QStringLiteral("Tabloid"));
+    const test::ToolResult json =
+        test::runTool(QStringLiteral(ORVANTA_BUILD_PATH),
+                      {QStringLiteral("--pieces"), QStringLiteral("auto"), QStringLiteral("--paper"),
+                       QStringLiteral("tabloid"), QStringLiteral("--format"), QStringLiteral("json"),
+                       QStringLiteral("rings"), QStringLiteral("36"), QStringLiteral("9")},
+                      QStringLiteral("C.UTF-8"), QString());
+    QVERIFY2(json.exitCode == 0, json.err.constData());
+    const QByteArray key = "\"pieces\":" + QByteArray::number(build->settings().pieces) + ",";
+    QVERIFY2(json.out.contains(key), json.out.left(400).constData());
+}
+
 void BuildWindowTest::saveWritesWhatTheToolWrites_data()
 {
     QTest::addColumn<QString>("button");
@@ -649,6 +710,8 @@ void BuildWindowTest::cancelledSaveLeavesNoFile()
     const QString path = dir.filePath(QStringLiteral("template.pdf"));
     frmBuild* build = openOn(Page::Templates);
     QVERIFY(build);
+    // Work of many pages: one piece a ring.
+    setField(*build, "pieces", 1);
     QVERIFY(build->lblPages()->text().contains(QLatin1String(" pages of Letter")));
     desktop().saveAnswers = {path};
     desktop().cancelProgressAt = 3;
@@ -729,6 +792,7 @@ void BuildWindowTest::tooManyPagesIsRefused()
 
     // Where the largest paper would hold it, larger paper is advised, the count grouped.
     m_driver->calculate(QStringLiteral("400"), QStringLiteral("100"), 8);
+    setField(*build, "pieces", 1);
     const sheets::PagedDocument onA4 =
         sheets::MakeDocument(sheets::DrawingKind::Template, build->settings(), ".");
     QVERIFY(onA4.pageCount > 1000);
@@ -743,6 +807,7 @@ void BuildWindowTest::tooManyPagesIsRefused()
     QVERIFY(m_driver->show());
     build = openOn(Page::Templates, QStringLiteral("400"), QStringLiteral("100"));
     QVERIFY(build);
+    setField(*build, "pieces", 1);
     setField(*build, "paper", QStringLiteral("A4"));
     QVERIFY2(build->lblPages()->text().contains(QStringLiteral("%1.%2 pages")
                                                     .arg(onA4.pageCount / 1000)

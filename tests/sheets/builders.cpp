@@ -150,6 +150,8 @@ private slots:
     void labelsCrossNoCutLine();
     void jointNumbersKeepApart_data();
     void jointNumbersKeepApart();
+    void titlesNameTheSettingsThatDiffer_data();
+    void titlesNameTheSettingsThatDiffer();
 };
 
 void BuildersTest::ringPiecesAreTheTablesSectors_data()
@@ -488,6 +490,57 @@ void BuildersTest::jointNumbersKeepApart()
                                          QString::fromStdString(numbers[k]->text))));
         }
     }
+}
+
+void BuildersTest::titlesNameTheSettingsThatDiffer_data()
+{
+    // Key and value in turn, as typed after --KEY.
+    using Options = QStringList;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Options>("options");
+    QTest::addColumn<QString>("title");
+    const QString dish = QStringLiteral("D 36 in, d 9 in, f 9.000 in, S 16");
+    const auto row = [&](const char* name, DrawingKind kind, Options options, const char* settings) {
+        QTest::newRow(name) << int(kind) << options << dish + QString::fromUtf8(settings);
+    };
+    row("rib, defaults", DrawingKind::Rib, Options {}, "");
+    row("rib, 12 ribs", DrawingKind::Rib, Options {"ribs", "12"}, ", 12 ribs");
+    // Options that shape other drawings stay out of this one's title.
+    row("rib, petals too", DrawingKind::Rib, Options {"ribs", "12", "thickness", "0.5", "petals", "16"},
+        ", 12 ribs, thickness 0.5 in");
+    row("rings", DrawingKind::Rings, Options {"pieces", "4", "seam", "0.25", "ribs", "12"},
+        ", 4 pieces, seam 0.25 in");
+    row("rings, a default given", DrawingKind::Rings, Options {"pieces", "1"}, "");
+    row("petal", DrawingKind::Petal, Options {"hole", "2", "petals", "16"}, ", 16 petals, hole 2 in");
+    row("template", DrawingKind::Template, Options {"pieces", "4", "ribs", "12", "stations", "31"},
+        ", 12 ribs, 4 pieces, 31 stations");
+}
+
+void BuildersTest::titlesNameTheSettingsThatDiffer()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, options);
+    QFETCH(QString, title);
+    BuildSettings s = Dish(36, 9);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        QVERIFY(!SetOption(s, *FindOption(options[i].toStdString()), options[i + 1].toStdString()));
+    const auto drawingKind = static_cast<DrawingKind>(kind);
+    const std::string name = std::string(drawingKind == DrawingKind::Rib     ? "rib"
+                                         : drawingKind == DrawingKind::Rings ? "rings"
+                                         : drawingKind == DrawingKind::Petal ? "petal"
+                                                                             : "template");
+    // The document's name as its pages show it, and the sheet's title.
+    QCOMPARE(QString::fromStdString(MakeDocument(drawingKind, s, ".").name),
+             QString::fromStdString(name + ": ") + title);
+    const Drawing sheet = MakeSheet(drawingKind, s, ".");
+    QCOMPARE(QString::fromStdString(sheet.title), title);
+    if (drawingKind == DrawingKind::Template) return;
+    // The title block drawn on the sheet starts with the same words.
+    const DrawingPiece* block = Piece(sheet, name + "-title");
+    QVERIFY(block);
+    const std::vector<const DrawingText*> texts = ShapesOf<DrawingText>(*block, DrawingRole::Label);
+    QVERIFY(!texts.empty());
+    QCOMPARE(QString::fromStdString(texts.front()->text), QString::fromStdString(name + ": ") + title);
 }
 
 QTEST_APPLESS_MAIN(BuildersTest)

@@ -135,6 +135,14 @@ void TilingTest::orientationNeedingFewerPagesWins()
     const PageTiling t = TilePages(tall, LengthUnit::Millimetre, Paper::A4, 10);
     QVERIFY(!t.landscape);
     QCOMPARE(t.pageCount(), std::int64_t {1});
+    // Counted without the list: the same pages.
+    QCOMPARE(TiledPageCount(wide, LengthUnit::Millimetre, Paper::A4, 10), std::optional<std::int64_t> {1});
+    DrawingExtents big;
+    big.include({0, 0});
+    big.include({1000, 700});
+    const PageTiling b = TilePages(big, LengthUnit::Millimetre, Paper::A4, 10);
+    QVERIFY(b.pageCount() > 4);
+    QCOMPARE(TiledPageCount(big, LengthUnit::Millimetre, Paper::A4, 10), std::optional(b.pageCount()));
 }
 
 void TilingTest::hugeDrawingsAreCountedNotOverflowed()
@@ -144,6 +152,7 @@ void TilingTest::hugeDrawingsAreCountedNotOverflowed()
     e.include({1e9, 1e9});
     const PageTiling g = TilePages(e, LengthUnit::Metre, Paper::A4, 0.01);
     QVERIFY(g.valid);
+    QCOMPARE(TiledPageCount(e, LengthUnit::Metre, Paper::A4, 0.01), std::optional(g.pageCount()));
     QVERIFY(g.pageCount() > kMaxPages);
     QVERIFY(g.tooManyPages());
 }
@@ -154,6 +163,7 @@ void TilingTest::overlapTooLargeForThePaperIsInvalid()
     e.include({0, 0});
     e.include({1000, 1000});
     QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, 150).valid);
+    QVERIFY(!TiledPageCount(e, LengthUnit::Millimetre, Paper::A4, 150));
     QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, -1).valid);
     QVERIFY(!TilePages(e, LengthUnit::Millimetre, Paper::A4, std::nan("")).valid);
     QVERIFY(TilePages(e, LengthUnit::Millimetre, Paper::A4, 50).valid);

@@ -102,7 +102,8 @@ const QByteArray kPropertiesJson =
       "  {\"quantity\":\"spot_ball_in\",\"value\":0.1673993967329022,\"unit\":\"in\"},\n"
       "  {\"quantity\":\"concentration_flat\",\"value\":null,\"unit\":\"\"},\n"
       "  {\"quantity\":\"concentration_ball\",\"value\":46248.454504852314,\"unit\":\"\"}\n"
-      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","
+      "],\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build "
+      "performance traces the dish as built.\","
       "\"The sun's angular radius is taken as 4.65 mrad (0.2664 deg), the real sun's.\","
       "\"Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, "
       "ball: "
@@ -239,8 +240,8 @@ void CliTest::everyTableInEveryFormat()
     const Result json = runTool({"--format", "json", "template", "36", "9"});
     QVERIFY(json.out.startsWith("{\"unit\":\"in\",\"diameter\":36,\"depth\":9,\"segments\":16,"
                                 + kDefaultSettingsJson + ",\"tables\":{\n\"properties\":[\n"));
-    QVERIFY(json.out.contains(
-        "]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.\","));
+    QVERIFY(json.out.contains("]},\"notes\":[\"Spot sizes and concentrations are ideal limits for a perfect "
+                              "mirror; orvanta-build performance traces the dish as built.\","));
 }
 
 void CliTest::refused_data()
@@ -293,14 +294,15 @@ void CliTest::refused_data()
         << QStringList {"--hole", "18.000", "petals", "36", "9"} << 2
         << QByteArray("orvanta-build: --hole must be a number from 0 to less than 18 (the radius), "
                       "not \"18.000\"\n");
-    QTest::newRow("unknown command") << QStringList {"cones", "36", "9"} << 2
-                                     << QByteArray("orvanta-build: unknown command \"cones\": expected one "
-                                                   "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
-    QTest::newRow("no operands")
-        << QStringList {} << 2
-        << QByteArray("orvanta-build: expected a command "
-                      "(properties|ribs|hoops|rings|petals|offset|template|performance|flux), DIAMETER and DEPTH or one of "
-                      "--focal-length, --f-ratio, --rim-angle\n");
+    QTest::newRow("unknown command")
+        << QStringList {"cones", "36", "9"} << 2
+        << QByteArray("orvanta-build: unknown command \"cones\": expected one "
+                      "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
+    QTest::newRow("no operands") << QStringList {} << 2
+                                 << QByteArray("orvanta-build: expected a command "
+                                               "(properties|ribs|hoops|rings|petals|offset|template|"
+                                               "performance|flux), DIAMETER and DEPTH or one of "
+                                               "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
         << QByteArray("orvanta-build: expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, "
@@ -544,6 +546,8 @@ void CliTest::fileFormats()
     QCOMPARE(run({"--help"}, out, err), 0);
     QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
     QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
+    QVERIFY(
+        QString::fromStdString(out).contains("  --pieces P|auto   pieces each flat ring is cut in; auto: "));
     // The sun the spots are worked out for, and a terminal's width for every line.
     QVERIFY(QString::fromStdString(out).contains("4.65 mrad (0.2664 deg)"));
     for (const QString& line : QString::fromStdString(out).split('\n'))

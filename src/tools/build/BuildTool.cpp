@@ -159,9 +159,16 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
         left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
         u += wrapped(left, text);
     };
-    for (const OptionInfo& o : BuildOptions())
-        option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               std::string(o.help) + " [" + defaultText(o) + "]");
+    for (const OptionInfo& o : BuildOptions()) {
+        // The option table holds numbers; the ring pieces can be left to the paper too.
+        const bool pieces = o.key == "pieces";
+        option("  --" + std::string(o.key) + " " + std::string(o.valueName) + (pieces ? "|auto" : ""),
+               std::string(o.help)
+                   + (pieces ? "; auto: the fewest that keep each piece on one printable page, "
+                               "else the count that needs fewest pages"
+                             : "")
+                   + " [" + defaultText(o) + "]");
+    }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
     u += "\nOptions of performance and flux (default in brackets):\n";
@@ -318,8 +325,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     const bool performance = IsPerformanceCommand(command);
     if (!performance) {
         if (p.performance.parallelSun)
-            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
-                          + shown(p.typed["sun-angle"]));
+            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
+                          + ", not " + shown(p.typed["sun-angle"]));
         for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
             if (p.typed.count(o.key) != 0)
                 return refuse("--" + std::string(o.key) + " is for the performance and flux commands");
