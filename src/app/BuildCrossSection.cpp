@@ -130,8 +130,11 @@ void BuildCrossSection::paintContent(QPainter& painter, const QRectF& target, do
         painter.drawArc(QRectF(focus.x() - r, focus.y() - r, 2 * r, 2 * r), -90 * 16,
                         static_cast<int>(std::lround(rimAngle * 16)));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(focus.x() + 8, focus.y() - kLabelPx - 6, area.width() / 2, kLabelPx + 4),
-                         Qt::AlignLeft, m_labels[0]);
+        // Clear of the receiver drawn about the focus.
+        const double clear = receiverShown ? m_receiver->size / 2 * scale : 0;
+        painter.drawText(
+            QRectF(focus.x() + clear + 8, focus.y() - kLabelPx - 6, area.width() / 2, kLabelPx + 4),
+            Qt::AlignLeft, m_labels[0]);
     }
     if (receiverShown) {
         const SectionReceiver& r = *m_receiver;
