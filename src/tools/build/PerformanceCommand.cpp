@@ -364,6 +364,11 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
         const std::string head = "\"command\":\"" + q.command + "\",\"unit\":\"" + unit
                                  + "\",\"diameter\":" + ExactNumber(q.settings.diameter) + ",\"depth\":"
                                  + ExactNumber(q.settings.depth) + ",\"surface\":\"" + surfaceKey + "\"";
+        const auto formatRows = [&](const std::vector<Row>& rows, const std::vector<std::string>& notes) {
+            if (q.format == "csv") return csvRows(rows);
+            if (q.format == "json") return jsonRows(rows, head, notes);
+            return textRows(rows, title, q.sep, notes);
+        };
 
         if (q.options.segmentsFor || q.options.petalsFor) {
             const bool segments = q.options.segmentsFor.has_value();
@@ -382,12 +387,7 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
                                                + " % on the receiver."
                                          : "No petal count up to 360 puts " + PlainNumber(percent)
                                                + " % on the receiver.");
-            if (q.format == "csv")
-                bytes = csvRows(rows);
-            else if (q.format == "json")
-                bytes = jsonRows(rows, head, notes);
-            else
-                bytes = textRows(rows, title, q.sep, notes);
+            bytes = formatRows(rows, notes);
             return kExitOk;
         }
 
@@ -419,12 +419,7 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
         const std::vector<std::string> notes = {
             "Traced by Monte Carlo: intercept and flux over the reflected light, the receiver's "
             "shadow left out of the power only."};
-        if (q.format == "csv")
-            bytes = csvRows(rows);
-        else if (q.format == "json")
-            bytes = jsonRows(rows, head, notes);
-        else
-            bytes = textRows(rows, title, q.sep, notes);
+        bytes = formatRows(rows, notes);
         return kExitOk;
     });
     if (code != kExitOk) return code;
