@@ -4,13 +4,13 @@
 // for a change, the library's own work for that page (its tables and drawing, no widget);
 // for the opening, a plain window with one label opened and drawn the same way.
 
-#include "app/BuildPreview.h"
-#include "app/CommandButton.h"
-#include "app/HScrollBar.h"
-#include "app/TextBox.h"
-#include "app/frmBuild.h"
-#include "app/frmInput.h"
 #include "FakeDesktop.h"
+#include "app/build-window/BuildPreview.h"
+#include "app/build-window/frmBuild.h"
+#include "app/main-window/frmInput.h"
+#include "app/toolkit/CommandButton.h"
+#include "app/toolkit/HScrollBar.h"
+#include "app/toolkit/TextBox.h"
 #include "sheets/DrawingSet.h"
 #include "tables/TableModel.h"
 

@@ -14,12 +14,12 @@
 #include <functional>
 #include <vector>
 
-#include "tables/BuildSettings.h"
-#include "sheets/DrawingSet.h"
-#include "sheets/Nesting.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingPainter.h"
 #include "drawing/FormatBytes.h"
+#include "sheets/DrawingSet.h"
+#include "sheets/Nesting.h"
+#include "tables/BuildSettings.h"
 
 // The drawing files from the settings to the bytes, the way orvanta-build and the Build
 // window make them.

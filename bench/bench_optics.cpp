@@ -10,6 +10,7 @@
 namespace {
 
 using namespace orvanta::optics;
+using orvanta::kSunAngularRadius;
 using Clock = std::chrono::steady_clock;
 
 // A 1.5 m dish of f = 0.6 m on the default disc at the focus.

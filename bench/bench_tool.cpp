@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tables/TableModel.h"
-#include "tools/build/BuildTool.h"
+#include "tools/orvanta-build/BuildTool.h"
 
 // A table as orvanta-build prints it, through the whole command path (parsing, checks,
 // computing, formatting, writing to a stream), against a floor measured in the same run:

@@ -1,9 +1,9 @@
 // The calculation run and the hover readout through the real main window, offscreen.
 
-#include "app/CommandButton.h"
-#include "app/HScrollBar.h"
-#include "app/TextBox.h"
-#include "app/frmInput.h"
+#include "app/main-window/frmInput.h"
+#include "app/toolkit/CommandButton.h"
+#include "app/toolkit/HScrollBar.h"
+#include "app/toolkit/TextBox.h"
 #include "plot/DrawingSurface.h"
 #include "services/Desktop.h"
 

@@ -1,5 +1,5 @@
-#include "SettingsScope.h"
-#include "frmInput.h"
+#include "app/toolkit/SettingsScope.h"
+#include "app/main-window/frmInput.h"
 
 #include "orvanta/Version.h"
 #include "services/QtDesktop.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 
 #include "dish/CoordinateListing.h"
 #include "dish/NumberFormat.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace orvanta {
 

@@ -160,7 +160,7 @@ struct DxfElementWriter {
         const double y = text.at.y;
         dxf.writeText(dw,
                       DL_TextData(x, y, 0, x, y, 0, text.height, 1, 0, h, v, DxfText(text.text), "Standard",
-                                  text.angleDeg * kPi / 180),
+                                  Radians(text.angleDeg)),
                       attributes);
     }
 };

@@ -55,7 +55,7 @@ std::vector<std::pair<double, double>> VisibleSpans(const DrawingArc& arc, const
     const double r = arc.radius;
     std::vector<double> cuts = {start, end};
     auto addCut = [&](double rad) {
-        const double deg = rad * 180 / kPi;
+        const double deg = Degrees(rad);
         // Every turn of the angle that falls on the arc.
         for (double a = deg + 360 * std::ceil((start - deg) / 360); a < end; a += 360) cuts.push_back(a);
     };
@@ -79,7 +79,7 @@ std::vector<std::pair<double, double>> VisibleSpans(const DrawingArc& arc, const
         const double a = cuts[i];
         const double b = cuts[i + 1];
         if (b <= a) continue;
-        const double mid = (a + b) / 2 * kPi / 180;
+        const double mid = Radians((a + b) / 2);
         const double x = c.x + r * std::cos(mid);
         const double y = c.y + r * std::sin(mid);
         if (x < visible->minX || x > visible->maxX || y < visible->minY || y > visible->maxY) continue;
@@ -158,7 +158,7 @@ struct ElementPainter {
     void AddArc(QPainterPath& path, const DrawingArc& arc, double fromDeg, double toDeg,
                 double mmPerUnit) const
     {
-        const double sweep = (toDeg - fromDeg) * kPi / 180;
+        const double sweep = Radians(toDeg - fromDeg);
         const double radiusMm = arc.radius * mmPerUnit;
         double pieces = std::ceil(std::abs(sweep) / (kPi / 4));
         // A circle's cubic strays by about r φ⁶ / 55296 over φ.
@@ -170,7 +170,7 @@ struct ElementPainter {
         auto at = [&](double a) {
             return QPointF(arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a));
         };
-        const double a0 = fromDeg * kPi / 180;
+        const double a0 = Radians(fromDeg);
         path.moveTo(t.map(at(a0)));
         for (int i = 0; i < n; ++i) {
             const double a = a0 + i * step;

@@ -69,7 +69,7 @@ struct SvgElementWriter {
     void operator()(const DrawingArc& arc) const
     {
         auto at = [&](double deg) {
-            const double a = deg * kPi / 180;
+            const double a = Radians(deg);
             return DrawingPoint {arc.centre.x + arc.radius * std::cos(a),
                                  arc.centre.y + arc.radius * std::sin(a)};
         };

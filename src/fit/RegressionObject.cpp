@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "fit/CheckedMath.h"
-#include "fit/RuntimeError.h"
+#include "base/CheckedMath.h"
+#include "base/RuntimeError.h"
 
 namespace orvanta {
 

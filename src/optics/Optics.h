@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Angles.h"
+
 // Monte Carlo ray tracing of a parabolic dish as built from straight pieces: one specular
 // reflection, exact intersections with the pieces, a sun disc, slope and tracking errors.
 // Standard library only.
@@ -15,9 +17,6 @@
 // paraboloid z = (x^2 + y^2) / (4 f).
 
 namespace orvanta::optics {
-
-// Angular radius of the sun's disc, radians (0.2664 degrees).
-inline constexpr double kSunAngularRadius = 4.65e-3;
 
 enum class Surface {
     smooth,  // the true paraboloid

@@ -10,7 +10,6 @@ namespace orvanta::optics {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void require(bool ok, const char* what)
 {

@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/Angles.h"
 #include "optics/Random.h"
 
 namespace orvanta::optics::detail {
@@ -28,7 +29,6 @@ namespace orvanta::optics::detail {
 #define ORVANTA_OPTICS_HOT
 #endif
 
-inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct V3 {

@@ -371,7 +371,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     st.rays = s.rays;
     st.tmin = 1e-9 * s.diameter;
     st.sunC = 2 * std::sin(s.sunAngle / 2) * std::sin(s.sunAngle / 2);
-    const double th = s.trackingErrorDeg * kPi / 180;
+    const double th = Radians(s.trackingErrorDeg);
     st.e3 = {std::sin(th), 0, std::cos(th)};
     st.e1 = {std::cos(th), 0, -std::sin(th)};
     st.sigma = s.slopeErrorMrad * 1e-3;

@@ -4,6 +4,8 @@
 #include "Colours.h"
 #include "Twips.h"
 
+#include "base/Angles.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,7 +33,6 @@ QSize logicalSize(const QImage& image)
 // Above this pixel radius a circle is drawn as clipped chords, which the rasteriser's
 // fixed-point coordinates could not hold otherwise.
 constexpr double kLargeRadius = 1.0e5;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "services/AuthorContact.h"
 
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "services/Desktop.h"
 
 #include <exception>

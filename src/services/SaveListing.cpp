@@ -1,7 +1,7 @@
 #include "services/SaveListing.h"
 
 #include "files/SafeFile.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "services/Desktop.h"
 
 #include <QDir>

@@ -7,11 +7,6 @@ namespace orvanta::sheets {
 
 namespace {
 
-double Radians(double deg)
-{
-    return deg * kPi / 180.0;
-}
-
 std::size_t CodePoints(const std::string& text)
 {
     return static_cast<std::size_t>(std::count_if(
@@ -158,7 +153,7 @@ bool ArcTouches(const DrawingArc& arc, const DrawingExtents& box)
 {
     if (!BoxesMeet(ArcExtents(arc), box)) return false;
     const auto onArc = [&](double x, double y) {
-        double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / kPi - arc.startDeg;
+        double deg = Degrees(std::atan2(y - arc.centre.y, x - arc.centre.x)) - arc.startDeg;
         deg = std::fmod(deg, 360.0);
         if (deg < 0) deg += 360;
         return deg <= arc.sweepDeg;

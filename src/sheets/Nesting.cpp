@@ -24,11 +24,6 @@ struct Segment {
     DrawingPoint b;
 };
 
-double Radians(double deg)
-{
-    return deg * kPi / 180;
-}
-
 void ArcSegments(const DrawingArc& arc, double cell, std::vector<Segment>& out)
 {
     // Sagitta r (1 - cos(h/2)) below kChordShareOfCell * cell.

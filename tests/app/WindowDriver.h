@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/CommandButton.h"
-#include "app/HScrollBar.h"
-#include "app/TextBox.h"
-#include "app/frmInput.h"
+#include "app/toolkit/CommandButton.h"
+#include "app/toolkit/HScrollBar.h"
+#include "app/toolkit/TextBox.h"
+#include "app/main-window/frmInput.h"
 #include "FakeDesktop.h"
 #include "ScrollBarParts.h"
 

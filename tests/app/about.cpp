@@ -1,13 +1,13 @@
-#include "app/CommandButton.h"
-#include "app/InterfaceFonts.h"
-#include "app/Label.h"
-#include "app/frmAbout.h"
-#include "fit/RuntimeError.h"
+#include "app/toolkit/CommandButton.h"
+#include "FakeDesktop.h"
+#include "app/about/frmAbout.h"
+#include "app/toolkit/InterfaceFonts.h"
+#include "app/toolkit/Label.h"
+#include "base/RuntimeError.h"
 #include "plot/Colours.h"
 #include "plot/DrawingSurface.h"
 #include "services/AuthorContact.h"
 #include "services/QtDesktop.h"
-#include "FakeDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "WindowDriver.h"
 
-#include "app/frmBuild.h"
+#include "app/build-window/frmBuild.h"
 #include "tables/BuildSettings.h"
 
 #include <QAction>

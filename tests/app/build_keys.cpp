@@ -4,10 +4,10 @@
 
 #include "WindowDriver.h"
 
-#include "app/BuildPreview.h"
-#include "app/BuildTable.h"
-#include "app/SettingsScope.h"
-#include "app/frmBuild.h"
+#include "app/build-window/BuildPreview.h"
+#include "app/build-window/BuildTable.h"
+#include "app/build-window/frmBuild.h"
+#include "app/toolkit/SettingsScope.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 

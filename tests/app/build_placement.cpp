@@ -4,8 +4,8 @@
 
 #include "WindowDriver.h"
 
-#include "app/BuildPlacement.h"
-#include "app/frmBuild.h"
+#include "app/build-window/BuildPlacement.h"
+#include "app/build-window/frmBuild.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,12 +3,12 @@
 
 #include "WindowDriver.h"
 
-#include "app/BuildCrossSection.h"
-#include "app/BuildPreview.h"
-#include "app/BuildTable.h"
-#include "app/frmBuild.h"
-#include "sheets/DrawingSet.h"
+#include "app/build-window/BuildCrossSection.h"
+#include "app/build-window/BuildPreview.h"
+#include "app/build-window/BuildTable.h"
+#include "app/build-window/frmBuild.h"
 #include "drawing/DrawingPainter.h"
+#include "sheets/DrawingSet.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 

@@ -2,10 +2,10 @@
 // by the recording desktop: true size only, the drawing's paper set before the dialog,
 // another paper laid out again, and a page range as the PDF numbers its pages.
 
-#include "WindowDriver.h"
 #include "SmallPages.h"
+#include "WindowDriver.h"
 
-#include "app/frmBuild.h"
+#include "app/build-window/frmBuild.h"
 #include "sheets/DrawingSet.h"
 
 #include <QAction>

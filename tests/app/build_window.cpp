@@ -1,15 +1,15 @@
 // The Build window through the main window, offscreen, with the recording desktop.
 
-#include "WindowDriver.h"
 #include "SmallPages.h"
 #include "ToolProcess.h"
+#include "WindowDriver.h"
 
-#include "app/BuildPreview.h"
-#include "app/BuildTable.h"
-#include "app/frmBuild.h"
-#include "tables/BuildSettings.h"
+#include "app/build-window/BuildPreview.h"
+#include "app/build-window/BuildTable.h"
+#include "app/build-window/frmBuild.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/RingPieces.h"
+#include "tables/BuildSettings.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 

@@ -1,14 +1,14 @@
 #include "WindowDriver.h"
 #include "WorkedExample.h"
 
-#include "app/Label.h"
-#include "app/Module1.h"
-#include "app/ScreenPointer.h"
+#include "app/main-window/Module1.h"
+#include "app/toolkit/Label.h"
+#include "app/toolkit/ScreenPointer.h"
+#include "base/RuntimeError.h"
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
 #include "dish/ResultMessages.h"
-#include "fit/RuntimeError.h"
 #include "plot/DrawingSurface.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "../plot/PixelChecks.h"
 
-#include "app/Frame.h"
-#include "app/Label.h"
+#include "app/toolkit/Frame.h"
+#include "app/toolkit/Label.h"
 #include "plot/DrawingSurface.h"
 #include "plot/HoverReadout.h"
 

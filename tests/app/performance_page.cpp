@@ -3,9 +3,9 @@
 
 #include "FakeDesktop.h"
 
-#include "app/BuildCrossSection.h"
-#include "app/PerformancePage.h"
-#include "app/frmBuild.h"
+#include "app/build-window/BuildCrossSection.h"
+#include "app/build-window/PerformancePage.h"
+#include "app/build-window/frmBuild.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
@@ -202,7 +202,7 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     e.slope = slope;
     e.tracking = tracking;
     e.rays = 300000;
-    e.sunRadians = sun == 4.65 ? optics::kSunAngularRadius : sun / 1000;
+    e.sunRadians = sun == 4.65 ? kSunAngularRadius : sun / 1000;
     for (Surface s : kAll) {
         const optics::TraceResult direct = optics::Trace(e.settings(s));
         CompareResults(*page.result(s), direct);

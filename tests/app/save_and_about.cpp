@@ -3,7 +3,7 @@
 #include "WindowDriver.h"
 #include "WorkedExample.h"
 
-#include "app/frmAbout.h"
+#include "app/about/frmAbout.h"
 #include "plot/Twips.h"
 
 #include <QAction>

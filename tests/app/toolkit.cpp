@@ -1,13 +1,13 @@
-#include "app/CommandButton.h"
-#include "app/HScrollBar.h"
-#include "app/InterfaceFonts.h"
-#include "app/Label.h"
-#include "app/Module1.h"
-#include "app/ScreenPointer.h"
-#include "app/SvgPicture.h"
-#include "app/TextBox.h"
-#include "fit/RuntimeError.h"
+#include "app/toolkit/CommandButton.h"
 #include "ScrollBarParts.h"
+#include "app/toolkit/ErrorBox.h"
+#include "app/toolkit/HScrollBar.h"
+#include "app/toolkit/InterfaceFonts.h"
+#include "app/toolkit/Label.h"
+#include "app/toolkit/ScreenPointer.h"
+#include "app/toolkit/SvgPicture.h"
+#include "app/toolkit/TextBox.h"
+#include "base/RuntimeError.h"
 
 #include <QDialog>
 #include <QResource>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dish/DishComputation.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 using namespace orvanta;
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "dish/InputChecks.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 using namespace orvanta;
 

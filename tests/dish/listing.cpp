@@ -7,7 +7,7 @@
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/ListingWriter.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "WorkedExample.h"
 
 using namespace orvanta;

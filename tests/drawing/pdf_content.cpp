@@ -12,6 +12,7 @@
 #include "drawing/DrawingFile.h"
 #include "drawing/FormatBytes.h"
 
+using orvanta::kPi;
 using namespace orvanta::tables;
 using namespace orvanta::sheets;
 using namespace orvanta::drawing;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fit/RegressionObject.h"
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 using orvanta::RegressionObject;
 using orvanta::RuntimeError;

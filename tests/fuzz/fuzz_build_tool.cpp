@@ -14,9 +14,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "tools/build/BuildTool.h"
+#include "tools/orvanta-build/BuildTool.h"
 #ifdef ORVANTA_WITH_DRAWINGS
-#include "tools/build/DrawingFormats.h"
+#include "tools/orvanta-build/DrawingFormats.h"
 #endif
 
 namespace {

@@ -17,15 +17,15 @@
 #include "tables/BuildTables.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
-#include "tools/build/BuildTool.h"
+#include "tools/orvanta-build/BuildTool.h"
 #include "dish/CoordinateListing.h"
 #include "dish/DishComputation.h"
 #include "dish/InputChecks.h"
 #include "dish/ListingWriter.h"
 #include "dish/NumberFormat.h"
 #include "dish/ResultMessages.h"
-#include "fit/RuntimeError.h"
-#include "tools/listing/ListingTool.h"
+#include "base/RuntimeError.h"
+#include "tools/orvanta-listing/ListingTool.h"
 
 namespace {
 

@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
 # Checks every #include of src/ against the layers' directions:
-#   fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
-#   optics beside tables and below drawing (the flux picture), the tools on top of what they run.
+#   base <- fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
+#   optics beside tables and below drawing (the flux picture), the tools on top of what they run;
+#   inside app: toolkit <- about, build-window <- main-window <- main.cpp.
 # A folder may include its own headers, the folders listed for it, and (where "qt" is
 # listed) Qt's. Prints each include against the direction and fails when there is one.
 set -u
 src=${1:?usage: check_includes.sh SRC_DIR}
 
 declare -A allowed=(
-  [fit]=""
-  [dish]="fit"
-  [tables]="dish fit"
-  [sheets]="tables dish fit"
-  [optics]="dish fit"
-  [files]=""
-  [drawing]="sheets tables optics dish fit files qt"
-  [plot]="dish fit qt"
-  [services]="files dish fit qt"
-  [app]="drawing sheets tables optics dish fit files plot services tools/common version qt"
-  [tools/common]="dish fit files"
-  [tools/listing]="tools/common dish fit files version"
-  [tools/build]="tools/common drawing sheets tables optics dish fit files version qt"
+  [base]=""
+  [fit]="base"
+  [dish]="fit base"
+  [tables]="dish fit base"
+  [sheets]="tables dish fit base"
+  [optics]="dish fit base"
+  [files]="base"
+  [drawing]="sheets tables optics dish fit base files qt"
+  [plot]="dish fit base qt"
+  [services]="files dish fit base qt"
+  [app/toolkit]="plot services files dish fit base qt"
+  [app/about]="app/toolkit plot services files dish fit base version qt"
+  [app/build-window]="app/toolkit drawing sheets tables optics dish fit base files plot services version qt"
+  [app/main-window]="app/about app/build-window app/toolkit drawing sheets tables optics dish fit base files plot services version qt"
+  [app]="app/main-window app/toolkit services version qt"
+  [app/tools]="app/toolkit qt"
+  [tools/common]="dish fit base files"
+  [tools/orvanta-listing]="tools/common dish fit base files version"
+  [tools/orvanta-build]="tools/common drawing sheets tables optics dish fit base files version qt"
 )
 
 folder_of() {  # the layer a path under src/ belongs to
   case $1 in
-    tools/*/*) echo "${1%%/*}/$(cut -d/ -f2 <<<"$1")" ;;
+    tools/*/* | app/*/*) echo "${1%%/*}/$(cut -d/ -f2 <<<"$1")" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac

@@ -8,6 +8,7 @@
 #include "optics/Optics.h"
 #include "optics/Surfaces.h"
 
+using orvanta::kSunAngularRadius;
 using namespace orvanta::optics;
 
 namespace {

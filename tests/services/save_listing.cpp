@@ -1,6 +1,6 @@
 #include "FakeDesktop.h"
 
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "services/SaveListing.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 
 #include "tables/BuildTables.h"
 
+using namespace orvanta;
 using namespace orvanta::tables;
 
 namespace {

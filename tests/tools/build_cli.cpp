@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "sheets/RingPieces.h"
-#include "tools/build/BuildTool.h"
+#include "tools/orvanta-build/BuildTool.h"
 #include "ToolProcess.h"
 
 using orvanta::tables::BuildSettings;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "fit/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "tools/common/ToolOutput.h"
 
 using orvanta::ErrorReport;

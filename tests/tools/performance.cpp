@@ -7,8 +7,8 @@
 
 #include "ToolProcess.h"
 #include "tables/BuildTables.h"
-#include "tools/build/BuildTool.h"
-#include "tools/build/PerformanceCommand.h"
+#include "tools/orvanta-build/BuildTool.h"
+#include "tools/orvanta-build/PerformanceCommand.h"
 
 using namespace orvanta;
 using tools::PerformanceRequest;

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QSaveFile>
 
-#include "SvgPicture.h"
+#include "app/toolkit/SvgPicture.h"
 
 #include <cstdio>
 

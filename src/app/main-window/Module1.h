@@ -1,0 +1,15 @@
+#pragma once
+
+// The shared module of the main window. Its error box (ShowError) lives in the toolkit, so
+// that every window words a failure alike.
+#include "app/toolkit/ErrorBox.h"
+
+namespace orvanta {
+
+class frmInput;
+
+// Enter in a dimension box (keyAscii 13) presses Calculate when both boxes hold numbers;
+// every other key, or Enter with a box that is not a number, does nothing.
+void CheckEnterKey(frmInput& form, int keyAscii);
+
+}  // namespace orvanta

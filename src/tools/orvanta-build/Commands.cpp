@@ -1,0 +1,70 @@
+#include "tools/orvanta-build/Commands.h"
+
+#include <stdexcept>
+
+#include "tables/TableFormat.h"
+#include "tables/TableModel.h"
+
+namespace orvanta::tools {
+
+using namespace tables;
+
+namespace {
+
+std::string tableOutput(const CommandRequest& r)
+{
+    const Table t = MakeTable(*ParseTableKind(r.command), r.settings);
+    if (r.format == "csv") return FormatCsv(t);
+    if (r.format == "json") return FormatJson(t, r.settings);
+    return FormatText(t, r.settings, r.sep);
+}
+
+std::string templateOutput(const CommandRequest& r)
+{
+    const std::vector<Table> tables = AllTables(r.settings);
+    if (r.format == "csv") return FormatCsvAll(tables);
+    if (r.format == "json") return FormatJsonAll(tables, r.settings);
+    return FormatTextAll(tables, r.settings, r.sep);
+}
+
+std::string tracedOutput(const CommandRequest& r)
+{
+    throw std::logic_error(std::string(r.command) + " is run with its options by RunPerformanceCommand");
+}
+
+std::vector<BuildCommand> makeCommands()
+{
+    const auto table = [](TableKind kind, const char* summary) {
+        return BuildCommand {std::string(TableKey(kind)), summary, tableOutput};
+    };
+    return {
+        table(TableKind::Properties, "focal length, rim angle, areas, arc length, volume, power, spots"),
+        table(TableKind::Ribs, "the straight pieces of one half-rib, vertex outwards, and joints"),
+        table(TableKind::Hoops, "hoop radius, circumference and chord between neighbouring ribs"),
+        table(TableKind::Rings, "each piece's cone developed flat as an annular sector"),
+        table(TableKind::Petals, "stations along one petal of the true surface"),
+        table(TableKind::Offset, "the rib edge under a reflector sheet of the given thickness"),
+        {"template", "every table above in one output", templateOutput},
+        // Traced with options of their own: RunBuildTool hands them to RunPerformanceCommand.
+        {"performance", "the dish as built, traced: light on the receiver, spots, flux", tracedOutput},
+        {"flux", "the flux map in the receiver's plane: csv, or png or svg", tracedOutput},
+        // Further commands go here: {"name", "summary", output function of their own file}.
+    };
+}
+
+}  // namespace
+
+const std::vector<BuildCommand>& BuildCommands()
+{
+    static const std::vector<BuildCommand> commands = makeCommands();
+    return commands;
+}
+
+const BuildCommand* FindCommand(std::string_view name)
+{
+    for (const BuildCommand& c : BuildCommands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+}  // namespace orvanta::tools

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+#include "tools/orvanta-build/BuildTool.h"
+
+namespace orvanta::tools {
+
+// pdf, svg and dxf for orvanta-build's --format, written to --output (the pdf needs Qt's GUI).
+std::vector<FileFormat> DrawingToolFormats();
+
+}  // namespace orvanta::tools

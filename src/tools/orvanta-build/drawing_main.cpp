@@ -1,0 +1,21 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/orvanta-build/BuildTool.h"
+#include "tools/orvanta-build/DrawingFormats.h"
+#include "tools/orvanta-build/FluxFormats.h"
+#include "tools/orvanta-build/QtMessages.h"
+#include "tools/common/ToolOutput.h"
+
+// orvanta-build-drawing: run by orvanta-build with its own arguments when a drawing is
+// asked for; it checks them again and writes the drawing.
+int main(int argc, char** argv)
+{
+    orvanta::tools::RouteQtMessages();
+    const std::string sep = orvanta::UseUserLocale();
+    std::ios::sync_with_stdio(true);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr, orvanta::tools::DrawingToolFormats(),
+                                        orvanta::tools::FluxToolFormats());
+}
