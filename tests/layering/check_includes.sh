@@ -60,8 +60,8 @@ while IFS= read -r -d '' file; do
       target=qt
     elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
       inc=${BASH_REMATCH[1]}
-      [[ $inc == */* ]] && dep=$inc || dep=$(dirname "$rel")/$inc
-      if [[ -f $src/$dep && $(dirname "$dep") == $(dirname "$rel") && ${dep%.*} != "${rel%.*}" ]]; then
+      [[ $inc == */* ]] && dep=$inc || dep=${rel%/*}/$inc
+      if [[ -f $src/$dep && ${dep%/*} == "${rel%/*}" && ${dep%.*} != "${rel%.*}" ]]; then
         uses[${rel%.*}]+=" ${dep%.*}"
         via[${rel%.*}>${dep%.*}]="${rel##*/} includes ${dep##*/}"
       fi
@@ -93,7 +93,7 @@ visit() {
       for ((i = ${#path[@]} - 1; i >= 0; i--)); do [[ ${path[i]} == "$next" ]] && break; done
       cycle=""
       for ((; i < ${#path[@]} - 1; i++)); do cycle+="${via[${path[i]}>${path[i + 1]}]}, "; done
-      echo "$(dirname "$name"): include cycle: $cycle${via[$name>$next]}"
+      echo "${name%/*}: include cycle: $cycle${via[$name>$next]}"
       bad=1
     elif [[ -z ${state[$next]:-} ]]; then
       visit "$next"
