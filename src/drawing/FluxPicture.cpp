@@ -9,6 +9,8 @@
 
 #include "drawing/FluxPicture.h"
 
+#include "analysis/TraceMapping.h"
+
 namespace orvanta::drawing {
 
 namespace {
@@ -456,7 +458,7 @@ FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceRe
     view.map = result.flux;
     view.map.extent *= scale;
     view.receiver = settings.receiver;
-    view.receiverSize = settings.receiverSize.value_or(settings.diameter / 6) * scale;
+    view.receiverSize = analysis::ReceiverSizeOf(settings) * scale;
     view.radius90 = result.d90 / 2 * scale;
     view.unit = unit;
     return view;

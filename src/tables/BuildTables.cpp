@@ -13,11 +13,6 @@ void requireValid(const BuildSettings& settings)
         throw std::invalid_argument(r->key + " " + r->message);
 }
 
-double focalLength(const BuildSettings& s)
-{
-    return s.diameter * s.diameter / (16 * s.depth);
-}
-
 // The parabola's shape, common to every table.
 struct Profile {
     double R;
@@ -26,7 +21,7 @@ struct Profile {
 
     explicit Profile(const BuildSettings& s)
         : R(s.radius())
-        , f(focalLength(s))
+        , f(FocalLength(s))
         , N(s.halfPieces())
     {
     }
@@ -92,7 +87,7 @@ DishProperties ComputeProperties(const BuildSettings& settings)
     const double D = settings.diameter;
     const double d = settings.depth;
     const double R = settings.radius();
-    const double f = focalLength(settings);
+    const double f = FocalLength(settings);
     const double theta = settings.sunAngularRadius();
     DishProperties p {};
     p.focalLength = f;
@@ -196,7 +191,7 @@ std::vector<Ring> ComputeRings(const BuildSettings& settings)
 std::vector<PetalStation> ComputePetals(const BuildSettings& settings)
 {
     requireValid(settings);
-    const double f = focalLength(settings);
+    const double f = FocalLength(settings);
     const double sStart = ArcLength(f, settings.hole);
     const double sEnd = ArcLength(f, settings.radius());
     const int n = settings.stations;

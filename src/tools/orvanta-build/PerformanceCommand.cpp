@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "analysis/TraceMapping.h"
 #include "files/SafeFile.h"
 #include "optics/Search.h"
 #include "tables/BuildTables.h"
@@ -271,42 +272,12 @@ std::optional<std::string> SetPerformanceOption(PerformanceOptions& o, std::stri
 
 double MetresPerUnit(const BuildSettings& settings)
 {
-    return MillimetresPerUnit(settings.unit) / 1000;
+    return analysis::MetresPerUnit(settings.unit);
 }
 
 optics::TraceSettings TraceSettingsFor(const BuildSettings& b, const PerformanceOptions& o)
 {
-    const bool square = o.aperture == optics::Aperture::square;
-    const optics::Surface surface =
-        o.surface.value_or(square ? optics::Surface::smooth : optics::Surface::rings);
-    if (square && surface != optics::Surface::smooth)
-        throw std::invalid_argument("--aperture square is for --surface smooth only");
-    if (o.segmentsFor && o.petalsFor)
-        throw std::invalid_argument("give one of --segments-for and --petals-for");
-    const double m = MetresPerUnit(b);
-    const DishProperties p = ComputeProperties(b);
-    optics::TraceSettings s;
-    s.diameter = b.diameter * m;
-    s.focalLength = p.focalLength * m;
-    s.surface = surface;
-    s.segments = b.segments;
-    s.petals = b.petals;
-    s.aperture = o.aperture;
-    s.sunAngle = o.parallelSun ? 0.0 : b.sunAngularRadius();  // the properties table's sun
-    s.trackingErrorDeg = o.trackingErrorDeg;
-    s.slopeErrorMrad = o.slopeErrorMrad;
-    s.receiver = o.receiver;
-    if (o.receiverAt) s.receiverHeight = *o.receiverAt * m;
-    if (o.receiverSize) s.receiverSize = *o.receiverSize * m;
-    if (o.potHeight) s.potHeight = *o.potHeight * m;
-    s.irradiance = b.irradiance;
-    s.reflectance = b.reflectance;
-    s.rays = o.rays;
-    s.seed = o.seed;
-    s.threads = o.threads;
-    s.fluxGrid = o.grid;
-    optics::CheckTraceSettings(s);
-    return s;
+    return analysis::TraceSettingsFor(CheckedSettings::Of(b), o);
 }
 
 int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::ostream& err,

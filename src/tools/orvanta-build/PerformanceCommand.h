@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/TraceOptions.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
@@ -19,22 +20,7 @@ namespace orvanta::tools {
 
 bool IsPerformanceCommand(std::string_view command);  // "performance" or "flux"
 
-struct PerformanceOptions {
-    // Unset: rings, or smooth with the square aperture (which is for the smooth surface only).
-    std::optional<optics::Surface> surface;
-    optics::Aperture aperture = optics::Aperture::round;
-    double trackingErrorDeg = 0;
-    double slopeErrorMrad = 0;
-    optics::Receiver receiver = optics::Receiver::disc;
-    // Lengths in the build's unit; unset: f, D/6 and 0.75 W.
-    std::optional<double> receiverAt, receiverSize, potHeight;
-    std::uint64_t rays = 1000000;
-    std::uint64_t seed = 1;
-    int threads = 0;  // every core
-    int grid = 101;
-    std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
-    bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
-};
+using PerformanceOptions = analysis::TraceOptions;
 
 bool IsPerformanceOption(std::string_view name);  // without the dashes
 // Reads one option's text (plain decimal, "." or sep); on refusal, what follows "--name "
