@@ -3,16 +3,14 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "ToolProcess.h"
 #include "tables/BuildTables.h"
 #include "tools/orvanta-build/BuildTool.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 
 using namespace orvanta;
-using tools::PerformanceRequest;
-
 namespace {
 
 struct Run {
@@ -20,24 +18,42 @@ struct Run {
     std::string out, err;
 };
 
-Run run(const PerformanceRequest& q, const std::vector<tools::FluxFormat>& formats = {})
+// A traced command as typed: the dish, its options by key, the format.
+struct Request {
+    std::string command;
+    tables::BuildSettings settings;  // the dimensions and the unit
+    std::map<std::string, std::string> options;
+    std::string format = "csv";
+    std::string output;  // empty: standard output
+
+    void set(const std::string& key, const std::string& value) { options[key] = value; }
+};
+
+Run tool(const std::vector<std::string>& args)
 {
     std::ostringstream out, err;
-    const int code = tools::RunPerformanceCommand(q, out, err, formats);
+    const int code = tools::RunBuildTool(args, ".", out, err);
     return {code, out.str(), err.str()};
 }
 
-PerformanceRequest request(const std::string& command, double D, double d,
-                           tables::LengthUnit unit = tables::LengthUnit::Inch)
+Run run(const Request& q)
 {
-    PerformanceRequest q;
+    std::vector<std::string> args = {"--unit", std::string(tables::UnitKey(q.settings.unit)), "--format", q.format};
+    for (const auto& [key, value] : q.options) args.insert(args.end(), {"--" + key, value});
+    if (!q.output.empty()) args.insert(args.end(), {"--output", q.output});
+    args.insert(args.end(), {q.command, tables::PlainNumber(q.settings.diameter), tables::PlainNumber(q.settings.depth)});
+    return tool(args);
+}
+
+Request request(const std::string& command, double D, double d, tables::LengthUnit unit = tables::LengthUnit::Inch)
+{
+    Request q;
     q.command = command;
     q.settings.diameter = D;
     q.settings.depth = d;
     q.settings.unit = unit;
-    q.options.rays = 200000;
-    q.options.seed = 3;
-    q.format = "csv";
+    q.set("rays", "200000");
+    q.set("seed", "3");
     return q;
 }
 
@@ -55,13 +71,6 @@ double value(const std::vector<QStringList>& rows, const QString& key, const QSt
     for (const QStringList& r : rows)
         if (r.size() == 3 && r[0] == key && (unit.isEmpty() || r[2] == unit)) return r[1].toDouble();
     return std::nan("");
-}
-
-Run tool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int code = tools::RunBuildTool(args, ".", out, err);
-    return {code, out.str(), err.str()};
 }
 
 }  // namespace
@@ -99,7 +108,8 @@ void PerformanceTest::rowsAndUnits()
         units << row[2];
     }
     QCOMPARE(keys, QStringList({"quantity", "intercept", "intercept_error", "shading", "receiver_power_w",
-                                "d90", "d100", "flux_peak", "flux_peak", "flux_mean", "flux_mean",
+                                "d90", "d100", "flux_peak_kw_m2", "flux_peak_suns", "flux_mean_kw_m2",
+                                "flux_mean_suns",
                                 "rms_slope_error_mrad", "max_sag"}));
     QCOMPARE(units, QStringList({"unit", "", "", "", "W", "in", "in", "kW/m^2", "suns", "kW/m^2", "suns",
                                  "mrad", "in"}));
@@ -107,7 +117,7 @@ void PerformanceTest::rowsAndUnits()
     const double intercept = value(rows, "intercept");
     QVERIFY2(intercept > 0.65 && intercept < 0.75, qPrintable(QString::number(intercept)));
     // Suns are kW/m^2 over the 1 kW/m^2 default irradiance.
-    QCOMPARE(value(rows, "flux_peak", "suns"), value(rows, "flux_peak", "kW/m^2"));
+    QCOMPARE(value(rows, "flux_peak_suns"), value(rows, "flux_peak_kw_m2"));
     // The rings' sag: a chord of 2.25 in over a parabola of f = 9 in, dr^2 / (16 f).
     QCOMPARE(value(rows, "max_sag"), 2.25 * 2.25 / (16 * 9));
 }
@@ -116,16 +126,16 @@ void PerformanceTest::rowsAndUnits()
 // aperture: the power is the properties table's less that share.
 void PerformanceTest::powerIsTheApertureLessTheShadow()
 {
-    PerformanceRequest q = request("performance", 40, 2);
-    q.options.surface = optics::Surface::smooth;
-    q.options.receiverSize = 8;
-    q.options.rays = 1000000;
+    Request q = request("performance", 40, 2);
+    q.set("surface", "smooth");
+    q.set("receiver-size", "8");
+    q.set("rays", "1000000");
     const Run r = run(q);
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
     QCOMPARE(value(rows, "intercept"), 1.0);
     const double share = (8.0 * 8) / (40.0 * 40);
-    QVERIFY2(std::fabs(value(rows, "shading") - share) < 4 * std::sqrt(share * (1 - share) / q.options.rays),
+    QVERIFY2(std::fabs(value(rows, "shading") - share) < 4 * std::sqrt(share * (1 - share) / 1e6),
              qPrintable(QString::number(value(rows, "shading"))));
     const double full = tables::ComputeProperties(q.settings).powerW;
     QVERIFY(std::fabs(value(rows, "receiver_power_w") / full - (1 - value(rows, "shading"))) < 1e-9);
@@ -150,10 +160,10 @@ void PerformanceTest::sameDishInAnotherUnit()
 // disc that catches the whole spot is in the map, so it sums to the receiver's power.
 void PerformanceTest::fluxMapHoldsThePower()
 {
-    PerformanceRequest q = request("flux", 1000, 100, tables::LengthUnit::Millimetre);
-    q.options.surface = optics::Surface::smooth;
-    q.options.receiverSize = 40;
-    q.options.grid = 21;
+    Request q = request("flux", 1000, 100, tables::LengthUnit::Millimetre);
+    q.set("surface", "smooth");
+    q.set("receiver-size", "40");
+    q.set("grid", "21");
     const Run map = run(q);
     QCOMPARE(map.code, 0);
     const auto lines = csvLines(map.out);
@@ -175,8 +185,8 @@ void PerformanceTest::fluxMapHoldsThePower()
 // The count found reaches the share; the even count below does not.
 void PerformanceTest::segmentsFor()
 {
-    PerformanceRequest q = request("performance", 36, 9);
-    q.options.segmentsFor = 80;
+    Request q = request("performance", 36, 9);
+    q.set("segments-for", "80");
     const Run r = run(q);
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
@@ -185,14 +195,14 @@ void PerformanceTest::segmentsFor()
     QVERIFY(segments >= 4 && std::fmod(segments, 2) == 0);
     QVERIFY(value(rows, "intercept") >= 0.8);
 
-    PerformanceRequest below = request("performance", 36, 9);
-    below.settings.segments = static_cast<int>(segments) - 2;
+    Request below = request("performance", 36, 9);
+    below.set("segments", std::to_string(static_cast<int>(segments) - 2));
     QVERIFY(value(csvLines(run(below).out), "intercept") < 0.8);
 
     // Out of reach: an empty value and the reason in the text.
-    q.options.segmentsFor = 100;
-    q.options.receiverSize = 0.01;
-    q.options.rays = 20000;
+    q.set("segments-for", "100");
+    q.set("receiver-size", "0.01");
+    q.set("rays", "20000");
     q.format = "text";
     const Run none = run(q);
     QCOMPARE(none.code, 0);
@@ -211,10 +221,10 @@ void PerformanceTest::refused_data()
                                   << "surface"
                                   << "rings"
                                   << "orvanta-build: --aperture square is for --surface smooth only\n";
-    QTest::newRow("json map") << "flux"
-                              << ""
-                              << ""
-                              << "orvanta-build: flux writes --format csv, not \"json\"\n";
+    QTest::newRow("drawing of a map") << "flux"
+                                      << ""
+                                      << ""
+                                      << "orvanta-build: flux writes --format csv, json, not \"pdf\"\n";
     QTest::newRow("search on a map") << "flux"
                                      << "segments-for"
                                      << "90"
@@ -227,12 +237,12 @@ void PerformanceTest::refused()
     QFETCH(QString, option);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    PerformanceRequest q = request(command.toStdString(), 36, 9);
-    q.options.aperture = optics::Aperture::square;  // the smooth surface unless another is asked for
+    Request q = request(command.toStdString(), 36, 9);
+    q.set("aperture", "square");  // the smooth surface unless another is asked for
     if (option.isEmpty())
-        q.format = "json";
+        q.format = "pdf";
     else
-        QVERIFY(!tools::SetPerformanceOption(q.options, option.toStdString(), value.toStdString()));
+        q.set(option.toStdString(), value.toStdString());
     const Run r = run(q);
     QCOMPARE(r.code, 2);
     QVERIFY(r.out.empty());
@@ -242,7 +252,7 @@ void PerformanceTest::refused()
 void PerformanceTest::writesTheOutputFile()
 {
     QTemporaryDir dir;
-    PerformanceRequest q = request("performance", 36, 9);
+    Request q = request("performance", 36, 9);
     q.output = dir.filePath("p.csv").toStdString();
     const Run r = run(q);
     QCOMPARE(r.code, 0);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "drawing/DrawingFile.h"
-#include "tools/orvanta-build/DrawingHelper.h"
 #include "tools/orvanta-build/GuiApplication.h"
 #include "tools/orvanta-build/VectorFormats.h"
 
@@ -15,9 +14,10 @@ using namespace drawing;
 
 namespace {
 
-FileFormat Pdf(const char* help)
+FileFormat Pdf()
 {
-    return {"pdf", help, [](const FileRequest& request) {
+    FileFormat pdf = NamedFormat("pdf", FormatUse::Drawing);
+    pdf.write = [](const FileRequest& request) {
                 const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
                 EnsureGuiApplication();
                 const auto made = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
@@ -26,14 +26,15 @@ FileFormat Pdf(const char* help)
                 return WriteOutputBytes(
                     request.outputPath,
                     std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
-            }};
+    };
+    return pdf;
 }
 
 }  // namespace
 
 std::vector<FileFormat> DrawingToolFormats()
 {
-    std::vector<FileFormat> formats = {Pdf(DrawingFormatNames().front().help)};
+    std::vector<FileFormat> formats = {Pdf()};
     for (FileFormat& f : VectorToolFormats()) formats.push_back(std::move(f));
     return formats;
 }
