@@ -48,16 +48,6 @@ QString Signed(QString text)
     return text;
 }
 
-// 1, 2 or 5 times a power of ten, so that about `count` steps fill the span.
-double NiceStep(double span, int count)
-{
-    if (!(span > 0) || !std::isfinite(span)) return 1;
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
-}
-
 int DecimalsFor(double step)
 {
     return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
@@ -462,6 +452,15 @@ FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceRe
     view.radius90 = result.d90 / 2 * scale;
     view.unit = unit;
     return view;
+}
+
+double NiceStep(double span, int count)
+{
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / power;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
 }
 
 QRectF FluxPlotArea()

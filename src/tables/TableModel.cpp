@@ -288,21 +288,26 @@ Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& s
     return t;
 }
 
-Table MakeTable(TableKind kind, const BuildSettings& s)
+Table MakeTable(TableKind kind, const BuildSettings& settings)
+{
+    return MakeTable(kind, CheckedSettings::Of(settings));
+}
+
+Table MakeTable(TableKind kind, const CheckedSettings& s)
 {
     switch (kind) {
     case TableKind::Properties:
-        return PropertiesTable(ComputeProperties(s), s);
+        return PropertiesTable(ComputeProperties(s), *s);
     case TableKind::Ribs:
-        return RibsTable(ComputeRibs(s), s);
+        return RibsTable(ComputeRibs(s), *s);
     case TableKind::Hoops:
-        return HoopsTable(ComputeHoops(s), s);
+        return HoopsTable(ComputeHoops(s), *s);
     case TableKind::Rings:
-        return RingsTable(ComputeRings(s), s);
+        return RingsTable(ComputeRings(s), *s);
     case TableKind::Petals:
-        return PetalsTable(ComputePetals(s), s);
+        return PetalsTable(ComputePetals(s), *s);
     case TableKind::Offset:
-        return OffsetTable(ComputeOffset(s), s);
+        return OffsetTable(ComputeOffset(s), *s);
     case TableKind::Performance:
     case TableKind::Flux:
         break;
@@ -311,6 +316,11 @@ Table MakeTable(TableKind kind, const BuildSettings& s)
 }
 
 std::vector<Table> AllTables(const BuildSettings& settings)
+{
+    return AllTables(CheckedSettings::Of(settings));
+}
+
+std::vector<Table> AllTables(const CheckedSettings& settings)
 {
     std::vector<Table> tables;
     tables.reserve(kTableKinds.size());

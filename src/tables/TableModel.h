@@ -90,8 +90,10 @@ Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& s
 // Computes one of the build's tables for the settings (refused settings, or a trace's
 // table: std::invalid_argument).
 Table MakeTable(TableKind kind, const BuildSettings& settings);
+Table MakeTable(TableKind kind, const CheckedSettings& settings);
 // Every table of kTableKinds, in that order: what the template and the window's CSV hold.
 std::vector<Table> AllTables(const BuildSettings& settings);
+std::vector<Table> AllTables(const CheckedSettings& settings);
 
 // The options whose value shapes a table of this kind besides the dimensions and the
 // segments, in table order: what its title names when they differ from the defaults.

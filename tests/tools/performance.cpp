@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -7,6 +11,7 @@
 #include <sstream>
 
 #include "ToolProcess.h"
+#include "analysis/TraceOptions.h"
 #include "tables/BuildTables.h"
 #include "tools/orvanta-build/BuildTool.h"
 
@@ -38,14 +43,17 @@ Run tool(const std::vector<std::string>& args)
 
 Run run(const Request& q)
 {
-    std::vector<std::string> args = {"--unit", std::string(tables::UnitKey(q.settings.unit)), "--format", q.format};
+    std::vector<std::string> args = {"--unit", std::string(tables::UnitKey(q.settings.unit)), "--format",
+                                     q.format};
     for (const auto& [key, value] : q.options) args.insert(args.end(), {"--" + key, value});
     if (!q.output.empty()) args.insert(args.end(), {"--output", q.output});
-    args.insert(args.end(), {q.command, tables::PlainNumber(q.settings.diameter), tables::PlainNumber(q.settings.depth)});
+    args.insert(args.end(),
+                {q.command, tables::PlainNumber(q.settings.diameter), tables::PlainNumber(q.settings.depth)});
     return tool(args);
 }
 
-Request request(const std::string& command, double D, double d, tables::LengthUnit unit = tables::LengthUnit::Inch)
+Request request(const std::string& command, double D, double d,
+                tables::LengthUnit unit = tables::LengthUnit::Inch)
 {
     Request q;
     q.command = command;
@@ -92,6 +100,9 @@ private slots:
     void commandLineRefusals();
     void fluxPictures_data();
     void fluxPictures();
+    void jsonRecordsEveryTraceSetting_data();
+    void jsonRecordsEveryTraceSetting();
+    void everyTraceOptionThroughTheTable();
 };
 
 // Exactly the quantities asked for, each with its unit, in the build's length unit.
@@ -109,8 +120,7 @@ void PerformanceTest::rowsAndUnits()
     }
     QCOMPARE(keys, QStringList({"quantity", "intercept", "intercept_error", "shading", "receiver_power_w",
                                 "d90", "d100", "flux_peak_kw_m2", "flux_peak_suns", "flux_mean_kw_m2",
-                                "flux_mean_suns",
-                                "rms_slope_error_mrad", "max_sag"}));
+                                "flux_mean_suns", "rms_slope_error_mrad", "max_sag"}));
     QCOMPARE(units, QStringList({"unit", "", "", "", "W", "in", "in", "kW/m^2", "suns", "kW/m^2", "suns",
                                  "mrad", "in"}));
     // The default rings dish of 8 pieces on the default 6 in disc: about 70 %.
@@ -267,9 +277,10 @@ void PerformanceTest::writesTheOutputFile()
 void PerformanceTest::publishedCaseFromTheCommandLine()
 {
     // The square aperture makes the smooth surface the default.
-    const Run r = tool({"--unit", "mm", "--focal-length", "500000", "--aperture", "square", "--receiver", "square",
-                        "--receiver-size", "8000", "--slope-error", "2", "--sun-angle", "0", "--rays", "2000000",
-                        "--seed", "9", "--format", "csv", "performance", "10000"});
+    const Run r = tool({"--unit",      "mm",     "--focal-length",  "500000",  "--aperture",    "square",
+                        "--receiver",  "square", "--receiver-size", "8000",    "--slope-error", "2",
+                        "--sun-angle", "0",      "--rays",          "2000000", "--seed",        "9",
+                        "--format",    "csv",    "performance",     "10000"});
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
     const double intercept = value(rows, "intercept"), error = value(rows, "intercept_error");
@@ -303,6 +314,11 @@ void PerformanceTest::commandLineRefusals_data()
         << QStringList {"--segments-for", "101", "performance", "36", "9"}
         << "orvanta-build: --segments-for must be a number above 0 up to 100, not "
            "\"101\"\n";
+    QTest::newRow("flux grid") << QStringList {"--grid", "0", "flux", "36", "9"}
+                               << "orvanta-build: --grid must be a whole number from 1 to 2001, not \"0\"\n";
+    QTest::newRow("flux receiver") << QStringList {
+        "--receiver", "cup", "flux", "36",
+        "9"} << "orvanta-build: --receiver must be disc, square, ball or pot, not \"cup\"\n";
     QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
                                                     "performance", "36",  "9"}
                                     << "orvanta-build: performance writes --format text, csv or json, not "
@@ -353,6 +369,140 @@ void PerformanceTest::fluxPictures()
     const test::ToolResult none = test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "flux", "36", "9"});
     QCOMPARE(none.exitCode, 2);
 #endif
+}
+
+// The settings object holds the build's settings and every one of the trace, each key once;
+// a length left to the dish is recorded as it follows it.
+void PerformanceTest::jsonRecordsEveryTraceSetting_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::addColumn<QStringList>("absent");
+    // 36 x 9 in: f = 36^2 / (16 * 9) = 9 in, the disc 36 / 6 = 6 in across.
+    QTest::newRow("defaults") << QStringList {"performance", "36", "9"}
+                              << QVariantMap {{"diameter_in", 36},
+                                              {"surface", "rings"},
+                                              {"aperture", "round"},
+                                              {"receiver", "disc"},
+                                              {"receiver_size_in", 6},
+                                              {"receiver_at_in", 9},
+                                              {"tracking_error_deg", 0},
+                                              {"slope_error_mrad", 0},
+                                              {"sun_angle_mrad", 4.65},
+                                              {"rays", 2000},
+                                              {"seed", 1},
+                                              {"threads", 0},
+                                              {"grid", 101}}
+                              << QStringList {"pot_height_in", "segments_for"};
+    QTest::newRow("a pot as typed, parallel light") << QStringList {"--unit",
+                                                                    "mm",
+                                                                    "--surface",
+                                                                    "petals",
+                                                                    "--receiver",
+                                                                    "pot",
+                                                                    "--receiver-size",
+                                                                    "150",
+                                                                    "--pot-height",
+                                                                    "100",
+                                                                    "--receiver-at",
+                                                                    "240",
+                                                                    "--tracking-error",
+                                                                    "1.5",
+                                                                    "--slope-error",
+                                                                    "2",
+                                                                    "--sun-angle",
+                                                                    "0",
+                                                                    "--seed",
+                                                                    "7",
+                                                                    "--grid",
+                                                                    "31",
+                                                                    "performance",
+                                                                    "900",
+                                                                    "230"}
+                                                    << QVariantMap {{"unit", "mm"},
+                                                                    {"surface", "petals"},
+                                                                    {"receiver", "pot"},
+                                                                    {"receiver_size_mm", 150},
+                                                                    {"receiver_at_mm", 240},
+                                                                    {"pot_height_mm", 100},
+                                                                    {"tracking_error_deg", 1.5},
+                                                                    {"slope_error_mrad", 2},
+                                                                    {"sun_angle_mrad", 0},
+                                                                    {"seed", 7},
+                                                                    {"grid", 31}}
+                                                    << QStringList {"receiver_size_in"};
+    // A pot left to the dish: 6 in across, three quarters of that tall.
+    QTest::newRow("flux of a pot") << QStringList {"--receiver", "pot", "--aperture", "square",
+                                                   "flux",       "36",  "9"}
+                                   << QVariantMap {{"surface", "smooth"},
+                                                   {"aperture", "square"},
+                                                   {"receiver_size_in", 6},
+                                                   {"pot_height_in", 4.5}}
+                                   << QStringList {};
+    QTest::newRow("a search") << QStringList {"--segments-for", "60", "performance", "36", "9"}
+                              << QVariantMap {{"segments_for", 60}, {"segments", 16}} << QStringList {};
+}
+
+void PerformanceTest::jsonRecordsEveryTraceSetting()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QStringList, absent);
+    std::vector<std::string> a = {"--format", "json", "--rays", "2000"};
+    for (const QString& s : args) a.push_back(s.toStdString());
+    const Run r = tool(a);
+    QCOMPARE(r.code, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject settings = doc.object().value("settings").toObject();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(settings.contains(it.key()), qPrintable(it.key()));
+        if (it.value().typeId() == QMetaType::QString)
+            QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
+        else
+            QCOMPARE(settings.value(it.key()).toDouble(), it.value().toDouble());
+    }
+    for (const QString& key : absent) QVERIFY2(!settings.contains(key), qPrintable(key));
+    // Each key once: in the settings as written (a parser keeps one of two), and in the rows.
+    const QString text = QString::fromStdString(r.out);
+    const qsizetype from = text.indexOf("\"settings\":{");
+    const QString object = text.mid(from, text.indexOf('}', from) - from);
+    const auto keys = QRegularExpression("\"([a-z0-9_]+)\":").globalMatch(object);
+    QStringList written;
+    for (auto m = keys; m.hasNext();) written << m.next().captured(1);
+    written.removeFirst();  // "settings"
+    QCOMPARE(written.size(), settings.size());
+    QStringList quantities;
+    for (const QJsonValue& row : doc.object().value("rows").toArray())
+        if (row.toObject().contains("quantity")) quantities << row.toObject().value("quantity").toString();
+    QCOMPARE(QSet<QString>(quantities.begin(), quantities.end()).size(), quantities.size());
+}
+
+// Every trace option is read through the table: a value of no kind it takes is refused with
+// the option named (exit 2), by performance and flux alike, and taken by neither table.
+void PerformanceTest::everyTraceOptionThroughTheTable()
+{
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::string option = "--" + std::string(o.key);
+        for (const char* command : {"performance", "flux"}) {
+            const Run r = tool({option, "x", command, "36", "9"});
+            QCOMPARE(r.code, 2);
+            QVERIFY(r.out.empty());
+            const std::string start = "orvanta-build: " + option + " must be ";
+            QVERIFY2(r.err.compare(0, start.size(), start) == 0, r.err.c_str());
+            QVERIFY2(r.err.find(", not \"x\"\n") != std::string::npos, r.err.c_str());
+        }
+        const Run table = tool({option, "1", "hoops", "36", "9"});
+        QCOMPARE(table.code, 2);
+    }
+    // The user's decimal separator, as for the build's options.
+    std::ostringstream out, err;
+    QCOMPARE(tools::RunBuildTool(
+                 {"--receiver-size", "1,5", "--rays", "100", "--format", "json", "performance", "36", "9"},
+                 ",", out, err),
+             0);
+    QVERIFY2(out.str().find("\"receiver_size_in\":1.5") != std::string::npos, out.str().c_str());
 }
 
 QTEST_APPLESS_MAIN(PerformanceTest)

@@ -1,4 +1,5 @@
 #include "BuildFiles.h"
+#include "BuildOptionFields.h"
 
 #include "drawing/DrawingFile.h"
 #include "tables/TableFormat.h"
@@ -176,13 +177,6 @@ std::optional<tables::Paper> paperOfSize(const QPageSize& size)
     return std::nullopt;
 }
 
-QString paperName(tables::Paper paper)
-{
-    QString name = QString::fromUtf8(tables::PaperKey(paper).data());
-    if (!name.isEmpty()) name[0] = name[0].toUpper();
-    return name;
-}
-
 }  // namespace
 
 FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QString& documentName,
@@ -228,7 +222,7 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
         } else {
             again.reset();
             paperNote = QStringLiteral(" (the template does not fit %1 paper, chosen in the print dialog)")
-                            .arg(paperName(*chosen));
+                            .arg(PaperName(*chosen));
         }
     } else if (!chosen) {
         paperNote =
@@ -295,7 +289,7 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
             : QStringLiteral("pages %1 to %2 of %3")
                   .arg(QLocale().toString(first), QLocale().toString(last), QLocale().toString(pageCount));
     return {FileOutcome::Done, QStringLiteral("Printed %1 on %2 paper at 100 %%3.")
-                                   .arg(pages, paperName(document->paper), paperNote)};
+                                   .arg(pages, PaperName(document->paper), paperNote)};
 }
 
 }  // namespace orvanta

@@ -176,7 +176,8 @@ std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, st
 {
     std::vector<std::string> names;
     for (const FormatName& f : FormatNames())
-        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text")) names.emplace_back(f.name);
+        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
+            names.emplace_back(f.name);
     for (const FileFormat& f : formats)
         if (f.use == use) names.push_back(f.name);
     std::string t;
@@ -265,7 +266,8 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (!optionsDone && IsShortOption(a)) return io.refuse("unknown option " + EchoText(a) + " (see --help)");
+        if (!optionsDone && IsShortOption(a))
+            return io.refuse("unknown option " + EchoText(a) + " (see --help)");
         // A single "-" starts a negative number, not an option.
         if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             p.operands.push_back(a);
@@ -312,9 +314,11 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
                 return io.refuse("--" + std::string(p.depthOption->key) + " and --" + name
                                  + " both give the depth: give one");
             const std::optional<double> v = ReadDecimal(value, sep);
-            const bool below = v && (depthOption->maxIncluded ? *v <= depthOption->max : *v < depthOption->max);
+            const bool below =
+                v && (depthOption->maxIncluded ? *v <= depthOption->max : *v < depthOption->max);
             if (!v || !(*v > 0) || !below)
-                return io.refuse("--" + name + " must be " + depthAllowed(*depthOption) + ", not " + shown(value));
+                return io.refuse("--" + name + " must be " + depthAllowed(*depthOption) + ", not "
+                                 + shown(value));
             p.depthOption = depthOption;
             p.depthValue = *v;
         } else if (name == "pieces" && value == "auto") {
@@ -322,7 +326,8 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         } else {
             refused = SetOption(p.settings, *option, value, sep);
         }
-        if (refused) return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
+        if (refused)
+            return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
         p.typed[name] = value;
     }
     return std::nullopt;
@@ -338,20 +343,22 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
         return io.refuse("expected a command (" + commandList() + "), DIAMETER and " + depthNames);
     const std::string& command = p.operands[0];
     q.command = FindCommand(command);
-    if (!q.command) return io.refuse("unknown command " + shown(command) + ": expected one of " + commandList());
+    if (!q.command)
+        return io.refuse("unknown command " + shown(command) + ": expected one of " + commandList());
     const std::size_t wanted = p.depthOption ? 2 : 3;
     if (p.operands.size() < 2) return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
     if (p.operands.size() < wanted)
         return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
     if (p.operands.size() > wanted)
         return io.refuse(p.depthOption && p.operands.size() == 3
-                             ? "DEPTH and --" + std::string(p.depthOption->key) + " both give the depth: give one"
+                             ? "DEPTH and --" + std::string(p.depthOption->key)
+                                   + " both give the depth: give one"
                              : "too many operands: expected DIAMETER and " + depthNames);
 
     if (!q.command->traced) {
         if (p.trace.parallelSun)
-            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
-                             + shown(p.typed.find("sun-angle")->second));
+            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
+                             + ", not " + shown(p.typed.find("sun-angle")->second));
         for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
             if (p.typed.count(o.key) != 0)
                 return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
@@ -365,14 +372,17 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
             return io.refuse("--format must be one of " + formatList(formats, FormatUse::Drawing, ", ", ", ")
                              + ", not " + shown(p.format));
         case FormatUse::Rows:
-            return io.refuse(command + " writes --format " + formatList(formats, FormatUse::Rows, ", ", " or ")
-                             + ", not " + shown(p.format));
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, FormatUse::Rows, ", ", " or ") + ", not "
+                             + shown(p.format));
         case FormatUse::Picture:
-            return io.refuse(command + " writes --format " + formatList(formats, FormatUse::Picture, ", ", ", ")
-                             + ", not " + shown(p.format));
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, FormatUse::Picture, ", ", ", ") + ", not "
+                             + shown(p.format));
         }
     }
-    if (!p.output) return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
+    if (!p.output)
+        return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
     return std::nullopt;
 }
 
@@ -381,7 +391,8 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
 {
     const std::string unit(UnitKey(p.settings.unit));
     const std::string dimensionRange = DimensionAllowedText() + " (" + unit + ")";
-    const auto readDimension = [&](std::string_view operand, const std::string& text) -> std::optional<double> {
+    const auto readDimension = [&](std::string_view operand,
+                                   const std::string& text) -> std::optional<double> {
         const std::optional<double> v = ReadDecimal(text, sep);
         if (v && *v > 0 && *v <= kMaxBuildDimension) return v;
         io.refuse(std::string(operand) + " must be " + dimensionRange + ", not " + shown(text));
@@ -405,12 +416,13 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     auto checked = CheckedSettings::Check(p.settings);
     if (const Refusal* r = std::get_if<Refusal>(&checked)) {
         if (r->key == "diameter" || r->key == "depth")
-            return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH")) + " must be "
-                             + r->allowed);
+            return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
+                             + " must be " + r->allowed);
         const auto typed = p.typed.find(r->key);
         return io.refuse("--" + r->key + " must be " + r->allowed + ", not "
-                         + shown(typed != p.typed.end() ? typed->second
-                                                        : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
+                         + shown(typed != p.typed.end()
+                                     ? typed->second
+                                     : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
     if (p.autoPieces) {
         // The count the paper takes is in range, and the settings with it are checked afresh.
@@ -477,7 +489,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     Request q {};
     if (const std::optional<int> code = parse(args, sep, formats, io, p)) return *code;
     if (const std::optional<int> code = checkCommand(p, formats, io, q)) return *code;
-    if (p.output && p.output->empty()) return io.refuse("--output needs a file name, or - for standard output");
+    if (p.output && p.output->empty())
+        return io.refuse("--output needs a file name, or - for standard output");
     if (const std::optional<int> code = checkSettings(p, sep, io, q)) return *code;
     return dispatch(p, q, args, sep, io);
 }

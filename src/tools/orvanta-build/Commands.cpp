@@ -12,7 +12,7 @@ namespace {
 
 std::string tableOutput(const CommandRequest& r)
 {
-    const Table t = MakeTable(*ParseTableKind(r.command), *r.settings);
+    const Table t = MakeTable(*ParseTableKind(r.command), r.settings);
     if (r.format == "csv") return FormatCsv(t);
     if (r.format == "json") return FormatJson(t, *r.settings);
     return FormatText(t, *r.settings, r.sep);
@@ -20,7 +20,7 @@ std::string tableOutput(const CommandRequest& r)
 
 std::string templateOutput(const CommandRequest& r)
 {
-    const std::vector<Table> tables = AllTables(*r.settings);
+    const std::vector<Table> tables = AllTables(r.settings);
     if (r.format == "csv") return FormatCsvAll(tables);
     if (r.format == "json") return FormatJsonAll(tables, *r.settings);
     return FormatTextAll(tables, *r.settings, r.sep);
@@ -41,7 +41,8 @@ std::vector<BuildCommand> makeCommands()
         {"template", "every table above in one output", templateOutput},
         {"performance", "the dish as built, traced: light on the receiver, spots, flux", PerformanceOutput,
          FormatUse::Rows, true},
-        {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture, true},
+        {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
+         true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

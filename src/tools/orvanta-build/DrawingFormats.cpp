@@ -18,14 +18,14 @@ FileFormat Pdf()
 {
     FileFormat pdf = NamedFormat("pdf", FormatUse::Drawing);
     pdf.write = [](const FileRequest& request) {
-                const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
-                EnsureGuiApplication();
-                const auto made = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
-                // Without a progress callback nothing cancels: only a failed painter stops it.
-                if (!made.done()) return std::string("the drawing could not be painted");
-                return WriteOutputBytes(
-                    request.outputPath,
-                    std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
+        const sheets::DrawingKind kind = DrawingKindFor("pdf", request.command);
+        EnsureGuiApplication();
+        const auto made = DrawingFileBytes(FileKind::Pdf, kind, request.settings, request.sep);
+        // Without a progress callback nothing cancels: only a failed painter stops it.
+        if (!made.done()) return std::string("the drawing could not be painted");
+        return WriteOutputBytes(
+            request.outputPath,
+            std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
     };
     return pdf;
 }

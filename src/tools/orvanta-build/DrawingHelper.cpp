@@ -15,8 +15,8 @@ namespace {
 
 // Runs the helper with the tool's arguments in place of this process; returns only when it
 // cannot be run.
-int runHelper(const std::string& helper, const std::string& relativeLibexec, const std::vector<std::string>& args,
-              const char* what)
+int runHelper(const std::string& helper, const std::string& relativeLibexec,
+              const std::vector<std::string>& args, const char* what)
 {
     const std::string path = FindDrawingHelper(helper, relativeLibexec);
     std::fflush(stdout);
@@ -30,8 +30,8 @@ int runHelper(const std::string& helper, const std::string& relativeLibexec, con
         execv(path.c_str(), argv.data());
         error = errno;
     }
-    std::cerr << "orvanta-build: cannot run " << helper << ", which " << what << ": " << ErrnoReport(error).text()
-              << '\n';
+    std::cerr << "orvanta-build: cannot run " << helper << ", which " << what << ": "
+              << ErrnoReport(error).text() << '\n';
     return kExitRuntimeError;
 }
 

@@ -8,21 +8,26 @@ const std::vector<FormatName>& FormatNames()
 {
     static const std::vector<FormatName> names = {
         {"text", FormatUse::Rows,
-         "an aligned table for people: 3 decimals, the locale's decimal separator; the title names the dish and "
+         "an aligned table for people: 3 decimals, the locale's decimal separator; the title names the dish "
+         "and "
          "every setting that shaped the table and differs from its default",
          ""},
         {"csv", FormatUse::Rows,
-         "RFC 4180 with CR LF line ends: a header row of the column keys, each length, area or volume key ending "
-         "in its unit (r1_in, aperture_area_m2, volume_mm3), angles in _deg; numbers in the shortest form that "
+         "RFC 4180 with CR LF line ends: a header row of the column keys, each length, area or volume key "
+         "ending "
+         "in its unit (r1_in, aperture_area_m2, volume_mm3), angles in _deg; numbers in the shortest form "
+         "that "
          "reads back exactly, \".\" always, an empty field where a quantity does not exist. For template one "
          "table in long form, table,row,key,value,unit: first the settings (table settings), then a line per "
          "number, row being the piece, hoop, ring, station or point (empty for properties)",
          ""},
         {"json", FormatUse::Rows,
-         "one object with unit, diameter, depth, segments, settings (every setting) and rows (template: tables), "
+         "one object with unit, diameter, depth, segments, settings (every setting) and rows (template: "
+         "tables), "
          "keyed as the csv columns, null where a quantity does not exist",
          ""},
-        {"pdf", FormatUse::Drawing, "true size, tiled on --paper with --overlap, a calibration square on every page",
+        {"pdf", FormatUse::Drawing,
+         "true size, tiled on --paper with --overlap, a calibration square on every page",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Drawing, "one sheet at true size, one group per piece", "orvanta-build-vector"},
         {"dxf", FormatUse::Drawing, "one sheet with its units set, layers CUT, MARK and TEXT, true arcs",

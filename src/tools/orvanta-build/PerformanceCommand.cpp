@@ -15,22 +15,23 @@ using namespace tables;
 
 namespace {
 
-constexpr const char* kTraceNote =
-    "Traced by Monte Carlo: intercept and flux over the reflected light, the receiver's shadow left out of the "
-    "power only.";
+constexpr const char* kTraceNote = "Traced by Monte Carlo: intercept and flux over the reflected light, the "
+                                   "receiver's shadow left out of the "
+                                   "power only.";
 
 // "Performance: diameter 36 in, depth 9 in, rings, 16 segments, disc receiver, 20000 rays".
 std::string traceTitle(std::string_view title, const BuildSettings& b, const optics::TraceSettings& trace)
 {
     const std::string unit(UnitKey(b.unit));
     std::string t = std::string(title) + ": diameter " + PlainNumber(b.diameter) + " " + unit + ", depth "
-                    + PlainNumber(b.depth) + " " + unit + ", " + std::string(analysis::SurfaceKey(trace.surface));
+                    + PlainNumber(b.depth) + " " + unit + ", "
+                    + std::string(analysis::SurfaceKey(trace.surface));
     if (trace.surface == optics::Surface::rings || trace.surface == optics::Surface::facets)
         t += ", " + std::to_string(trace.segments) + " segments";
     if (trace.surface == optics::Surface::petals || trace.surface == optics::Surface::facets)
         t += ", " + std::to_string(trace.petals) + " petals";
-    return t + ", " + std::string(analysis::ReceiverKey(trace.receiver)) + " receiver, " + std::to_string(trace.rays)
-           + " rays";
+    return t + ", " + std::string(analysis::ReceiverKey(trace.receiver)) + " receiver, "
+           + std::to_string(trace.rays) + " rays";
 }
 
 // A table of a trace: its kind's title, the settings it was traced with, no rows yet.
@@ -61,8 +62,11 @@ void addQuantities(Table& t, std::initializer_list<Row> rows)
                  {"unit", "Unit", tables::Quantity::Text}};
     for (const Row& q : rows) {
         t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt, q.quantity, {},
-                           {}, q.decimals});
+        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
+                           q.quantity,
+                           {},
+                           {},
+                           q.decimals});
         t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
     }
 }
@@ -78,7 +82,8 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
     const bool segments = r.trace.segmentsFor.has_value();
     const double percent = segments ? *r.trace.segmentsFor : *r.trace.petalsFor;
-    const optics::SearchResult found = segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
+    const optics::SearchResult found =
+        segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
     Table t = traceTable(TableKind::Performance, r, trace);
     addQuantities(t, {
@@ -87,30 +92,33 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
                          {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
                      });
     if (!found.found)
-        t.notes.push_back(segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
-                                   : "No petal count up to 360 puts " + PlainNumber(percent) + " % on the receiver.");
+        t.notes.push_back(
+            segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
+                     : "No petal count up to 360 puts " + PlainNumber(percent) + " % on the receiver.");
     return t;
 }
 
-Table performanceTable(const CommandRequest& r, const optics::TraceSettings& trace, const optics::TraceResult& res)
+Table performanceTable(const CommandRequest& r, const optics::TraceSettings& trace,
+                       const optics::TraceResult& res)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
     Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t, {
-                         {"intercept", "Intercept", res.intercept, "", 5},
-                         {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
-                         {"shading", "Shading", res.shading, "", 5},
-                         {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
-                         {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
-                         {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
-                         {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                         {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
-                         {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
-                         {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
-                         {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
-                         {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
-                     });
+    addQuantities(t,
+                  {
+                      {"intercept", "Intercept", res.intercept, "", 5},
+                      {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
+                      {"shading", "Shading", res.shading, "", 5},
+                      {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
+                      {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
+                      {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
+                      {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
+                      {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                      {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
+                      {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
+                      {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
+                      {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
+                  });
     t.notes.emplace_back(kTraceNote);
     return t;
 }
@@ -153,7 +161,8 @@ std::string PerformanceOutput(const CommandRequest& r)
     return formatted(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
-void CheckTraced(std::string_view command, const CheckedSettings& settings, const analysis::TraceOptions& trace)
+void CheckTraced(std::string_view command, const CheckedSettings& settings,
+                 const analysis::TraceOptions& trace)
 {
     if (command == "flux" && (trace.segmentsFor || trace.petalsFor))
         throw std::invalid_argument(std::string(trace.segmentsFor ? "--segments-for" : "--petals-for")
@@ -166,8 +175,8 @@ std::string FluxOutput(const CommandRequest& r)
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
-        return r.picture->render(
-            {trace, result, std::string(UnitKey(r.settings->unit)), 1 / analysis::MetresPerUnit(r.settings->unit)});
+        return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
+                                  1 / analysis::MetresPerUnit(r.settings->unit)});
     const Table t = fluxTable(r, trace, result);
     // The map is a csv file, also where the text for people was asked for.
     return r.format == "json" ? FormatJson(t, *r.settings) : FormatCsv(t);
