@@ -490,7 +490,7 @@ SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) 
               : kind == Receiver::pot ? SectionReceiver::Shape::Pot
                                       : SectionReceiver::Shape::Flat;
     r.name = m_cboReceiver->currentText().toLower();
-    const double focal = dish.depth > 0 ? dish.radius() * dish.radius() / (4 * dish.depth) : 0;
+    const double focal = dish.depth > 0 ? tables::FocalLength(dish) : 0;
     r.size = m_sizeByUser ? m_txtSize->value() : analysis::DefaultReceiverSize(dish.diameter);
     r.height = m_heightByUser ? m_txtHeight->value() : focal;
     r.potHeight = m_potByUser ? m_txtPotHeight->value() : analysis::DefaultPotHeight(r.size);

@@ -1,5 +1,6 @@
 #include "tools/orvanta-build/PerformanceCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -130,8 +131,10 @@ Cell number(double value)
     return c;
 }
 
-// x, y at the cell centres in the build's unit, the flux in kW/m^2, x running first.
-Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, const optics::TraceResult& res)
+// Rows first to last of the map: x, y at the cell centres in the build's unit, the flux in
+// kW/m^2, x running first.
+Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, const optics::TraceResult& res,
+                int first, int last)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     Table t = traceTable(TableKind::Flux, r, trace);
@@ -140,8 +143,8 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
                  {"flux", "Flux", tables::Quantity::Ratio}};
     const optics::FluxMap& map = res.flux;
     const double cell = map.extent / map.n;
-    t.cells.reserve(static_cast<std::size_t>(map.n) * map.n * 3);
-    for (int iy = 0; iy < map.n; ++iy) {
+    t.cells.reserve(static_cast<std::size_t>(last - first) * map.n * 3);
+    for (int iy = first; iy < last; ++iy) {
         const double y = (-map.extent / 2 + (iy + 0.5) * cell) * scale;
         for (int ix = 0; ix < map.n; ++ix) {
             t.cells.push_back(number((-map.extent / 2 + (ix + 0.5) * cell) * scale));
@@ -150,6 +153,21 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
         }
     }
     return t;
+}
+
+// The map's CSV a band of rows at a time, so that a fine grid's cells are never all held.
+std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
+                    const optics::TraceResult& res)
+{
+    constexpr int kBand = 64;
+    std::string out = FormatCsv(fluxTable(r, trace, res, 0, 0));
+    const std::size_t header = out.size();
+    for (int first = 0; first < res.flux.n; first += kBand) {
+        const std::string band =
+            FormatCsv(fluxTable(r, trace, res, first, std::min(first + kBand, res.flux.n)));
+        out.append(band, header, std::string::npos);
+    }
+    return out;
 }
 
 }  // namespace
@@ -177,9 +195,9 @@ std::string FluxOutput(const CommandRequest& r)
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
                                   1 / analysis::MetresPerUnit(r.settings->unit)});
-    const Table t = fluxTable(r, trace, result);
+    if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
     // The map is a csv file, also where the text for people was asked for.
-    return r.format == "json" ? FormatJson(t, *r.settings) : FormatCsv(t);
+    return fluxCsv(r, trace, result);
 }
 
 }  // namespace orvanta::tools
