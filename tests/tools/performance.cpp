@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -88,6 +90,7 @@ class PerformanceTest : public QObject {
 
 private slots:
     void rowsAndUnits();
+    void textForPeople();
     void powerIsTheApertureLessTheShadow();
     void sameDishInAnotherUnit();
     void fluxMapHoldsThePower();
@@ -130,6 +133,42 @@ void PerformanceTest::rowsAndUnits()
     QCOMPARE(value(rows, "flux_peak_suns"), value(rows, "flux_peak_kw_m2"));
     // The rings' sag: a chord of 2.25 in over a parabola of f = 9 in, dr^2 / (16 f).
     QCOMPARE(value(rows, "max_sag"), 2.25 * 2.25 / (16 * 9));
+}
+
+// The text table shows each number of the CSV rounded as people read it: the shares and
+// the sag to 5 decimals, the rest to 3, the units beside them.
+void PerformanceTest::textForPeople()
+{
+    Request q = request("performance", 36, 9);
+    const auto rows = csvLines(run(q).out);
+    q.format = "text";
+    const Run text = run(q);
+    QCOMPARE(text.code, 0);
+    const QStringList lines = QString::fromStdString(text.out).split('\n');
+    QVERIFY2(
+        lines[0].startsWith("Performance: diameter 36 in, depth 9 in, rings, 16 segments, disc receiver, "
+                            "200000 rays"),
+        qPrintable(lines[0]));
+    const struct {
+        const char* label;
+        const char* key;
+        int decimals;
+        const char* unit;
+    } shown[] = {{"Intercept", "intercept", 5, ""},
+                 {"Receiver power", "receiver_power_w", 3, "W"},
+                 {"Spot holding 90 %", "d90", 3, "in"},
+                 {"Peak flux", "flux_peak_kw_m2", 3, "kW/m^2"},
+                 {"Largest sag", "max_sag", 5, "in"}};
+    for (const auto& s : shown) {
+        const QString expected = QString::number(value(rows, s.key), 'f', s.decimals);
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(s.label); });
+        QVERIFY2(line != lines.end(), s.label);
+        const QStringList words =
+            line->mid(static_cast<int>(std::strlen(s.label))).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(words.value(0), expected);
+        QCOMPARE(words.value(1), QString(s.unit));
+    }
 }
 
 // A disc far above a smooth dish that catches all the light shades its own area of the
