@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/orvanta-build/Commands.h"
+#include "tools/orvanta-build/Command.h"
 
 // orvanta-build's performance and flux commands: the dish as built, traced by the optics
 // library with the settings analysis::TraceSettingsFor gives.
