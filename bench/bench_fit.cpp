@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <sstream>
+#include <string>
 
+#include "fit/MeasuredPoints.h"
 #include "fit/Paraboloid.h"
 
 namespace {
@@ -111,6 +116,64 @@ void BM_CheckAgainstFloor(benchmark::State& state, bool tilt)
     state.counters["ratio"] = floorSeconds > 0 ? checkSeconds / floorSeconds : 0;
 }
 
+// The same points as a file: "x y z" to 0.01 mm, a line each.
+const std::string& millionLines()
+{
+    static const std::string text = [] {
+        std::string t;
+        t.reserve(32 * 1'000'000);
+        char line[96];
+        for (const orvanta::fit::MeasuredPoint& p : millionPoints().points) {
+            const int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f\n", p.x, p.y, p.z);
+            t.append(line, static_cast<std::size_t>(n));
+        }
+        return t;
+    }();
+    return text;
+}
+
+// The reader's floor: the same numbers taken from the same text by from_chars between
+// spaces and line ends, with no separators to tell, no comments and no checks.
+double floorRead(const std::string& text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    double sum = 0;
+    while (p < end) {
+        double v = 0;
+        const auto r = std::from_chars(p, end, v);
+        sum += v;
+        p = r.ptr + 1;
+    }
+    return sum;
+}
+
+double readPoints(const std::string& text)
+{
+    std::istringstream in(text);
+    return orvanta::fit::ReadMeasuredPoints(in).points.back().z;
+}
+
+// Reading 10^6 points against its floor, timed alternately; "ratio" is read / floor.
+void BM_ReadAgainstFloor(benchmark::State& state)
+{
+    const std::string& text = millionLines();
+    double readSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(floorRead(text));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(readPoints(text));
+        const auto t2 = Clock::now();
+        const double c = std::chrono::duration<double>(t2 - t1).count();
+        readSeconds += c;
+        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(c);
+    }
+    state.counters["ratio"] = floorSeconds > 0 ? readSeconds / floorSeconds : 0;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_CheckCloud, axis_z_1e6, false)->Unit(benchmark::kMillisecond);
@@ -118,3 +181,4 @@ BENCHMARK_CAPTURE(BM_CheckCloud, tilted_1e6, true)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_CheckFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CheckAgainstFloor, axis_z_1e6, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CheckAgainstFloor, tilted_1e6, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisecond);

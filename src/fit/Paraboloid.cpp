@@ -22,7 +22,7 @@ constexpr double kFlat = 1e-9;
 // outliers of exact data.
 constexpr double kRoundingSigma = 1e-9;
 // Rounds of flagging outliers and fitting without them before the set is taken as it is.
-constexpr int kOutlierRounds = 10;
+constexpr int kOutlierRounds = 5;
 
 // The normal equations of a linear least-squares problem of N unknowns (lower triangle).
 template <std::size_t N>
@@ -406,15 +406,18 @@ Tilted stepped(const Tilted& t, const std::array<double, 6>& delta)
 }
 
 // Newton's steps, damped toward the gradient's (Levenberg-Marquardt) while they are no
-// way down; pass holds the sums at the start and comes back with those at the end.
-Tilted minimise(const std::vector<MeasuredPoint>& pts, const Frame& fr, Tilted t, Pass& pass)
+// way down; pass holds the sums at the start and comes back with those at the end. At most
+// `passes` passes over the points: settled is false when they ran out first.
+Tilted minimise(const std::vector<MeasuredPoint>& pts, const Frame& fr, Tilted t, Pass& pass, int passes,
+                bool& settled)
 {
+    settled = false;
     // Undamped first: any damping at all cripples the step along the valley.
     double lambda = 0;
     for (int iteration = 0; iteration < 200; ++iteration) {
         bool accepted = false;
         bool converged = false;
-        while (lambda < 1e16) {
+        while (lambda < 1e16 && passes > 0) {
             double m[6][6];
             double rhs[6];
             for (std::size_t i = 0; i < 6; ++i) {
@@ -436,6 +439,7 @@ Tilted minimise(const std::vector<MeasuredPoint>& pts, const Frame& fr, Tilted t
             }
             const Tilted next = stepped(t, delta);
             Pass trial = evaluate(pts, fr, next);
+            --passes;
             if (trial.ssr < pass.ssr) {
                 converged = largest < 1e-12;
                 t = next;
@@ -451,13 +455,24 @@ Tilted minimise(const std::vector<MeasuredPoint>& pts, const Frame& fr, Tilted t
             }
             lambda = std::max(10 * lambda, 1e-9);
         }
-        if (converged || !accepted) break;
+        if (converged) {
+            settled = true;
+            break;
+        }
+        if (!accepted) {
+            // No step down at any damping: as settled as the rounding allows.
+            settled = passes > 0;
+            break;
+        }
     }
     return t;
 }
 
 // Points enough to bring the tilted fit near its end, the rest of the way with all of them.
 constexpr std::size_t kSampleSize = 20000;
+// What the tilted fit may take, in passes over the points: a dish settles in a few.
+constexpr int kSamplePasses = 400;
+constexpr int kPasses = 100;
 
 // near: the start is the fit of nearly the same points, so the sample would only lead away.
 SurfaceFit fitTilted(const std::vector<MeasuredPoint>& pts, const FittedParaboloid& start, bool near,
@@ -475,10 +490,15 @@ SurfaceFit fitTilted(const std::vector<MeasuredPoint>& pts, const FittedParabolo
         const std::size_t stride = pts.size() / kSampleSize;
         for (std::size_t i = 0; i < pts.size(); i += stride) sample.push_back(pts[i]);
         Pass pass = evaluate(sample, fr, t);
-        t = minimise(sample, fr, t, pass);
+        bool settled = false;
+        t = minimise(sample, fr, t, pass, kSamplePasses, settled);
     }
     Pass pass = evaluate(pts, fr, t);
-    t = minimise(pts, fr, t, pass);
+    bool settled = false;
+    t = minimise(pts, fr, t, pass, kPasses, settled);
+    if (!settled)
+        throw std::invalid_argument("the tilted fit does not settle" + where
+                                    + ": the points may not be one dish");
     const double ssr = pass.ssr;
     const Normal<6>& ne = pass.ne;
 
