@@ -88,10 +88,30 @@ void BM_CheckFloor(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(floorFit(mp));
 }
 
+// Times work and its floor alternately, so both see the same machine state: the
+// iteration's time is the work's, and the counter "ratio" is work / floor.
+template <class Work, class Floor>
+void againstFloor(benchmark::State& state, Work work, Floor floor)
+{
+    double workSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(floor());
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(work());
+        const auto t2 = Clock::now();
+        const double w = std::chrono::duration<double>(t2 - t1).count();
+        workSeconds += w;
+        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(w);
+    }
+    state.counters["ratio"] = floorSeconds > 0 ? workSeconds / floorSeconds : 0;
+}
+
 // The whole check (the fit, the residuals three ways, the outliers and the fit without them,
-// the elliptical fit) and its floor timed alternately, so both see the same machine state;
-// reports the check's time and check / floor as the counter "ratio". The goal: the check
-// of 10^6 points in under a second on one core.
+// the elliptical fit) against its floor. The goal: the check of 10^6 points in under a
+// second on one core.
 void BM_CheckAgainstFloor(benchmark::State& state, bool tilt)
 {
     const MeasuredPoints& mp = millionPoints();
@@ -100,20 +120,8 @@ void BM_CheckAgainstFloor(benchmark::State& state, bool tilt)
         state.SkipWithError("the floor's focal length differs from the check's");
         return;
     }
-    double checkSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(floorFit(mp));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(checkFit(mp, tilt));
-        const auto t2 = Clock::now();
-        const double c = std::chrono::duration<double>(t2 - t1).count();
-        checkSeconds += c;
-        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(c);
-    }
-    state.counters["ratio"] = floorSeconds > 0 ? checkSeconds / floorSeconds : 0;
+    againstFloor(
+        state, [&] { return checkFit(mp, tilt); }, [&] { return floorFit(mp); });
 }
 
 // The same points as a file: "x y z" to 0.01 mm, a line each.
@@ -154,24 +162,12 @@ double readPoints(const std::string& text)
     return orvanta::fit::ReadMeasuredPoints(in).points.back().z;
 }
 
-// Reading 10^6 points against its floor, timed alternately; "ratio" is read / floor.
+// Reading 10^6 points against its floor.
 void BM_ReadAgainstFloor(benchmark::State& state)
 {
     const std::string& text = millionLines();
-    double readSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(floorRead(text));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(readPoints(text));
-        const auto t2 = Clock::now();
-        const double c = std::chrono::duration<double>(t2 - t1).count();
-        readSeconds += c;
-        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(c);
-    }
-    state.counters["ratio"] = floorSeconds > 0 ? readSeconds / floorSeconds : 0;
+    againstFloor(
+        state, [&] { return readPoints(text); }, [&] { return floorRead(text); });
 }
 
 }  // namespace
