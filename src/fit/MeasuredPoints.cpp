@@ -182,9 +182,10 @@ Parsed parseNumber(std::string_view text, Separator sep, double& value)
     return Parsed::Number;
 }
 
+// A letter of any script: bytes past ASCII start the letters of other scripts in UTF-8.
 bool isLetter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::string valuesText(std::size_t n)

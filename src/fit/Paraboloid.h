@@ -74,8 +74,8 @@ struct CheckResult {
     double rmsVertical = 0;  // rms_vertical
     double rmsNormal = 0;  // rms_normal
     double rmsHalfPath = 0;  // rms_half_path
-    double peakHigh = 0;  // peak_high: the largest vertical residual, >= 0 but for one-sided data
-    double peakLow = 0;  // peak_low: the most negative vertical residual
+    double peakHigh = 0;  // peak_high: the largest vertical residual (the highest point above)
+    double peakLow = 0;  // peak_low: the smallest (the lowest point below, negative)
     // outliers: points beyond kOutlierSigmas robust sigmas of a fit made without them (fit,
     // flag, fit without the flagged, until the set holds still).
     std::size_t outliers = 0;

@@ -155,6 +155,8 @@ void MeasuredPointsTest::reads_data()
                                          << std::vector<Expected> {{0, 0, -5.5, 1, 0}, {10, 0, 0.5, 2, 0}};
     QTest::newRow("a cloud ignores blank lines") << QByteArray("1 2 3\n\n4 5 6\n") << false << C << 0
                                                  << std::vector<Expected> {{1, 2, 3, 1, 0}, {4, 5, 6, 3, 0}};
+    QTest::newRow("a header in another script")
+        << QByteArray("r;H\xc3\xb6he\n1;2\n") << false << P << 1 << std::vector<Expected> {{1, 0, 2, 2, 0}};
     QTest::newRow("quoted fields, trailing separators")
         << QByteArray("\"x\";\"y\";\"z\";;\n\"1\";\"2,5\";3;;\n") << false << C << 0
         << std::vector<Expected> {{1, 2.5, 3, 2, 0}};
@@ -229,8 +231,8 @@ void MeasuredPointsTest::refuses_data()
                                           "2\0",
                                           8)
                             << false << 1 << "the file is UTF-16 text; save it as plain text (UTF-8)";
-    QTest::newRow("bytes beyond ASCII are not echoed") << QByteArray("1 \xc3\xa9\xff\n") << false << 1
-                                                       << "'\?\?\?' is not a number";
+    QTest::newRow("bytes beyond ASCII are not echoed")
+        << QByteArray("1 \xc3\xa9\xff\n") << false << 1 << "'\?\?\?' is not a number";
     QTest::newRow("an empty value") << QByteArray("1;;2\n") << false << 1 << "value 2 is empty";
     QTest::newRow("an over-long line") << QByteArray("1 2\n" + QByteArray(5000, '7') + "\n") << false << 2
                                        << "longer than 4096 characters: not a points file";
