@@ -36,6 +36,8 @@ public:
     // The context menu: Copy picture, Save drawing...; shown at a right click, built here
     // so it can be driven without one.
     QMenu* contextMenu();
+    // The text of the menu's Save item, for a picture that is not a drawing.
+    void setSaveText(const QString& text) { m_saveText = text; }
 
 signals:
     // Save drawing... of the context menu.
@@ -57,6 +59,7 @@ protected:
 private:
     QPixmap m_buffer;
     bool m_stale = true;
+    QString m_saveText = QStringLiteral("&Save drawing...");
 };
 
 // The preview of one drawing, fitted to the view, with the pointer's place read out in the

@@ -30,9 +30,9 @@ QString tickText(double value, double step)
 }  // namespace
 
 CatchCurveView::CatchCurveView(QWidget* parent)
-    : QWidget(parent)
+    : BuildPicture(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSaveText(QStringLiteral("&Save picture..."));
 }
 
 void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
@@ -43,14 +43,14 @@ void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double>
     m_marker = marker;
     m_unit = unit;
     m_ball = ball;
-    update();
+    invalidate();
 }
 
 void CatchCurveView::clear()
 {
     m_diameters.clear();
     m_shares.clear();
-    update();
+    invalidate();
 }
 
 QSize CatchCurveView::sizeHint() const
@@ -63,11 +63,10 @@ QSize CatchCurveView::minimumSizeHint() const
     return {220, 180};
 }
 
-void CatchCurveView::paintEvent(QPaintEvent*)
+// The whole widget: the curve's own axes keep its margins.
+void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), palette().base());
+    p.setFont(font());
     const QFontMetrics fm = p.fontMetrics();
     const int line = fm.height();
     const QRectF plot(fm.horizontalAdvance(QStringLiteral("100 %")) + 12, line * 2, 0, 0);

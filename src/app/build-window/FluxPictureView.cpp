@@ -8,24 +8,22 @@
 namespace orvanta {
 
 FluxPictureView::FluxPictureView(QWidget* parent)
-    : QWidget(parent)
+    : BuildPicture(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSaveText(QStringLiteral("&Save picture..."));
 }
 
 void FluxPictureView::setView(const drawing::FluxView& view)
 {
     m_view = view;
     m_hasView = true;
-    m_cache = QImage();
-    update();
+    invalidate();
 }
 
 void FluxPictureView::clear()
 {
     m_hasView = false;
-    m_cache = QImage();
-    update();
+    invalidate();
 }
 
 QSize FluxPictureView::sizeHint() const
@@ -38,22 +36,19 @@ QSize FluxPictureView::minimumSizeHint() const
     return {drawing::kFluxPictureWidth / 3, drawing::kFluxPictureHeight / 3};
 }
 
-void FluxPictureView::paintEvent(QPaintEvent*)
+void FluxPictureView::paintContent(QPainter& painter, const QRectF& target, double)
 {
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
     if (!m_hasView) return;
-    const double scale = std::min(width() / double(drawing::kFluxPictureWidth),
-                                  height() / double(drawing::kFluxPictureHeight));
-    const double ratio = devicePixelRatioF();
-    const QSize wanted(static_cast<int>(std::lround(drawing::kFluxPictureWidth * scale * ratio)),
-                       static_cast<int>(std::lround(drawing::kFluxPictureHeight * scale * ratio)));
-    if (m_cache.size() != wanted) {
-        m_cache = drawing::FluxImage(m_view, scale * ratio);
-        m_cache.setDevicePixelRatio(ratio);
-    }
-    const QSizeF shown = QSizeF(m_cache.size()) / ratio;
-    p.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_cache);
+    const double scale =
+        std::min(target.width() / drawing::kFluxPictureWidth, target.height() / drawing::kFluxPictureHeight);
+    if (!(scale > 0)) return;
+    // Painted at the device's pixels, so the map's text stays sharp.
+    const double ratio = painter.device()->devicePixelRatioF();
+    QImage image = drawing::FluxImage(m_view, scale * ratio);
+    image.setDevicePixelRatio(ratio);
+    const QSizeF shown = QSizeF(image.size()) / ratio;
+    painter.drawImage(
+        QPointF(target.center().x() - shown.width() / 2, target.center().y() - shown.height() / 2), image);
 }
 
 }  // namespace orvanta
