@@ -246,6 +246,7 @@ void PerformancePage::buildControls()
     pictures->addWidget(m_picCatch, 2);
     layout->addLayout(pictures, 1);
     showSettings();
+    showShadow();
 }
 
 double PerformancePage::metresPerUnit() const
