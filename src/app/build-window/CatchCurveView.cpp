@@ -69,14 +69,17 @@ void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
     p.setFont(font());
     const QFontMetrics fm = p.fontMetrics();
     const int line = fm.height();
-    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100 %")) + 12, line * 2, 0, 0);
-    const QRectF area(plot.topLeft(), QPointF(width() - 14, height() - line * 2.6));
-    const QColor ink = palette().color(QPalette::Text);
-    p.setPen(ink);
+    const int left = fm.horizontalAdvance(QStringLiteral("100 %")) + 12;
+    // The title wraps rather than lose its end in a narrow view.
     const QString title = QStringLiteral("Catch curve: reflected light within a %1 of the diameter")
                               .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc"));
-    p.drawText(QPointF(area.left(), line * 1.2),
-               fm.elidedText(title, Qt::ElideRight, static_cast<int>(width() - area.left() - 4)));
+    const QRect titleBox = fm.boundingRect(QRect(left, line / 3, std::max(1, width() - left - 4), 4 * line),
+                                           Qt::TextWordWrap, title);
+    const QRectF area(QPointF(left, titleBox.bottom() + line * 0.8),
+                      QPointF(width() - 14, height() - line * 2.6));
+    const QColor ink = palette().color(QPalette::Text);
+    p.setPen(ink);
+    p.drawText(titleBox, Qt::TextWordWrap, title);
     if (area.width() < 20 || area.height() < 20) return;
 
     const double xMax = m_diameters.empty() ? 1 : m_diameters.back();

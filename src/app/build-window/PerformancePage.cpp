@@ -292,20 +292,19 @@ void PerformancePage::showSettings(double factor)
         box->setSingleStep(std::pow(10.0, std::floor(std::log10(d)) - 2));
     }
     const double least = std::pow(10.0, -decimals);
-    // A typed length converted to another unit may lie beyond the new dish's range: it is
-    // kept as typed, for the user to see, rather than cut to the range.
-    m_txtSize->setRange(least, m_sizeByUser ? std::max(d, size) : d);
-    m_txtPotHeight->setRange(least, m_potByUser ? std::max(d, potHeight) : d);
-    const double highest = std::max(2 * d, 4 * focalLength());
-    m_txtHeight->setRange(0, m_heightByUser ? std::max(highest, height) : highest);
-    if (m_sizeByUser) m_txtSize->setValue(size);
-    if (m_heightByUser) m_txtHeight->setValue(height);
-    if (m_potByUser) m_txtPotHeight->setValue(potHeight);
-    if (m_haveDish) {
-        if (!m_sizeByUser) m_txtSize->setValue(m_dish.diameter / 6);
-        if (!m_heightByUser) m_txtHeight->setValue(focalLength());
-        if (!m_potByUser) m_txtPotHeight->setValue(0.75 * m_txtSize->value());
-    }
+    // Lengths left to the user keep what they were (in the new unit); the others follow the
+    // dish. A typed length converted to another unit may lie beyond the new dish's range: it
+    // is kept, for the user to see, rather than cut to the range.
+    const bool follow = m_haveDish;
+    const double shownSize = follow && !m_sizeByUser ? m_dish.diameter / 6 : size;
+    const double shownHeight = follow && !m_heightByUser ? focalLength() : height;
+    const double shownPot = follow && !m_potByUser ? 0.75 * shownSize : potHeight;
+    m_txtSize->setRange(least, std::max(d, shownSize));
+    m_txtPotHeight->setRange(least, std::max(d, shownPot));
+    m_txtHeight->setRange(0, std::max({2 * d, 4 * focalLength(), shownHeight}));
+    m_txtSize->setValue(shownSize);
+    m_txtHeight->setValue(shownHeight);
+    m_txtPotHeight->setValue(shownPot);
     const bool pot = kReceivers[m_cboReceiver->currentIndex()].receiver == Receiver::pot;
     m_txtPotHeight->setEnabled(pot);
     m_lblPotHeight->setEnabled(pot);
