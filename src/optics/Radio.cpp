@@ -117,6 +117,43 @@ double besselJ0(double x)
     return std::sqrt(2 / (kPi * x)) * (p * std::cos(chi) - q * std::sin(chi));
 }
 
+// sin and cos of x together, to 2e-16 plus |x| 2^-53: the on-axis sums spend most of their
+// time here, and this is half again as fast as the library's. Cody and Waite's reduction
+// by pi/2 in two parts (the first's 33 bits times any n below 2^20 exact), then Taylor's
+// series on [-pi/4, pi/4] to the 17th power.
+void sinCos(double x, double& sn, double& cs)
+{
+    if (!(std::fabs(x) < 1e6)) {
+        sn = std::sin(x);
+        cs = std::cos(x);
+        return;
+    }
+    constexpr double kTwoOverPi = 0.63661977236758134308, kRound = 6755399441055744.0;  // 1.5 * 2^52
+    constexpr double kHalfPi1 = 1.57079632673412561417e+00, kHalfPi1Tail = 6.07710050650619224932e-11;
+    const double n = (x * kTwoOverPi + kRound) - kRound;
+    const double y = (x - n * kHalfPi1) - n * kHalfPi1Tail, y2 = y * y;
+    // Taylor's coefficients of sin y / y and cos y in y^2, from the highest power down.
+    static constexpr double kSin[] = {-1.0 / 1307674368000, 1.0 / 6227020800, -1.0 / 39916800, 1.0 / 362880,
+                                      -1.0 / 5040,          1.0 / 120,        -1.0 / 6,        1};
+    static constexpr double kCos[] = {1.0 / 20922789888000,
+                                      -1.0 / 87178291200,
+                                      1.0 / 479001600,
+                                      -1.0 / 3628800,
+                                      1.0 / 40320,
+                                      -1.0 / 720,
+                                      1.0 / 24,
+                                      -1.0 / 2,
+                                      1};
+    double s = 0, c = 0;
+    for (double k : kSin) s = s * y2 + k;
+    for (double k : kCos) c = c * y2 + k;
+    s *= y;
+    const long long quadrant = static_cast<long long>(n) & 3;
+    const double a = quadrant & 1 ? c : s, b = quadrant & 1 ? s : c;
+    sn = quadrant & 2 ? -a : a;
+    cs = (quadrant + 1) & 2 ? -b : b;
+}
+
 // The dish, its feed and the surface as built.
 struct Model {
     Surface surface = Surface::smooth;
@@ -125,7 +162,7 @@ struct Model {
     double b = 0;  // the blockage's radius
     double feedEdge = 0;  // the radius at 90 degrees from the focus, 2 f
     double rCut = 0;  // feedEdge if inside R, else infinity
-    double edgeCos = 0;  // 1 - cos of the rim's angle at the focus, at most 1
+    double defocusSpread = 0;  // the path spread a unit feed move makes: 1 - cos(rim angle), at most 1
     int refine = 1;
     detail::RingsSurface rings;
     detail::PetalsSurface petals;
@@ -436,9 +473,11 @@ public:
         double re = 0, im = 0;
         for (const Node& n : nodes_) {
             if (n.blocked) continue;
-            const double ph = m_.k * Model::path(n.rho2, n.z, h), wa = n.w * n.a;
-            re += wa * std::cos(ph);
-            im += wa * std::sin(ph);
+            const double wa = n.w * n.a;
+            double sn, cs;
+            sinCos(m_.k * Model::path(n.rho2, n.z, h), sn, cs);
+            re += wa * cs;
+            im += wa * sn;
         }
         return {re * mult_, im * mult_};
     }
@@ -510,7 +549,7 @@ Model makeModel(const RadioSettings& s)
     m.b = s.blockage / 2;
     m.feedEdge = 2 * m.f;
     m.rCut = m.feedEdge < m.R ? m.feedEdge : kInfinity;
-    m.edgeCos = 1 - std::max(0.0, std::cos(theta0));
+    m.defocusSpread = 1 - std::max(0.0, std::cos(theta0));
     m.refine = s.quadrature;
     if (m.surface == Surface::rings)
         m.rings.init(m.f, m.R, s.segments / 2);
@@ -582,7 +621,7 @@ Focus focus(const Model& m, std::optional<double> feedAt)
     }
     // The gain over the feed's place peaks within a few wavelengths of path at the rim of
     // the best fit's focus; its width grows with the surface's roughness.
-    const double span = (2 * m.lambda + 4 * rms0) / m.edgeCos;
+    const double span = (2 * m.lambda + 4 * rms0) / m.defocusSpread;
     const double centre = m.f + shift0;
     double window = std::fabs(shift0) + span;
     if (feedAt) window = std::max(window, std::fabs(*feedAt - m.f));
@@ -595,11 +634,14 @@ Focus focus(const Model& m, std::optional<double> feedAt)
     double shift = 0;
     on.fit(r.piecesRms, shift);
 
-    const int steps = std::min(200, static_cast<int>(std::ceil(8 * span * m.edgeCos / m.lambda)));
-    const double step = 2 * span / steps;
+    // Eight steps a wave of path at the rim; a shallow dish's span can reach below the
+    // vertex, where no feed goes.
+    const double lo = std::max(centre - span, m.f / 20), hi = centre + span;
+    const int steps = std::min(200, static_cast<int>(std::ceil(4 * (hi - lo) * m.defocusSpread / m.lambda)));
+    const double step = (hi - lo) / steps;
     double bestH = centre, bestP = -1;
     for (int i = 0; i <= steps; ++i) {
-        const double h = centre - span + step * i;
+        const double h = lo + step * i;
         const double p = on.power(h);
         if (p > bestP) {
             bestP = p;
