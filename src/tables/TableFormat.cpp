@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "dish/CoordinateListing.h"
+#include "dish/ListingWriter.h"
 
 namespace orvanta::tables {
 
