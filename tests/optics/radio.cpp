@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "optics/Radio.h"
+#include "Checks.h"
 
 using namespace orvanta::optics;
 
@@ -13,14 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kC = 299792458;
-
-#define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
-             qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \
-                            .arg(#actual)                                                                    \
-                            .arg(double(actual), 0, 'g', 10)                                                 \
-                            .arg(double(expected), 0, 'g', 10)                                               \
-                            .arg(double(tolerance), 0, 'g', 3)))
 
 double dB(double x)
 {
