@@ -74,7 +74,7 @@ struct Expected {
     double diameter, depth;  // in the unit
     int segments, petals;
     Receiver receiver;
-    double size, height, potHeight;  // in the unit
+    double size, height;  // in the unit; size 0: D / 6 (and a pot 0.75 of that tall)
     double slope, tracking;
     std::uint64_t rays;
     double sunRadians;
@@ -88,9 +88,10 @@ struct Expected {
         s.segments = segments;
         s.petals = petals;
         s.receiver = receiver;
-        s.receiverSize = size * metresPerUnit;
+        // Lengths left to follow the dish are taken of the dish in metres.
+        s.receiverSize = size > 0 ? size * metresPerUnit : s.diameter / 6;
         s.receiverHeight = height * metresPerUnit;
-        if (receiver == Receiver::pot) s.potHeight = potHeight * metresPerUnit;
+        if (receiver == Receiver::pot) s.potHeight = 0.75 * *s.receiverSize;
         s.slopeErrorMrad = slope;
         s.trackingErrorDeg = tracking;
         s.rays = rays;
@@ -286,7 +287,6 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QCOMPARE(page.lblTrace()->text(), QStringLiteral("300,000 rays per surface."));
 
     const double mPerUnit = tables::MillimetresPerUnit(unit) / 1000;
-    const double w = size > 0 ? size : diameter / 6;
     Expected e {};
     e.metresPerUnit = mPerUnit;
     e.diameter = diameter;
@@ -294,9 +294,8 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     e.segments = 16;
     e.petals = 12;
     e.receiver = static_cast<Receiver>(receiver);
-    e.size = w;
+    e.size = size;
     e.height = diameter * diameter / (16 * depth);  // the focus
-    e.potHeight = 0.75 * w;
     e.slope = slope;
     e.tracking = tracking;
     e.rays = 300000;

@@ -1,4 +1,5 @@
 #include "BuildFiles.h"
+#include "BuildOptionFields.h"
 
 #include "BuildOptionFields.h"
 

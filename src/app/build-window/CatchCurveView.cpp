@@ -1,5 +1,7 @@
 #include "CatchCurveView.h"
 
+#include "drawing/FluxPicture.h"
+
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,16 +12,6 @@
 namespace orvanta {
 
 namespace {
-
-// 1, 2 or 5 times a power of ten, so that about `count` steps fill the span.
-double niceStep(double span, int count)
-{
-    if (!(span > 0) || !std::isfinite(span)) return 1;
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
-}
 
 QString tickText(double value, double step)
 {
@@ -96,7 +88,7 @@ void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
         const QString text = QStringLiteral("%1 %").arg(percent);
         p.drawText(QPointF(a.x() - 6 - fm.horizontalAdvance(text), a.y() + fm.ascent() / 2.5), text);
     }
-    const double step = niceStep(xMax, 6);
+    const double step = drawing::NiceStep(xMax, 6);
     for (double d = 0; d <= xMax * (1 + 1e-9); d += step) {
         const QPointF a = at(d, 0);
         p.setPen(grid);

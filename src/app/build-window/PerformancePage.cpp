@@ -3,6 +3,7 @@
 #include "app/toolkit/NumberBox.h"
 #include "app/toolkit/ViewText.h"
 
+#include "analysis/TraceMapping.h"
 #include "tables/TableFormat.h"
 #include "tables/Units.h"
 
@@ -256,7 +257,7 @@ double PerformancePage::metresPerUnit() const
 
 double PerformancePage::focalLength() const
 {
-    return m_dish.depth > 0 ? m_dish.diameter * m_dish.diameter / (16 * m_dish.depth) : 0;
+    return m_dish.depth > 0 ? tables::FocalLength(m_dish) : 0;
 }
 
 void PerformancePage::setDish(const tables::BuildSettings& settings)
@@ -296,9 +297,9 @@ void PerformancePage::showSettings(double factor)
     // dish. A typed length converted to another unit may lie beyond the new dish's range: it
     // is kept, for the user to see, rather than cut to the range.
     const bool follow = m_haveDish;
-    const double shownSize = follow && !m_sizeByUser ? m_dish.diameter / 6 : size;
+    const double shownSize = follow && !m_sizeByUser ? analysis::DefaultReceiverSize(m_dish.diameter) : size;
     const double shownHeight = follow && !m_heightByUser ? focalLength() : height;
-    const double shownPot = follow && !m_potByUser ? 0.75 * shownSize : potHeight;
+    const double shownPot = follow && !m_potByUser ? analysis::DefaultPotHeight(shownSize) : potHeight;
     m_txtSize->setRange(least, std::max(d, shownSize));
     m_txtPotHeight->setRange(least, std::max(d, shownPot));
     m_txtHeight->setRange(0, std::max({2 * d, 4 * focalLength(), shownHeight}));
@@ -338,35 +339,30 @@ SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) 
               : kind == Receiver::pot ? SectionReceiver::Shape::Pot
                                       : SectionReceiver::Shape::Flat;
     r.name = m_cboReceiver->currentText().toLower();
-    const double focal = dish.depth > 0 ? dish.radius() * dish.radius() / (4 * dish.depth) : 0;
-    r.size = m_sizeByUser ? m_txtSize->value() : dish.diameter / 6;
+    const double focal = dish.depth > 0 ? tables::FocalLength(dish) : 0;
+    r.size = m_sizeByUser ? m_txtSize->value() : analysis::DefaultReceiverSize(dish.diameter);
     r.height = m_heightByUser ? m_txtHeight->value() : focal;
-    r.potHeight = m_potByUser ? m_txtPotHeight->value() : 0.75 * r.size;
+    r.potHeight = m_potByUser ? m_txtPotHeight->value() : analysis::DefaultPotHeight(r.size);
     return r;
 }
 
 optics::TraceSettings PerformancePage::traceSettings(Surface surface) const
 {
-    const double m = metresPerUnit();
-    optics::TraceSettings s;
-    s.diameter = m_dish.diameter * m;
-    s.focalLength = focalLength() * m;
-    s.surface = surface;
-    s.segments = m_dish.segments;
-    s.petals = m_dish.petals;
-    s.slopeErrorMrad = m_txtSlope->value();
-    s.trackingErrorDeg = m_txtTracking->value();
-    s.receiver = kReceivers[m_cboReceiver->currentIndex()].receiver;
-    // A length the user left to follow the dish is exact, not the box's rounding of it.
-    const double size = m_sizeByUser ? m_txtSize->value() : m_dish.diameter / 6;
-    s.receiverSize = size * m;
-    s.receiverHeight = (m_heightByUser ? m_txtHeight->value() : focalLength()) * m;
-    if (s.receiver == Receiver::pot) s.potHeight = (m_potByUser ? m_txtPotHeight->value() : 0.75 * size) * m;
-    s.sunAngle = m_dish.sunAngularRadius();
-    s.irradiance = m_dish.irradiance;
-    s.reflectance = m_dish.reflectance;
-    s.rays = static_cast<std::uint64_t>(m_txtRays->value());
-    return s;
+    analysis::TraceOptions o;
+    o.surface = surface;
+    o.slopeErrorMrad = m_txtSlope->value();
+    o.trackingErrorDeg = m_txtTracking->value();
+    o.receiver = kReceivers[m_cboReceiver->currentIndex()].receiver;
+    // A length the user left to follow the dish is the mapping's, not the box's rounding of it.
+    if (m_sizeByUser) o.receiverSize = m_txtSize->value();
+    if (m_heightByUser) o.receiverAt = m_txtHeight->value();
+    if (m_potByUser) o.potHeight = m_txtPotHeight->value();
+    o.rays = static_cast<std::uint64_t>(m_txtRays->value());
+    // Parallel light (a sun of 0) is a trace's own, which the build's check refuses.
+    tables::BuildSettings dish = m_dish;
+    o.parallelSun = dish.sunAngle == 0;
+    if (o.parallelSun) dish.sunAngle = tables::BuildSettings().sunAngle;
+    return analysis::TraceSettingsFor(tables::CheckedSettings::Of(dish), o);
 }
 
 const optics::TraceResult* PerformancePage::result(Surface surface) const

@@ -1,5 +1,6 @@
 #include "TraceRunner.h"
 
+#include "analysis/TraceMapping.h"
 #include "base/ErrorReport.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 // Out to where the curve has flattened: past the receiver and the 90 % spot, within the dish.
 CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics::TraceResult& result)
 {
-    const double w = settings.receiverSize.value_or(settings.diameter / 6);
+    const double w = analysis::ReceiverSizeOf(settings);
     double reach = std::max(1.5 * w, std::isfinite(result.d90) ? 1.25 * result.d90 : 0.0);
     reach = std::min(reach, settings.diameter);
     CatchCurveData curve;
