@@ -726,6 +726,9 @@ void PerformancePageTest::picturesHaveTheirContextMenus()
     QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), flux->size() * flux->devicePixelRatio());
     QVERIFY(Inked(copied) > 20);
+    // Ctrl+S saves the flux map too, as the item shows.
+    QCOMPARE(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut(),
+             QKeySequence(QKeySequence::Save));
     w.desktop.saveAnswers = {dir.filePath(QStringLiteral("map.svg"))};
     ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
     menu->close();
@@ -744,6 +747,7 @@ void PerformancePageTest::picturesHaveTheirContextMenus()
     copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), curve->size() * curve->devicePixelRatio());
     QVERIFY(Inked(copied) > 20);
+    QVERIFY(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut().isEmpty());
     w.desktop.saveAnswers = {dir.filePath(QStringLiteral("curve.png"))};
     ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
     menu->close();

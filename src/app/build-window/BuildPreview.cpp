@@ -237,7 +237,7 @@ QMenu* BuildPicture::contextMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
     QAction* save = menu->addAction(m_saveText, this, &BuildPicture::saveRequested);
-    save->setShortcut(QKeySequence::Save);
+    save->setShortcut(m_saveKey);
     return menu;
 }
 

@@ -24,7 +24,8 @@ QString tickText(double value, double step)
 CatchCurveView::CatchCurveView(QWidget* parent)
     : BuildPicture(parent)
 {
-    setSaveText(QStringLiteral("&Save picture..."));
+    // The page's Ctrl+S saves the flux map or the rows, not this.
+    setSaveItem(QStringLiteral("&Save picture..."), QKeySequence());
 }
 
 void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,

@@ -19,7 +19,8 @@ constexpr double kLeastFontPx = 9;  // below this its text cannot be read
 FluxPictureView::FluxPictureView(QWidget* parent)
     : BuildPicture(parent)
 {
-    setSaveText(QStringLiteral("&Save picture..."));
+    // The page's Ctrl+S offers the flux map first.
+    setSaveItem(QStringLiteral("&Save picture..."), QKeySequence::Save);
 }
 
 void FluxPictureView::setView(const drawing::FluxView& view)
