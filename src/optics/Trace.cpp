@@ -1,15 +1,13 @@
 #include "optics/Optics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "optics/Random.h"
 #include "optics/Surfaces.h"
+#include "optics/WorkerPool.h"
 
 namespace orvanta::optics {
 
@@ -222,59 +220,34 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     tally.maxSpot2 = maxSpot2;
 }
 
-// Runs fn(block, tally) over every block on the given number of threads; the calling
-// thread watches the control hooks.
+// Runs fn(block, tally) over every block on the shared workers, one tally per slot; the
+// calling thread works too and watches the control hooks.
 template <class Fn>
 bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control, Fn fn,
                Tally& total)
 {
-    std::atomic<std::uint64_t> next {0}, done {0};
-    std::atomic<bool> stop {false};
-    std::mutex mutex, fluxMutex;
-    std::condition_variable wake;
-    std::vector<Tally> tallies(threads, blank);
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (int w = 0; w < threads; ++w) {
-        pool.emplace_back([&, w] {
-            for (;;) {
-                if (stop.load(std::memory_order_relaxed)) break;
-                const std::uint64_t b = next.fetch_add(1);
-                if (b >= blocks) break;
-                Tally& t = tallies[w];
-                fn(b, t);
-                if (!t.cells.empty()) {
-                    // Sums of counts: the same in any order.
-                    std::lock_guard<std::mutex> lock(fluxMutex);
-                    for (const std::uint32_t c : t.cells) ++total.flux[c];
-                }
-                done.fetch_add(1);
-                if (control.progress || control.cancel) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    wake.notify_one();
-                }
-            }
-        });
-    }
-    bool cancelled = false;
-    if (control.progress || control.cancel) {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (done.load() < blocks) {
-            wake.wait_for(lock, std::chrono::milliseconds(50));
-            lock.unlock();
-            if (control.cancel && control.cancel->load())
-                cancelled = true;
-            else if (control.progress && !control.progress(static_cast<double>(done.load()) / blocks))
-                cancelled = true;
-            lock.lock();
-            if (cancelled) {
-                // The workers finish the block they are on and stop.
-                stop = true;
-                break;
-            }
+    static WorkerPool serial(0);
+    WorkerPool& pool = threads == 1 || blocks == 1 ? serial : WorkerPool::shared();
+    const int slots = static_cast<int>(std::min<std::uint64_t>(blocks, pool.slotsFor(threads)));
+    std::mutex fluxMutex;
+    std::vector<Tally> tallies(static_cast<std::size_t>(slots), blank);
+    const WorkerPool::Task task = [&](std::uint64_t b, int slot) {
+        Tally& t = tallies[static_cast<std::size_t>(slot)];
+        fn(b, t);
+        if (!t.cells.empty()) {
+            // Sums of counts: the same in any order.
+            std::lock_guard<std::mutex> lock(fluxMutex);
+            for (const std::uint32_t c : t.cells) ++total.flux[c];
         }
+    };
+    WorkerPool::Watch watch;
+    if (control.progress || control.cancel) {
+        watch = [&](std::uint64_t done) {
+            if (control.cancel && control.cancel->load()) return false;
+            return !control.progress || control.progress(static_cast<double>(done) / blocks);
+        };
     }
-    for (auto& t : pool) t.join();
+    const bool cancelled = !pool.run(blocks, slots, task, watch);
     for (const Tally& t : tallies) total.add(t);
     return cancelled;
 }
@@ -284,12 +257,11 @@ bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const T
               Tally& total)
 {
     const std::uint64_t blocks = (st.rays + kRaysPerBlock - 1) / kRaysPerBlock;
-    const int used = static_cast<int>(std::min<std::uint64_t>(blocks, threads));
     Tally blank;
     blank.hist.assign(total.hist.size(), 0);
     blank.maxSpot2 = 0;
     return runBlocks(
-        blocks, used, blank, control,
+        blocks, threads, blank, control,
         [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); }, total);
 }
 
@@ -387,8 +359,7 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     Tally total;
     total.hist.assign(kHistBins, 0);
     total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
-    int threads = s.threads;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = s.threads;
 
     const int bands = s.segments / 2;
     bool cancelled = false;
