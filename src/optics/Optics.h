@@ -20,47 +20,47 @@ namespace orvanta::optics {
 
 enum class Surface {
     smooth,  // the true paraboloid
-    rings,   // N = S/2 cones through the half-rib polyline r_j = j R / N
+    rings,  // N = S/2 cones through the half-rib polyline r_j = j R / N
     petals,  // k panels, each straight across between its two edge meridians
     facets,  // k x N flat trapezoids with their corners on the paraboloid
 };
 
 enum class Aperture {
-    round,   // the dish cut at radius R
+    round,  // the dish cut at radius R
     square,  // cut by the square |x|, |y| <= R (smooth surface only)
 };
 
 enum class Receiver {
-    disc,    // flat, diameter W, facing the dish
+    disc,  // flat, diameter W, facing the dish
     square,  // flat, side W, facing the dish
-    ball,    // sphere, diameter W
-    pot,     // closed upright cylinder, diameter W, height H
+    ball,  // sphere, diameter W
+    pot,  // closed upright cylinder, diameter W, height H
 };
 
 struct TraceSettings {
-    double diameter = 1;     // D
+    double diameter = 1;  // D
     double focalLength = 0.25;  // f
     Surface surface = Surface::rings;
-    int segments = 16;       // S, even, 2..1000: rings and facets have N = S/2 bands
-    int petals = 12;         // k, 3..360
+    int segments = 16;  // S, even, 2..1000: rings and facets have N = S/2 bands
+    int petals = 12;  // k, 3..360
     Aperture aperture = Aperture::round;
 
     double sunAngle = kSunAngularRadius;  // radians; 0 = parallel rays
-    double trackingErrorDeg = 0;          // tilts the sun's centre in the x-z plane
-    double slopeErrorMrad = 0;            // sigma of the normal along each tangent direction
+    double trackingErrorDeg = 0;  // tilts the sun's centre in the x-z plane
+    double slopeErrorMrad = 0;  // sigma of the normal along each tangent direction
 
     Receiver receiver = Receiver::disc;
     std::optional<double> receiverHeight;  // centre above the vertex; default f
-    std::optional<double> receiverSize;    // W; default D / 6
-    std::optional<double> potHeight;       // H; default 0.75 W
+    std::optional<double> receiverSize;  // W; default D / 6
+    std::optional<double> potHeight;  // H; default 0.75 W
 
     double irradiance = 1000;  // W/m^2 of direct sunlight, normal to the sun's centre
     double reflectance = 0.85;
 
     std::uint64_t rays = 1000000;  // 1..1e9
     std::uint64_t seed = 1;
-    int threads = 0;               // 0 = every hardware thread
-    int fluxGrid = 101;            // n x n cells over W x W in the plane z = h; 0 = no map
+    int threads = 0;  // 0 = every hardware thread
+    int fluxGrid = 101;  // n x n cells over W x W in the plane z = h; 0 = no map
 };
 
 // Rays are traced in blocks of this many; a trace is the same bit for bit for any thread
@@ -82,16 +82,16 @@ struct SpotHistogram {
     static constexpr int kBinsPerOctaveLog2 = 11;
     static constexpr int kOctaves = 48;
     std::vector<std::uint64_t> counts;  // counts[0] also holds every radius below its edge
-    std::uint64_t beyond = 0;           // past the last bin, or no radius at all
-    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from, shifted
+    std::uint64_t beyond = 0;  // past the last bin, or no radius at all
+    std::uint64_t lowestBits = 0;  // the bit pattern the bins start from, shifted
     // Radii, not their squares.
     double upperEdge(std::size_t bin) const;
     double lowerEdge(std::size_t bin) const;
 };
 
 struct FluxMap {
-    int n = 0;              // cells per side
-    double extent = 0;      // side of the square map, W
+    int n = 0;  // cells per side
+    double extent = 0;  // side of the square map, W
     std::vector<double> wPerM2;  // row-major, row iy at y = -extent/2 + (iy + 0.5) * cell
 };
 
@@ -105,27 +105,27 @@ struct SurfaceQuality {
 };
 
 struct TraceResult {
-    std::uint64_t rays = 0;        // aperture rays traced
-    std::uint64_t reflected = 0;   // aperture rays that met the dish
+    std::uint64_t rays = 0;  // aperture rays traced
+    std::uint64_t reflected = 0;  // aperture rays that met the dish
     std::uint64_t onReceiver = 0;  // reflected rays that reach the receiver, shadow ignored
-    std::uint64_t lost = 0;        // reflected rays that meet the dish again first
-    std::uint64_t shaded = 0;      // aperture rays the receiver blocks on the way in
-    std::uint64_t delivered = 0;   // not shaded, reflected and on the receiver
+    std::uint64_t lost = 0;  // reflected rays that meet the dish again first
+    std::uint64_t shaded = 0;  // aperture rays the receiver blocks on the way in
+    std::uint64_t delivered = 0;  // not shaded, reflected and on the receiver
     bool cancelled = false;
 
-    double intercept = 0;       // onReceiver / reflected
+    double intercept = 0;  // onReceiver / reflected
     double interceptError = 0;  // binomial standard error of the intercept
-    double shading = 0;         // shaded / rays
-    double apertureArea = 0;    // of the plan: pi R^2, D^2 or the inscribed k-gon
-    double powerW = 0;          // G cos(tracking error) rho A delivered / rays
-    double d90 = 0, d100 = 0;   // spot diameters holding 90 % and 100 % (infinity if none)
+    double shading = 0;  // shaded / rays
+    double apertureArea = 0;  // of the plan: pi R^2, D^2 or the inscribed k-gon
+    double powerW = 0;  // G cos(tracking error) rho A delivered / rays
+    double d90 = 0, d100 = 0;  // spot diameters holding 90 % and 100 % (infinity if none)
 
     FluxMap flux;
-    double receiverArea = 0;    // disc, square: face; ball: sphere; pot: side and bottom
+    double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side and bottom
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
     // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
     double fluxPeak = 0;
-    double fluxMean = 0;        // W/m^2, power / receiverArea
+    double fluxMean = 0;  // W/m^2, power / receiverArea
     double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
 
     SurfaceQuality quality;
@@ -134,10 +134,30 @@ struct TraceResult {
 
 // Throws std::invalid_argument for settings out of range.
 void CheckTraceSettings(const TraceSettings& settings);
+
+// Settings that passed CheckTraceSettings, with the receiver's defaults filled in: made
+// once per request and traced any number of times without being checked again.
+class CheckedTraceSettings {
+public:
+    explicit CheckedTraceSettings(const TraceSettings& settings);  // throws std::invalid_argument
+    const TraceSettings& settings() const { return m_s; }
+
+    // Copies with one setting changed; only that one is checked.
+    CheckedTraceSettings withSegments(int segments) const;
+    CheckedTraceSettings withPetals(int petals) const;
+    CheckedTraceSettings withReceiverHeight(double height) const;
+    CheckedTraceSettings withoutFluxMap() const;
+
+private:
+    TraceSettings m_s;
+};
+
 double ApertureArea(const TraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
+SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control = {});
+TraceResult Trace(const CheckedTraceSettings& settings, const TraceControl& control = {});
 
 // Share of the reflected rays whose spot radius is within half of each diameter, from one
 // trace; for a disc receiver that is the intercept a disc of that diameter would have

@@ -12,8 +12,7 @@ namespace {
 template <class Eval>
 SearchResult search(int lo, int hi, int step, double percent, Eval eval)
 {
-    if (!(percent >= 0 && percent <= 100))
-        throw std::invalid_argument("the share must be from 0 to 100 %");
+    if (!(percent >= 0 && percent <= 100)) throw std::invalid_argument("the share must be from 0 to 100 %");
     SearchResult res;
     std::map<int, double> seen;
     const auto passes = [&](int v) {
@@ -32,13 +31,10 @@ SearchResult search(int lo, int hi, int step, double percent, Eval eval)
     };
     int failing = lo - step, v = lo;
     for (;;) {
-        if (passes(v))
-            break;
-        if (res.cancelled)
-            return res;
+        if (passes(v)) break;
+        if (res.cancelled) return res;
         failing = v;
-        if (v == hi)
-            return res;  // not reachable
+        if (v == hi) return res;  // not reachable
         v = std::min(hi, lo + 2 * (v - lo + step) - step);
     }
     int passing = v;
@@ -57,9 +53,8 @@ SearchResult search(int lo, int hi, int step, double percent, Eval eval)
     return res;
 }
 
-double traceOnce(TraceSettings s, const TraceControl& control, bool& cancelled)
+double traceOnce(const CheckedTraceSettings& s, const TraceControl& control, bool& cancelled)
 {
-    s.fluxGrid = 0;
     const TraceResult r = Trace(s, {nullptr, control.cancel});
     cancelled = r.cancelled;
     return r.intercept;
@@ -69,22 +64,21 @@ double traceOnce(TraceSettings s, const TraceControl& control, bool& cancelled)
 
 SearchResult SegmentsFor(double percent, const TraceSettings& base, const TraceControl& control)
 {
+    TraceSettings rings = base;
+    rings.surface = Surface::rings;
+    const CheckedTraceSettings checked = CheckedTraceSettings(rings).withoutFluxMap();
     return search(2, 1000, 2, percent, [&](int segments, bool& cancelled) {
-        TraceSettings s = base;
-        s.surface = Surface::rings;
-        s.segments = segments;
-        return traceOnce(s, control, cancelled);
+        return traceOnce(checked.withSegments(segments), control, cancelled);
     });
 }
 
 SearchResult PetalsFor(double percent, const TraceSettings& base, const TraceControl& control)
 {
+    TraceSettings panels = base;
+    if (panels.surface != Surface::facets) panels.surface = Surface::petals;
+    const CheckedTraceSettings checked = CheckedTraceSettings(panels).withoutFluxMap();
     return search(3, 360, 1, percent, [&](int petals, bool& cancelled) {
-        TraceSettings s = base;
-        if (s.surface != Surface::facets)
-            s.surface = Surface::petals;
-        s.petals = petals;
-        return traceOnce(s, control, cancelled);
+        return traceOnce(checked.withPetals(petals), control, cancelled);
     });
 }
 
