@@ -74,10 +74,14 @@ struct TraceControl {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// Spot sizes: radii in the receiver plane z = h (for a ball, the distance of closest
-// approach to its centre) of every reflected ray that is not lost, binned by the bits of
-// r^2: 2^11 bins per octave of r^2 (a bin spans 1.2e-4 to 2.4e-4 of r) over 48 octaves
-// from about (D 2^-20)^2. Rays that never rise through the plane have no radius.
+// Spot sizes: for every reflected ray, half the size of the smallest receiver of the chosen
+// kind (same centre; for a pot, the same height) that it reaches before it would meet the
+// dish again, the receiver's shadow aside. Disc: the ray's distance from the axis where it
+// rises through the plane z = h; square: the larger of |x| and |y| there; ball: its least
+// distance from the centre; pot: its least distance from the axis while within the pot's
+// height band. Binned by the bits of the square r^2: 2^11 bins per octave of r^2 (a bin
+// spans 1.2e-4 to 2.4e-4 of r) over 48 octaves from about (D 2^-20)^2. A ray that reaches
+// no such receiver has no size.
 struct SpotHistogram {
     static constexpr int kBinsPerOctaveLog2 = 11;
     static constexpr int kOctaves = 48;
@@ -118,7 +122,9 @@ struct TraceResult {
     double shading = 0;  // shaded / rays
     double apertureArea = 0;  // of the plan: pi R^2, D^2 or the inscribed k-gon
     double powerW = 0;  // G cos(tracking error) rho A delivered / rays
-    double d90 = 0, d100 = 0;  // spot diameters holding 90 % and 100 % (infinity if none)
+    // The size of the receiver (kind, centre and pot height as traced) that catches 90 % and
+    // 100 % of the reflected rays; infinity when no size does.
+    double d90 = 0, d100 = 0;
 
     FluxMap flux;
     double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side and bottom
@@ -159,9 +165,9 @@ SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control = {});
 TraceResult Trace(const CheckedTraceSettings& settings, const TraceControl& control = {});
 
-// Share of the reflected rays whose spot radius is within half of each diameter, from one
-// trace; for a disc receiver that is the intercept a disc of that diameter would have
-// (linear within a histogram bin).
+// Share of the reflected rays whose spot size is within each size, from one trace: the
+// intercept, shadow aside, that the traced receiver would have at that size (linear
+// within a histogram bin).
 std::vector<double> CatchCurve(const TraceResult& result, const std::vector<double>& diameters);
 
 }  // namespace orvanta::optics

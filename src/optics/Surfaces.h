@@ -525,6 +525,10 @@ struct Crossing {
 
 // Receivers. hit() is the first contact of a reflected ray (facing the dish only, for the
 // flat ones); blocks() whether the whole incoming line before tmax passes through it.
+// size2() is the square of half the size of the smallest receiver of the same kind, centre
+// (and for a pot height) that the reflected ray reaches before tAgain, where it would meet
+// the dish again; infinity when none does. A receiver of size W is hit exactly when
+// 4 size2 <= W^2.
 
 struct DiscReceiver {
     double h = 0, rho2 = 0;
@@ -538,6 +542,13 @@ struct DiscReceiver {
     double hit(const V3&, const V3&, double tmin, const Crossing& x) const
     {
         return x.rises && x.t > tmin && inside(x.x, x.y) ? x.t : kInf;
+    }
+    double size2(const V3&, const V3&, double tmin, const Crossing& x, double tAgain) const
+    {
+        if (!(x.rises && x.t > tmin && x.t <= tAgain)) return kInf;
+        if (!square) return x.x * x.x + x.y * x.y;
+        const double m = std::max(std::fabs(x.x), std::fabs(x.y));
+        return m * m;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {
@@ -565,11 +576,11 @@ struct BallReceiver {
         double t0, t1;
         return quadraticRoots(1.0, b, c, t0, t1) > 0 && t0 < tmax;
     }
-    // Closest approach of the half-line to the centre, squared (d of unit length).
-    double spot2(const V3& p, const V3& d) const
+    // Closest approach to the centre before tAgain, squared (d of unit length).
+    double size2(const V3& p, const V3& d, double, const Crossing&, double tAgain) const
     {
         const double ox = -p.x, oy = -p.y, oz = h - p.z;
-        const double t = std::max(0.0, ox * d.x + oy * d.y + oz * d.z);
+        const double t = std::max(0.0, std::min(tAgain, ox * d.x + oy * d.y + oz * d.z));
         const double ex = ox - t * d.x, ey = oy - t * d.y, ez = oz - t * d.z;
         return ex * ex + ey * ey + ez * ez;
     }
@@ -600,6 +611,23 @@ struct PotReceiver {
             }
         }
         return best;
+    }
+    // Closest approach to the axis within the height band before tAgain, squared.
+    double size2(const V3& p, const V3& d, double, const Crossing&, double tAgain) const
+    {
+        double lo = 0, hi = tAgain;
+        if (d.z != 0) {
+            const double ta = (z0 - p.z) / d.z, tb = (z1 - p.z) / d.z;
+            lo = std::max(lo, std::min(ta, tb));
+            hi = std::min(hi, std::max(ta, tb));
+        } else if (p.z < z0 || p.z > z1) {
+            return kInf;
+        }
+        if (!(lo <= hi)) return kInf;
+        const double a = d.x * d.x + d.y * d.y;
+        const double t = a > 0 ? std::clamp(-(p.x * d.x + p.y * d.y) / a, lo, hi) : lo;
+        const double x = p.x + t * d.x, y = p.y + t * d.y;
+        return x * x + y * y;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {

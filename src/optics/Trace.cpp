@@ -74,18 +74,19 @@ struct Tally {
     }
 };
 
-// A reflected ray is lost when it meets the dish again before the receiver. One that
-// rises through the dish's top opening is above the whole dish from there on.
+// Where a reflected ray meets the dish again, or infinity when it leaves the bowl: one that
+// rises through the dish's top opening is above the whole dish from there on. A ray is
+// lost when this comes before the receiver.
 template <class S>
-bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double invRz, double tReceiver, double tmin)
+double dishAgain(const S& surf, const Contact& c, const V3& r, double invRz, double tmin)
 {
     if (r.z > 0) {
         const double t = (surf.zTop - c.q.z) * invRz;
-        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return false;
+        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return kInf;
     }
     Contact again;
-    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return false;
-    return again.t < tReceiver;
+    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return kInf;
+    return again.t;
 }
 
 // The direction of an incoming ray: a point of the sun's disc about e3, uniform in solid
@@ -179,7 +180,7 @@ inline long fluxCell(const Crossing& cross, int fluxN, double fluxHalf, double f
                              + static_cast<std::uint32_t>(fx));
 }
 
-template <class S, class Rc, bool kBall>
+template <class S, class Rc>
 void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t block, Tally& tally)
 {
     BlockStream rng(st.seed, block);
@@ -215,13 +216,16 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
         const V3 r = reflect(d, nrm, sigma, rng);
         if (dot(r, nrm) <= 0) {  // a tilted mirror sending light into the dish
             ++n.lost;
+            ++n.noSpot;
             continue;
         }
 
         const double invRz = r.z > 0 ? 1 / r.z : 0;
         const Crossing cross = crossingOf(c.q, r, h, invRz);
         const double tr = rc.hit(c.q, r, tmin, cross);
-        if (lostOnTheWay(surf, c, r, invRz, tr, tmin)) {
+        const double tAgain = dishAgain(surf, c, r, invRz, tmin);
+        addSpot(rc.size2(c.q, r, tmin, cross, tAgain), hist, histBins, histBase, n);
+        if (tAgain < tr) {
             ++n.lost;
             continue;
         }
@@ -229,13 +233,6 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
             ++n.onReceiver;
             n.delivered += !shaded;
         }
-
-        double spot2;
-        if constexpr (kBall)
-            spot2 = rc.spot2(c.q, r);
-        else
-            spot2 = cross.rises ? cross.x * cross.x + cross.y * cross.y : kInf;
-        addSpot(spot2, hist, histBins, histBase, n);
 
         if (cross.rises && !shaded && fluxN > 0) {
             const long k = fluxCell(cross, fluxN, fluxHalf, fluxInvCell);
@@ -286,7 +283,7 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
     return cancelled;
 }
 
-template <class S, class Rc, bool kBall>
+template <class S, class Rc>
 bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const TraceControl& control,
               Tally& total)
 {
@@ -296,7 +293,7 @@ bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const T
     blank.maxSpot2 = 0;
     return runBlocks(
         blocks, threads, blank, control,
-        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); }, total);
+        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc>(st, surf, rc, b, t); }, total);
 }
 
 // Whether an incoming ray can pass through the receiver: its horizontal offset from where
@@ -323,24 +320,24 @@ bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int
         rc.square = s.receiver == Receiver::square;
         rc.half = W / 2;
         const double bound = rc.square ? W / std::sqrt(2.0) : W / 2;
-        return runTrace<S, DiscReceiver, false>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc,
-                                                threads, control, total);
+        return runTrace<S, DiscReceiver>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc, threads,
+                                         control, total);
     }
     case Receiver::ball: {
         BallReceiver rc;
         rc.h = h;
         rc.rho = W / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, BallReceiver, true>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2),
-                                               surf, rc, threads, control, total);
+        return runTrace<S, BallReceiver>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2), surf,
+                                         rc, threads, control, total);
     }
     case Receiver::pot: {
         PotReceiver rc;
         rc.z0 = h - *s.potHeight / 2;
         rc.z1 = h + *s.potHeight / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, PotReceiver, false>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
-                                               threads, control, total);
+        return runTrace<S, PotReceiver>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
+                                        threads, control, total);
     }
     }
     return false;
@@ -423,8 +420,9 @@ void fillSpots(Tally& total, const Setup& st, TraceResult& res)
     res.spots.counts = std::move(total.hist);
     res.spots.beyond = total.beyond + total.noSpot;
     res.spots.lowestBits = st.histBase;
-    // Lost rays are left out: the spot holds what is reflected and not lost.
-    const std::uint64_t population = res.reflected - res.lost;
+    // Every reflected ray counts, as in the intercept: the sizes are of the receivers that
+    // catch the shares.
+    const std::uint64_t population = res.reflected;
     const double maxSpot = std::sqrt(total.maxSpot2);
     const auto spotDiameter = [&](double share) {
         const auto need = static_cast<std::uint64_t>(std::ceil(share * population));

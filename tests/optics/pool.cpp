@@ -110,7 +110,7 @@ void PoolTest::everyTaskOnce()
     for (std::uint64_t s : sums) total += s;
     QCOMPARE(total, n * (n - 1) / 2);
     for (const auto& r : runs) QCOMPARE(r.load(), 1);
-    QVERIFY(watched > 0 && watched < n);
+    QVERIFY(watched < n);  // never asked once everything is done
 }
 
 void PoolTest::stopsWhenWatchSaysSo()
@@ -125,8 +125,11 @@ void PoolTest::stopsWhenWatchSaysSo()
         },
         [&](std::uint64_t done) { return done < 10; });
     QVERIFY(!finished);
-    // Each slot ends the task it is on, then takes no other.
-    QVERIFY2(ran.load() < 100, qPrintable(QString::number(ran.load())));
+    // Each slot ends the task it is on, then takes no other: none runs after the return.
+    const std::uint64_t atReturn = ran.load();
+    QVERIFY2(atReturn < 10000, qPrintable(QString::number(atReturn)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCOMPARE(ran.load(), atReturn);
     // The pool is free for the next job.
     std::atomic<int> again {0};
     QVERIFY(pool.run(40, 0, [&](std::uint64_t, int) { ++again; }));

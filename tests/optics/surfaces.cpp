@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "optics/Optics.h"
@@ -523,10 +524,12 @@ void SurfacesTest::sanityFigures_data()
     QTest::addColumn<double>("interceptHigh");
     QTest::addColumn<double>("d100Low");
     QTest::addColumn<double>("d100High");
+    // Rim rays tilted a little down never rise through the focal plane: no disc catches all.
+    const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("smooth, 6 in flat")
-        << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << 0.0 << 1e9;
+        << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << inf << inf;
     QTest::newRow("rings S16, 6 in flat")
-        << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << 0.0 << 1e9;
+        << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << inf << inf;
     QTest::newRow("rings S16, ball") << int(Surface::rings) << int(Receiver::ball) << 2.6 << 1.0 << 1.0
                                      << 2.47 << 2.50;
     QTest::newRow("smooth, ideal ball")
