@@ -115,22 +115,35 @@ struct TraceResult {
     std::uint64_t lost = 0;  // reflected rays that meet the dish again first
     std::uint64_t shaded = 0;  // aperture rays the receiver blocks on the way in
     std::uint64_t delivered = 0;  // not shaded, reflected and on the receiver
+    // Reflected rays that leave the bowl without meeting the receiver or the dish again:
+    // onReceiver + lost + escaped = reflected.
+    std::uint64_t escaped = 0;
     bool cancelled = false;
 
     double intercept = 0;  // onReceiver / reflected
     double interceptError = 0;  // binomial standard error of the intercept
+    // Shares of the reflected rays: intercept + lostShare + escapedShare = 1.
+    double lostShare = 0, escapedShare = 0;
     double shading = 0;  // shaded / rays
     double apertureArea = 0;  // of the plan: pi R^2, D^2 or the inscribed k-gon
+    // Where the rays start: the plan, or for a square cut the plan and the margins a tilted
+    // sun's rays can still come down onto the dish from (A below).
+    double sampledArea = 0;
     double powerW = 0;  // G cos(tracking error) rho A delivered / rays
+    // A pot's power by the part the light meets; the lid counts, as light on it heats the pot.
+    double powerBottomW = 0, powerSideW = 0, powerLidW = 0;
     // The size of the receiver (kind, centre and pot height as traced) that catches 90 % and
     // 100 % of the reflected rays; infinity when no size does.
     double d90 = 0, d100 = 0;
 
     FluxMap flux;
-    double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side and bottom
+    double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side, bottom and lid
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
     // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
+    // It is the mean over one cell, so it grows as the cells shrink: fluxPeakCell states
+    // the cell's side (W / grid; 0 without a map).
     double fluxPeak = 0;
+    double fluxPeakCell = 0;
     double fluxMean = 0;  // W/m^2, power / receiverArea
     double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
 

@@ -49,6 +49,7 @@ struct Setup {
 
 struct Tally {
     std::uint64_t rays = 0, reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
+    std::uint64_t deliveredOn[3] = {0, 0, 0};  // by Face
     std::uint64_t beyond = 0, noSpot = 0;
     double maxSpot2 = 0;  // squared
     std::vector<std::uint64_t> hist;
@@ -66,6 +67,7 @@ struct Tally {
         lost += o.lost;
         shaded += o.shaded;
         delivered += o.delivered;
+        for (int f = 0; f < 3; ++f) deliveredOn[f] += o.deliveredOn[f];
         beyond += o.beyond;
         noSpot += o.noSpot;
         maxSpot2 = std::max(maxSpot2, o.maxSpot2);
@@ -149,6 +151,7 @@ inline Crossing crossingOf(const V3& q, const V3& r, double h, double invRz)
 // The per-block counts in locals: the histogram's stores could otherwise alias them.
 struct BlockCounts {
     std::uint64_t reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
+    std::uint64_t deliveredOn[3] = {0, 0, 0};
     std::uint64_t beyond = 0, noSpot = 0;
     double maxSpot2 = 0;
 };
@@ -222,7 +225,8 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
 
         const double invRz = r.z > 0 ? 1 / r.z : 0;
         const Crossing cross = crossingOf(c.q, r, h, invRz);
-        const double tr = rc.hit(c.q, r, tmin, cross);
+        int face;
+        const double tr = rc.hit(c.q, r, tmin, cross, face);
         const double tAgain = dishAgain(surf, c, r, invRz, tmin);
         addSpot(rc.size2(c.q, r, tmin, cross, tAgain), hist, histBins, histBase, n);
         if (tAgain < tr) {
@@ -232,6 +236,7 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
         if (tr < kInf) {
             ++n.onReceiver;
             n.delivered += !shaded;
+            n.deliveredOn[face] += !shaded;
         }
 
         if (cross.rises && !shaded && fluxN > 0) {
@@ -246,6 +251,7 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     tally.lost += n.lost;
     tally.shaded += n.shaded;
     tally.delivered += n.delivered;
+    for (int f = 0; f < 3; ++f) tally.deliveredOn[f] += n.deliveredOn[f];
     tally.beyond += n.beyond;
     tally.noSpot += n.noSpot;
     tally.maxSpot2 = n.maxSpot2;
@@ -366,6 +372,28 @@ Setup makeSetup(const TraceSettings& s)
     return st;
 }
 
+// How far outside a square cut the rays must start: the rim's dip below the corners times
+// the steepest incoming ray's slope, along the tilt (x) and across it (y).
+void squareMargins(const TraceSettings& s, double& mx, double& my)
+{
+    mx = my = 0;
+    if (s.aperture != Aperture::square) return;
+    const double R = s.diameter / 2, dip = R * R / (4 * s.focalLength);
+    const double tilt = std::fabs(Radians(s.trackingErrorDeg)) + s.sunAngle;
+    const double slack = 1e-9 * R;
+    mx = dip * std::tan(tilt) + slack;
+    my = dip * std::sin(s.sunAngle) / std::cos(tilt) + slack;
+}
+
+// The area the rays start from: the plan, or a square cut's plan and margins.
+double sampledArea(const TraceSettings& s)
+{
+    if (s.aperture != Aperture::square) return ApertureArea(s);
+    double mx, my;
+    squareMargins(s, mx, my);
+    return s.diameter * s.diameter + 2 * s.diameter * (mx + my) + 4 * mx * my;
+}
+
 // Builds the chosen surface and traces every block on it; true when cancelled.
 bool runOnSurface(const TraceSettings& s, const Setup& st, const TraceControl& control, Tally& total)
 {
@@ -379,6 +407,7 @@ bool runOnSurface(const TraceSettings& s, const Setup& st, const TraceControl& c
         surf.R = R;
         surf.square = s.aperture == Aperture::square;
         surf.zTop = (surf.square ? 2 * R * R : R * R) / (4 * f);
+        squareMargins(s, surf.marginX, surf.marginY);
         return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     case Surface::rings: {
@@ -408,9 +437,12 @@ void fillCounts(const Tally& total, TraceResult& res)
     res.lost = total.lost;
     res.shaded = total.shaded;
     res.delivered = total.delivered;
+    res.escaped = res.reflected - res.onReceiver - res.lost;
     if (res.reflected > 0) {
         res.intercept = static_cast<double>(res.onReceiver) / res.reflected;
         res.interceptError = std::sqrt(res.intercept * (1 - res.intercept) / res.reflected);
+        res.lostShare = static_cast<double>(res.lost) / res.reflected;
+        res.escapedShare = static_cast<double>(res.escaped) / res.reflected;
     }
     if (res.rays > 0) res.shading = static_cast<double>(res.shaded) / res.rays;
 }
@@ -450,7 +482,7 @@ double receiverArea(const TraceSettings& s)
     case Receiver::ball:
         return kPi * W * W;
     case Receiver::pot:
-        return kPi * W * *s.potHeight + kPi * W * W / 4;
+        return kPi * W * *s.potHeight + kPi * W * W / 2;  // side, bottom and lid
     }
     return 0;
 }
@@ -464,6 +496,7 @@ void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, Trace
     const double cell = W / n;
     res.flux.n = n;
     res.flux.extent = W;
+    res.fluxPeakCell = cell;
     res.flux.wPerM2.resize(total.flux.size());
     for (int iy = 0; iy < n; ++iy) {
         for (int ix = 0; ix < n; ++ix) {
@@ -507,11 +540,17 @@ TraceResult Trace(const CheckedTraceSettings& checked, const TraceControl& contr
     res.cancelled = cancelled;
     fillCounts(total, res);
     res.apertureArea = ApertureArea(s);
+    res.sampledArea = sampledArea(s);
     // A sun off the axis by the tracking error lights the aperture at the cosine.
     const double rayPower = res.rays > 0 ? s.irradiance * std::cos(Radians(s.trackingErrorDeg))
-                                               * s.reflectance * res.apertureArea / res.rays
+                                               * s.reflectance * res.sampledArea / res.rays
                                          : 0;
     res.powerW = rayPower * res.delivered;
+    if (s.receiver == Receiver::pot) {
+        res.powerBottomW = rayPower * total.deliveredOn[kBottom];
+        res.powerSideW = rayPower * total.deliveredOn[kSide];
+        res.powerLidW = rayPower * total.deliveredOn[kLid];
+    }
     fillSpots(total, st, res);
     res.receiverArea = receiverArea(s);
     res.fluxMean = res.powerW / res.receiverArea;
