@@ -50,6 +50,7 @@ private slots:
     void segmentsFor();
     void petalsFor();
     void unreachableShare();
+    void bestReceiverHeight();
     void cancelStopsEarly();
     void progressReachesTheEnd();
     void refusedSettings_data();
@@ -161,6 +162,33 @@ void ApiTest::unreachableShare()
     QVERIFY(!r.cancelled);
 }
 
+// Petals are straight across, flatter than the paraboloid between their edges, so their
+// light comes together below the design focus: 12 petals on the 36 x 9 in dish put 0.542
+// of it on a 6 in disc at f = 9 in and 0.809 near 8.4 in.
+void ApiTest::bestReceiverHeight()
+{
+    TraceSettings s = dish(Surface::petals);
+    s.diameter = 36;
+    s.focalLength = 9;
+    s.petals = 12;
+    s.receiverSize = 6;
+    s.rays = 1000000;
+    const BestHeight best = BestReceiverHeight(s);
+    QVERIFY(!best.cancelled);
+    QVERIFY2(std::fabs(best.givenIntercept - 0.542) < 0.003,
+             qPrintable(QString::number(best.givenIntercept)));
+    QVERIFY2(best.height > 8.3 && best.height < 8.5, qPrintable(QString::number(best.height)));
+    QVERIFY2(std::fabs(best.intercept - 0.809) < 0.005, qPrintable(QString::number(best.intercept)));
+    QVERIFY(best.traces < 70);
+    // The same rays a little above and below catch less.
+    s.receiverHeight = best.height;
+    QCOMPARE(interceptOf(s), best.intercept);
+    for (double dh : {-0.05, 0.05}) {
+        s.receiverHeight = best.height + dh;
+        QVERIFY(interceptOf(s) < best.intercept);
+    }
+}
+
 void ApiTest::cancelStopsEarly()
 {
     TraceSettings s = dish(Surface::facets);
@@ -182,6 +210,9 @@ void ApiTest::cancelStopsEarly()
     const SearchResult search = SegmentsFor(90, s, {nullptr, &stop});
     QVERIFY(search.cancelled);
     QVERIFY(!search.found);
+    const BestHeight best = BestReceiverHeight(s, {nullptr, &stop});
+    QVERIFY(best.cancelled);
+    QCOMPARE(best.traces, 1);
 }
 
 void ApiTest::progressReachesTheEnd()
