@@ -110,7 +110,9 @@ bool WorkerPool::run(std::uint64_t count, int slots, const Task& task, const Wat
 
     bool stopped = false;
     const auto keepGoing = [&] {
-        if (!stopped && watch && job.done.load() < count && !watch(job.done.load())) {
+        if (stopped || !watch) return;
+        const std::uint64_t done = job.done.load();
+        if (done < count && !watch(done)) {
             stopped = true;
             job.stop = true;
         }

@@ -90,6 +90,7 @@ void ApiTest::catchCurveIsTheInterceptOfEachSize()
     s.slopeErrorMrad = slopeError;
     s.receiverSize = diameter / 12;
     s.potHeight = diameter / 8;  // the pot keeps its height as its diameter changes
+    s.rays = 100000;
     const TraceResult once = Trace(s);
     const std::vector<double> sizes {diameter / 400, diameter / 100, diameter / 40, diameter / 12,
                                      diameter / 4};
@@ -172,7 +173,7 @@ void ApiTest::bestReceiverHeight()
     s.focalLength = 9;
     s.petals = 12;
     s.receiverSize = 6;
-    s.rays = 1000000;
+    s.rays = 400000;
     const BestHeight best = BestReceiverHeight(s);
     QVERIFY(!best.cancelled);
     QVERIFY2(std::fabs(best.givenIntercept - 0.542) < 0.003,

@@ -15,6 +15,15 @@ using namespace orvanta::optics;
 
 namespace {
 
+// A thread sanitizer keeps shadow memory and a thread of its own.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// Beside the workers: this thread, QtTest's watchdog and the sanitizer's.
+constexpr int kOtherThreads = kSanitized ? 3 : 2;
+
 // Threads of this process, from the kernel's own list.
 int threadCount()
 {
@@ -169,7 +178,7 @@ void PoolTest::tracesReuseTheWorkers()
     Trace(smallTrace(0));
     const int before = threadCount();
     QVERIFY(before >= 1);
-    QVERIFY(before <= WorkerPool::shared().workers() + 2);  // the workers, this thread, Qt's none
+    QVERIFY(before <= WorkerPool::shared().workers() + kOtherThreads);
     for (int i = 0; i < 30; ++i) Trace(smallTrace(i % 3 == 0 ? 0 : 7));
     QCOMPARE(threadCount(), before);
 }
@@ -185,8 +194,8 @@ void PoolTest::manyThreadsStaySmall()
     QCOMPARE(r.rays, s.rays);
     const long peak = peakRssKb();
     QVERIFY(peak > 0);
-    QVERIFY2(peak < 64 * 1024, qPrintable(QString("%1 kB").arg(peak)));
-    QVERIFY(threadCount() <= WorkerPool::shared().workers() + 2);
+    if (!kSanitized) QVERIFY2(peak < 64 * 1024, qPrintable(QString("%1 kB").arg(peak)));
+    QVERIFY(threadCount() <= WorkerPool::shared().workers() + kOtherThreads);
 }
 
 QTEST_APPLESS_MAIN(PoolTest)
