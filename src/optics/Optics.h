@@ -176,7 +176,8 @@ SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control = {});
-TraceResult Trace(const CheckedTraceSettings& settings, const TraceControl& control = {});
+// The same for settings checked already; a name of its own keeps &Trace unambiguous.
+TraceResult TraceChecked(const CheckedTraceSettings& settings, const TraceControl& control = {});
 
 // Share of the reflected rays whose spot size is within each size, from one trace: the
 // intercept, shadow aside, that the traced receiver would have at that size (linear

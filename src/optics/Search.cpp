@@ -72,7 +72,7 @@ SearchResult search(int lo, int hi, int step, double percent, Eval eval)
 
 double traceOnce(const CheckedTraceSettings& s, const TraceControl& control, bool& cancelled)
 {
-    const TraceResult r = Trace(s, {nullptr, control.cancel});
+    const TraceResult r = TraceChecked(s, {nullptr, control.cancel});
     cancelled = r.cancelled;
     return r.intercept;
 }

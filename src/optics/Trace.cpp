@@ -523,10 +523,10 @@ double SpotHistogram::lowerEdge(std::size_t bin) const
 
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
 {
-    return Trace(CheckedTraceSettings(settings), control);
+    return TraceChecked(CheckedTraceSettings(settings), control);
 }
 
-TraceResult Trace(const CheckedTraceSettings& checked, const TraceControl& control)
+TraceResult TraceChecked(const CheckedTraceSettings& checked, const TraceControl& control)
 {
     const TraceSettings& s = checked.settings();
     const Setup st = makeSetup(s);
