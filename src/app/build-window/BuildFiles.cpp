@@ -150,7 +150,9 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
 
 FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, const QByteArray& bytes)
 {
-    const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
+    std::string notice;
+    const std::string reason =
+        drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes, &notice);
     if (!reason.empty()) {
         m_desktop.messageBox(&m_parent,
                              QStringLiteral("The file could not be saved:\n%1\n\n%2")
@@ -158,7 +160,9 @@ FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, co
                              title);
         return {FileOutcome::Failed, {}};
     }
-    return {FileOutcome::Done, QStringLiteral("Saved %1").arg(path)};
+    return {FileOutcome::Done,
+            notice.empty() ? QStringLiteral("Saved %1").arg(path)
+                           : QStringLiteral("Saved %1; %2").arg(path, QString::fromStdString(notice))};
 }
 
 namespace {

@@ -176,7 +176,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
     u += "\nOptions of every command:\n";
-    option("  --format F", formats + " [text]");
+    option("  --format F", formats + (fileFormats.empty() ? "" : "|png") + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
            "[standard output; the drawing formats need a FILE or -]");
@@ -379,6 +379,10 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
                                   : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
 
+    // Before the work, which may take long: a path that cannot be written is known now.
+    if (p.output && *p.output != "-")
+        if (const files::WriteResult c = files::CheckWritable(*p.output); !c)
+            return writeFailed(EchoText(*p.output), c.error, c.detail());
     if (p.autoPieces) p.settings.pieces = sheets::ChooseRingPieces(p.settings);
 
     if (performance)
@@ -420,6 +424,8 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (p.output && *p.output != "-") {
         const files::WriteResult written = files::WriteFileSafely(*p.output, text);
         // The safe writer's own words (a held lock, where the old bytes were saved) follow.
+        if (!written.notice.empty())
+            err << kTool << ": " << EchoText(*p.output) << ": " << written.notice << '\n';
         return written ? kExitOk : writeFailed(EchoText(*p.output), written.error, written.detail());
     }
     return emit(text);

@@ -429,6 +429,8 @@ int RunPerformanceCommand(const PerformanceRequest& q, std::ostream& out, std::o
     }
     if (q.output && *q.output != "-") {
         const files::WriteResult written = files::WriteFileSafely(*q.output, bytes);
+        if (!written.notice.empty())
+            err << kTool << ": " << EchoText(*q.output) << ": " << written.notice << '\n';
         if (written) return kExitOk;
         err << kTool << ": cannot write " << EchoText(*q.output) << ": " << written.reason << '\n';
         return kExitRuntimeError;
