@@ -41,6 +41,10 @@ joint, flat patterns for conical rings and petals, and the rib edge under a
 reflector sheet. Full-size templates print across several pages of home paper
 with a calibration square on each, or are saved as SVG and DXF for cutters.
 .
+A ray tracer shows how well the dish works as built of rings, petals or flat
+facets: the share of the light its receiver catches, the power on it, the
+flux map and the catch curve.
+.
 The package holds the program orvanta and the command-line tools
 orvanta-listing and orvanta-build.")
 
