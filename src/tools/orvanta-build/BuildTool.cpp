@@ -230,8 +230,12 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
     u += "\nOptions of every command:\n";
-    option("  --format F",
-           formatList(formats, FormatUse::Drawing, "|", "|") + (formats.empty() ? "" : "|png") + " [text]");
+    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|")
+                               + (std::any_of(formats.begin(), formats.end(),
+                                              [](const FileFormat& f) { return f.name == "png"; })
+                                      ? "|png"
+                                      : "")
+                               + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
            "[standard output; the drawing formats need a FILE or -]");
