@@ -86,6 +86,7 @@ struct Outcome {
     bool reasonNamed = false;  // the reason starts with the system's text for the error
     bool noBackup = false;  // the reason says no backup could be made
     char earlierBackup[512] = {};  // the backup the reason says an interrupted save left
+    char notice[512] = {};
 };
 
 // Saves, or with check only asks whether the save could go ahead.
@@ -104,6 +105,7 @@ Outcome runWriter(const QByteArray& path, const QByteArray& bytes, bool check = 
     const std::string told = "an interrupted save left the old file as " + result.backup;
     if (!result.backup.empty() && result.reason.find(told) != std::string::npos)
         std::strncpy(outcome.earlierBackup, result.backup.c_str(), sizeof outcome.earlierBackup - 1);
+    std::strncpy(outcome.notice, result.notice.c_str(), sizeof outcome.notice - 1);
     return outcome;
 }
 
@@ -432,6 +434,9 @@ void SafeFileTest::savesKeepingTheFile_data()
     QTest::newRow("written through a link") << "link" << false << WriteMethod::Replaced;
     QTest::newRow("hard link") << "hard link" << false << WriteMethod::InPlace;
     QTest::newRow("folder forbids a new file") << "locked folder" << true << WriteMethod::InPlace;
+    // Taken for the old file of an interrupted save; this user cannot remove it, and is told.
+    QTest::newRow("folder forbids a new file, another user's backup beside")
+        << "locked folder, backup" << true << WriteMethod::InPlace;
     QTest::newRow("owner cannot be kept") << "owned by root" << true << WriteMethod::InPlace;
     QTest::newRow("group cannot be kept") << "group root" << true << WriteMethod::InPlace;
     QTest::newRow("sticky folder, another user's file") << "sticky" << true << WriteMethod::InPlace;
@@ -466,8 +471,10 @@ void SafeFileTest::savesKeepingTheFile()
         QSKIP("this file system keeps no user attributes");
     if (setup == QLatin1String("owned by other"))
         QVERIFY(::chown(path.constData(), m_otherUid, m_otherGid) == 0);
-    if (setup == QLatin1String("locked folder"))
+    if (setup.startsWith(QLatin1String("locked folder")))
         QVERIFY(::chown(path.constData(), m_otherUid, m_otherGid) == 0);
+    const QByteArray earlierBackup = path + ".orvanta-backup";
+    if (setup == QLatin1String("locked folder, backup")) QVERIFY(writeRaw(earlierBackup, "older bytes"));
     if (setup == QLatin1String("owned by root") || setup == QLatin1String("sticky")) {
         QVERIFY(::chmod(path.constData(), 0666) == 0);
         QVERIFY(::chmod(folder.constData(), setup == QLatin1String("sticky") ? 01777 : 0777) == 0);
@@ -502,6 +509,10 @@ void SafeFileTest::savesKeepingTheFile()
     QVERIFY(outcome.reasonNamed);
     QCOMPARE(outcome.method, method);
     QCOMPARE(readRaw(realFile), newBytes);
+    const bool backupStays = setup == QLatin1String("locked folder, backup");
+    QCOMPARE(QByteArray(outcome.notice),
+             backupStays ? "an interrupted save left the old file as " + earlierBackup : QByteArray());
+    if (backupStays) QCOMPARE(readRaw(earlierBackup), QByteArray("older bytes"));
 
     QStringList expectedEntries = entriesBefore;
     if (!existed) {
