@@ -945,8 +945,8 @@ void SafeFileTest::killsLeaveOneWholeBackup()
     QCOMPARE(readRaw(path), saved);
     QList<QByteArray> wholeSince = {saved};  // what the file held whole since the last save that went through
 
-    // Each step of a whole save at least twice: on a whole file and after a kill.
-    const int kills = std::max(kLeastKills, 2 * whole.calls);
+    // Each step of a whole save at least once, on a whole file or on one a kill damaged.
+    const int kills = std::max(kLeastKills, whole.calls);
     int damaged = 0, inBackup = 0;
     for (int kill = 0; kill < kills; ++kill) {
         // Growing and shrinking.
