@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -80,14 +81,67 @@ Cover CoverOf(const DrawingPiece& piece, double cell)
     return cover;
 }
 
-double DistanceToSegment(DrawingPoint p, const Segment& s)
+// The stretch of the line at height y within `reach` of the segment (empty: lo > hi): the
+// union of the stretches within its ends' discs and within its band, a convex set's cut.
+struct Span {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+};
+
+Span CapsuleRow(const Segment& s, double y, double reach)
+{
+    Span span;
+    for (const DrawingPoint& p : {s.a, s.b}) {
+        const double dy = y - p.y;
+        if (std::fabs(dy) > reach) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        span.lo = std::min(span.lo, p.x - half);
+        span.hi = std::max(span.hi, p.x + half);
+    }
+    const double dx = s.b.x - s.a.x;
+    const double dy = s.b.y - s.a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) return span;
+    // Along the segment 0 <= (x - a.x) dx + (y - a.y) dy <= len^2, across it
+    // |(x - a.x) dy - (y - a.y) dx| <= reach len: each a bound on k x.
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    bool none = false;
+    const auto within = [&](double k, double low, double high) {
+        if (k == 0) {
+            none = none || !(low <= 0 && 0 <= high);
+            return;
+        }
+        lo = std::max(lo, std::min(low / k, high / k));
+        hi = std::min(hi, std::max(low / k, high / k));
+    };
+    const double along = (y - s.a.y) * dy - s.a.x * dx;
+    within(dx, -along, len * len - along);
+    const double across = -(y - s.a.y) * dx - s.a.x * dy;
+    within(dy, -reach * len - across, reach * len - across);
+    if (!none && lo <= hi) {
+        span.lo = std::min(span.lo, lo);
+        span.hi = std::max(span.hi, hi);
+    }
+    return span;
+}
+
+// Whether p lies within reach of the segment, measured as hypot measures it, with the square
+// root only where rounding could decide.
+bool WithinReach(DrawingPoint p, const Segment& s, double reach)
 {
     const double dx = s.b.x - s.a.x;
     const double dy = s.b.y - s.a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+    const double ex = p.x - (s.a.x + t * dx);
+    const double ey = p.y - (s.a.y + t * dy);
+    const double d2 = ex * ex + ey * ey;
+    const double r2 = reach * reach;
+    if (d2 < r2 * (1 - 1e-12)) return true;
+    if (d2 > r2 * (1 + 1e-12)) return false;
+    return std::hypot(ex, ey) <= reach;
 }
 
 // Cells a piece takes, as runs per row. Cell (i, j) spans x in [i c, (i+1) c] and
@@ -129,42 +183,70 @@ Mask MakeMask(const DrawingPiece& piece, double cell, double reach)
         const int a1 = static_cast<int>(std::floor((std::max(s.a.x, s.b.x) + r) / cell));
         const int b0 = static_cast<int>(std::floor((-std::max(s.a.y, s.b.y) - r) / cell));
         const int b1 = static_cast<int>(std::floor((-std::min(s.a.y, s.b.y) + r) / cell));
+        // Only the cells of each row near the capsule are measured; its stretch is widened by
+        // far more than rounding can move it, and by a cell each side.
+        const double slack =
+            1e-9 * (r + cell + std::fabs(s.a.x) + std::fabs(s.a.y) + std::fabs(s.b.x) + std::fabs(s.b.y));
         for (int j = std::max(b0, m.j0); j <= std::min(b1, j1); ++j) {
-            for (int i = std::max(a0, m.i0); i <= std::min(a1, i1); ++i) {
+            const double y = -(j + 0.5) * cell;
+            const Span span = CapsuleRow(s, y, r + slack);
+            if (!(span.lo <= span.hi)) continue;
+            const int from =
+                static_cast<int>(std::max(std::max(a0, m.i0) * 1.0, std::floor(span.lo / cell - 0.5) - 1));
+            const int to =
+                static_cast<int>(std::min(std::min(a1, i1) * 1.0, std::ceil(span.hi / cell - 0.5) + 1));
+            for (int i = from; i <= to; ++i) {
                 std::uint8_t& c = at(i, j);
-                if (c == 0 && DistanceToSegment({(i + 0.5) * cell, -(j + 0.5) * cell}, s) <= r) c = 1;
+                if (c == 0 && WithinReach({(i + 0.5) * cell, y}, s, r)) c = 1;
             }
         }
     }
-    // Insides by the even-odd rule along each row's centre line.
-    std::vector<double> xs;
+    // Insides by the even-odd rule along each row's centre line: each edge lists the rows it
+    // crosses, so a long outline is walked once rather than once a row.
+    std::vector<std::pair<int, double>> crossings;
     for (const auto& fill : cover.fills) {
-        for (int j = m.j0; j <= j1; ++j) {
-            const double y = -(j + 0.5) * cell;
-            xs.clear();
-            for (std::size_t k = 0; k < fill.size(); ++k) {
-                const DrawingPoint a = fill[k];
-                const DrawingPoint b = fill[(k + 1) % fill.size()];
-                if ((a.y <= y) != (b.y <= y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        crossings.clear();
+        for (std::size_t k = 0; k < fill.size(); ++k) {
+            const DrawingPoint a = fill[k];
+            const DrawingPoint b = fill[(k + 1) % fill.size()];
+            const double top = std::max(a.y, b.y);
+            const double bottom = std::min(a.y, b.y);
+            if (!(bottom < top)) continue;
+            const int first = static_cast<int>(std::max(m.j0 * 1.0, std::floor(-top / cell - 0.5) - 1));
+            const int last = static_cast<int>(std::min(j1 * 1.0, std::ceil(-bottom / cell - 0.5) + 1));
+            for (int j = first; j <= last; ++j) {
+                const double y = -(j + 0.5) * cell;
+                if ((a.y <= y) != (b.y <= y))
+                    crossings.push_back({j, a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)});
             }
-            std::sort(xs.begin(), xs.end());
-            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                const int from = std::max(m.i0, static_cast<int>(std::ceil(xs[k] / cell - 0.5)));
-                const int to = std::min(i1, static_cast<int>(std::floor(xs[k + 1] / cell - 0.5)));
-                for (int i = from; i <= to; ++i) at(i, j) = 1;
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size();) {
+            const int j = crossings[k].first;
+            if (crossings[k + 1].first != j) {
+                ++k;
+                continue;
             }
+            const int from = std::max(m.i0, static_cast<int>(std::ceil(crossings[k].second / cell - 0.5)));
+            const int to = std::min(i1, static_cast<int>(std::floor(crossings[k + 1].second / cell - 0.5)));
+            for (int i = from; i <= to; ++i) at(i, j) = 1;
+            k += 2;
         }
     }
     m.rows.resize(static_cast<std::size_t>(rows));
     for (int j = 0; j < rows; ++j) {
-        int start = -1;
-        for (int i = 0; i <= m.columns; ++i) {
-            const bool taken = i < m.columns && m.cells[static_cast<std::size_t>(j) * m.columns + i] != 0;
-            if (taken && start < 0) start = i;
-            if (!taken && start >= 0) {
-                m.rows[static_cast<std::size_t>(j)].push_back({start, i - 1});
-                start = -1;
-            }
+        const std::uint8_t* row = m.cells.data() + static_cast<std::size_t>(j) * m.columns;
+        const std::uint8_t* end = row + m.columns;
+        for (const std::uint8_t* p = row; p < end;) {
+            const auto* start =
+                static_cast<const std::uint8_t*>(std::memchr(p, 1, static_cast<std::size_t>(end - p)));
+            if (!start) break;
+            const auto* stop = static_cast<const std::uint8_t*>(
+                std::memchr(start, 0, static_cast<std::size_t>(end - start)));
+            if (!stop) stop = end;
+            m.rows[static_cast<std::size_t>(j)].push_back(
+                {static_cast<int>(start - row), static_cast<int>(stop - row - 1)});
+            p = stop;
         }
     }
     return m;
