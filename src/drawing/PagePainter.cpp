@@ -218,13 +218,14 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
         return true;
     };
     const double footTop = g.paperHeightMm - kPageMarginMm - side;
+    const PieceIndex pieces(part.drawing);
     for (double at : places) {
         if (!clear(at)) continue;
         DrawingExtents box;
         const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
         box.include({x, tile.area.minY});
         box.include({x + notchWidth, tile.area.minY + reach});
-        if (!HoldsPiece(part.drawing, box)) return {kPageMarginMm + at, footTop};
+        if (!pieces.holds(box)) return {kPageMarginMm + at, footTop};
     }
     // A foot full of drawing: the square goes into a clear place of the tile, off the strips
     // the crosses stand on.
@@ -235,7 +236,7 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
             box.include({tile.area.minX + (x - kSquareClearMm) / g.millimetresPerUnit,
                          tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
             box.include({box.minX + notchWidth, box.maxY - notchWidth});
-            if (HoldsPiece(part.drawing, box)) continue;
+            if (pieces.holds(box)) continue;
             return {kPageMarginMm + x, kPageMarginMm + y};
         }
     }
