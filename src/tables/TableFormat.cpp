@@ -48,13 +48,14 @@ bool roundedThousandths(double value, std::uint64_t& q)
 {
     const double scaled = std::fabs(value * 1000);
     if (!(scaled < 4e15)) return false;
-    // Below 2^52 the conversion truncates exactly and the difference is exact.
-    const auto truncated = static_cast<std::uint64_t>(scaled);
+    // Below 2^52 the conversion truncates exactly and the difference is exact. Signed: the
+    // unsigned conversions take a branch each way.
+    const auto truncated = static_cast<std::int64_t>(scaled);
     const double fraction = scaled - static_cast<double>(truncated);
     // An ulp of a normal double is at most 2^-52 of it; the constant covers subnormals.
     const double ulp = scaled * 2.3e-16 + 1e-300;
     if (!(std::fabs(fraction - 0.5) > ulp)) return false;
-    q = truncated + (fraction > 0.5 ? 1 : 0);
+    q = static_cast<std::uint64_t>(truncated) + (fraction > 0.5 ? 1 : 0);
     return true;
 }
 
