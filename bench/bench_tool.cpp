@@ -79,6 +79,9 @@ std::size_t computeNumbers(TableKind kind, const BuildSettings& s)
         return ComputePetals(s).size();
     case TableKind::Offset:
         return ComputeOffset(s).size();
+    case TableKind::Performance:  // traced, and benchmarked with the tracer
+    case TableKind::Flux:
+        break;
     }
     return 0;
 }

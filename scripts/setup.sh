@@ -18,6 +18,9 @@ ORVANTA_PACKAGING_PACKAGES=(
   scdoc gzip dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
 )
 
+# What scripts/check-format needs.
+ORVANTA_FORMAT_PACKAGES=(clang-format)
+
 # Packages that only some scripts need are appended by the caller before orvanta_setup.
 orvanta_install_missing() {
   local missing=()

@@ -1,8 +1,8 @@
 #include "dish/ListingWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "dish/CoordinateListing.h"
 #include "dish/NumberFormat.h"
 #include "base/RuntimeError.h"
 
@@ -11,6 +11,14 @@ namespace orvanta {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+
+std::string_view trimBlanks(std::string_view text)
+{
+    // Only blanks: a tab that the numeric test lets through still takes room in the box.
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
 
 // Diameter, depth and focal-length lines, each ending in CR LF.
 std::string listingHeader(const DishCalculation& calc, std::string_view sep)
@@ -108,6 +116,20 @@ std::size_t rowBytes(int width, std::string_view sep)
 constexpr std::size_t kTotalLineBytes = 14 + 12 + 2 + 2;
 
 }  // namespace
+
+std::size_t CharacterCount(std::string_view text)
+{
+    // Every byte that does not continue a UTF-8 sequence starts a character.
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+int ColumnWidth(std::string_view diameterText, std::string_view depthText)
+{
+    const std::size_t longer =
+        std::max(CharacterCount(trimBlanks(diameterText)), CharacterCount(trimBlanks(depthText)));
+    return static_cast<int>(longer) + 5;
+}
 
 std::string ListingRow(float x, double y, int columnWidth, std::string_view sep)
 {

@@ -8,6 +8,12 @@
 
 namespace orvanta {
 
+// Number of characters (UTF-8 code points) of a text.
+std::size_t CharacterCount(std::string_view text);
+
+// Larger trimmed length of the two dimension texts, plus 5.
+int ColumnWidth(std::string_view diameterText, std::string_view depthText);
+
 // CR LF and the row of one sample, as the writer appends it; a field too narrow for its
 // text raises RuntimeError(5).
 std::string ListingRow(float x, double y, int columnWidth, std::string_view sep);

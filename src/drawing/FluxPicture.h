@@ -26,6 +26,10 @@ struct FluxView {
 FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceResult& result,
                     const QString& unit, double scale = 1);
 
+// The step of an axis's ticks: 1, 2 or 5 times a power of ten, so that about `count` steps
+// fill the span; 1 for a span that is none.
+double NiceStep(double span, int count);
+
 // Size of the picture at scale 1, in pixels (PNG) and user units (SVG).
 inline constexpr int kFluxPictureWidth = 640;
 inline constexpr int kFluxPictureHeight = 560;

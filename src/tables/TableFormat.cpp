@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "dish/CoordinateListing.h"
+#include "dish/ListingWriter.h"
 
 namespace orvanta::tables {
 
@@ -97,10 +97,11 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
     return writeThousandths(p, value < 0 && q != 0, q, digitCount(q / 1000), sep);
 }
 
-void appendThreeDecimals(std::string& out, double value, std::string_view sep)
+// Rounded as to_chars rounds, with the separator; no minus sign on a value that rounds to zero.
+void appendDecimals(std::string& out, double value, int decimals, std::string_view sep)
 {
     char buf[40];
-    if (sep.size() <= 8) {
+    if (decimals == 3 && sep.size() <= 8) {
         if (const char* end = writeThreeDecimals(buf, value, sep)) {
             out.append(buf, static_cast<std::size_t>(end - buf));
             return;
@@ -112,7 +113,7 @@ void appendThreeDecimals(std::string& out, double value, std::string_view sep)
         return;
     }
     char wide[400];
-    const auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, 3);
+    const auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, decimals);
     std::string_view digits(wide, static_cast<std::size_t>(r.ptr - wide));
     if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos)
         digits.remove_prefix(1);
@@ -154,7 +155,7 @@ void appendCellText(std::string& out, const Cell& c, std::string_view sep)
     else if (c.quantity == Quantity::Count)
         appendExact(out, *c.number);
     else
-        appendThreeDecimals(out, *c.number, sep);
+        appendDecimals(out, *c.number, c.decimals, sep);
 }
 
 void appendCsvField(std::string& out, std::string_view text)
@@ -229,7 +230,7 @@ void appendJsonRows(std::string& out, const Table& t)
             appendJsonString(out, keys[c]);
             out += ':';
             const Cell& cell = t.cell(r, c);
-            if (t.kind == TableKind::Properties && c == 0)
+            if (HasQuantityRows(t.kind) && c == 0)
                 appendJsonString(out, propertyKey(t, r));
             else if (cell.quantity == Quantity::Text)
                 appendJsonString(out, cell.text);
@@ -241,7 +242,9 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
-void appendJsonDish(std::string& out, const BuildSettings& s)
+// The dish and its settings; a record of `more` replaces the build's of the same key, the
+// others follow the build's.
+void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
 {
     out += "\"unit\":";
     appendJsonString(out, UnitKey(s.unit));
@@ -251,7 +254,8 @@ void appendJsonDish(std::string& out, const BuildSettings& s)
     appendExact(out, s.depth);
     out += ",\"segments\":" + std::to_string(s.segments) + ",\"settings\":{";
     bool first = true;
-    for (const SettingRecord& r : SettingRecords(s)) {
+    std::vector<bool> used(more.size(), false);
+    const auto append = [&](const SettingRecord& r) {
         if (!first) out += ',';
         first = false;
         appendJsonString(out, r.key);
@@ -260,7 +264,19 @@ void appendJsonDish(std::string& out, const BuildSettings& s)
             appendJsonNumber(out, r.number);
         else
             appendJsonString(out, r.text);
+    };
+    for (const SettingRecord& r : SettingRecords(s)) {
+        const auto same =
+            std::find_if(more.begin(), more.end(), [&](const SettingRecord& m) { return m.key == r.key; });
+        if (same == more.end()) {
+            append(r);
+            continue;
+        }
+        used[static_cast<std::size_t>(same - more.begin())] = true;
+        append(*same);
     }
+    for (std::size_t i = 0; i < more.size(); ++i)
+        if (!used[i]) append(more[i]);
     out += '}';
 }
 
@@ -349,7 +365,7 @@ std::string ExactNumber(double value)
 std::string ThreeDecimals(double value, std::string_view sep)
 {
     std::string out;
-    appendThreeDecimals(out, value, sep);
+    appendDecimals(out, value, 3, sep);
     return out;
 }
 
@@ -381,6 +397,7 @@ std::string DifferingSettingsText(const BuildSettings& s, const std::vector<cons
 
 std::string TitleLine(const Table& t, const BuildSettings& s)
 {
+    if (!t.title.empty()) return t.title;
     const std::string unit(UnitKey(s.unit));
     return std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit + ", depth "
            + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments) + " segments"
@@ -419,7 +436,7 @@ std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
 namespace {
 
 // A cell whose text is written straight from its number, in the second pass too: a count
-// as a whole number, any other quantity in thousandths.
+// as a whole number, any other quantity with 3 decimals in thousandths.
 struct DirectCell {
     std::uint64_t q = 0;  // the count's magnitude, or the thousandths
     std::uint8_t digits = 0;  // of the whole part
@@ -453,7 +470,7 @@ bool directCell(const Cell& cell, bool thousandthsDirect, DirectCell& d)
         d.digits = static_cast<std::uint8_t>(digitCount(d.q));
         return true;
     }
-    if (!thousandthsDirect || !roundedThousandths(v, d.q)) return false;
+    if (!thousandthsDirect || cell.decimals != 3 || !roundedThousandths(v, d.q)) return false;
     d.whole = false;
     d.minus = v < 0 && d.q != 0;
     d.digits = static_cast<std::uint8_t>(digitCount(d.q / 1000));
@@ -584,7 +601,7 @@ std::string FormatCsv(const Table& t)
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
             if (c > 0) out += ',';
-            if (t.kind == TableKind::Properties && c == 0)
+            if (HasQuantityRows(t.kind) && c == 0)
                 appendCsvField(out, propertyKey(t, r));
             else
                 appendCsvCell(out, t.cell(r, c));
@@ -601,7 +618,7 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s);
+    appendJsonDish(out, s, t.moreSettings);
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {
@@ -647,7 +664,7 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
         std::vector<std::string> keys;
         for (std::size_t c = 0; c < t.columns.size(); ++c) keys.push_back(columnKey(t, c));
         for (std::size_t r = 0; r < t.rowCount(); ++r) {
-            if (t.kind == TableKind::Properties) {
+            if (HasQuantityRows(t.kind)) {
                 // quantity, value, unit: one line as it stands.
                 out.append(table).append(",,");
                 appendCsvField(out, propertyKey(t, r));

@@ -1,26 +1,35 @@
 // The Performance page, alone and in the Build window, offscreen: the background trace, its
-// estimate and refinement, cancellation, and its agreement with the ray tracer run directly.
+// estimate and refinement, cancellation (by a change, by leaving the page, by closing the
+// window), failures, the number fields, and its agreement with the ray tracer run directly.
 
 #include "FakeDesktop.h"
+#include "WindowDriver.h"
 
 #include "app/build-window/BuildCrossSection.h"
 #include "app/build-window/PerformancePage.h"
 #include "app/build-window/frmBuild.h"
+#include "base/RuntimeError.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 using namespace orvanta;
 using optics::Receiver;
@@ -31,6 +40,13 @@ Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
 namespace {
 
 constexpr int kWait = 60000;  // ms; a loaded machine may be slow, never a failure
+// ms: a trace given up lets go of the machine within this, however many rays it was asked for
+// (five times as long under ThreadSanitizer, where every ray costs several times more).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kCancelBound = 5 * 200;
+#else
+constexpr int kCancelBound = 200;
+#endif
 constexpr Surface kAll[] = {Surface::smooth, Surface::rings, Surface::petals, Surface::facets};
 
 tables::BuildSettings Dish(double diameter, double depth, int segments, tables::LengthUnit unit,
@@ -51,7 +67,7 @@ struct Expected {
     double diameter, depth;  // in the unit
     int segments, petals;
     Receiver receiver;
-    double size, height, potHeight;  // in the unit
+    double size, height;  // in the unit; size 0: D / 6 (and a pot 0.75 of that tall)
     double slope, tracking;
     std::uint64_t rays;
     double sunRadians;
@@ -65,9 +81,10 @@ struct Expected {
         s.segments = segments;
         s.petals = petals;
         s.receiver = receiver;
-        s.receiverSize = size * metresPerUnit;
+        // Lengths left to follow the dish are taken of the dish in metres.
+        s.receiverSize = size > 0 ? size * metresPerUnit : s.diameter / 6;
         s.receiverHeight = height * metresPerUnit;
-        if (receiver == Receiver::pot) s.potHeight = potHeight * metresPerUnit;
+        if (receiver == Receiver::pot) s.potHeight = 0.75 * *s.receiverSize;
         s.slopeErrorMrad = slope;
         s.trackingErrorDeg = tracking;
         s.rays = rays;
@@ -119,6 +136,12 @@ private slots:
     void estimateThenRefinedEqualDirectTraces();
     void changeCancelsAndRestarts();
     void closingMidTraceIsSafe();
+    void leavingOrClosingGivesTheTraceUp_data();
+    void leavingOrClosingGivesTheTraceUp();
+    void failureSaysItsOwnWords_data();
+    void failureSaysItsOwnWords();
+    void fieldsTakeBothDecimalMarks_data();
+    void fieldsTakeBothDecimalMarks();
     void picturesFollowTheChosenSurface();
     void buildWindowFeedsThePage();
     void propertiesSectionDrawsTheReceiver();
@@ -157,8 +180,15 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QSignalSpy estimated(&page, &PerformancePage::estimated);
     QSignalSpy finished(&page, &PerformancePage::finished);
     ShownState atEstimate, atFinish;
-    connect(&page, &PerformancePage::estimated, &page, [&] { atEstimate = Snapshot(page); });
-    connect(&page, &PerformancePage::finished, &page, [&] { atFinish = Snapshot(page); });
+    bool tracingAtEstimate = false, tracingAtFinish = true;
+    connect(&page, &PerformancePage::estimated, &page, [&] {
+        atEstimate = Snapshot(page);
+        tracingAtEstimate = page.tracing();
+    });
+    connect(&page, &PerformancePage::finished, &page, [&] {
+        atFinish = Snapshot(page);
+        tracingAtFinish = page.tracing();
+    });
 
     // Set up while hidden: nothing is traced until the page is in view.
     tables::BuildSettings dish = Dish(diameter, depth, 16, unit);
@@ -177,6 +207,9 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
     QCOMPARE(estimated.count(), 1);
+    // Still tracing at the estimate; no longer by the time anyone hears it finished.
+    QVERIFY(tracingAtEstimate);
+    QVERIFY(!tracingAtFinish);
     // The first estimate came for every surface before any refinement.
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(atEstimate.rays[i], PerformancePage::kEstimateRays);
@@ -188,7 +221,6 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QCOMPARE(page.lblTrace()->text(), QStringLiteral("300,000 rays per surface."));
 
     const double mPerUnit = tables::MillimetresPerUnit(unit) / 1000;
-    const double w = size > 0 ? size : diameter / 6;
     Expected e {};
     e.metresPerUnit = mPerUnit;
     e.diameter = diameter;
@@ -196,9 +228,8 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     e.segments = 16;
     e.petals = 12;
     e.receiver = static_cast<Receiver>(receiver);
-    e.size = w;
+    e.size = size;
     e.height = diameter * diameter / (16 * depth);  // the focus
-    e.potHeight = 0.75 * w;
     e.slope = slope;
     e.tracking = tracking;
     e.rays = 300000;
@@ -276,6 +307,215 @@ void PerformancePageTest::closingMidTraceIsSafe()
     QVERIFY(PageOf(*build)->tracing());
     build->close();
     QTRY_VERIFY(!build);
+}
+
+void PerformancePageTest::leavingOrClosingGivesTheTraceUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another page") << "page";
+    QTest::newRow("Ctrl+W") << "Ctrl+W";
+    QTest::newRow("the window's close") << "close";
+}
+
+// A billion rays would keep every core busy for many seconds: leaving the page or closing
+// the window lets go of them at once, and coming back traces again.
+void PerformancePageTest::leavingOrClosingGivesTheTraceUp()
+{
+    QFETCH(QString, how);
+    test::WindowDriver driver;
+    QVERIFY(driver.show());
+    driver.calculate(QStringLiteral("36"), QStringLiteral("9"), 16);
+    driver.window->mnuBuildProperties()->trigger();
+    QPointer<frmBuild> build = driver.window->buildWindow();
+    QVERIFY(build);
+    QVERIFY(QTest::qWaitForWindowActive(build));
+    PerformancePage* page = PageOf(*build);
+    page->txtRays()->setValue(1000000000);
+    QVERIFY(!page->tracing());
+    build->showPage(frmBuild::Page::Performance);
+    QVERIFY(page->tracing());
+    QSignalSpy estimated(page, &PerformancePage::estimated);
+    QSignalSpy finished(page, &PerformancePage::finished);
+    QSignalSpy cancelled(page, &PerformancePage::traceCancelled);
+    // Well into the trace: the first estimates shown, the refinement under way.
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
+    QVERIFY(page->tracing());
+    QCOMPARE(cancelled.count(), 0);
+
+    if (how == QLatin1String("page")) {
+        build->showPage(frmBuild::Page::Rings);
+    } else if (how == QLatin1String("Ctrl+W")) {
+        page->txtSlopeError()->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    } else {
+        build->close();
+    }
+    QVERIFY(!page->isVisible());
+    QVERIFY(!page->tracing());
+    QVERIFY2(cancelled.count() == 1 || cancelled.wait(kCancelBound),
+             "the trace went on after the page was left");
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(build);
+
+    // Back on the page: a new trace of the same settings.
+    if (how == QLatin1String("page")) {
+        build->showPage(frmBuild::Page::Performance);
+    } else {
+        QVERIFY(!build->isVisible());
+        driver.window->mnuBuildRings()->trigger();
+        QCOMPARE(driver.window->buildWindow(), build.data());
+        build->showPage(frmBuild::Page::Performance);
+    }
+    QVERIFY(page->isVisible());
+    QVERIFY(page->tracing());
+    QCOMPARE(page->traceSettings(Surface::rings).rays, std::uint64_t(1000000000));
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 2, kWait);
+}
+
+void PerformancePageTest::failureSaysItsOwnWords_data()
+{
+    QTest::addColumn<int>("failing");  // the trace that throws, counted from 1
+    QTest::addColumn<QString>("what");  // what it throws
+    QTest::addColumn<QString>("shown");
+    // Four estimates, then four refinements.
+    QTest::newRow("memory at the first") << 1 << "bad_alloc"
+                                         << "The trace stopped: Error Number 7 : Out of memory";
+    QTest::newRow("a numbered error while refining") << 6 << "disk full"
+                                                     << "The trace stopped: Error Number 61 : Disk full";
+    QTest::newRow("any other at the second")
+        << 2 << "runtime_error"
+        << "The trace stopped: Error Number 51 : no light reached the receiver";
+}
+
+void PerformancePageTest::failureSaysItsOwnWords()
+{
+    QFETCH(int, failing);
+    QFETCH(QString, what);
+    QFETCH(QString, shown);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const auto trace = [calls, failing, what](const optics::TraceSettings& s, const optics::TraceControl& c) {
+        if (++*calls == failing) {
+            if (what == QLatin1String("bad_alloc")) throw std::bad_alloc();
+            if (what == QLatin1String("disk full")) throw RuntimeError(err::DiskFull);
+            throw std::runtime_error("no light reached the receiver");
+        }
+        return optics::Trace(s, c);
+    };
+    PerformancePage page(nullptr, trace);
+    QSignalSpy estimated(&page, &PerformancePage::estimated);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy failed(&page, &PerformancePage::traceFailed);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(200000);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWait);
+    QCOMPARE(failed.at(0).at(0).toString(), shown);
+    QCOMPARE(page.lblTrace()->text(), shown);
+    QVERIFY(!page.tracing());
+    // What was traced before the failure stays shown; nothing after it is tried.
+    QTest::qWait(50);
+    QCOMPARE(calls->load(), failing);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(estimated.count(), failing > 4 ? 1 : 0);
+    int results = 0;
+    for (Surface s : kAll) results += page.result(s) != nullptr;
+    QCOMPARE(results, std::min(failing - 1, 4));
+}
+
+void PerformancePageTest::fieldsTakeBothDecimalMarks_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");  // the box's object name
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const auto& [name, locale] : {std::pair {"C", QLocale::c()}, std::pair {"de_DE", german}}) {
+        // Lengths in inches of a 36 × 9 in dish, the errors in mrad and degrees.
+        QTest::addRow("%s size point", name) << locale << "txtReceiverSize"
+                                             << "7.5" << 7.5;
+        QTest::addRow("%s size comma", name) << locale << "txtReceiverSize"
+                                             << "7,5" << 7.5;
+        QTest::addRow("%s height point", name) << locale << "txtReceiverHeight"
+                                               << "9.25" << 9.25;
+        QTest::addRow("%s height comma", name) << locale << "txtReceiverHeight"
+                                               << "9,25" << 9.25;
+        QTest::addRow("%s pot height point", name) << locale << "txtPotHeight"
+                                                   << "4.5" << 4.5;
+        QTest::addRow("%s pot height comma", name) << locale << "txtPotHeight"
+                                                   << "4,5" << 4.5;
+        QTest::addRow("%s slope point", name) << locale << "txtSlopeError"
+                                              << "2.5" << 2.5;
+        QTest::addRow("%s slope comma", name) << locale << "txtSlopeError"
+                                              << "2,5" << 2.5;
+        QTest::addRow("%s tracking point", name) << locale << "txtTrackingError"
+                                                 << "0.3" << 0.3;
+        QTest::addRow("%s tracking comma", name) << locale << "txtTrackingError"
+                                                 << "0,3" << 0.3;
+        // A whole number: either mark groups its digits.
+        QTest::addRow("%s rays grouped by points", name) << locale << "txtRays"
+                                                         << "250.000" << 250000.0;
+        QTest::addRow("%s rays grouped by commas", name) << locale << "txtRays"
+                                                         << "1,250,000" << 1250000.0;
+        QTest::addRow("%s rays ungrouped", name) << locale << "txtRays"
+                                                 << "300000" << 300000.0;
+    }
+}
+
+void PerformancePageTest::fieldsTakeBothDecimalMarks()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    PerformancePage page;
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* box = page.findChild<QAbstractSpinBox*>(field);
+    QVERIFY(box);
+    auto* whole = qobject_cast<QSpinBox*>(box);
+    auto* number = qobject_cast<QDoubleSpinBox*>(box);
+    QVERIFY(whole || number);
+    const auto shownValue = [&] { return whole ? whole->value() : number->value(); };
+
+    // Typed key by key, then pasted whole (where a refused mark would refuse all of it).
+    for (const bool paste : {false, true}) {
+        if (whole) whole->setValue(whole->minimum());
+        if (number) number->setValue(number->minimum());
+        box->setFocus();
+        box->selectAll();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box, typed);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY2(
+            shownValue() == value,
+            qPrintable(
+                QStringLiteral("%1 %2: %3").arg(paste ? "pasted" : "typed", box->text()).arg(shownValue())));
+    }
+
+    const optics::TraceSettings t = page.traceSettings(Surface::rings);
+    const double inch = 0.0254;
+    if (whole) {
+        QCOMPARE(t.rays, static_cast<std::uint64_t>(value));
+        return;
+    }
+    // Shown back with the locale's own mark, and traced as typed.
+    QVERIFY2(number->text().startsWith(locale.toString(value, 'f', number->decimals())),
+             qPrintable(number->text()));
+    if (field == QLatin1String("txtReceiverSize")) QCOMPARE(*t.receiverSize, value * inch);
+    if (field == QLatin1String("txtReceiverHeight")) QCOMPARE(*t.receiverHeight, value * inch);
+    if (field == QLatin1String("txtPotHeight")) QCOMPARE(*t.potHeight, value * inch);
+    if (field == QLatin1String("txtSlopeError")) QCOMPARE(t.slopeErrorMrad, value);
+    if (field == QLatin1String("txtTrackingError")) QCOMPARE(t.trackingErrorDeg, value);
 }
 
 void PerformancePageTest::picturesFollowTheChosenSurface()

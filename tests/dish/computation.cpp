@@ -5,12 +5,9 @@
 
 #include "dish/DishComputation.h"
 #include "base/RuntimeError.h"
+#include "Checks.h"
 
 using namespace orvanta;
-
-// QCOMPARE on doubles is fuzzy; these checks need the exact value.
-#define COMPARE_EXACT(actual, expected)                                                                      \
-    QCOMPARE(QString::number(double(actual), 'g', 17), QString::number(double(expected), 'g', 17))
 
 Q_DECLARE_METATYPE(std::vector<float>)
 

@@ -8,13 +8,10 @@
 
 #include "fit/RegressionObject.h"
 #include "base/RuntimeError.h"
+#include "Checks.h"
 
 using orvanta::RegressionObject;
 using orvanta::RuntimeError;
-
-// QCOMPARE on doubles is fuzzy; these checks need the exact value.
-#define COMPARE_EXACT(actual, expected)                                                                      \
-    QCOMPARE(QString::number(double(actual), 'g', 17), QString::number(double(expected), 'g', 17))
 
 namespace {
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks every #include of src/ against the layers' directions:
 #   base <- fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
-#   optics beside tables and below drawing (the flux picture), the tools on top of what they run;
+#   optics beside tables, analysis above both and below drawing (the flux picture), the tools on
+#   top of what they run;
 #   inside app: toolkit <- about, build-window <- main-window <- main.cpp.
 # A folder may include its own headers, the folders listed for it, and (where "qt" is
-# listed) Qt's. Prints each include against the direction and fails when there is one.
+# listed) Qt's. Inside a folder the files (a header and its .cpp as one) must stand in
+# layers too: no include cycle, direct or through others of the same folder.
+# Prints each include against the direction and each cycle, and fails when there is one.
 set -u
 src=${1:?usage: check_includes.sh SRC_DIR}
 
@@ -15,19 +18,20 @@ declare -A allowed=(
   [tables]="dish fit base"
   [sheets]="tables dish fit base"
   [optics]="dish fit base"
+  [analysis]="tables optics dish fit base"
   [files]="base"
-  [drawing]="sheets tables optics dish fit base files qt"
+  [drawing]="sheets analysis tables optics dish fit base files qt"
   [plot]="dish fit base qt"
   [services]="files dish fit base qt"
   [app/toolkit]="plot services files dish fit base qt"
   [app/about]="app/toolkit plot services files dish fit base version qt"
-  [app/build-window]="app/toolkit drawing sheets tables optics dish fit base files plot services version qt"
-  [app/main-window]="app/about app/build-window app/toolkit drawing sheets tables optics dish fit base files plot services version qt"
+  [app/build-window]="app/toolkit drawing sheets analysis tables optics dish fit base files plot services version qt"
+  [app/main-window]="app/about app/build-window app/toolkit drawing sheets analysis tables optics dish fit base files plot services version qt"
   [app]="app/main-window app/toolkit services version qt"
   [app/tools]="app/toolkit qt"
   [tools/common]="dish fit base files"
   [tools/orvanta-listing]="tools/common dish fit base files version"
-  [tools/orvanta-build]="tools/common drawing sheets tables optics dish fit base files version qt"
+  [tools/orvanta-build]="tools/common drawing sheets analysis tables optics dish fit base files version qt"
 )
 
 folder_of() {  # the layer a path under src/ belongs to
@@ -40,6 +44,8 @@ folder_of() {  # the layer a path under src/ belongs to
 
 bad=0
 checked=0
+declare -A uses=()  # "dir/Name" -> the names of its folder that it includes
+declare -A via=()   # "dir/Name>Other" -> "File.cpp includes Other.h", for the report
 while IFS= read -r -d '' file; do
   rel=${file#"$src"/}
   from=$(folder_of "$rel")
@@ -56,6 +62,11 @@ while IFS= read -r -d '' file; do
       target=qt
     elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
       inc=${BASH_REMATCH[1]}
+      [[ $inc == */* ]] && dep=$inc || dep=${rel%/*}/$inc
+      if [[ -f $src/$dep && ${dep%/*} == "${rel%/*}" && ${dep%.*} != "${rel%.*}" ]]; then
+        uses[${rel%.*}]+=" ${dep%.*}"
+        via[${rel%.*}>${dep%.*}]="${rel##*/} includes ${dep##*/}"
+      fi
       case $inc in
         orvanta/Version.h) target=version ;;
         */*) target=$(folder_of "$inc") ;;
@@ -70,6 +81,32 @@ while IFS= read -r -d '' file; do
     fi
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+# Depth-first through each folder's includes: every include back to a name still on the
+# path closes a cycle, printed from that name round to it again.
+declare -A state=()  # absent: not reached; 1: on the path; 2: done
+path=()
+visit() {
+  local name=$1 next i cycle
+  state[$name]=1
+  path+=("$name")
+  for next in ${uses[$name]:-}; do
+    if [[ ${state[$next]:-} == 1 ]]; then
+      for ((i = ${#path[@]} - 1; i >= 0; i--)); do [[ ${path[i]} == "$next" ]] && break; done
+      cycle=""
+      for ((; i < ${#path[@]} - 1; i++)); do cycle+="${via[${path[i]}>${path[i + 1]}]}, "; done
+      echo "${name%/*}: include cycle: $cycle${via[$name>$next]}"
+      bad=1
+    elif [[ -z ${state[$next]:-} ]]; then
+      visit "$next"
+    fi
+  done
+  state[$name]=2
+  unset 'path[${#path[@]}-1]'
+}
+for name in $(printf '%s\n' "${!uses[@]}" | sort); do
+  [[ -n ${state[$name]:-} ]] || visit "$name"
+done
 
 if [[ $checked -eq 0 ]]; then
   echo "no includes found under $src" >&2

@@ -7,6 +7,7 @@
 
 #include "optics/Optics.h"
 #include "optics/Surfaces.h"
+#include "Checks.h"
 
 using orvanta::kSunAngularRadius;
 using namespace orvanta::optics;
@@ -14,14 +15,6 @@ using namespace orvanta::optics;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-#define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
-             qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \
-                            .arg(#actual)                                                                    \
-                            .arg(double(actual), 0, 'g', 10)                                                 \
-                            .arg(double(expected), 0, 'g', 10)                                               \
-                            .arg(double(tolerance), 0, 'g', 3)))
 
 TraceSettings dish(double D, double f, Surface surface)
 {

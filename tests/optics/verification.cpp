@@ -4,21 +4,10 @@
 
 #include "optics/Optics.h"
 #include "tables/BuildTables.h"
+#include "Checks.h"
 
 using namespace orvanta::optics;
 namespace tables = orvanta::tables;
-
-namespace {
-
-#define VERIFY_WITHIN(actual, expected, tolerance)                                                           \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tolerance),                                                \
-             qPrintable(QString("%1 = %2, expected %3 +- %4")                                                \
-                            .arg(#actual)                                                                    \
-                            .arg(double(actual), 0, 'g', 10)                                                 \
-                            .arg(double(expected), 0, 'g', 10)                                               \
-                            .arg(double(tolerance), 0, 'g', 3)))
-
-}  // namespace
 
 class VerificationTest : public QObject {
     Q_OBJECT

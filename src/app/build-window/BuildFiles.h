@@ -75,6 +75,8 @@ private:
     FileOutcome write(const QString& path, const QString& title, SaveFormat format, sheets::DrawingKind kind,
                       const tables::BuildSettings& settings, const std::string& sep);
     FileOutcome writeBytes(const QString& path, const QString& title, const QByteArray& bytes);
+    // Says that the file at path was not written, and why.
+    FileOutcome notSaved(const QString& path, const QString& title, const QString& reason);
 
     // Tells the pages of a long job to a progress dialog with Cancel, opened at the first
     // page of a job of more than kProgressPages; dialog holds it while the job runs.

@@ -1,5 +1,7 @@
 #include "BuildTable.h"
 
+#include "app/toolkit/ViewText.h"
+
 #include "tables/TableFormat.h"
 
 #include <QClipboard>
@@ -25,7 +27,7 @@ namespace {
 // The library's plain ASCII unit symbols as people write them: in², in³, °.
 QString unitText(std::string_view symbol)
 {
-    QString text = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    QString text = FromView(symbol);
     if (text == QLatin1String("deg")) return QStringLiteral("°");
     text.replace(QLatin1String("^2"), QStringLiteral("²"));
     text.replace(QLatin1String("^3"), QStringLiteral("³"));
@@ -36,8 +38,7 @@ QString cellText(const Cell& cell, const std::string& sep)
 {
     if (cell.quantity == Quantity::Text) {
         // A text cell is a row's label, or a unit symbol in the properties' unit column.
-        if (!cell.label.empty())
-            return QString::fromUtf8(cell.label.data(), static_cast<qsizetype>(cell.label.size()));
+        if (!cell.label.empty()) return FromView(cell.label);
         return unitText(cell.text);
     }
     if (!cell.number) return QStringLiteral("none");
@@ -55,7 +56,7 @@ QString fullNumber(const Cell& cell, const std::string& sep)
 
 QString headingText(const tables::Column& column, tables::LengthUnit unit)
 {
-    QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
+    QString heading = FromView(column.heading);
     const QString symbol = unitText(tables::UnitSymbol(column.quantity, unit));
     if (!symbol.isEmpty()) heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;

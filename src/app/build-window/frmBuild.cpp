@@ -2,6 +2,7 @@
 
 #include "BuildCrossSection.h"
 #include "BuildHelp.h"
+#include "BuildPageWidget.h"
 #include "BuildOptionFields.h"
 #include "BuildPlacement.h"
 #include "BuildPreview.h"
@@ -12,6 +13,7 @@
 #include "app/toolkit/InterfaceFonts.h"
 #include "app/toolkit/Locale.h"
 #include "app/toolkit/SvgPicture.h"
+#include "app/toolkit/ViewText.h"
 
 #include "plot/Twips.h"
 #include "sheets/DrawingSet.h"
@@ -49,11 +51,6 @@ constexpr int kMinimumHeight = 480;
 constexpr int kLeastPreviewWidth = 240;
 // The main window's input panel ends where its plot begins.
 constexpr int kMainPanelTwips = 2700;
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString dishNumber(double v)
 {
@@ -282,7 +279,7 @@ QWidget* frmBuild::createTables(PageParts& parts, QWidget* parent)
         connect(t.view, &BuildTableView::saveCsvRequested, this, [this, kind, model = t.model] {
             afterSave(m_files.saveTable(
                 model->table(), baseFileName(sheets::DrawingKind::Template)
-                                        .replace(QLatin1String("template"), fromView(tables::TableKey(kind)))
+                                        .replace(QLatin1String("template"), FromView(tables::TableKey(kind)))
                                     + QStringLiteral(".csv")));
         });
         if (parts.record->preview == PreviewKind::None)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace orvanta {
+
+// Intercept against receiver size: the share of the reflected light within each diameter.
+class CatchCurveView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CatchCurveView(QWidget* parent = nullptr);
+    // diameters and shares alike long; marker: the receiver's size, in the same unit.
+    void setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
+                  const QString& unit, bool ball);
+    void clear();
+    const std::vector<double>& diameters() const { return m_diameters; }
+    const std::vector<double>& shares() const { return m_shares; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<double> m_diameters, m_shares;
+    double m_marker = 0;
+    QString m_unit;
+    bool m_ball = false;
+};
+
+}  // namespace orvanta
