@@ -477,40 +477,46 @@ bool directCell(const Cell& cell, bool thousandthsDirect, DirectCell& d)
     return true;
 }
 
-// The heads and the cells as lines of columns: texts read from the left, numbers line up on
-// the right, two blanks between columns, none at a line's end.
-void appendColumns(std::string& out, const Table& t, std::string_view sep)
-{
-    const std::size_t columns = t.columns.size();
-    // Two passes: the first finds the columns' widths, the second writes every cell into an
-    // output sized once. Numbers are written straight from the value both times; the other
-    // cells (the heads, words, numbers to_chars decides) are formatted once, into a queue the
-    // second pass reads in the same order.
-    const std::size_t count = columns + t.cells.size();
-    constexpr std::size_t kSlack = 16;
-    const bool thousandthsDirect = sep.size() <= 8 && CharacterCount(sep) == sep.size();
-    std::vector<char> left(columns);
-    for (std::size_t c = 0; c < columns; ++c) left[c] = t.columns[c].quantity == Quantity::Text;
-    std::vector<std::size_t> widths(columns, 0);
-    std::vector<std::size_t> extraBytes(columns, 0);
+// The columns' widths and each cell's text as the first of two passes finds them: the
+// second writes every cell into an output sized once. Numbers are written straight from the
+// value both times; the other cells (the heads, words, numbers to_chars decides) are
+// formatted once, into a queue the second pass reads in the same order.
+struct ColumnLayout {
+    std::vector<char> left;  // texts read from the left, numbers line up on the right
+    std::vector<std::size_t> widths;  // in characters
+    std::vector<std::size_t> extraBytes;  // the most bytes a column's cell has over its characters
+    std::vector<std::uint8_t> direct;  // a number's width, 0 for the other cells
+    std::vector<DirectCell> found;  // what the numbers write
     std::string others;
     std::vector<std::uint32_t> otherEnds;
     std::vector<std::uint32_t> otherChars;
+};
+
+constexpr std::size_t kSlack = 16;  // a short text is moved as a block of this many bytes
+
+ColumnLayout MeasureColumns(const Table& t, std::string_view sep)
+{
+    const std::size_t columns = t.columns.size();
+    const std::size_t count = columns + t.cells.size();
+    const bool thousandthsDirect = sep.size() <= 8 && CharacterCount(sep) == sep.size();
+    ColumnLayout l;
+    l.left.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) l.left[c] = t.columns[c].quantity == Quantity::Text;
+    l.widths.assign(columns, 0);
+    l.extraBytes.assign(columns, 0);
+    l.direct.assign(count, 0);
+    l.found.resize(count);
     std::string scratch;
-    // Pass one's finding for each cell, for pass two: a number's width (0 for the others) and
-    // what it writes.
-    std::vector<std::uint8_t> direct(count, 0);
-    std::vector<DirectCell> found(count);
     // The column runs beside the index: a division per cell costs more than the cell.
     for (std::size_t i = 0, c = 0; i < count; ++i, c = c + 1 == columns ? 0 : c + 1) {
         bool ascii = thousandthsDirect;
         if (i >= columns) {
             const Cell& cell = t.cells[i - columns];
-            DirectCell& d = found[i];
-            if (!left[c] && directCell(cell, thousandthsDirect, d)) {
+            DirectCell& d = l.found[i];
+            if (!l.left[c] && directCell(cell, thousandthsDirect, d)) {
                 const std::size_t w = d.width(sep);
-                direct[i] = static_cast<std::uint8_t>(w);
-                widths[c] = std::max(widths[c], w);
+                l.direct[i] = static_cast<std::uint8_t>(w);
+                l.widths[c] = std::max(l.widths[c], w);
                 continue;
             }
             scratch.clear();
@@ -521,40 +527,50 @@ void appendColumns(std::string& out, const Table& t, std::string_view sep)
             ascii = false;
         }
         const std::size_t n = ascii ? scratch.size() : CharacterCount(scratch);
-        others += scratch;
-        otherEnds.push_back(static_cast<std::uint32_t>(others.size()));
-        otherChars.push_back(static_cast<std::uint32_t>(n));
-        widths[c] = std::max(widths[c], n);
-        extraBytes[c] = std::max(extraBytes[c], scratch.size() - n);
+        l.others += scratch;
+        l.otherEnds.push_back(static_cast<std::uint32_t>(l.others.size()));
+        l.otherChars.push_back(static_cast<std::uint32_t>(n));
+        l.widths[c] = std::max(l.widths[c], n);
+        l.extraBytes[c] = std::max(l.extraBytes[c], scratch.size() - n);
     }
-    others.append(kSlack, '\0');  // a short text is moved as a block of kSlack bytes
+    l.others.append(kSlack, '\0');
+    return l;
+}
+
+// The heads and the cells as lines of columns, two blanks between columns, none at a line's
+// end.
+void appendColumns(std::string& out, const Table& t, std::string_view sep)
+{
+    const ColumnLayout l = MeasureColumns(t, sep);
+    const std::size_t columns = t.columns.size();
+    const std::size_t count = columns + t.cells.size();
     std::size_t lineBytes = 1;
-    for (std::size_t c = 0; c < columns; ++c) lineBytes += widths[c] + extraBytes[c] + 2;
+    for (std::size_t c = 0; c < columns; ++c) lineBytes += l.widths[c] + l.extraBytes[c] + 2;
     const std::size_t head = out.size();
     out.resize(head + (count / columns) * lineBytes + 2 * kSlack);
     char* o = &out[head];
     std::size_t other = 0;
     std::size_t start = 0;
     for (std::size_t i = 0, c = 0; i < count; ++i, c = c + 1 == columns ? 0 : c + 1) {
-        if (direct[i] != 0) {
-            const std::size_t pad = widths[c] - direct[i];
+        if (l.direct[i] != 0) {
+            const std::size_t pad = l.widths[c] - l.direct[i];
             if (pad <= kSlack) {
                 std::memset(o, ' ', kSlack);
             } else {
                 std::memset(o, ' ', pad);
             }
-            o = found[i].write(o + pad, sep);
+            o = l.found[i].write(o + pad, sep);
         } else {
-            const std::size_t pad = widths[c] - otherChars[other];
-            const std::size_t bytes = otherEnds[other] - start;
-            const char* text = others.data() + start;
-            start = otherEnds[other++];
+            const std::size_t pad = l.widths[c] - l.otherChars[other];
+            const std::size_t bytes = l.otherEnds[other] - start;
+            const char* text = l.others.data() + start;
+            start = l.otherEnds[other++];
             // A short cell is moved as a whole block of kSlack bytes (what follows it is
             // overwritten next), which the compiler writes as two stores instead of two calls.
-            if (!left[c] && pad <= kSlack && bytes <= kSlack) {
+            if (!l.left[c] && pad <= kSlack && bytes <= kSlack) {
                 std::memset(o, ' ', kSlack);
                 std::memcpy(o + pad, text, kSlack);
-            } else if (left[c]) {
+            } else if (l.left[c]) {
                 std::memcpy(o, text, bytes);
                 std::memset(o + bytes, ' ', pad);
             } else {
