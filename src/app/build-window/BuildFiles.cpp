@@ -113,6 +113,31 @@ FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& pro
     return done;
 }
 
+FileOutcome BuildFiles::savePageFile(const std::vector<PageFile>& files, const QString& baseName)
+{
+    if (files.empty()) return {};
+    QStringList filters;
+    for (const PageFile& f : files) filters << f.filter;
+    const QString title = QStringLiteral("Save");
+    const PageFile& first = files.front();
+    const QString path =
+        askPath(title, baseName + QLatin1Char(' ') + first.name + QLatin1Char('.') + first.extension,
+                filters.join(QStringLiteral(";;")), first.extension);
+    if (path.isEmpty()) return {};
+    const PageFile* chosen = &first;
+    for (const PageFile& f : files)
+        if (QFileInfo(path).suffix().compare(f.extension, Qt::CaseInsensitive) == 0) chosen = &f;
+    QByteArray bytes;
+    try {
+        bytes = chosen->bytes();
+    } catch (const std::exception& e) {
+        m_desktop.messageBox(&m_parent,
+                             QStringLiteral("The file was not saved:\n%1").arg(Capitalised(e.what())), title);
+        return {FileOutcome::Failed, {}};
+    }
+    return writeBytes(path, title, bytes);
+}
+
 FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFormat format,
                               sheets::DrawingKind kind, const tables::BuildSettings& settings,
                               const std::string& sep)
