@@ -87,10 +87,16 @@ QString withUnit(const QString& what, const QString& unit)
     return unit.isEmpty() ? what : what + QStringLiteral(", ") + unit;
 }
 
-QString lengthText(double v, const QString& unit)
+// A length to three digits; one within rounding of the picture's extent is none.
+QString lengthText(double v, const QString& unit, double extent = 0)
 {
+    if (std::fabs(v) < extent * 1e-9) v = 0;
     return Figure(v) + (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
 }
+
+// Residuals are shown on a scale of at least this share of the points' extent: below it
+// they are rounding, or finer than any builder measures.
+constexpr double kLeastResidualScale = 1e-4;
 
 void bottomTicks(Canvas& c, const Axis& x, double y)
 {
@@ -166,8 +172,7 @@ void composeCloud(const analysis::MeasuredCheck& m, const QString& unit, Canvas&
     const Axis ay {cy - half, cy + half, kCloudPlot.bottom(), kCloudPlot.top()};
 
     const auto normal = [&](const fit::MeasuredPoint& p) { return fit::ResidualOf(s, p).normal; };
-    double limit = largest(m, normal);
-    if (!(limit > half * 1e-12)) limit = half * 1e-12;
+    const double limit = std::max(largest(m, normal), half * kLeastResidualScale);
 
     c.Text({kCloudPlot.left(), 26},
            QStringLiteral("Normal deviation from the fitted paraboloid, f = ")
@@ -209,9 +214,9 @@ void composeCloud(const analysis::MeasuredCheck& m, const QString& unit, Canvas&
     c.Text({kCloudPlot.center().x(), kAxisLabelY}, withUnit(QStringLiteral("x"), unit), Anchor::middle);
     c.Text({20, kCloudPlot.center().y()}, withUnit(QStringLiteral("y"), unit), Anchor::middle, false);
 
-    QString caption = QStringLiteral("rms normal ") + lengthText(r.rmsNormal, unit)
-                      + QStringLiteral(", peak +") + Figure(r.peakHigh) + QStringLiteral(" / ")
-                      + lengthText(r.peakLow, unit);
+    QString caption = QStringLiteral("rms normal ") + lengthText(r.rmsNormal, unit, half)
+                      + QStringLiteral(", peak +") + lengthText(r.peakHigh, QString(), half)
+                      + QStringLiteral(" / ") + lengthText(r.peakLow, unit, half);
     if (r.outliers > 0)
         caption += QStringLiteral(", %1 outlier%2 ringed").arg(r.outliers).arg(r.outliers == 1 ? "" : "s");
     c.Text({kCloudPlot.left(), kCaptionY}, caption, Anchor::start);
@@ -267,8 +272,7 @@ void composeProfile(const analysis::MeasuredCheck& m, const QString& unit, Canva
     const auto vertical = [&](const fit::MeasuredPoint& p) { return fit::ResidualOf(s, p).vertical; };
     double limit = 0;
     for (const fit::MeasuredPoint& p : pts) limit = std::max(limit, std::fabs(vertical(p)));
-    if (!(limit > (z1 - z0) * 1e-12)) limit = (z1 - z0) * 1e-12;
-    limit *= 1.15;
+    limit = std::max(1.15 * limit, (z1 - z0) * kLeastResidualScale * 10);
     const Axis ar {-limit, limit, kStrip.bottom(), kStrip.top()};
     // How much finer the strip's scale is than the plot's.
     const double magnified = ((z1 - z0) / kProfilePlot.height()) / (2 * limit / kStrip.height());
@@ -325,8 +329,8 @@ void composeProfile(const analysis::MeasuredCheck& m, const QString& unit, Canva
     sample(kFit, false, QStringLiteral("fitted"));
     if (!design.empty())
         sample(kDesign, true, QStringLiteral("design, f = ") + lengthText(*r.designFocalLength, unit));
-    c.Text({kProfilePlot.right(), kCaptionY}, QStringLiteral("rms ") + lengthText(r.rmsVertical, unit),
-           Anchor::end);
+    c.Text({kProfilePlot.right(), kCaptionY},
+           QStringLiteral("rms ") + lengthText(r.rmsVertical, unit, z1 - z0), Anchor::end);
 }
 
 void compose(const analysis::MeasuredCheck& m, const QString& unit, Canvas& c)
