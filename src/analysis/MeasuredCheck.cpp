@@ -108,8 +108,10 @@ tables::Table CheckTable(const MeasuredCheck& c, tables::LengthUnit unit, std::s
     const bool profile = r.layout == fit::PointsLayout::Profile;
     const std::string_view u = tables::UnitKey(unit);
     tables::Table t = checkTableBase(tables::TableKind::Check, c, unit, source, flags);
+    // The counts that may pass 10^5 are numbers of no decimals, so that people read their
+    // digits, not 1e+06.
     std::vector<QuantityRow> rows = {
-        {"points", "Points", double(r.points), "", 0, Quantity::Count},
+        {"points", "Points", double(r.points), "", 0},
     };
     if (profile) rows.push_back({"ribs", "Ribs", double(r.ribs), "", 0, Quantity::Count});
     rows.insert(rows.end(), {
@@ -135,7 +137,7 @@ tables::Table CheckTable(const MeasuredCheck& c, tables::LengthUnit unit, std::s
                                 {"rms_half_path", "Rms residual, half path", r.rmsHalfPath, u, 4},
                                 {"peak_high", "Highest above the fit", r.peakHigh, u, 4},
                                 {"peak_low", "Lowest below the fit", r.peakLow, u, 4},
-                                {"outliers", "Outliers", double(r.outliers), "", 0, Quantity::Count},
+                                {"outliers", "Outliers", double(r.outliers), "", 0},
                                 {"robust_sigma", "Robust sigma, vertical", r.robustSigma, u, 4},
                             });
     if (r.focalLengthMajor) {
@@ -182,7 +184,7 @@ tables::Table CheckPointsTable(const MeasuredCheck& c, tables::LengthUnit unit, 
 {
     const bool profile = c.result.layout == fit::PointsLayout::Profile;
     tables::Table t = checkTableBase(tables::TableKind::CheckPoints, c, unit, source, flags);
-    t.columns.push_back({"line", "Line", Quantity::Count});
+    t.columns.push_back({"line", "Line", Quantity::Ratio});
     if (profile) {
         t.columns.insert(t.columns.end(), {{"rib", "Rib", Quantity::Count}, {"r", "r", Quantity::Length}});
     } else {
@@ -208,7 +210,7 @@ tables::Table CheckPointsTable(const MeasuredCheck& c, tables::LengthUnit unit, 
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const fit::MeasuredPoint& p = pts[i];
         const fit::PointResidual res = fit::ResidualOf(c.result.surface, p);
-        add(c.points.lines[i], Quantity::Count);
+        add(c.points.lines[i], Quantity::Ratio, 0);
         if (profile) {
             add(c.points.ribs[i], Quantity::Count);
             add(p.x, Quantity::Length);
