@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -174,6 +175,18 @@ void BuildPreviewsTest::noneHasNoUnit()
     QVERIFY(nones > 0);
     // A length that exists keeps its unit.
     QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("in"));
+    // Copied as shown: "none" with no unit after it there too.
+    build->grdProperties()->copyRows(true);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), m->rowCount() + 1);
+    int copiedNones = 0;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(1) != QLatin1String("none")) continue;
+        ++copiedNones;
+        QVERIFY2(fields.value(2).isEmpty(), qPrintable(line));
+    }
+    QCOMPARE(copiedNones, nones);
 }
 
 void BuildPreviewsTest::crossSectionToScale_data()
