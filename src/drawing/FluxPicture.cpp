@@ -9,6 +9,8 @@
 
 #include "drawing/FluxPicture.h"
 
+#include "analysis/TraceMapping.h"
+
 namespace orvanta::drawing {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr QRgb kInk = 0xff202020;
 constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kOutline = 0xff00d0ff;
 constexpr QRgb kCircle90 = 0xffffffff;
-constexpr double kFontPx = 13;
+constexpr double kFontPx = kFluxPictureFontPx;
 constexpr double kPen = 2;
 constexpr int kSvgLevels = 256;
 
@@ -44,16 +46,6 @@ QString Signed(QString text)
 {
     if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, kMinus);
     return text;
-}
-
-// 1, 2 or 5 times a power of ten, so that about `count` steps fill the span.
-double NiceStep(double span, int count)
-{
-    if (!(span > 0) || !std::isfinite(span)) return 1;
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
 }
 
 int DecimalsFor(double step)
@@ -456,10 +448,19 @@ FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceRe
     view.map = result.flux;
     view.map.extent *= scale;
     view.receiver = settings.receiver;
-    view.receiverSize = settings.receiverSize.value_or(settings.diameter / 6) * scale;
+    view.receiverSize = analysis::ReceiverSizeOf(settings) * scale;
     view.radius90 = result.d90 / 2 * scale;
     view.unit = unit;
     return view;
+}
+
+double NiceStep(double span, int count)
+{
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / power;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
 }
 
 QRectF FluxPlotArea()

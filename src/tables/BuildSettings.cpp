@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "dish/InputChecks.h"
@@ -319,7 +320,7 @@ std::optional<Refusal> CheckSettings(const BuildSettings& settings)
         }
     }
     // A dish so flat or so deep that its focal length leaves the doubles has no table.
-    const double f = settings.diameter * settings.diameter / (16 * settings.depth);
+    const double f = FocalLength(settings);
     if (!std::isnormal(f) || !std::isnormal(settings.diameter * settings.diameter)) {
         const std::string allowed = "a depth whose focal length D^2/(16 d) is a finite number above 0";
         return Refusal {"depth", "must be " + allowed + ", not " + quoted(PlainNumber(settings.depth)),
@@ -333,6 +334,30 @@ std::optional<Refusal> CheckSettings(const BuildSettings& settings)
             return refusal(option, settings, PlainNumber(v));
     }
     return std::nullopt;
+}
+
+double FocalLength(const BuildSettings& settings)
+{
+    return settings.diameter * settings.diameter / (16 * settings.depth);
+}
+
+CheckedSettings::CheckedSettings(const BuildSettings& settings)
+    : settings_(settings)
+    , focalLength_(FocalLength(settings))
+{
+}
+
+std::variant<CheckedSettings, Refusal> CheckedSettings::Check(const BuildSettings& settings)
+{
+    if (std::optional<Refusal> r = CheckSettings(settings)) return std::move(*r);
+    return CheckedSettings(settings);
+}
+
+CheckedSettings CheckedSettings::Of(const BuildSettings& settings)
+{
+    if (const std::optional<Refusal> r = CheckSettings(settings))
+        throw std::invalid_argument(r->key + " " + r->message);
+    return CheckedSettings(settings);
 }
 
 std::string PlainNumber(double value)

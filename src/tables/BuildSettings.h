@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "tables/Units.h"
@@ -126,6 +127,29 @@ std::optional<double> ReadDecimal(std::string_view text, std::string_view sep = 
 
 // The first value out of its range, dimensions first, then options in table order.
 std::optional<Refusal> CheckSettings(const BuildSettings& settings);
+
+// The focal length D^2 / (16 d), in the settings' unit.
+double FocalLength(const BuildSettings& settings);
+
+// Settings that CheckSettings has passed, with their focal length: made once per request
+// and handed on, so that whoever is given one need not check again.
+class CheckedSettings {
+public:
+    // The settings checked, or why they are refused.
+    static std::variant<CheckedSettings, Refusal> Check(const BuildSettings& settings);
+    // The same, throwing std::invalid_argument with the refusal's text.
+    static CheckedSettings Of(const BuildSettings& settings);
+
+    const BuildSettings& operator*() const { return settings_; }
+    const BuildSettings* operator->() const { return &settings_; }
+    double focalLength() const { return focalLength_; }
+
+private:
+    explicit CheckedSettings(const BuildSettings& settings);
+
+    BuildSettings settings_;
+    double focalLength_;
+};
 
 // A number as people type it: plain decimals while that is exact and short ("100000",
 // "0.25"), the shortest exponent form otherwise; "0" for negative zero.

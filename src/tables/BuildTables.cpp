@@ -7,17 +7,6 @@ namespace orvanta::tables {
 
 namespace {
 
-void requireValid(const BuildSettings& settings)
-{
-    if (const std::optional<Refusal> r = CheckSettings(settings))
-        throw std::invalid_argument(r->key + " " + r->message);
-}
-
-double focalLength(const BuildSettings& s)
-{
-    return s.diameter * s.diameter / (16 * s.depth);
-}
-
 // The parabola's shape, common to every table.
 struct Profile {
     double R;
@@ -26,7 +15,7 @@ struct Profile {
 
     explicit Profile(const BuildSettings& s)
         : R(s.radius())
-        , f(focalLength(s))
+        , f(FocalLength(s))
         , N(s.halfPieces())
     {
     }
@@ -88,11 +77,16 @@ double RadiusAtArcLength(double f, double s)
 
 DishProperties ComputeProperties(const BuildSettings& settings)
 {
-    requireValid(settings);
+    return ComputeProperties(CheckedSettings::Of(settings));
+}
+
+DishProperties ComputeProperties(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
     const double D = settings.diameter;
     const double d = settings.depth;
     const double R = settings.radius();
-    const double f = focalLength(settings);
+    const double f = FocalLength(settings);
     const double theta = settings.sunAngularRadius();
     DishProperties p {};
     p.focalLength = f;
@@ -123,7 +117,12 @@ DishProperties ComputeProperties(const BuildSettings& settings)
 
 std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
 {
-    requireValid(settings);
+    return ComputeRibs(CheckedSettings::Of(settings));
+}
+
+std::vector<RibPiece> ComputeRibs(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
     const Profile prof(settings);
     std::vector<RibPiece> ribs;
     ribs.reserve(static_cast<std::size_t>(prof.N));
@@ -153,7 +152,12 @@ std::vector<RibPiece> ComputeRibs(const BuildSettings& settings)
 
 std::vector<Hoop> ComputeHoops(const BuildSettings& settings)
 {
-    requireValid(settings);
+    return ComputeHoops(CheckedSettings::Of(settings));
+}
+
+std::vector<Hoop> ComputeHoops(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
     const Profile prof(settings);
     const double halfSpoke = std::sin(kPi / settings.ribs);
     std::vector<Hoop> hoops;
@@ -167,7 +171,12 @@ std::vector<Hoop> ComputeHoops(const BuildSettings& settings)
 
 std::vector<Ring> ComputeRings(const BuildSettings& settings)
 {
-    requireValid(settings);
+    return ComputeRings(CheckedSettings::Of(settings));
+}
+
+std::vector<Ring> ComputeRings(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
     const Profile prof(settings);
     std::vector<Ring> rings;
     rings.reserve(static_cast<std::size_t>(prof.N));
@@ -195,8 +204,13 @@ std::vector<Ring> ComputeRings(const BuildSettings& settings)
 
 std::vector<PetalStation> ComputePetals(const BuildSettings& settings)
 {
-    requireValid(settings);
-    const double f = focalLength(settings);
+    return ComputePetals(CheckedSettings::Of(settings));
+}
+
+std::vector<PetalStation> ComputePetals(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
+    const double f = FocalLength(settings);
     const double sStart = ArcLength(f, settings.hole);
     const double sEnd = ArcLength(f, settings.radius());
     const int n = settings.stations;
@@ -217,7 +231,12 @@ std::vector<PetalStation> ComputePetals(const BuildSettings& settings)
 
 std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings)
 {
-    requireValid(settings);
+    return ComputeOffset(CheckedSettings::Of(settings));
+}
+
+std::vector<OffsetPoint> ComputeOffset(const CheckedSettings& checked)
+{
+    const BuildSettings& settings = *checked;
     const Profile prof(settings);
     const double t = settings.thickness;
     std::vector<OffsetPoint> points;

@@ -95,6 +95,13 @@ std::vector<Hoop> ComputeHoops(const BuildSettings& settings);
 std::vector<Ring> ComputeRings(const BuildSettings& settings);
 std::vector<PetalStation> ComputePetals(const BuildSettings& settings);
 std::vector<OffsetPoint> ComputeOffset(const BuildSettings& settings);
+// The same of settings checked already, without checking them again.
+DishProperties ComputeProperties(const CheckedSettings& settings);
+std::vector<RibPiece> ComputeRibs(const CheckedSettings& settings);
+std::vector<Hoop> ComputeHoops(const CheckedSettings& settings);
+std::vector<Ring> ComputeRings(const CheckedSettings& settings);
+std::vector<PetalStation> ComputePetals(const CheckedSettings& settings);
+std::vector<OffsetPoint> ComputeOffset(const CheckedSettings& settings);
 
 // The meridian arc length from the vertex to radius r of a parabola with focal length f,
 // and its inverse (Newton's method; s is strictly increasing).

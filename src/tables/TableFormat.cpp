@@ -76,10 +76,11 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
     return p + 3;
 }
 
-void appendThreeDecimals(std::string& out, double value, std::string_view sep)
+// Rounded as to_chars rounds, with the separator; no minus sign on a value that rounds to zero.
+void appendDecimals(std::string& out, double value, int decimals, std::string_view sep)
 {
     char buf[40];
-    if (sep.size() <= 8) {
+    if (decimals == 3 && sep.size() <= 8) {
         if (const char* end = writeThreeDecimals(buf, value, sep)) {
             out.append(buf, static_cast<std::size_t>(end - buf));
             return;
@@ -91,7 +92,7 @@ void appendThreeDecimals(std::string& out, double value, std::string_view sep)
         return;
     }
     char wide[400];
-    const auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, 3);
+    const auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, decimals);
     std::string_view digits(wide, static_cast<std::size_t>(r.ptr - wide));
     if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos)
         digits.remove_prefix(1);
@@ -133,7 +134,7 @@ void appendCellText(std::string& out, const Cell& c, std::string_view sep)
     else if (c.quantity == Quantity::Count)
         appendExact(out, *c.number);
     else
-        appendThreeDecimals(out, *c.number, sep);
+        appendDecimals(out, *c.number, c.decimals, sep);
 }
 
 void appendCsvField(std::string& out, std::string_view text)
@@ -208,7 +209,7 @@ void appendJsonRows(std::string& out, const Table& t)
             appendJsonString(out, keys[c]);
             out += ':';
             const Cell& cell = t.cell(r, c);
-            if (t.kind == TableKind::Properties && c == 0)
+            if (HasQuantityRows(t.kind) && c == 0)
                 appendJsonString(out, propertyKey(t, r));
             else if (cell.quantity == Quantity::Text)
                 appendJsonString(out, cell.text);
@@ -220,7 +221,9 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
-void appendJsonDish(std::string& out, const BuildSettings& s)
+// The dish and its settings; a record of `more` replaces the build's of the same key, the
+// others follow the build's.
+void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
 {
     out += "\"unit\":";
     appendJsonString(out, UnitKey(s.unit));
@@ -230,7 +233,8 @@ void appendJsonDish(std::string& out, const BuildSettings& s)
     appendExact(out, s.depth);
     out += ",\"segments\":" + std::to_string(s.segments) + ",\"settings\":{";
     bool first = true;
-    for (const SettingRecord& r : SettingRecords(s)) {
+    std::vector<bool> used(more.size(), false);
+    const auto append = [&](const SettingRecord& r) {
         if (!first) out += ',';
         first = false;
         appendJsonString(out, r.key);
@@ -239,7 +243,19 @@ void appendJsonDish(std::string& out, const BuildSettings& s)
             appendJsonNumber(out, r.number);
         else
             appendJsonString(out, r.text);
+    };
+    for (const SettingRecord& r : SettingRecords(s)) {
+        const auto same =
+            std::find_if(more.begin(), more.end(), [&](const SettingRecord& m) { return m.key == r.key; });
+        if (same == more.end()) {
+            append(r);
+            continue;
+        }
+        used[static_cast<std::size_t>(same - more.begin())] = true;
+        append(*same);
     }
+    for (std::size_t i = 0; i < more.size(); ++i)
+        if (!used[i]) append(more[i]);
     out += '}';
 }
 
@@ -328,7 +344,7 @@ std::string ExactNumber(double value)
 std::string ThreeDecimals(double value, std::string_view sep)
 {
     std::string out;
-    appendThreeDecimals(out, value, sep);
+    appendDecimals(out, value, 3, sep);
     return out;
 }
 
@@ -360,6 +376,7 @@ std::string DifferingSettingsText(const BuildSettings& s, const std::vector<cons
 
 std::string TitleLine(const Table& t, const BuildSettings& s)
 {
+    if (!t.title.empty()) return t.title;
     const std::string unit(UnitKey(s.unit));
     return std::string(TableTitle(t.kind)) + ": diameter " + PlainNumber(s.diameter) + " " + unit + ", depth "
            + PlainNumber(s.depth) + " " + unit + ", " + std::to_string(s.segments) + " segments"
@@ -424,7 +441,7 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
             if (i >= columns) {
                 const Cell& cell = t.cells[i - columns];
                 if (cell.number && cell.quantity != Quantity::Text && cell.quantity != Quantity::Count
-                    && sep.size() <= 8)
+                    && cell.decimals == 3 && sep.size() <= 8)
                     end = writeThreeDecimals(p, *cell.number, sep);
                 if (!end) {
                     scratch.clear();
@@ -506,7 +523,7 @@ std::string FormatCsv(const Table& t)
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
             if (c > 0) out += ',';
-            if (t.kind == TableKind::Properties && c == 0)
+            if (HasQuantityRows(t.kind) && c == 0)
                 appendCsvField(out, propertyKey(t, r));
             else
                 appendCsvCell(out, t.cell(r, c));
@@ -523,7 +540,7 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s);
+    appendJsonDish(out, s, t.moreSettings);
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {
@@ -569,7 +586,7 @@ std::string FormatCsvAll(const std::vector<Table>& tables)
         std::vector<std::string> keys;
         for (std::size_t c = 0; c < t.columns.size(); ++c) keys.push_back(columnKey(t, c));
         for (std::size_t r = 0; r < t.rowCount(); ++r) {
-            if (t.kind == TableKind::Properties) {
+            if (HasQuantityRows(t.kind)) {
                 // quantity, value, unit: one line as it stands.
                 out.append(table).append(",,");
                 appendCsvField(out, propertyKey(t, r));

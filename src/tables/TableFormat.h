@@ -22,19 +22,12 @@ std::string TitleLine(const Table& table, const BuildSettings& settings);
 std::string DifferingSettingsText(const BuildSettings& settings,
                                   const std::vector<const OptionInfo*>& options);
 
-// One setting as the JSON "settings" object and the template's CSV record it.
-struct SettingRecord {
-    std::string key;  // "diameter_in", "segments", "irradiance_w_m2", "sun_angle_mrad", "paper"
-    std::optional<double> number;  // none for the unit and the paper
-    std::string text;  // "in", "letter"; empty for numbers
-    std::string unit;  // symbol of the number's unit ("in", "W/m^2", "mrad"); empty for none
-};
 // The dimensions, the unit, then every option of the table in its order, defaults included
 // (the paper and the page overlap as they take effect).
 std::vector<SettingRecord> SettingRecords(const BuildSettings& settings);
 
 // Text for people: a title line (TitleLine), column heads with their units, numbers to 3
-// decimals with the given decimal separator, right-aligned; the notes; LF line ends.
+// decimals (or a cell's own) with the given decimal separator, right-aligned; the notes; LF line ends.
 std::string FormatText(const Table& table, const BuildSettings& settings, std::string_view sep);
 // RFC 4180 with CR LF line ends: a header row of the column keys with their units
 // (KeyWithUnit), then the rows; numbers in the shortest form that reads back exactly, "."

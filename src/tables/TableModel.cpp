@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "tables/KeyedRows.h"
 
 namespace orvanta::tables {
 
-const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror; orvanta-build performance traces the dish as built.";
+const char* const kIdealLimitsNote = "Spot sizes and concentrations are ideal limits for a perfect mirror; "
+                                     "orvanta-build performance traces the dish as built.";
 const char* const kConcentrationNote =
     "Concentration, flat: the aperture's area over the area of the flat spot's disc; concentration, ball: "
     "the aperture's area over the ball's cross-section (a disc of the ball's diameter).";
@@ -19,15 +21,22 @@ struct KindRow {
     std::string_view key;
     std::string_view title;
     std::initializer_list<std::string_view> shapedBy;  // option keys
+    bool quantities = false;  // rows of quantity, value and unit, keyed by the quantity
 };
 
 const KindRow kKinds[] = {
-    {TableKind::Properties, "properties", "Dish properties", {"irradiance", "reflectance", "sun-angle"}},
+    {TableKind::Properties,
+     "properties",
+     "Dish properties",
+     {"irradiance", "reflectance", "sun-angle"},
+     true},
     {TableKind::Ribs, "ribs", "Rib pieces, vertex outwards", {"thickness"}},
     {TableKind::Hoops, "hoops", "Hoops", {"ribs"}},
     {TableKind::Rings, "rings", "Flat rings", {"pieces"}},
     {TableKind::Petals, "petals", "Petal stations", {"petals", "stations", "hole"}},
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
+    {TableKind::Performance, "performance", "Performance", {}, true},
+    {TableKind::Flux, "flux", "Flux map", {}},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -86,6 +95,11 @@ std::string_view TableKey(TableKind kind)
 std::string_view TableTitle(TableKind kind)
 {
     return kindRow(kind).title;
+}
+
+bool HasQuantityRows(TableKind kind)
+{
+    return kindRow(kind).quantities;
 }
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
@@ -274,26 +288,39 @@ Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& s
     return t;
 }
 
-Table MakeTable(TableKind kind, const BuildSettings& s)
+Table MakeTable(TableKind kind, const BuildSettings& settings)
+{
+    return MakeTable(kind, CheckedSettings::Of(settings));
+}
+
+Table MakeTable(TableKind kind, const CheckedSettings& s)
 {
     switch (kind) {
     case TableKind::Properties:
-        return PropertiesTable(ComputeProperties(s), s);
+        return PropertiesTable(ComputeProperties(s), *s);
     case TableKind::Ribs:
-        return RibsTable(ComputeRibs(s), s);
+        return RibsTable(ComputeRibs(s), *s);
     case TableKind::Hoops:
-        return HoopsTable(ComputeHoops(s), s);
+        return HoopsTable(ComputeHoops(s), *s);
     case TableKind::Rings:
-        return RingsTable(ComputeRings(s), s);
+        return RingsTable(ComputeRings(s), *s);
     case TableKind::Petals:
-        return PetalsTable(ComputePetals(s), s);
+        return PetalsTable(ComputePetals(s), *s);
     case TableKind::Offset:
-        return OffsetTable(ComputeOffset(s), s);
+        return OffsetTable(ComputeOffset(s), *s);
+    case TableKind::Performance:
+    case TableKind::Flux:
+        break;
     }
-    return {};
+    throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");
 }
 
 std::vector<Table> AllTables(const BuildSettings& settings)
+{
+    return AllTables(CheckedSettings::Of(settings));
+}
+
+std::vector<Table> AllTables(const CheckedSettings& settings)
 {
     std::vector<Table> tables;
     tables.reserve(kTableKinds.size());

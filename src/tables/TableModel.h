@@ -13,7 +13,8 @@
 
 namespace orvanta::tables {
 
-enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset };
+// The build's tables, then those of a trace (made from its result, not by MakeTable).
+enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset, Performance, Flux };
 
 inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,
                                                          TableKind::Hoops,      TableKind::Rings,
@@ -22,6 +23,9 @@ inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, 
 std::string_view TableKey(TableKind kind);  // "properties", "ribs", ...
 std::string_view TableTitle(TableKind kind);  // "Dish properties", ...
 std::optional<TableKind> ParseTableKind(std::string_view key);
+// Whether the rows are quantities (properties, performance): quantity, value and unit, the
+// quantity's key carrying the unit of its value.
+bool HasQuantityRows(TableKind kind);
 
 struct Column {
     std::string_view key;  // CSV and JSON name without its unit: "r1", "inner_joint_deg"
@@ -36,6 +40,15 @@ struct Cell {
     Quantity quantity = Quantity::Ratio;
     std::string_view text;  // "focal_length", "in"
     std::string_view label;  // "Focal length"; empty: the text
+    int decimals = 3;  // of a number in the text for people
+};
+
+// One setting as the JSON "settings" object and the template's CSV record it.
+struct SettingRecord {
+    std::string key;  // "diameter_in", "segments", "irradiance_w_m2", "sun_angle_mrad", "paper"
+    std::optional<double> number;  // none for the unit and the paper
+    std::string text;  // "in", "letter"; empty for numbers
+    std::string unit;  // symbol of the number's unit ("in", "W/m^2", "mrad"); empty for none
 };
 
 // The one description of a table that every output reads: text, CSV and JSON here, the
@@ -47,6 +60,10 @@ struct Table {
     std::vector<Column> columns;
     std::vector<Cell> cells;  // row after row
     std::vector<std::string> notes;
+    // A trace's: its title line as it stands (the build's tables make theirs from the
+    // settings), and its own settings, recorded after the build's (a key of both: this one).
+    std::string title;
+    std::vector<SettingRecord> moreSettings;
 
     std::size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
     const Cell& cell(std::size_t row, std::size_t column) const
@@ -70,10 +87,13 @@ Table RingsTable(const std::vector<Ring>& rings, const BuildSettings& settings);
 Table PetalsTable(const std::vector<PetalStation>& stations, const BuildSettings& settings);
 Table OffsetTable(const std::vector<OffsetPoint>& points, const BuildSettings& settings);
 
-// Computes one table for the settings (refused settings: std::invalid_argument).
+// Computes one of the build's tables for the settings (refused settings, or a trace's
+// table: std::invalid_argument).
 Table MakeTable(TableKind kind, const BuildSettings& settings);
+Table MakeTable(TableKind kind, const CheckedSettings& settings);
 // Every table of kTableKinds, in that order: what the template and the window's CSV hold.
 std::vector<Table> AllTables(const BuildSettings& settings);
+std::vector<Table> AllTables(const CheckedSettings& settings);
 
 // The options whose value shapes a table of this kind besides the dimensions and the
 // segments, in table order: what its title names when they differ from the defaults.

@@ -1,26 +1,42 @@
 // The Performance page, alone and in the Build window, offscreen: the background trace, its
-// estimate and refinement, cancellation, and its agreement with the ray tracer run directly.
+// estimate and refinement, cancellation (by a change, by leaving the page, by closing the
+// window), failures, the number fields, and its agreement with the ray tracer run directly;
+// its saves and context menus, its lengths in another unit, and what its power leaves out.
 
 #include "FakeDesktop.h"
+#include "WindowDriver.h"
 
 #include "app/build-window/BuildCrossSection.h"
 #include "app/build-window/PerformancePage.h"
 #include "app/build-window/frmBuild.h"
+#include "base/RuntimeError.h"
+#include "drawing/FluxPicture.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 using namespace orvanta;
 using optics::Receiver;
@@ -31,6 +47,13 @@ Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
 namespace {
 
 constexpr int kWait = 60000;  // ms; a loaded machine may be slow, never a failure
+// ms: a trace given up lets go of the machine within this, however many rays it was asked for
+// (five times as long under ThreadSanitizer, where every ray costs several times more).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kCancelBound = 5 * 200;
+#else
+constexpr int kCancelBound = 200;
+#endif
 constexpr Surface kAll[] = {Surface::smooth, Surface::rings, Surface::petals, Surface::facets};
 
 tables::BuildSettings Dish(double diameter, double depth, int segments, tables::LengthUnit unit,
@@ -51,7 +74,7 @@ struct Expected {
     double diameter, depth;  // in the unit
     int segments, petals;
     Receiver receiver;
-    double size, height, potHeight;  // in the unit
+    double size, height;  // in the unit; size 0: D / 6 (and a pot 0.75 of that tall)
     double slope, tracking;
     std::uint64_t rays;
     double sunRadians;
@@ -65,9 +88,10 @@ struct Expected {
         s.segments = segments;
         s.petals = petals;
         s.receiver = receiver;
-        s.receiverSize = size * metresPerUnit;
+        // Lengths left to follow the dish are taken of the dish in metres.
+        s.receiverSize = size > 0 ? size * metresPerUnit : s.diameter / 6;
         s.receiverHeight = height * metresPerUnit;
-        if (receiver == Receiver::pot) s.potHeight = potHeight * metresPerUnit;
+        if (receiver == Receiver::pot) s.potHeight = 0.75 * *s.receiverSize;
         s.slopeErrorMrad = slope;
         s.trackingErrorDeg = tracking;
         s.rays = rays;
@@ -98,6 +122,58 @@ PerformancePage* PageOf(frmBuild& build)
         build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
 }
 
+QMenu* RightClick(QWidget* widget, QPoint at, const char* menuName)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    for (QMenu* menu : widget->window()->findChildren<QMenu*>(QString::fromUtf8(menuName)))
+        if (menu->isVisible()) return menu;
+    return nullptr;
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == text) return a;
+    return nullptr;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pixels darker than mid grey, every third one: something is drawn.
+int Inked(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+// The Build window on the Performance page with every surface traced at the estimate's count.
+struct TracedWindow {
+    test::FakeDesktop desktop;
+    frmBuild build {desktop};
+    PerformancePage* page = nullptr;
+
+    bool open()
+    {
+        build.setDish(36, 9, 16);
+        build.show();
+        if (!QTest::qWaitForWindowExposed(&build)) return false;
+        page = qobject_cast<PerformancePage*>(
+            build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
+        if (!page) return false;
+        page->txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+        QSignalSpy finished(page, &PerformancePage::finished);
+        build.showPage(frmBuild::Page::Performance);
+        return finished.wait(kWait) || finished.count() > 0;
+    }
+};
+
 ShownState Snapshot(const PerformancePage& page)
 {
     ShownState s;
@@ -119,9 +195,22 @@ private slots:
     void estimateThenRefinedEqualDirectTraces();
     void changeCancelsAndRestarts();
     void closingMidTraceIsSafe();
+    void leavingOrClosingGivesTheTraceUp_data();
+    void leavingOrClosingGivesTheTraceUp();
+    void failureSaysItsOwnWords_data();
+    void failureSaysItsOwnWords();
+    void fieldsTakeBothDecimalMarks_data();
+    void fieldsTakeBothDecimalMarks();
     void picturesFollowTheChosenSurface();
     void buildWindowFeedsThePage();
     void propertiesSectionDrawsTheReceiver();
+    void picturesHaveTheirContextMenus();
+    void tableHasItsContextMenu();
+    void saveKeySavesThePagesOwnFiles_data();
+    void saveKeySavesThePagesOwnFiles();
+    void typedLengthsKeepTheirSizeInAnotherUnit_data();
+    void typedLengthsKeepTheirSizeInAnotherUnit();
+    void pageSaysWhatTheShadowTakes();
 };
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
@@ -157,8 +246,15 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QSignalSpy estimated(&page, &PerformancePage::estimated);
     QSignalSpy finished(&page, &PerformancePage::finished);
     ShownState atEstimate, atFinish;
-    connect(&page, &PerformancePage::estimated, &page, [&] { atEstimate = Snapshot(page); });
-    connect(&page, &PerformancePage::finished, &page, [&] { atFinish = Snapshot(page); });
+    bool tracingAtEstimate = false, tracingAtFinish = true;
+    connect(&page, &PerformancePage::estimated, &page, [&] {
+        atEstimate = Snapshot(page);
+        tracingAtEstimate = page.tracing();
+    });
+    connect(&page, &PerformancePage::finished, &page, [&] {
+        atFinish = Snapshot(page);
+        tracingAtFinish = page.tracing();
+    });
 
     // Set up while hidden: nothing is traced until the page is in view.
     tables::BuildSettings dish = Dish(diameter, depth, 16, unit);
@@ -177,6 +273,9 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
     QCOMPARE(estimated.count(), 1);
+    // Still tracing at the estimate; no longer by the time anyone hears it finished.
+    QVERIFY(tracingAtEstimate);
+    QVERIFY(!tracingAtFinish);
     // The first estimate came for every surface before any refinement.
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(atEstimate.rays[i], PerformancePage::kEstimateRays);
@@ -188,7 +287,6 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     QCOMPARE(page.lblTrace()->text(), QStringLiteral("300,000 rays per surface."));
 
     const double mPerUnit = tables::MillimetresPerUnit(unit) / 1000;
-    const double w = size > 0 ? size : diameter / 6;
     Expected e {};
     e.metresPerUnit = mPerUnit;
     e.diameter = diameter;
@@ -196,9 +294,8 @@ void PerformancePageTest::estimateThenRefinedEqualDirectTraces()
     e.segments = 16;
     e.petals = 12;
     e.receiver = static_cast<Receiver>(receiver);
-    e.size = w;
+    e.size = size;
     e.height = diameter * diameter / (16 * depth);  // the focus
-    e.potHeight = 0.75 * w;
     e.slope = slope;
     e.tracking = tracking;
     e.rays = 300000;
@@ -276,6 +373,215 @@ void PerformancePageTest::closingMidTraceIsSafe()
     QVERIFY(PageOf(*build)->tracing());
     build->close();
     QTRY_VERIFY(!build);
+}
+
+void PerformancePageTest::leavingOrClosingGivesTheTraceUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another page") << "page";
+    QTest::newRow("Ctrl+W") << "Ctrl+W";
+    QTest::newRow("the window's close") << "close";
+}
+
+// A billion rays would keep every core busy for many seconds: leaving the page or closing
+// the window lets go of them at once, and coming back traces again.
+void PerformancePageTest::leavingOrClosingGivesTheTraceUp()
+{
+    QFETCH(QString, how);
+    test::WindowDriver driver;
+    QVERIFY(driver.show());
+    driver.calculate(QStringLiteral("36"), QStringLiteral("9"), 16);
+    driver.window->mnuBuildProperties()->trigger();
+    QPointer<frmBuild> build = driver.window->buildWindow();
+    QVERIFY(build);
+    QVERIFY(QTest::qWaitForWindowActive(build));
+    PerformancePage* page = PageOf(*build);
+    page->txtRays()->setValue(1000000000);
+    QVERIFY(!page->tracing());
+    build->showPage(frmBuild::Page::Performance);
+    QVERIFY(page->tracing());
+    QSignalSpy estimated(page, &PerformancePage::estimated);
+    QSignalSpy finished(page, &PerformancePage::finished);
+    QSignalSpy cancelled(page, &PerformancePage::traceCancelled);
+    // Well into the trace: the first estimates shown, the refinement under way.
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
+    QVERIFY(page->tracing());
+    QCOMPARE(cancelled.count(), 0);
+
+    if (how == QLatin1String("page")) {
+        build->showPage(frmBuild::Page::Rings);
+    } else if (how == QLatin1String("Ctrl+W")) {
+        page->txtSlopeError()->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    } else {
+        build->close();
+    }
+    QVERIFY(!page->isVisible());
+    QVERIFY(!page->tracing());
+    QVERIFY2(cancelled.count() == 1 || cancelled.wait(kCancelBound),
+             "the trace went on after the page was left");
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(build);
+
+    // Back on the page: a new trace of the same settings.
+    if (how == QLatin1String("page")) {
+        build->showPage(frmBuild::Page::Performance);
+    } else {
+        QVERIFY(!build->isVisible());
+        driver.window->mnuBuildRings()->trigger();
+        QCOMPARE(driver.window->buildWindow(), build.data());
+        build->showPage(frmBuild::Page::Performance);
+    }
+    QVERIFY(page->isVisible());
+    QVERIFY(page->tracing());
+    QCOMPARE(page->traceSettings(Surface::rings).rays, std::uint64_t(1000000000));
+    QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 2, kWait);
+}
+
+void PerformancePageTest::failureSaysItsOwnWords_data()
+{
+    QTest::addColumn<int>("failing");  // the trace that throws, counted from 1
+    QTest::addColumn<QString>("what");  // what it throws
+    QTest::addColumn<QString>("shown");
+    // Four estimates, then four refinements.
+    QTest::newRow("memory at the first") << 1 << "bad_alloc"
+                                         << "The trace stopped: Error Number 7 : Out of memory";
+    QTest::newRow("a numbered error while refining") << 6 << "disk full"
+                                                     << "The trace stopped: Error Number 61 : Disk full";
+    QTest::newRow("any other at the second")
+        << 2 << "runtime_error"
+        << "The trace stopped: Error Number 51 : no light reached the receiver";
+}
+
+void PerformancePageTest::failureSaysItsOwnWords()
+{
+    QFETCH(int, failing);
+    QFETCH(QString, what);
+    QFETCH(QString, shown);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const auto trace = [calls, failing, what](const optics::TraceSettings& s, const optics::TraceControl& c) {
+        if (++*calls == failing) {
+            if (what == QLatin1String("bad_alloc")) throw std::bad_alloc();
+            if (what == QLatin1String("disk full")) throw RuntimeError(err::DiskFull);
+            throw std::runtime_error("no light reached the receiver");
+        }
+        return optics::Trace(s, c);
+    };
+    PerformancePage page(nullptr, trace);
+    QSignalSpy estimated(&page, &PerformancePage::estimated);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy failed(&page, &PerformancePage::traceFailed);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(200000);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWait);
+    QCOMPARE(failed.at(0).at(0).toString(), shown);
+    QCOMPARE(page.lblTrace()->text(), shown);
+    QVERIFY(!page.tracing());
+    // What was traced before the failure stays shown; nothing after it is tried.
+    QTest::qWait(50);
+    QCOMPARE(calls->load(), failing);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(estimated.count(), failing > 4 ? 1 : 0);
+    int results = 0;
+    for (Surface s : kAll) results += page.result(s) != nullptr;
+    QCOMPARE(results, std::min(failing - 1, 4));
+}
+
+void PerformancePageTest::fieldsTakeBothDecimalMarks_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");  // the box's object name
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const auto& [name, locale] : {std::pair {"C", QLocale::c()}, std::pair {"de_DE", german}}) {
+        // Lengths in inches of a 36 × 9 in dish, the errors in mrad and degrees.
+        QTest::addRow("%s size point", name) << locale << "txtReceiverSize"
+                                             << "7.5" << 7.5;
+        QTest::addRow("%s size comma", name) << locale << "txtReceiverSize"
+                                             << "7,5" << 7.5;
+        QTest::addRow("%s height point", name) << locale << "txtReceiverHeight"
+                                               << "9.25" << 9.25;
+        QTest::addRow("%s height comma", name) << locale << "txtReceiverHeight"
+                                               << "9,25" << 9.25;
+        QTest::addRow("%s pot height point", name) << locale << "txtPotHeight"
+                                                   << "4.5" << 4.5;
+        QTest::addRow("%s pot height comma", name) << locale << "txtPotHeight"
+                                                   << "4,5" << 4.5;
+        QTest::addRow("%s slope point", name) << locale << "txtSlopeError"
+                                              << "2.5" << 2.5;
+        QTest::addRow("%s slope comma", name) << locale << "txtSlopeError"
+                                              << "2,5" << 2.5;
+        QTest::addRow("%s tracking point", name) << locale << "txtTrackingError"
+                                                 << "0.3" << 0.3;
+        QTest::addRow("%s tracking comma", name) << locale << "txtTrackingError"
+                                                 << "0,3" << 0.3;
+        // A whole number: either mark groups its digits.
+        QTest::addRow("%s rays grouped by points", name) << locale << "txtRays"
+                                                         << "250.000" << 250000.0;
+        QTest::addRow("%s rays grouped by commas", name) << locale << "txtRays"
+                                                         << "1,250,000" << 1250000.0;
+        QTest::addRow("%s rays ungrouped", name) << locale << "txtRays"
+                                                 << "300000" << 300000.0;
+    }
+}
+
+void PerformancePageTest::fieldsTakeBothDecimalMarks()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    PerformancePage page;
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* box = page.findChild<QAbstractSpinBox*>(field);
+    QVERIFY(box);
+    auto* whole = qobject_cast<QSpinBox*>(box);
+    auto* number = qobject_cast<QDoubleSpinBox*>(box);
+    QVERIFY(whole || number);
+    const auto shownValue = [&] { return whole ? whole->value() : number->value(); };
+
+    // Typed key by key, then pasted whole (where a refused mark would refuse all of it).
+    for (const bool paste : {false, true}) {
+        if (whole) whole->setValue(whole->minimum());
+        if (number) number->setValue(number->minimum());
+        box->setFocus();
+        box->selectAll();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box, typed);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY2(
+            shownValue() == value,
+            qPrintable(
+                QStringLiteral("%1 %2: %3").arg(paste ? "pasted" : "typed", box->text()).arg(shownValue())));
+    }
+
+    const optics::TraceSettings t = page.traceSettings(Surface::rings);
+    const double inch = 0.0254;
+    if (whole) {
+        QCOMPARE(t.rays, static_cast<std::uint64_t>(value));
+        return;
+    }
+    // Shown back with the locale's own mark, and traced as typed.
+    QVERIFY2(number->text().startsWith(locale.toString(value, 'f', number->decimals())),
+             qPrintable(number->text()));
+    if (field == QLatin1String("txtReceiverSize")) QCOMPARE(*t.receiverSize, value * inch);
+    if (field == QLatin1String("txtReceiverHeight")) QCOMPARE(*t.receiverHeight, value * inch);
+    if (field == QLatin1String("txtPotHeight")) QCOMPARE(*t.potHeight, value * inch);
+    if (field == QLatin1String("txtSlopeError")) QCOMPARE(t.slopeErrorMrad, value);
+    if (field == QLatin1String("txtTrackingError")) QCOMPARE(t.trackingErrorDeg, value);
 }
 
 void PerformancePageTest::picturesFollowTheChosenSurface()
@@ -401,6 +707,242 @@ void PerformancePageTest::propertiesSectionDrawsTheReceiver()
     build.setDish(40, 10, 16);
     QTRY_COMPARE(section->receiver()->height, 10.0);
     QCOMPARE(section->receiver()->size, 8.0);
+}
+
+// Copy picture and Save picture on the flux map and the catch curve, as on the other pictures.
+void PerformancePageTest::picturesHaveTheirContextMenus()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    FluxPictureView* flux = w.page->picFlux();
+    CatchCurveView* curve = w.page->picCatch();
+
+    QMenu* menu = RightClick(flux, flux->rect().center(), "mnuPicture");
+    QVERIFY(menu);
+    QApplication::clipboard()->clear();
+    ActionNamed(menu, QStringLiteral("Copy picture"))->trigger();
+    QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), flux->size() * flux->devicePixelRatio());
+    QVERIFY(Inked(copied) > 20);
+    // Ctrl+S saves the flux map too, as the item shows.
+    QCOMPARE(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut(),
+             QKeySequence(QKeySequence::Save));
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("map.svg"))};
+    ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 1);
+    QVERIFY2(w.desktop.saves[0].proposedPath.endsWith(QLatin1String("Depth 9 flux rings.png")),
+             qPrintable(w.desktop.saves[0].proposedPath));
+    QVERIFY(w.desktop.saves[0].filter.contains(QLatin1String("*.svg")));
+    // The picture shown, as the tool writes it.
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("map.svg"))), drawing::FluxSvg(flux->view()));
+    QVERIFY(w.build.lblStatus()->text().startsWith(QLatin1String("Saved ")));
+
+    menu = RightClick(curve, curve->rect().center(), "mnuPicture");
+    QVERIFY(menu);
+    QApplication::clipboard()->clear();
+    ActionNamed(menu, QStringLiteral("Copy picture"))->trigger();
+    copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), curve->size() * curve->devicePixelRatio());
+    QVERIFY(Inked(copied) > 20);
+    QVERIFY(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut().isEmpty());
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("curve.png"))};
+    ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 2);
+    QVERIFY(w.desktop.saves[1].proposedPath.endsWith(QLatin1String("Depth 9 catch curve rings.png")));
+    const QImage saved = QImage::fromData(ReadAll(dir.filePath(QStringLiteral("curve.png"))));
+    QCOMPARE(saved.size(), curve->size() * curve->devicePixelRatio());
+    QVERIFY(Inked(saved) > 20);
+}
+
+// Copy (the row under the pointer), Copy all and Save CSV on the surfaces' table.
+void PerformancePageTest::tableHasItsContextMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    QWidget* table = w.page->tblSurfaces();
+    QVERIFY(table);
+    // On a cell of the Power row, which would otherwise offer its own text's menu.
+    QLabel* cell = w.page->lblPower(Surface::petals);
+    QMenu* menu = RightClick(cell, cell->rect().center(), "mnuTable");
+    QVERIFY(menu);
+    QAction* copy = ActionNamed(menu, QStringLiteral("Copy"));
+    QAction* copyAll = ActionNamed(menu, QStringLiteral("Copy all"));
+    QAction* save = ActionNamed(menu, QStringLiteral("Save CSV..."));
+    QVERIFY(copy && copyAll && save);
+    copy->trigger();
+    QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);  // the heads and the Power row, as shown
+    QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), 5);
+    QVERIFY(lines[0].contains(QLatin1String("Rings (8)")));
+    const QStringList power = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE(power.size(), 5);
+    QCOMPARE(power[0], QStringLiteral("Power"));
+    for (int s = 0; s < 4; ++s) QCOMPARE(power[s + 1], w.page->lblPower(kAll[s])->text());
+    copyAll->trigger();
+    lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].startsWith(QLatin1String("d90\t")));
+    QCOMPARE(lines[3].split(QLatin1Char('\t'))[2], w.page->lblD90(Surface::rings)->text());
+
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("rows.csv"))};
+    save->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 1);
+    QVERIFY(w.desktop.saves[0].proposedPath.endsWith(QLatin1String("Depth 9 performance.csv")));
+    // Every figure in full, read back as the results the page holds.
+    const QList<QByteArray> rows = ReadAll(dir.filePath(QStringLiteral("rows.csv"))).split('\n');
+    QCOMPARE(rows[0].trimmed(), QByteArray("quantity,unit,smooth,rings,petals,facets"));
+    bool sawPower = false, sawD90 = false;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> f = row.trimmed().split(',');
+        if (f.size() != 6) continue;
+        for (int s = 0; s < 4; ++s) {
+            const optics::TraceResult* r = w.page->result(kAll[s]);
+            if (f[0] == "receiver_power_w") {
+                sawPower = true;
+                QCOMPARE(f[1], QByteArray("W"));
+                QCOMPARE(f[s + 2].toDouble(), r->powerW);
+            }
+            if (f[0] == "d90") {
+                sawD90 = true;
+                QCOMPARE(f[1], QByteArray("in"));
+                QVERIFY(std::abs(f[s + 2].toDouble() * 0.0254 - r->d90) < 1e-12);
+            }
+        }
+    }
+    QVERIFY(sawPower && sawD90);
+}
+
+void PerformancePageTest::saveKeySavesThePagesOwnFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("png") << "f.png"
+                         << "png" << false;
+    QTest::newRow("svg") << "f.svg"
+                         << "svg" << false;
+    QTest::newRow("csv") << "f.csv"
+                         << "csv" << false;
+    QTest::newRow("no extension: the first") << "f"
+                                             << "png" << false;
+    QTest::newRow("save as, svg") << "f.SVG"
+                                  << "svg" << true;
+}
+
+// Ctrl+S (and Save As) on the page offers its flux map and rows, never the template.
+void PerformancePageTest::saveKeySavesThePagesOwnFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, kind);
+    QFETCH(bool, saveAs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    w.desktop.saveAnswers = {dir.filePath(answer)};
+    if (saveAs)
+        w.build.action("actSaveAs")->trigger();
+    else
+        QTest::keyClick(&w.build, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.desktop.saves.size(), 1);
+    const test::FakeDesktop::Save& asked = w.desktop.saves[0];
+    QVERIFY2(asked.proposedPath.endsWith(QLatin1String("Depth 9 flux rings.png")),
+             qPrintable(asked.proposedPath));
+    for (const char* offered : {"*.png", "*.svg", "*.csv"})
+        QVERIFY(asked.filter.contains(QLatin1String(offered)));
+    QVERIFY(!asked.filter.contains(QLatin1String("*.pdf")));
+
+    const QString path =
+        dir.filePath(answer.contains(QLatin1Char('.')) ? answer : answer + QStringLiteral(".png"));
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(path));
+    if (kind == QLatin1String("png")) {
+        QCOMPARE(QImage::fromData(bytes, "PNG").size(),
+                 QSize(drawing::kFluxPictureWidth, drawing::kFluxPictureHeight));
+    } else if (kind == QLatin1String("svg")) {
+        QCOMPARE(bytes, drawing::FluxSvg(w.page->picFlux()->view()));
+    } else {
+        QCOMPARE(bytes, w.page->csv());
+        QVERIFY(bytes.startsWith("quantity,unit,"));
+    }
+    QVERIFY(w.build.lblStatus()->text().startsWith(QLatin1String("Saved ")));
+}
+
+void PerformancePageTest::typedLengthsKeepTheirSizeInAnotherUnit_data()
+{
+    QTest::addColumn<tables::LengthUnit>("from");
+    QTest::addColumn<tables::LengthUnit>("to");
+    QTest::addColumn<double>("size");  // typed, in from; 0: left to follow the dish
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("shownSize");  // in to
+    QTest::addColumn<double>("shownHeight");
+    using U = tables::LengthUnit;
+    // 36 across and 9 deep in either unit: D/6 = 6, f = 9.
+    QTest::newRow("in to mm") << U::Inch << U::Millimetre << 10.0 << 9.5 << 254.0 << 241.3;
+    QTest::newRow("cm to in") << U::Centimetre << U::Inch << 5.08 << 10.16 << 2.0 << 4.0;
+    QTest::newRow("only the height typed") << U::Inch << U::Centimetre << 0.0 << 2.0 << 6.0 << 5.08;
+    QTest::newRow("nothing typed") << U::Millimetre << U::Inch << 0.0 << 0.0 << 6.0 << 9.0;
+}
+
+// Lengths of the receiver the user typed keep their size when the unit changes; the
+// others follow the dish as it reads in the new unit.
+void PerformancePageTest::typedLengthsKeepTheirSizeInAnotherUnit()
+{
+    QFETCH(tables::LengthUnit, from);
+    QFETCH(tables::LengthUnit, to);
+    QFETCH(double, size);
+    QFETCH(double, height);
+    QFETCH(double, shownSize);
+    QFETCH(double, shownHeight);
+    PerformancePage page;
+    page.setDish(Dish(36, 9, 16, from));
+    if (size > 0) page.txtReceiverSize()->setValue(size);
+    if (height > 0) page.txtReceiverHeight()->setValue(height);
+    page.setDish(Dish(36, 9, 16, to));
+    QCOMPARE(page.txtReceiverSize()->value(), shownSize);
+    QCOMPARE(page.txtReceiverHeight()->value(), shownHeight);
+    QVERIFY(page.txtReceiverSize()->suffix().endsWith(QString::fromUtf8(tables::UnitKey(to).data())));
+    const double metres = tables::MillimetresPerUnit(to) / 1000;
+    const optics::TraceSettings t = page.traceSettings(Surface::rings);
+    QVERIFY(std::abs(*t.receiverSize - shownSize * metres) < 1e-9);
+    QVERIFY(std::abs(*t.receiverHeight - shownHeight * metres) < 1e-9);
+    // The pot's height follows the size it was left to follow.
+    QVERIFY(std::abs(*t.potHeight - 0.75 * shownSize * metres) < 1e-6);
+}
+
+// The page's power is after the receiver's shadow, which the Properties page's is not: the
+// page says so, and how much the shadow takes.
+void PerformancePageTest::pageSaysWhatTheShadowTakes()
+{
+    PerformancePage page;
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    const tables::BuildSettings dish = Dish(36, 9, 16, tables::LengthUnit::Inch);
+    page.setDish(dish);
+    page.txtRays()->setValue(400000);
+    QVERIFY(page.lblShadow()->text().contains(QLatin1String("shadow")));
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    const QString text = page.lblShadow()->text();
+    // The Properties page's power: all the sunlight on the 36 in circle, reflected.
+    const double area = 3.14159265358979 * (18 * 0.0254) * (18 * 0.0254);
+    const double sunlight = dish.irradiance * area * dish.reflectance;
+    const QLocale locale;
+    QVERIFY2(text.contains(locale.toString(sunlight, 'f', 0) + QStringLiteral(" W the rings dish")),
+             qPrintable(text));
+    // The pot a sixth of the diameter across shades (1/6)^2 of the circle.
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("takes (\\d+) W \\(([\\d.,]+) %\\)")).match(text);
+    QVERIFY2(m.hasMatch(), qPrintable(text));
+    const double percent = locale.toDouble(m.captured(2));
+    QVERIFY2(std::abs(percent - 100.0 / 36) < 0.15, qPrintable(text));
+    QVERIFY(std::abs(m.captured(1).toDouble() - sunlight / 36) < 1.5);
 }
 
 #include "performance_page.moc"

@@ -386,6 +386,12 @@ void CliTest::failedWrite_data()
     QTest::newRow("small table") << QStringList {"hoops", "36", "9"};
     QTest::newRow("help") << QStringList {"--help"};
     QTest::newRow("version") << QStringList {"--version"};
+    QTest::newRow("performance") << QStringList {"--rays", "2000", "performance", "36", "9"};
+    QTest::newRow("flux map") << QStringList {"--rays", "2000", "--format", "json", "flux", "36", "9"};
+#ifdef ORVANTA_FLUX_PICTURES
+    QTest::newRow("flux picture") << QStringList {"--rays", "2000", "--format", "svg", "--output",
+                                                  "-",      "flux", "36",       "9"};
+#endif
 }
 
 void CliTest::failedWrite()

@@ -1,18 +1,23 @@
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <sstream>
 
 #include "ToolProcess.h"
+#include "analysis/TraceOptions.h"
 #include "tables/BuildTables.h"
 #include "tools/orvanta-build/BuildTool.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 
 using namespace orvanta;
-using tools::PerformanceRequest;
-
 namespace {
 
 struct Run {
@@ -20,24 +25,45 @@ struct Run {
     std::string out, err;
 };
 
-Run run(const PerformanceRequest& q, const std::vector<tools::FluxFormat>& formats = {})
+// A traced command as typed: the dish, its options by key, the format.
+struct Request {
+    std::string command;
+    tables::BuildSettings settings;  // the dimensions and the unit
+    std::map<std::string, std::string> options;
+    std::string format = "csv";
+    std::string output;  // empty: standard output
+
+    void set(const std::string& key, const std::string& value) { options[key] = value; }
+};
+
+Run tool(const std::vector<std::string>& args)
 {
     std::ostringstream out, err;
-    const int code = tools::RunPerformanceCommand(q, out, err, formats);
+    const int code = tools::RunBuildTool(args, ".", out, err);
     return {code, out.str(), err.str()};
 }
 
-PerformanceRequest request(const std::string& command, double D, double d,
-                           tables::LengthUnit unit = tables::LengthUnit::Inch)
+Run run(const Request& q)
 {
-    PerformanceRequest q;
+    std::vector<std::string> args = {"--unit", std::string(tables::UnitKey(q.settings.unit)), "--format",
+                                     q.format};
+    for (const auto& [key, value] : q.options) args.insert(args.end(), {"--" + key, value});
+    if (!q.output.empty()) args.insert(args.end(), {"--output", q.output});
+    args.insert(args.end(),
+                {q.command, tables::PlainNumber(q.settings.diameter), tables::PlainNumber(q.settings.depth)});
+    return tool(args);
+}
+
+Request request(const std::string& command, double D, double d,
+                tables::LengthUnit unit = tables::LengthUnit::Inch)
+{
+    Request q;
     q.command = command;
     q.settings.diameter = D;
     q.settings.depth = d;
     q.settings.unit = unit;
-    q.options.rays = 200000;
-    q.options.seed = 3;
-    q.format = "csv";
+    q.set("rays", "200000");
+    q.set("seed", "3");
     return q;
 }
 
@@ -57,13 +83,6 @@ double value(const std::vector<QStringList>& rows, const QString& key, const QSt
     return std::nan("");
 }
 
-Run tool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int code = tools::RunBuildTool(args, ".", out, err);
-    return {code, out.str(), err.str()};
-}
-
 }  // namespace
 
 class PerformanceTest : public QObject {
@@ -71,6 +90,7 @@ class PerformanceTest : public QObject {
 
 private slots:
     void rowsAndUnits();
+    void textForPeople();
     void powerIsTheApertureLessTheShadow();
     void sameDishInAnotherUnit();
     void fluxMapHoldsThePower();
@@ -83,6 +103,9 @@ private slots:
     void commandLineRefusals();
     void fluxPictures_data();
     void fluxPictures();
+    void jsonRecordsEveryTraceSetting_data();
+    void jsonRecordsEveryTraceSetting();
+    void everyTraceOptionThroughTheTable();
 };
 
 // Exactly the quantities asked for, each with its unit, in the build's length unit.
@@ -99,33 +122,69 @@ void PerformanceTest::rowsAndUnits()
         units << row[2];
     }
     QCOMPARE(keys, QStringList({"quantity", "intercept", "intercept_error", "shading", "receiver_power_w",
-                                "d90", "d100", "flux_peak", "flux_peak", "flux_mean", "flux_mean",
-                                "rms_slope_error_mrad", "max_sag"}));
+                                "d90", "d100", "flux_peak_kw_m2", "flux_peak_suns", "flux_mean_kw_m2",
+                                "flux_mean_suns", "rms_slope_error_mrad", "max_sag"}));
     QCOMPARE(units, QStringList({"unit", "", "", "", "W", "in", "in", "kW/m^2", "suns", "kW/m^2", "suns",
                                  "mrad", "in"}));
     // The default rings dish of 8 pieces on the default 6 in disc: about 70 %.
     const double intercept = value(rows, "intercept");
     QVERIFY2(intercept > 0.65 && intercept < 0.75, qPrintable(QString::number(intercept)));
     // Suns are kW/m^2 over the 1 kW/m^2 default irradiance.
-    QCOMPARE(value(rows, "flux_peak", "suns"), value(rows, "flux_peak", "kW/m^2"));
+    QCOMPARE(value(rows, "flux_peak_suns"), value(rows, "flux_peak_kw_m2"));
     // The rings' sag: a chord of 2.25 in over a parabola of f = 9 in, dr^2 / (16 f).
     QCOMPARE(value(rows, "max_sag"), 2.25 * 2.25 / (16 * 9));
+}
+
+// The text table shows each number of the CSV rounded as people read it: the shares and
+// the sag to 5 decimals, the rest to 3, the units beside them.
+void PerformanceTest::textForPeople()
+{
+    Request q = request("performance", 36, 9);
+    const auto rows = csvLines(run(q).out);
+    q.format = "text";
+    const Run text = run(q);
+    QCOMPARE(text.code, 0);
+    const QStringList lines = QString::fromStdString(text.out).split('\n');
+    QVERIFY2(
+        lines[0].startsWith("Performance: diameter 36 in, depth 9 in, rings, 16 segments, disc receiver, "
+                            "200000 rays"),
+        qPrintable(lines[0]));
+    const struct {
+        const char* label;
+        const char* key;
+        int decimals;
+        const char* unit;
+    } shown[] = {{"Intercept", "intercept", 5, ""},
+                 {"Receiver power", "receiver_power_w", 3, "W"},
+                 {"Spot holding 90 %", "d90", 3, "in"},
+                 {"Peak flux", "flux_peak_kw_m2", 3, "kW/m^2"},
+                 {"Largest sag", "max_sag", 5, "in"}};
+    for (const auto& s : shown) {
+        const QString expected = QString::number(value(rows, s.key), 'f', s.decimals);
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(s.label); });
+        QVERIFY2(line != lines.end(), s.label);
+        const QStringList words =
+            line->mid(static_cast<int>(std::strlen(s.label))).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(words.value(0), expected);
+        QCOMPARE(words.value(1), QString(s.unit));
+    }
 }
 
 // A disc far above a smooth dish that catches all the light shades its own area of the
 // aperture: the power is the properties table's less that share.
 void PerformanceTest::powerIsTheApertureLessTheShadow()
 {
-    PerformanceRequest q = request("performance", 40, 2);
-    q.options.surface = optics::Surface::smooth;
-    q.options.receiverSize = 8;
-    q.options.rays = 1000000;
+    Request q = request("performance", 40, 2);
+    q.set("surface", "smooth");
+    q.set("receiver-size", "8");
+    q.set("rays", "1000000");
     const Run r = run(q);
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
     QCOMPARE(value(rows, "intercept"), 1.0);
     const double share = (8.0 * 8) / (40.0 * 40);
-    QVERIFY2(std::fabs(value(rows, "shading") - share) < 4 * std::sqrt(share * (1 - share) / q.options.rays),
+    QVERIFY2(std::fabs(value(rows, "shading") - share) < 4 * std::sqrt(share * (1 - share) / 1e6),
              qPrintable(QString::number(value(rows, "shading"))));
     const double full = tables::ComputeProperties(q.settings).powerW;
     QVERIFY(std::fabs(value(rows, "receiver_power_w") / full - (1 - value(rows, "shading"))) < 1e-9);
@@ -150,10 +209,10 @@ void PerformanceTest::sameDishInAnotherUnit()
 // disc that catches the whole spot is in the map, so it sums to the receiver's power.
 void PerformanceTest::fluxMapHoldsThePower()
 {
-    PerformanceRequest q = request("flux", 1000, 100, tables::LengthUnit::Millimetre);
-    q.options.surface = optics::Surface::smooth;
-    q.options.receiverSize = 40;
-    q.options.grid = 21;
+    Request q = request("flux", 1000, 100, tables::LengthUnit::Millimetre);
+    q.set("surface", "smooth");
+    q.set("receiver-size", "40");
+    q.set("grid", "21");
     const Run map = run(q);
     QCOMPARE(map.code, 0);
     const auto lines = csvLines(map.out);
@@ -175,8 +234,8 @@ void PerformanceTest::fluxMapHoldsThePower()
 // The count found reaches the share; the even count below does not.
 void PerformanceTest::segmentsFor()
 {
-    PerformanceRequest q = request("performance", 36, 9);
-    q.options.segmentsFor = 80;
+    Request q = request("performance", 36, 9);
+    q.set("segments-for", "80");
     const Run r = run(q);
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
@@ -185,14 +244,14 @@ void PerformanceTest::segmentsFor()
     QVERIFY(segments >= 4 && std::fmod(segments, 2) == 0);
     QVERIFY(value(rows, "intercept") >= 0.8);
 
-    PerformanceRequest below = request("performance", 36, 9);
-    below.settings.segments = static_cast<int>(segments) - 2;
+    Request below = request("performance", 36, 9);
+    below.set("segments", std::to_string(static_cast<int>(segments) - 2));
     QVERIFY(value(csvLines(run(below).out), "intercept") < 0.8);
 
     // Out of reach: an empty value and the reason in the text.
-    q.options.segmentsFor = 100;
-    q.options.receiverSize = 0.01;
-    q.options.rays = 20000;
+    q.set("segments-for", "100");
+    q.set("receiver-size", "0.01");
+    q.set("rays", "20000");
     q.format = "text";
     const Run none = run(q);
     QCOMPARE(none.code, 0);
@@ -211,10 +270,10 @@ void PerformanceTest::refused_data()
                                   << "surface"
                                   << "rings"
                                   << "orvanta-build: --aperture square is for --surface smooth only\n";
-    QTest::newRow("json map") << "flux"
-                              << ""
-                              << ""
-                              << "orvanta-build: flux writes --format csv, not \"json\"\n";
+    QTest::newRow("drawing of a map") << "flux"
+                                      << ""
+                                      << ""
+                                      << "orvanta-build: flux writes --format csv, json, not \"pdf\"\n";
     QTest::newRow("search on a map") << "flux"
                                      << "segments-for"
                                      << "90"
@@ -227,12 +286,12 @@ void PerformanceTest::refused()
     QFETCH(QString, option);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    PerformanceRequest q = request(command.toStdString(), 36, 9);
-    q.options.aperture = optics::Aperture::square;  // the smooth surface unless another is asked for
+    Request q = request(command.toStdString(), 36, 9);
+    q.set("aperture", "square");  // the smooth surface unless another is asked for
     if (option.isEmpty())
-        q.format = "json";
+        q.format = "pdf";
     else
-        QVERIFY(!tools::SetPerformanceOption(q.options, option.toStdString(), value.toStdString()));
+        q.set(option.toStdString(), value.toStdString());
     const Run r = run(q);
     QCOMPARE(r.code, 2);
     QVERIFY(r.out.empty());
@@ -242,7 +301,7 @@ void PerformanceTest::refused()
 void PerformanceTest::writesTheOutputFile()
 {
     QTemporaryDir dir;
-    PerformanceRequest q = request("performance", 36, 9);
+    Request q = request("performance", 36, 9);
     q.output = dir.filePath("p.csv").toStdString();
     const Run r = run(q);
     QCOMPARE(r.code, 0);
@@ -257,9 +316,10 @@ void PerformanceTest::writesTheOutputFile()
 void PerformanceTest::publishedCaseFromTheCommandLine()
 {
     // The square aperture makes the smooth surface the default.
-    const Run r = tool({"--unit", "mm", "--focal-length", "500000", "--aperture", "square", "--receiver", "square",
-                        "--receiver-size", "8000", "--slope-error", "2", "--sun-angle", "0", "--rays", "2000000",
-                        "--seed", "9", "--format", "csv", "performance", "10000"});
+    const Run r = tool({"--unit",      "mm",     "--focal-length",  "500000",  "--aperture",    "square",
+                        "--receiver",  "square", "--receiver-size", "8000",    "--slope-error", "2",
+                        "--sun-angle", "0",      "--rays",          "2000000", "--seed",        "9",
+                        "--format",    "csv",    "performance",     "10000"});
     QCOMPARE(r.code, 0);
     const auto rows = csvLines(r.out);
     const double intercept = value(rows, "intercept"), error = value(rows, "intercept_error");
@@ -293,6 +353,11 @@ void PerformanceTest::commandLineRefusals_data()
         << QStringList {"--segments-for", "101", "performance", "36", "9"}
         << "orvanta-build: --segments-for must be a number above 0 up to 100, not "
            "\"101\"\n";
+    QTest::newRow("flux grid") << QStringList {"--grid", "0", "flux", "36", "9"}
+                               << "orvanta-build: --grid must be a whole number from 1 to 2001, not \"0\"\n";
+    QTest::newRow("flux receiver") << QStringList {
+        "--receiver", "cup", "flux", "36",
+        "9"} << "orvanta-build: --receiver must be disc, square, ball or pot, not \"cup\"\n";
     QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
                                                     "performance", "36",  "9"}
                                     << "orvanta-build: performance writes --format text, csv or json, not "
@@ -343,6 +408,140 @@ void PerformanceTest::fluxPictures()
     const test::ToolResult none = test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "flux", "36", "9"});
     QCOMPARE(none.exitCode, 2);
 #endif
+}
+
+// The settings object holds the build's settings and every one of the trace, each key once;
+// a length left to the dish is recorded as it follows it.
+void PerformanceTest::jsonRecordsEveryTraceSetting_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::addColumn<QStringList>("absent");
+    // 36 x 9 in: f = 36^2 / (16 * 9) = 9 in, the disc 36 / 6 = 6 in across.
+    QTest::newRow("defaults") << QStringList {"performance", "36", "9"}
+                              << QVariantMap {{"diameter_in", 36},
+                                              {"surface", "rings"},
+                                              {"aperture", "round"},
+                                              {"receiver", "disc"},
+                                              {"receiver_size_in", 6},
+                                              {"receiver_at_in", 9},
+                                              {"tracking_error_deg", 0},
+                                              {"slope_error_mrad", 0},
+                                              {"sun_angle_mrad", 4.65},
+                                              {"rays", 2000},
+                                              {"seed", 1},
+                                              {"threads", 0},
+                                              {"grid", 101}}
+                              << QStringList {"pot_height_in", "segments_for"};
+    QTest::newRow("a pot as typed, parallel light") << QStringList {"--unit",
+                                                                    "mm",
+                                                                    "--surface",
+                                                                    "petals",
+                                                                    "--receiver",
+                                                                    "pot",
+                                                                    "--receiver-size",
+                                                                    "150",
+                                                                    "--pot-height",
+                                                                    "100",
+                                                                    "--receiver-at",
+                                                                    "240",
+                                                                    "--tracking-error",
+                                                                    "1.5",
+                                                                    "--slope-error",
+                                                                    "2",
+                                                                    "--sun-angle",
+                                                                    "0",
+                                                                    "--seed",
+                                                                    "7",
+                                                                    "--grid",
+                                                                    "31",
+                                                                    "performance",
+                                                                    "900",
+                                                                    "230"}
+                                                    << QVariantMap {{"unit", "mm"},
+                                                                    {"surface", "petals"},
+                                                                    {"receiver", "pot"},
+                                                                    {"receiver_size_mm", 150},
+                                                                    {"receiver_at_mm", 240},
+                                                                    {"pot_height_mm", 100},
+                                                                    {"tracking_error_deg", 1.5},
+                                                                    {"slope_error_mrad", 2},
+                                                                    {"sun_angle_mrad", 0},
+                                                                    {"seed", 7},
+                                                                    {"grid", 31}}
+                                                    << QStringList {"receiver_size_in"};
+    // A pot left to the dish: 6 in across, three quarters of that tall.
+    QTest::newRow("flux of a pot") << QStringList {"--receiver", "pot", "--aperture", "square",
+                                                   "flux",       "36",  "9"}
+                                   << QVariantMap {{"surface", "smooth"},
+                                                   {"aperture", "square"},
+                                                   {"receiver_size_in", 6},
+                                                   {"pot_height_in", 4.5}}
+                                   << QStringList {};
+    QTest::newRow("a search") << QStringList {"--segments-for", "60", "performance", "36", "9"}
+                              << QVariantMap {{"segments_for", 60}, {"segments", 16}} << QStringList {};
+}
+
+void PerformanceTest::jsonRecordsEveryTraceSetting()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QStringList, absent);
+    std::vector<std::string> a = {"--format", "json", "--rays", "2000"};
+    for (const QString& s : args) a.push_back(s.toStdString());
+    const Run r = tool(a);
+    QCOMPARE(r.code, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject settings = doc.object().value("settings").toObject();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(settings.contains(it.key()), qPrintable(it.key()));
+        if (it.value().typeId() == QMetaType::QString)
+            QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
+        else
+            QCOMPARE(settings.value(it.key()).toDouble(), it.value().toDouble());
+    }
+    for (const QString& key : absent) QVERIFY2(!settings.contains(key), qPrintable(key));
+    // Each key once: in the settings as written (a parser keeps one of two), and in the rows.
+    const QString text = QString::fromStdString(r.out);
+    const qsizetype from = text.indexOf("\"settings\":{");
+    const QString object = text.mid(from, text.indexOf('}', from) - from);
+    const auto keys = QRegularExpression("\"([a-z0-9_]+)\":").globalMatch(object);
+    QStringList written;
+    for (auto m = keys; m.hasNext();) written << m.next().captured(1);
+    written.removeFirst();  // "settings"
+    QCOMPARE(written.size(), settings.size());
+    QStringList quantities;
+    for (const QJsonValue& row : doc.object().value("rows").toArray())
+        if (row.toObject().contains("quantity")) quantities << row.toObject().value("quantity").toString();
+    QCOMPARE(QSet<QString>(quantities.begin(), quantities.end()).size(), quantities.size());
+}
+
+// Every trace option is read through the table: a value of no kind it takes is refused with
+// the option named (exit 2), by performance and flux alike, and taken by neither table.
+void PerformanceTest::everyTraceOptionThroughTheTable()
+{
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::string option = "--" + std::string(o.key);
+        for (const char* command : {"performance", "flux"}) {
+            const Run r = tool({option, "x", command, "36", "9"});
+            QCOMPARE(r.code, 2);
+            QVERIFY(r.out.empty());
+            const std::string start = "orvanta-build: " + option + " must be ";
+            QVERIFY2(r.err.compare(0, start.size(), start) == 0, r.err.c_str());
+            QVERIFY2(r.err.find(", not \"x\"\n") != std::string::npos, r.err.c_str());
+        }
+        const Run table = tool({option, "1", "hoops", "36", "9"});
+        QCOMPARE(table.code, 2);
+    }
+    // The user's decimal separator, as for the build's options.
+    std::ostringstream out, err;
+    QCOMPARE(tools::RunBuildTool(
+                 {"--receiver-size", "1,5", "--rays", "100", "--format", "json", "performance", "36", "9"},
+                 ",", out, err),
+             0);
+    QVERIFY2(out.str().find("\"receiver_size_in\":1.5") != std::string::npos, out.str().c_str());
 }
 
 QTEST_APPLESS_MAIN(PerformanceTest)

@@ -1,4 +1,9 @@
 #include "BuildFiles.h"
+#include "BuildOptionFields.h"
+
+#include "BuildOptionFields.h"
+
+#include "app/toolkit/ViewText.h"
 
 #include "drawing/DrawingFile.h"
 #include "tables/TableFormat.h"
@@ -19,17 +24,6 @@
 #include <vector>
 
 namespace orvanta {
-
-namespace {
-
-QString capitalised(const char* text)
-{
-    QString t = QString::fromUtf8(text);
-    if (!t.isEmpty()) t[0] = t[0].toUpper();
-    return t;
-}
-
-}  // namespace
 
 const std::array<SaveFormatInfo, 4>& SaveFormats()
 {
@@ -119,6 +113,31 @@ FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& pro
     return done;
 }
 
+FileOutcome BuildFiles::savePageFile(const std::vector<PageFile>& files, const QString& baseName)
+{
+    if (files.empty()) return {};
+    QStringList filters;
+    for (const PageFile& f : files) filters << f.filter;
+    const QString title = QStringLiteral("Save");
+    const PageFile& first = files.front();
+    const QString path =
+        askPath(title, baseName + QLatin1Char(' ') + first.name + QLatin1Char('.') + first.extension,
+                filters.join(QStringLiteral(";;")), first.extension);
+    if (path.isEmpty()) return {};
+    const PageFile* chosen = &first;
+    for (const PageFile& f : files)
+        if (QFileInfo(path).suffix().compare(f.extension, Qt::CaseInsensitive) == 0) chosen = &f;
+    QByteArray bytes;
+    try {
+        bytes = chosen->bytes();
+    } catch (const std::exception& e) {
+        m_desktop.messageBox(&m_parent,
+                             QStringLiteral("The file was not saved:\n%1").arg(Capitalised(e.what())), title);
+        return {FileOutcome::Failed, {}};
+    }
+    return writeBytes(path, title, bytes);
+}
+
 FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFormat format,
                               sheets::DrawingKind kind, const tables::BuildSettings& settings,
                               const std::string& sep)
@@ -140,7 +159,7 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
         }
     } catch (const std::exception& e) {
         m_desktop.messageBox(&m_parent,
-                             QStringLiteral("The file was not saved:\n%1").arg(capitalised(e.what())), title);
+                             QStringLiteral("The file was not saved:\n%1").arg(Capitalised(e.what())), title);
         return {FileOutcome::Failed, {}, format};
     }
     FileOutcome done = writeBytes(path, title, bytes);
@@ -151,14 +170,15 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
 FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, const QByteArray& bytes)
 {
     const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
-    if (!reason.empty()) {
-        m_desktop.messageBox(&m_parent,
-                             QStringLiteral("The file could not be saved:\n%1\n\n%2")
-                                 .arg(path, QString::fromStdString(reason)),
-                             title);
-        return {FileOutcome::Failed, {}};
-    }
+    if (!reason.empty()) return notSaved(path, title, QString::fromStdString(reason));
     return {FileOutcome::Done, QStringLiteral("Saved %1").arg(path)};
+}
+
+FileOutcome BuildFiles::notSaved(const QString& path, const QString& title, const QString& reason)
+{
+    m_desktop.messageBox(&m_parent,
+                         QStringLiteral("The file could not be saved:\n%1\n\n%2").arg(path, reason), title);
+    return {FileOutcome::Failed, {}};
 }
 
 namespace {
@@ -174,13 +194,6 @@ std::optional<tables::Paper> paperOfSize(const QPageSize& size)
         if (std::abs(s.widthMm - shorter) < 1 && std::abs(s.heightMm - longer) < 1) return p;
     }
     return std::nullopt;
-}
-
-QString paperName(tables::Paper paper)
-{
-    QString name = QString::fromUtf8(tables::PaperKey(paper).data());
-    if (!name.isEmpty()) name[0] = name[0].toUpper();
-    return name;
 }
 
 }  // namespace
@@ -228,7 +241,7 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
         } else {
             again.reset();
             paperNote = QStringLiteral(" (the template does not fit %1 paper, chosen in the print dialog)")
-                            .arg(paperName(*chosen));
+                            .arg(PaperName(*chosen));
         }
     } else if (!chosen) {
         paperNote =
@@ -278,16 +291,9 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
         QFile file(printer.outputFileName());
         const QByteArray bytes =
             file.open(QIODevice::ReadOnly) ? drawing::FinishPdf(file.readAll()) : QByteArray();
-        const std::string reason =
-            bytes.isEmpty() ? file.errorString().toStdString()
-                            : drawing::WriteDrawingFile(QFile::encodeName(target).toStdString(), bytes);
-        if (!reason.empty()) {
-            m_desktop.messageBox(&m_parent,
-                                 QStringLiteral("The file could not be saved:\n%1\n\n%2")
-                                     .arg(target, QString::fromStdString(reason)),
-                                 title);
-            return {FileOutcome::Failed, {}};
-        }
+        const FileOutcome saved =
+            bytes.isEmpty() ? notSaved(target, title, file.errorString()) : writeBytes(target, title, bytes);
+        if (saved.result == FileOutcome::Failed) return saved;
     }
     const QString pages =
         first == 1 && last == pageCount
@@ -295,7 +301,7 @@ FileOutcome BuildFiles::print(const sheets::PagedDocument& original, const QStri
             : QStringLiteral("pages %1 to %2 of %3")
                   .arg(QLocale().toString(first), QLocale().toString(last), QLocale().toString(pageCount));
     return {FileOutcome::Done, QStringLiteral("Printed %1 on %2 paper at 100 %%3.")
-                                   .arg(pages, paperName(document->paper), paperNote)};
+                                   .arg(pages, PaperName(document->paper), paperNote)};
 }
 
 }  // namespace orvanta

@@ -1,5 +1,8 @@
 #include "BuildOptionFields.h"
 
+#include "app/toolkit/NumberBox.h"
+#include "app/toolkit/ViewText.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -9,10 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 namespace orvanta {
 
@@ -58,18 +59,6 @@ const FieldRow& rowFor(std::string_view key)
     throw std::logic_error("no control for the build option " + std::string(key));
 }
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString capitalised(std::string_view text)
-{
-    QString t = fromView(text);
-    if (!t.isEmpty()) t[0] = t[0].toUpper();
-    return t;
-}
-
 bool isLength(const OptionInfo& o)
 {
     return o.scale != tables::RangeScale::Fixed;
@@ -94,46 +83,11 @@ std::pair<double, double> boxRange(const tables::Range& r, int decimals)
     return {lo, std::max(lo, hi)};
 }
 
-// A spin box that takes "." and "," alike as the decimal separator (these boxes take no
-// digit grouping, so either can only mean the decimal point), and that keeps a number
-// out of its range on screen, told to outOfRange, instead of refusing the key silently.
-template <class Box>
-class CheckedBox : public Box {
-public:
-    using Box::Box;
-
-    // The typed text while it is a number out of the range; empty once it is not.
-    std::function<void(const QString&)> outOfRange;
-
-    QValidator::State validate(QString& text, int& pos) const override
-    {
-        if constexpr (std::is_same_v<Box, QDoubleSpinBox>) {
-            const QString point = this->locale().decimalPoint();
-            for (QChar& c : text)
-                if (c == QLatin1Char('.') || c == QLatin1Char(',')) c = point.at(0);
-        }
-        const QValidator::State state = Box::validate(text, pos);
-        QString bare = text;
-        if (!this->prefix().isEmpty() && bare.startsWith(this->prefix()))
-            bare.remove(0, this->prefix().size());
-        if (!this->suffix().isEmpty() && bare.endsWith(this->suffix())) bare.chop(this->suffix().size());
-        bare = bare.trimmed();
-        bool ok = false;
-        const double v = this->locale().toDouble(bare, &ok);
-        const bool outside = ok && (v < this->minimum() || v > this->maximum());
-        if (outOfRange) outOfRange(outside ? bare : QString());
-        return outside ? QValidator::Intermediate : state;
-    }
-};
-
-using NumberBox = CheckedBox<QDoubleSpinBox>;
-using WholeBox = CheckedBox<QSpinBox>;
-
 }  // namespace
 
 QString PaperName(tables::Paper paper)
 {
-    return capitalised(tables::PaperKey(paper));
+    return Capitalised(tables::PaperKey(paper));
 }
 
 struct BuildOptionFields::Field {
@@ -205,7 +159,7 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     switch (f.option->kind) {
     case OptionKind::Unit:
         f.list = new QComboBox(parent);
-        for (tables::LengthUnit u : tables::kLengthUnits) f.list->addItem(fromView(tables::UnitName(u)));
+        for (tables::LengthUnit u : tables::kLengthUnits) f.list->addItem(FromView(tables::UnitName(u)));
         break;
     case OptionKind::Paper:
         f.list = new QComboBox(parent);
@@ -223,7 +177,7 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
     }
     QWidget* w = f.widget();
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));
-    w->setToolTip(capitalised(f.option->help)
+    w->setToolTip(Capitalised(f.option->help)
                   + (f.option->key == "pieces"
                          ? QStringLiteral("; auto: the fewest that keep each piece on one printable page")
                          : QString()));
@@ -284,7 +238,7 @@ QString BuildOptionFields::shownNumber(const Field& f, double value) const
     if (!f.number) return QString::number(static_cast<long long>(value));
     const OptionInfo& o = *f.option;
     QString text = f.number->locale().toString(value, 'f', decimalsFor(o, m_settings.unit));
-    if (isLength(o)) return text + QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
+    if (isLength(o)) return text + QLatin1Char(' ') + FromView(tables::UnitKey(m_settings.unit));
     return text + f.number->suffix();
 }
 
@@ -327,7 +281,7 @@ QString BuildOptionFields::refusalText(std::string_view key) const
 void BuildOptionFields::showSettings()
 {
     m_showing = true;
-    const QString unit = QLatin1Char(' ') + fromView(tables::UnitKey(m_settings.unit));
+    const QString unit = QLatin1Char(' ') + FromView(tables::UnitKey(m_settings.unit));
     for (const Field& f : m_fields) {
         const OptionInfo& o = *f.option;
         if (f.list) {

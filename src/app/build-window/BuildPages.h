@@ -8,12 +8,13 @@
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
 
-#include <QWidget>
-
-#include <string>
 #include <vector>
 
+class QWidget;
+
 namespace orvanta {
+
+class BuildPageWidget;
 
 enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance };
 
@@ -25,14 +26,6 @@ enum class PreviewKind {
     Rings,
     Petal,
     AssemblyMap,  // the template's pages, with Print and the Save buttons
-};
-
-// A page that is a widget of its own follows the settings through this.
-class BuildPageWidget : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    virtual void setSettings(const tables::BuildSettings& settings, const std::string& sep) = 0;
 };
 
 struct TableSlot {

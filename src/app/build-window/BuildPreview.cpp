@@ -1,6 +1,7 @@
 #include "BuildPreview.h"
 
 #include "app/toolkit/Locale.h"
+#include "app/toolkit/ViewText.h"
 
 #include "drawing/DrawingPainter.h"
 #include "drawing/PagePainter.h"
@@ -362,8 +363,8 @@ QMenu* BuildPicture::contextMenu()
     menu->setObjectName(QStringLiteral("mnuPicture"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
-    QAction* save = menu->addAction(QStringLiteral("&Save drawing..."), this, &BuildPicture::saveRequested);
-    save->setShortcut(QKeySequence::Save);
+    QAction* save = menu->addAction(m_saveText, this, &BuildPicture::saveRequested);
+    save->setShortcut(m_saveKey);
     return menu;
 }
 
@@ -525,7 +526,7 @@ void BuildPreview::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const std::string sep = DecimalSeparator();
-    const QString unit = QString::fromUtf8(tables::UnitKey(m_drawing->unit).data());
+    const QString unit = FromView(tables::UnitKey(m_drawing->unit));
     emit pointerMoved(QStringLiteral("x %1 %3, y %2 %3")
                           .arg(QString::fromStdString(tables::ThreeDecimals(p->x, sep)),
                                QString::fromStdString(tables::ThreeDecimals(p->y, sep)), unit));

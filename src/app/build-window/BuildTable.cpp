@@ -1,5 +1,7 @@
 #include "BuildTable.h"
 
+#include "app/toolkit/ViewText.h"
+
 #include "tables/TableFormat.h"
 
 #include <QClipboard>
@@ -25,7 +27,7 @@ namespace {
 // The library's plain ASCII unit symbols as people write them: in², in³, °.
 QString unitText(std::string_view symbol)
 {
-    QString text = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    QString text = FromView(symbol);
     if (text == QLatin1String("deg")) return QStringLiteral("°");
     text.replace(QLatin1String("^2"), QStringLiteral("²"));
     text.replace(QLatin1String("^3"), QStringLiteral("³"));
@@ -36,8 +38,7 @@ QString cellText(const Cell& cell, const std::string& sep)
 {
     if (cell.quantity == Quantity::Text) {
         // A text cell is a row's label, or a unit symbol in the properties' unit column.
-        if (!cell.label.empty())
-            return QString::fromUtf8(cell.label.data(), static_cast<qsizetype>(cell.label.size()));
+        if (!cell.label.empty()) return FromView(cell.label);
         return unitText(cell.text);
     }
     if (!cell.number) return QStringLiteral("none");
@@ -47,7 +48,7 @@ QString cellText(const Cell& cell, const std::string& sep)
 
 QString headingText(const tables::Column& column, tables::LengthUnit unit)
 {
-    QString heading = QString::fromUtf8(column.heading.data(), static_cast<qsizetype>(column.heading.size()));
+    QString heading = FromView(column.heading);
     const QString symbol = unitText(tables::UnitSymbol(column.quantity, unit));
     if (!symbol.isEmpty()) heading += QStringLiteral(" (%1)").arg(symbol);
     return heading;
@@ -273,17 +274,24 @@ void BuildTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-QMenu* BuildTableView::contextMenu()
+QMenu* TableMenu(QWidget* parent, const std::function<void(bool all)>& copy,
+                 const std::function<void()>& saveCsv)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mnuTable"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, [this] { copyRows(false); });
-    copy->setShortcut(QKeySequence::Copy);
-    menu->addAction(QStringLiteral("Copy &all"), this, [this] { copyRows(true); });
+    QAction* copyRows = menu->addAction(QStringLiteral("&Copy"), parent, [copy] { copy(false); });
+    copyRows->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("Copy &all"), parent, [copy] { copy(true); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Save CSV..."), this, &BuildTableView::saveCsvRequested);
+    menu->addAction(QStringLiteral("&Save CSV..."), parent, saveCsv);
     return menu;
+}
+
+QMenu* BuildTableView::contextMenu()
+{
+    return TableMenu(
+        this, [this](bool all) { copyRows(all); }, [this] { emit saveCsvRequested(); });
 }
 
 void BuildTableView::contextMenuEvent(QContextMenuEvent* event)

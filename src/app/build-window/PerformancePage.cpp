@@ -1,22 +1,31 @@
 #include "PerformancePage.h"
 
+#include "app/toolkit/NumberBox.h"
+#include "app/toolkit/ViewText.h"
+
+#include "analysis/TraceMapping.h"
+#include "tables/TableFormat.h"
 #include "tables/Units.h"
 
+#include "BuildTable.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
+#include <QLocale>
+#include <QMenu>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <limits>
+#include <stdexcept>
 
 namespace orvanta {
 
@@ -54,239 +63,31 @@ constexpr int kDefaultSurface = 1;  // rings: the dish the tables describe
 constexpr std::uint64_t kDefaultRays = 1000000;
 constexpr int kMaxRays = 1000000000;
 
-QString unitKey(tables::LengthUnit unit)
-{
-    const std::string_view key = tables::UnitKey(unit);
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
-// 1, 2 or 5 times a power of ten, so that about `count` steps fill the span.
-double niceStep(double span, int count)
-{
-    if (!(span > 0) || !std::isfinite(span)) return 1;
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * power;
-}
-
-QString tickText(double value, double step)
-{
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    return QString::number(std::abs(value) < step * 1e-6 ? 0.0 : value, 'f', decimals);
-}
-
 QString powerText(double watts)
 {
     if (watts >= 10000) return QLocale().toString(watts / 1000, 'f', 1) + QStringLiteral(" kW");
     return QLocale().toString(watts, 'f', 0) + QStringLiteral(" W");
 }
 
-// Out to where the curve has flattened: past the receiver and the 90 % spot, within the dish.
-CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics::TraceResult& result)
-{
-    const double w = settings.receiverSize.value_or(settings.diameter / 6);
-    double reach = std::max(1.5 * w, std::isfinite(result.d90) ? 1.25 * result.d90 : 0.0);
-    reach = std::min(reach, settings.diameter);
-    CatchCurveData curve;
-    curve.diameters.resize(PerformancePage::kCurvePoints);
-    for (int i = 0; i < PerformancePage::kCurvePoints; ++i)
-        curve.diameters[i] = reach * i / (PerformancePage::kCurvePoints - 1);
-    curve.shares = optics::CatchCurve(result, curve.diameters);
-    return curve;
-}
-
 }  // namespace
 
-// --- pictures ---
-
-FluxPictureView::FluxPictureView(QWidget* parent)
-    : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void FluxPictureView::setView(const drawing::FluxView& view)
-{
-    m_view = view;
-    m_hasView = true;
-    m_cache = QImage();
-    update();
-}
-
-void FluxPictureView::clear()
-{
-    m_hasView = false;
-    m_cache = QImage();
-    update();
-}
-
-QSize FluxPictureView::sizeHint() const
-{
-    return {drawing::kFluxPictureWidth * 3 / 5, drawing::kFluxPictureHeight * 3 / 5};
-}
-
-QSize FluxPictureView::minimumSizeHint() const
-{
-    return {drawing::kFluxPictureWidth / 3, drawing::kFluxPictureHeight / 3};
-}
-
-void FluxPictureView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
-    if (!m_hasView) return;
-    const double scale = std::min(width() / double(drawing::kFluxPictureWidth),
-                                  height() / double(drawing::kFluxPictureHeight));
-    const double ratio = devicePixelRatioF();
-    const QSize wanted(static_cast<int>(std::lround(drawing::kFluxPictureWidth * scale * ratio)),
-                       static_cast<int>(std::lround(drawing::kFluxPictureHeight * scale * ratio)));
-    if (m_cache.size() != wanted) {
-        m_cache = drawing::FluxImage(m_view, scale * ratio);
-        m_cache.setDevicePixelRatio(ratio);
-    }
-    const QSizeF shown = QSizeF(m_cache.size()) / ratio;
-    p.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_cache);
-}
-
-CatchCurveView::CatchCurveView(QWidget* parent)
-    : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
-                              const QString& unit, bool ball)
-{
-    m_diameters = std::move(diameters);
-    m_shares = std::move(shares);
-    m_marker = marker;
-    m_unit = unit;
-    m_ball = ball;
-    update();
-}
-
-void CatchCurveView::clear()
-{
-    m_diameters.clear();
-    m_shares.clear();
-    update();
-}
-
-QSize CatchCurveView::sizeHint() const
-{
-    return {380, 300};
-}
-
-QSize CatchCurveView::minimumSizeHint() const
-{
-    return {220, 180};
-}
-
-void CatchCurveView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), palette().base());
-    const QFontMetrics fm = p.fontMetrics();
-    const int line = fm.height();
-    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100 %")) + 12, line * 2, 0, 0);
-    const QRectF area(plot.topLeft(), QPointF(width() - 14, height() - line * 2.6));
-    const QColor ink = palette().color(QPalette::Text);
-    p.setPen(ink);
-    const QString title = QStringLiteral("Catch curve: reflected light within a %1 of the diameter")
-                              .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc"));
-    p.drawText(QPointF(area.left(), line * 1.2),
-               fm.elidedText(title, Qt::ElideRight, static_cast<int>(width() - area.left() - 4)));
-    if (area.width() < 20 || area.height() < 20) return;
-
-    const double xMax = m_diameters.empty() ? 1 : m_diameters.back();
-    const auto at = [&](double d, double share) {
-        return QPointF(area.left() + d / xMax * area.width(), area.bottom() - share * area.height());
-    };
-    // The grid and its scale.
-    QPen grid(palette().color(QPalette::Mid), 1, Qt::DotLine);
-    for (int percent = 0; percent <= 100; percent += 20) {
-        const QPointF a = at(0, percent / 100.0), b = at(xMax, percent / 100.0);
-        p.setPen(grid);
-        p.drawLine(a, b);
-        p.setPen(ink);
-        const QString text = QStringLiteral("%1 %").arg(percent);
-        p.drawText(QPointF(a.x() - 6 - fm.horizontalAdvance(text), a.y() + fm.ascent() / 2.5), text);
-    }
-    const double step = niceStep(xMax, 6);
-    for (double d = 0; d <= xMax * (1 + 1e-9); d += step) {
-        const QPointF a = at(d, 0);
-        p.setPen(grid);
-        p.drawLine(a, at(d, 1));
-        p.setPen(ink);
-        const QString text = tickText(d, step);
-        p.drawText(QPointF(a.x() - fm.horizontalAdvance(text) / 2.0, a.y() + line), text);
-    }
-    const QString axis =
-        QStringLiteral("Diameter") + (m_unit.isEmpty() ? QString() : QStringLiteral(", ") + m_unit);
-    p.drawText(QPointF(area.center().x() - fm.horizontalAdvance(axis) / 2.0, area.bottom() + line * 2.2),
-               axis);
-    p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    p.drawRect(area);
-    if (m_diameters.size() < 2 || m_shares.size() != m_diameters.size()) return;
-
-    QPainterPath curve(at(m_diameters[0], m_shares[0]));
-    for (std::size_t i = 1; i < m_diameters.size(); ++i) curve.lineTo(at(m_diameters[i], m_shares[i]));
-    p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 2));
-    p.drawPath(curve);
-
-    // The receiver's size and what the curve gives there.
-    if (m_marker > 0 && m_marker <= xMax) {
-        std::size_t i = 1;
-        while (i + 1 < m_diameters.size() && m_diameters[i] < m_marker) ++i;
-        const double t = (m_marker - m_diameters[i - 1]) / (m_diameters[i] - m_diameters[i - 1]);
-        const double share = m_shares[i - 1] + t * (m_shares[i] - m_shares[i - 1]);
-        p.setPen(QPen(QColor(0xc0, 0x40, 0x20), 1.5, Qt::DashLine));
-        p.drawLine(at(m_marker, 0), at(m_marker, 1));
-        p.setBrush(QColor(0xc0, 0x40, 0x20));
-        p.drawEllipse(at(m_marker, share), 3.5, 3.5);
-        // The curve is of a disc (or ball); for a pot or a square it is not their intercept.
-        const QString text =
-            QStringLiteral("⌀ %1: %2 %")
-                .arg(QLocale().toString(m_marker, 'g', 4), QLocale().toString(share * 100, 'f', 1));
-        const QPointF spot = at(m_marker, share);
-        const double w = fm.horizontalAdvance(text);
-        const double x = spot.x() + 8 + w < area.right() ? spot.x() + 8 : spot.x() - 8 - w;
-        const double y = std::max(area.top() + line, spot.y() + (share > 0.5 ? line * 1.2 : -6));
-        p.setPen(ink);
-        p.drawText(QPointF(x, y), text);
-    }
-}
-
-// --- the page ---
-
-struct PerformancePage::Job {
-    std::atomic<bool> cancel {false};
-    std::atomic<bool> done {false};
-    std::atomic<int> tracesDone {0};
-    std::atomic<double> share {0};  // of the trace under way
-    int traces = 0;
-    std::uint64_t rays = 0;
-    std::thread thread;
-};
-
-PerformancePage::PerformancePage(QWidget* parent)
+PerformancePage::PerformancePage(QWidget* parent, TraceRunner::TraceFunction trace)
     : BuildPageWidget(parent)
+    , m_runner(std::move(trace))
 {
-    qRegisterMetaType<TraceDelivery>();
-    connect(this, &PerformancePage::delivered, this, &PerformancePage::onDelivered, Qt::QueuedConnection);
+    connect(&m_runner, &TraceRunner::delivered, this, &PerformancePage::onDelivered);
+    connect(&m_runner, &TraceRunner::finished, this, &PerformancePage::onFinished);
+    connect(&m_runner, &TraceRunner::failed, this, &PerformancePage::onFailed);
+    connect(&m_runner, &TraceRunner::cancelled, this, [this] {
+        ++m_cancelled;
+        emit traceCancelled();
+    });
     m_progressTimer.setInterval(150);
     connect(&m_progressTimer, &QTimer::timeout, this, &PerformancePage::showProgress);
     buildControls();
 }
 
-PerformancePage::~PerformancePage()
-{
-    for (auto& job : m_jobs) job->cancel = true;
-    for (auto& job : m_jobs)
-        if (job->thread.joinable()) job->thread.join();
-}
+PerformancePage::~PerformancePage() = default;
 
 void PerformancePage::buildControls()
 {
@@ -303,7 +104,7 @@ void PerformancePage::buildControls()
     };
     const auto number = [this](const QString& name, int decimals, double lo, double hi,
                                const QString& suffix) {
-        auto* box = new QDoubleSpinBox(this);
+        auto* box = new NumberBox(this);
         box->setObjectName(QStringLiteral("txt") + name);
         box->setDecimals(decimals);
         box->setRange(lo, hi);
@@ -342,7 +143,7 @@ void PerformancePage::buildControls()
     m_txtTracking->setToolTip(QStringLiteral("Angle between the sun and the dish's axis"));
     addField(settings, 2, 2, QStringLiteral("Tra&cking error"), QStringLiteral("TrackingError"),
              m_txtTracking);
-    m_txtRays = new QSpinBox(this);
+    m_txtRays = new WholeBox(this);
     m_txtRays->setObjectName(QStringLiteral("txtRays"));
     m_txtRays->setRange(static_cast<int>(kEstimateRays), kMaxRays);
     m_txtRays->setSingleStep(static_cast<int>(kEstimateRays));
@@ -360,8 +161,15 @@ void PerformancePage::buildControls()
     layout->addLayout(top);
 
     // The surfaces side by side.
-    auto* table = new QGridLayout;
+    m_tblSurfaces = new QWidget(this);
+    m_tblSurfaces->setObjectName(QStringLiteral("tblSurfaces"));
+    m_tblSurfaces->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tblSurfaces, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { tableMenu(at.y())->popup(m_tblSurfaces->mapToGlobal(at)); });
+    auto* table = new QGridLayout(m_tblSurfaces);
+    table->setContentsMargins(0, 0, 0, 0);
     table->setHorizontalSpacing(12);
+    m_table = table;
     static const char* const rows[] = {"Intercept", "Power", "d90"};
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
@@ -369,28 +177,33 @@ void PerformancePage::buildControls()
         "Diameter holding 90 % of the reflected light in the receiver's plane",
     };
     for (int r = 0; r < 3; ++r) {
-        auto* caption = new QLabel(QString::fromUtf8(rows[r]), this);
+        auto* caption = new QLabel(QString::fromUtf8(rows[r]), m_tblSurfaces);
         caption->setToolTip(QString::fromUtf8(rowTips[r]));
         table->addWidget(caption, r + 1, 0);
     }
     static const char* const cellNames[] = {"lblIntercept", "lblPower", "lblD90"};
     for (int s = 0; s < kSurfaces; ++s) {
-        m_heads[s] = new QLabel(this);
+        m_heads[s] = new QLabel(m_tblSurfaces);
         m_heads[s]->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(kSurfaceRows[s].name));
         m_heads[s]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->addWidget(m_heads[s], 0, s + 1);
         for (int r = 0; r < 3; ++r) {
-            auto* cell = new QLabel(QStringLiteral("—"), this);
+            auto* cell = new QLabel(QStringLiteral("—"), m_tblSurfaces);
             cell->setObjectName(QString::fromUtf8(cellNames[r]) + QString::fromUtf8(kSurfaceRows[s].name));
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            cell->setContextMenuPolicy(Qt::NoContextMenu);  // the table's menu, not the label's
             table->addWidget(cell, r + 1, s + 1);
             m_cells[s][r] = cell;
         }
     }
     table->setColumnStretch(kSurfaces + 1, 1);
-    results->addLayout(table);
+    results->addWidget(m_tblSurfaces);
 
+    m_lblShadow = new QLabel(this);
+    m_lblShadow->setObjectName(QStringLiteral("lblShadow"));
+    m_lblShadow->setWordWrap(true);
+    results->addWidget(m_lblShadow);
     m_lblTrace = new QLabel(this);
     m_lblTrace->setObjectName(QStringLiteral("lblTrace"));
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
@@ -416,10 +229,25 @@ void PerformancePage::buildControls()
     m_picFlux->setObjectName(QStringLiteral("picFlux"));
     m_picCatch = new CatchCurveView(this);
     m_picCatch->setObjectName(QStringLiteral("picCatch"));
+    connect(m_picFlux, &BuildPicture::saveRequested, this, [this] {
+        emit saveRequested({fluxFile(false), fluxFile(true)});
+    });
+    connect(m_picCatch, &BuildPicture::saveRequested, this, [this] {
+        const QString surface = m_cboSurface->currentText().toLower();
+        emit saveRequested({{QStringLiteral("PNG images (*.png)"), QStringLiteral("png"),
+                             QStringLiteral("catch curve ") + surface, [this] {
+                                 QByteArray bytes;
+                                 QBuffer buffer(&bytes);
+                                 buffer.open(QIODevice::WriteOnly);
+                                 m_picCatch->grab().save(&buffer, "PNG");
+                                 return bytes;
+                             }}});
+    });
     pictures->addWidget(m_picFlux, 3);
     pictures->addWidget(m_picCatch, 2);
     layout->addLayout(pictures, 1);
     showSettings();
+    showShadow();
 }
 
 double PerformancePage::metresPerUnit() const
@@ -429,7 +257,7 @@ double PerformancePage::metresPerUnit() const
 
 double PerformancePage::focalLength() const
 {
-    return m_dish.depth > 0 ? m_dish.diameter * m_dish.diameter / (16 * m_dish.depth) : 0;
+    return m_dish.depth > 0 ? tables::FocalLength(m_dish) : 0;
 }
 
 void PerformancePage::setDish(const tables::BuildSettings& settings)
@@ -439,33 +267,45 @@ void PerformancePage::setDish(const tables::BuildSettings& settings)
                       && settings.unit == m_dish.unit && settings.irradiance == m_dish.irradiance
                       && settings.reflectance == m_dish.reflectance && settings.sunAngle == m_dish.sunAngle;
     if (same) return;
+    // Lengths the user typed keep their size in another unit; the others follow the dish.
+    const double factor = settings.unit == m_dish.unit ? 1
+                                                       : tables::MillimetresPerUnit(m_dish.unit)
+                                                             / tables::MillimetresPerUnit(settings.unit);
     m_dish = settings;
     m_haveDish = settings.diameter > 0 && settings.depth > 0;
-    showSettings();
+    showSettings(factor);
     restart();
 }
 
 // The receiver's lengths follow the dish (D/6, the focus, 3/4 of the size) until edited.
-void PerformancePage::showSettings()
+void PerformancePage::showSettings(double factor)
 {
     m_showing = true;
-    const QString suffix = QLatin1Char(' ') + unitKey(m_dish.unit);
+    const QString suffix = QLatin1Char(' ') + FromView(tables::UnitKey(m_dish.unit));
     const int decimals = tables::LengthDecimals(m_dish.unit);
     const double d = m_haveDish ? m_dish.diameter : 1;
+    // Read before the new decimals and ranges round or clamp them.
+    const double size = m_txtSize->value() * factor, height = m_txtHeight->value() * factor,
+                 potHeight = m_txtPotHeight->value() * factor;
     for (QDoubleSpinBox* box : {m_txtSize, m_txtHeight, m_txtPotHeight}) {
         box->setDecimals(decimals);
         box->setSuffix(suffix);
         box->setSingleStep(std::pow(10.0, std::floor(std::log10(d)) - 2));
     }
     const double least = std::pow(10.0, -decimals);
-    m_txtSize->setRange(least, d);
-    m_txtPotHeight->setRange(least, d);
-    m_txtHeight->setRange(0, std::max(2 * d, 4 * focalLength()));
-    if (m_haveDish) {
-        if (!m_sizeByUser) m_txtSize->setValue(m_dish.diameter / 6);
-        if (!m_heightByUser) m_txtHeight->setValue(focalLength());
-        if (!m_potByUser) m_txtPotHeight->setValue(0.75 * m_txtSize->value());
-    }
+    // Lengths left to the user keep what they were (in the new unit); the others follow the
+    // dish. A typed length converted to another unit may lie beyond the new dish's range: it
+    // is kept, for the user to see, rather than cut to the range.
+    const bool follow = m_haveDish;
+    const double shownSize = follow && !m_sizeByUser ? analysis::DefaultReceiverSize(m_dish.diameter) : size;
+    const double shownHeight = follow && !m_heightByUser ? focalLength() : height;
+    const double shownPot = follow && !m_potByUser ? analysis::DefaultPotHeight(shownSize) : potHeight;
+    m_txtSize->setRange(least, std::max(d, shownSize));
+    m_txtPotHeight->setRange(least, std::max(d, shownPot));
+    m_txtHeight->setRange(0, std::max({2 * d, 4 * focalLength(), shownHeight}));
+    m_txtSize->setValue(shownSize);
+    m_txtHeight->setValue(shownHeight);
+    m_txtPotHeight->setValue(shownPot);
     const bool pot = kReceivers[m_cboReceiver->currentIndex()].receiver == Receiver::pot;
     m_txtPotHeight->setEnabled(pot);
     m_lblPotHeight->setEnabled(pot);
@@ -499,50 +339,41 @@ SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) 
               : kind == Receiver::pot ? SectionReceiver::Shape::Pot
                                       : SectionReceiver::Shape::Flat;
     r.name = m_cboReceiver->currentText().toLower();
-    const double focal = dish.depth > 0 ? dish.radius() * dish.radius() / (4 * dish.depth) : 0;
-    r.size = m_sizeByUser ? m_txtSize->value() : dish.diameter / 6;
+    const double focal = dish.depth > 0 ? tables::FocalLength(dish) : 0;
+    r.size = m_sizeByUser ? m_txtSize->value() : analysis::DefaultReceiverSize(dish.diameter);
     r.height = m_heightByUser ? m_txtHeight->value() : focal;
-    r.potHeight = m_potByUser ? m_txtPotHeight->value() : 0.75 * r.size;
+    r.potHeight = m_potByUser ? m_txtPotHeight->value() : analysis::DefaultPotHeight(r.size);
     return r;
 }
 
 optics::TraceSettings PerformancePage::traceSettings(Surface surface) const
 {
-    const double m = metresPerUnit();
-    optics::TraceSettings s;
-    s.diameter = m_dish.diameter * m;
-    s.focalLength = focalLength() * m;
-    s.surface = surface;
-    s.segments = m_dish.segments;
-    s.petals = m_dish.petals;
-    s.slopeErrorMrad = m_txtSlope->value();
-    s.trackingErrorDeg = m_txtTracking->value();
-    s.receiver = kReceivers[m_cboReceiver->currentIndex()].receiver;
-    // A length the user left to follow the dish is exact, not the box's rounding of it.
-    const double size = m_sizeByUser ? m_txtSize->value() : m_dish.diameter / 6;
-    s.receiverSize = size * m;
-    s.receiverHeight = (m_heightByUser ? m_txtHeight->value() : focalLength()) * m;
-    if (s.receiver == Receiver::pot) s.potHeight = (m_potByUser ? m_txtPotHeight->value() : 0.75 * size) * m;
-    s.sunAngle = m_dish.sunAngularRadius();
-    s.irradiance = m_dish.irradiance;
-    s.reflectance = m_dish.reflectance;
-    s.rays = static_cast<std::uint64_t>(m_txtRays->value());
-    return s;
+    analysis::TraceOptions o;
+    o.surface = surface;
+    o.slopeErrorMrad = m_txtSlope->value();
+    o.trackingErrorDeg = m_txtTracking->value();
+    o.receiver = kReceivers[m_cboReceiver->currentIndex()].receiver;
+    // A length the user left to follow the dish is the mapping's, not the box's rounding of it.
+    if (m_sizeByUser) o.receiverSize = m_txtSize->value();
+    if (m_heightByUser) o.receiverAt = m_txtHeight->value();
+    if (m_potByUser) o.potHeight = m_txtPotHeight->value();
+    o.rays = static_cast<std::uint64_t>(m_txtRays->value());
+    // Parallel light (a sun of 0) is a trace's own, which the build's check refuses.
+    tables::BuildSettings dish = m_dish;
+    o.parallelSun = dish.sunAngle == 0;
+    if (o.parallelSun) dish.sunAngle = tables::BuildSettings().sunAngle;
+    return analysis::TraceSettingsFor(tables::CheckedSettings::Of(dish), o);
 }
 
 const optics::TraceResult* PerformancePage::result(Surface surface) const
 {
-    return m_results[static_cast<int>(surface)].get();
+    const auto& shown = m_shown[static_cast<std::size_t>(surface)];
+    return shown ? shown->result.get() : nullptr;
 }
 
 bool PerformancePage::isFinal(Surface surface) const
 {
-    return m_results[static_cast<int>(surface)] && m_final[static_cast<int>(surface)];
-}
-
-bool PerformancePage::tracing() const
-{
-    return !m_jobs.empty() && !m_jobs.back()->done;
+    return m_shown[static_cast<std::size_t>(surface)] && m_final[static_cast<std::size_t>(surface)];
 }
 
 void PerformancePage::showEvent(QShowEvent* event)
@@ -551,49 +382,43 @@ void PerformancePage::showEvent(QShowEvent* event)
     if (m_pending) startTrace();
 }
 
+void PerformancePage::hideEvent(QHideEvent* event)
+{
+    BuildPageWidget::hideEvent(event);
+    // Leaving the page or closing the window gives the trace up, to start again when the
+    // page comes back; a minimised window (a hide by the system) keeps tracing.
+    if (event->spontaneous() || !m_runner.running()) return;
+    stopTrace();
+    m_pending = true;
+}
+
 void PerformancePage::restart()
 {
-    cancelTrace();
+    stopTrace();
     if (!m_haveDish) return;
     m_pending = true;
     if (isVisible()) startTrace();
 }
 
-void PerformancePage::cancelTrace()
+void PerformancePage::stopTrace()
 {
-    if (!m_jobs.empty() && !m_jobs.back()->done) m_jobs.back()->cancel = true;
-    ++m_job;  // whatever is still on its way is stale
+    m_runner.cancel();
     m_progressTimer.stop();
-}
-
-void PerformancePage::reapJobs()
-{
-    // A stopping worker ends within a block of rays; one that has ended joins at once.
-    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        if ((*it)->done) {
-            (*it)->thread.join();
-            it = m_jobs.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void PerformancePage::startTrace()
 {
     m_pending = false;
-    cancelTrace();
-    reapJobs();
-    m_results = {};
-    m_curves = {};
-    m_curveFinal = {};
+    m_shown = {};
     m_final = {};
     m_estimatedSent = false;
     for (int s = 0; s < kSurfaces; ++s) showCell(s);
     m_picFlux->clear();
     m_picCatch->clear();
+    showShadow();
 
-    std::vector<std::pair<int, optics::TraceSettings>> plan;  // surface, settings, in order
+    // The chosen surface first, the others after it; all four estimated, then all refined.
+    std::vector<TraceOrder> orders;
     const int chosen = m_cboSurface->currentIndex();
     std::vector<int> order {chosen};
     for (int s = 0; s < kSurfaces; ++s)
@@ -604,127 +429,67 @@ void PerformancePage::startTrace()
             optics::TraceSettings t = traceSettings(kSurfaceRows[s].surface);
             optics::CheckTraceSettings(t);
             t.rays = std::min(kEstimateRays, full);
-            plan.emplace_back(s, t);
+            orders.push_back({s, t});
         }
     } catch (const std::exception& e) {
+        stopTrace();
         m_lblTrace->setText(QStringLiteral("Not traced: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
     if (full > kEstimateRays)
         for (int i = 0; i < kSurfaces; ++i) {
-            auto refined = plan[static_cast<std::size_t>(i)];
-            refined.second.rays = full;
-            plan.push_back(refined);
+            TraceOrder refined = orders[static_cast<std::size_t>(i)];
+            refined.settings.rays = full;
+            orders.push_back(refined);
         }
-
-    auto job = std::make_unique<Job>();
-    job->traces = static_cast<int>(plan.size());
-    job->rays = full;
-    Job* j = job.get();
-    const std::uint64_t id = m_job;
-    // One worker runs the traces one after another; each trace spreads over every core.
-    job->thread = std::thread([this, j, id, plan = std::move(plan), full] {
-        const optics::TraceControl control {[j](double share) {
-                                                j->share = share;
-                                                return true;
-                                            },
-                                            &j->cancel};
-        // Stage by stage (the estimates, then the full count): the four traces, each
-        // shown as it ends, then their catch curves side by side.
-        bool stopped = false;
-        // The settings were checked before the start; anything thrown still only stops the job
-        // (and out of memory with a billion rays is not out of the question).
-        try {
-            for (std::size_t first = 0; first < plan.size() && !stopped; first += kSurfaces) {
-                std::vector<std::shared_ptr<const optics::TraceResult>> results;
-                for (std::size_t k = first; k < first + kSurfaces; ++k) {
-                    const auto& [surface, settings] = plan[k];
-                    if (j->cancel) break;
-                    j->share = 0;
-                    auto result =
-                        std::make_shared<const optics::TraceResult>(optics::Trace(settings, control));
-                    if (result->cancelled) break;
-                    results.push_back(result);
-                    ++j->tracesDone;
-                    emit delivered(
-                        TraceDelivery {id, surface, settings.rays == full, std::move(result), nullptr});
-                }
-                if (results.size() < kSurfaces || j->cancel) {
-                    stopped = true;
-                    break;
-                }
-                std::vector<std::future<CatchCurveData>> curves;
-                for (std::size_t k = 0; k < kSurfaces; ++k)
-                    curves.push_back(std::async(std::launch::async, [&, k] {
-                        return catchCurveOf(plan[first + k].second, *results[k]);
-                    }));
-                for (std::size_t k = 0; k < kSurfaces; ++k) {
-                    auto curve = std::make_shared<const CatchCurveData>(curves[k].get());
-                    emit delivered(TraceDelivery {id, plan[first + k].first,
-                                                  plan[first + k].second.rays == full, nullptr,
-                                                  std::move(curve)});
-                }
-            }
-        } catch (const std::exception&) {
-            stopped = true;
-        }
-        if (stopped) emit delivered(TraceDelivery {id, -1, false, nullptr, nullptr});
-        j->done = true;
-    });
-    m_jobs.push_back(std::move(job));
+    m_fullRays = full;
+    m_runner.start(std::move(orders));
     showProgress();
     m_progressTimer.start();
 }
 
-void PerformancePage::onDelivered(TraceDelivery delivery)
+void PerformancePage::onDelivered(const TraceDelivery& delivery)
 {
-    if (!delivery.result && !delivery.curve) {
-        // The current job is only stopped by a change, which makes it stale first: this one failed.
-        if (delivery.job == m_job) {
-            m_progressTimer.stop();
-            m_lblTrace->setText(QStringLiteral("The trace stopped short (out of memory?)."));
-        }
-        ++m_cancelled;
-        emit traceCancelled();
-        reapJobs();
-        return;
-    }
-    if (delivery.job != m_job) return;  // a trace of settings no longer shown
-    const auto s = static_cast<std::size_t>(delivery.surface);
-    if (delivery.result) {
-        m_results[s] = delivery.result;
-        m_final[s] = delivery.final;
-        showCell(delivery.surface);
-    } else {
-        m_curves[s] = delivery.curve;
-        m_curveFinal[s] = delivery.final;
-    }
-    if (delivery.surface == m_cboSurface->currentIndex()) showPictures();
-    const auto every = [](const auto& list, auto test) {
-        return std::all_of(list.begin(), list.end(), test);
-    };
-    const bool all = every(m_results, [](const auto& r) { return r != nullptr; });
+    const int surface = delivery.order.surface;
+    const auto s = static_cast<std::size_t>(surface);
+    m_shown[s] = delivery;
+    m_final[s] = delivery.order.settings.rays == m_fullRays;
+    showCell(surface);
+    if (surface == m_cboSurface->currentIndex()) showPictures();
     showProgress();
+    const bool all = std::all_of(m_shown.begin(), m_shown.end(), [](const auto& d) { return d.has_value(); });
     if (all && !m_estimatedSent) {
         m_estimatedSent = true;
         emit estimated();
     }
-    if (every(m_final, [](bool f) { return f; }) && every(m_curveFinal, [](bool f) { return f; })) {
-        m_progressTimer.stop();
-        reapJobs();
-        emit finished();
-    }
+}
+
+void PerformancePage::onFinished()
+{
+    m_progressTimer.stop();
+    m_lblTrace->setText(
+        QStringLiteral("%1 rays per surface.").arg(QLocale().toString(static_cast<qulonglong>(m_fullRays))));
+    emit finished();
+}
+
+void PerformancePage::onFailed(const QString& message)
+{
+    m_progressTimer.stop();
+    const QString text = QStringLiteral("The trace stopped: %1").arg(message);
+    m_lblTrace->setText(text);
+    emit traceFailed(text);
 }
 
 void PerformancePage::showCell(int surface)
 {
-    const auto& r = m_results[static_cast<std::size_t>(surface)];
+    const auto& shown = m_shown[static_cast<std::size_t>(surface)];
     auto& cells = m_cells[static_cast<std::size_t>(surface)];
-    if (!r) {
+    if (!shown) {
         for (QLabel* cell : cells) cell->setText(QStringLiteral("—"));
         return;
     }
     // An estimate in grey until its refinement comes.
+    const optics::TraceResult* r = shown->result.get();
     QPalette shade = palette();
     if (!m_final[static_cast<std::size_t>(surface)])
         shade.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
@@ -744,7 +509,8 @@ void PerformancePage::showCell(int surface)
         // At least three figures, however small the spot.
         const int decimals = std::max(tables::LengthDecimals(m_dish.unit) - 1,
                                       2 - static_cast<int>(std::floor(std::log10(d90))));
-        cells[2]->setText(locale.toString(d90, 'f', decimals) + QLatin1Char(' ') + unitKey(m_dish.unit));
+        cells[2]->setText(locale.toString(d90, 'f', decimals) + QLatin1Char(' ')
+                          + FromView(tables::UnitKey(m_dish.unit)));
     } else {
         cells[2]->setText(QStringLiteral("—"));
     }
@@ -753,47 +519,152 @@ void PerformancePage::showCell(int surface)
 void PerformancePage::showPictures()
 {
     const int s = m_cboSurface->currentIndex();
-    const auto& r = m_results[static_cast<std::size_t>(s)];
-    if (!r) {
+    const auto& shown = m_shown[static_cast<std::size_t>(s)];
+    showShadow();
+    if (!shown) {
         m_picFlux->clear();
         m_picCatch->clear();
         return;
     }
-    const optics::TraceSettings settings = traceSettings(kSurfaceRows[s].surface);
+    // As traced, not as the controls may read by now.
+    const optics::TraceSettings& settings = shown->order.settings;
+    const QString unit = FromView(tables::UnitKey(m_dish.unit));
     const double toUnit = 1 / metresPerUnit();
-    m_picFlux->setView(drawing::FluxViewOf(settings, *r, unitKey(m_dish.unit), toUnit));
-
-    if (!m_curves[static_cast<std::size_t>(s)]) {
-        m_picCatch->clear();
-        return;
-    }
-    const CatchCurveData& curve = *m_curves[static_cast<std::size_t>(s)];
-    std::vector<double> diameters = curve.diameters;
+    m_picFlux->setView(fluxView(s));
+    std::vector<double> diameters = shown->curve->diameters;
     for (double& d : diameters) d *= toUnit;
-    m_picCatch->setCurve(std::move(diameters), curve.shares, *settings.receiverSize * toUnit,
-                         unitKey(m_dish.unit), settings.receiver == Receiver::ball);
+    m_picCatch->setCurve(std::move(diameters), shown->curve->shares, *settings.receiverSize * toUnit, unit,
+                         settings.receiver == Receiver::ball);
 }
 
 void PerformancePage::showProgress()
 {
-    if (m_jobs.empty()) return;
-    const Job& j = *m_jobs.back();
+    if (!m_runner.running()) return;
     const QLocale locale;
-    const QString full = locale.toString(static_cast<qulonglong>(j.rays));
-    const bool allFinal = std::all_of(m_final.begin(), m_final.end(), [](bool f) { return f; });
-    if (allFinal && m_results[0]) {
-        m_lblTrace->setText(QStringLiteral("%1 rays per surface.").arg(full));
-        return;
-    }
-    const bool all =
-        std::all_of(m_results.begin(), m_results.end(), [](const auto& r) { return r != nullptr; });
-    const int done = j.tracesDone;
-    const int percent = static_cast<int>(100 * (done + j.share) / std::max(1, j.traces));
+    const bool all = std::all_of(m_shown.begin(), m_shown.end(), [](const auto& d) { return d.has_value(); });
+    const int percent =
+        static_cast<int>(100 * (m_runner.ordersDone() + m_runner.share()) / std::max(1, m_runner.orders()));
     m_lblTrace->setText(
         all ? QStringLiteral("First estimate from %1 rays; refining to %2 rays per surface... %3 %")
-                  .arg(locale.toString(static_cast<qulonglong>(kEstimateRays)), full)
+                  .arg(locale.toString(static_cast<qulonglong>(kEstimateRays)),
+                       locale.toString(static_cast<qulonglong>(m_fullRays)))
                   .arg(percent)
             : QStringLiteral("Tracing... %1 %").arg(percent));
+}
+
+drawing::FluxView PerformancePage::fluxView(int surface) const
+{
+    const TraceDelivery& shown = *m_shown[static_cast<std::size_t>(surface)];
+    return drawing::FluxViewOf(shown.order.settings, *shown.result, FromView(tables::UnitKey(m_dish.unit)),
+                               1 / metresPerUnit());
+}
+
+// The power counts only the light the receiver's shadow lets reach the dish, where the
+// Properties page's is all the sunlight on the aperture: say by how much they differ.
+void PerformancePage::showShadow()
+{
+    const int s = m_cboSurface->currentIndex();
+    const auto& shown = m_shown[static_cast<std::size_t>(s)];
+    const QString lead = QStringLiteral("Power is after the receiver's shadow on the dish");
+    if (!shown) {
+        m_lblShadow->setText(lead + QLatin1Char('.'));
+        return;
+    }
+    const optics::TraceSettings& t = shown->order.settings;
+    const optics::TraceResult& r = *shown->result;
+    const double sunlit = t.irradiance * std::cos(t.trackingErrorDeg * 3.14159265358979323846 / 180)
+                          * t.reflectance * r.apertureArea;
+    m_lblShadow->setText(QStringLiteral("%1: it takes %2 (%3 %) of the %4 the %5 dish would reflect.")
+                             .arg(lead, powerText(sunlit * r.shading),
+                                  QLocale().toString(r.shading * 100, 'f', 1), powerText(sunlit),
+                                  m_cboSurface->currentText().toLower()));
+}
+
+QString PerformancePage::tabSeparated(int row) const
+{
+    const auto line = [](const QStringList& cells) {
+        return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    QStringList heads {QString()};
+    for (const QLabel* head : m_heads) heads << head->text();
+    QString out = line(heads);
+    for (int r = 0; r < 3; ++r) {
+        if (row >= 0 && r != row) continue;
+        QStringList cells {qobject_cast<QLabel*>(m_table->itemAtPosition(r + 1, 0)->widget())->text()};
+        for (const auto& column : m_cells) cells << column[static_cast<std::size_t>(r)]->text();
+        out += line(cells);
+    }
+    return out;
+}
+
+QMenu* PerformancePage::tableMenu(int y)
+{
+    int row = -1;
+    for (int r = 0; r < 3; ++r) {
+        const QRect cell = m_table->cellRect(r + 1, 0);
+        if (y >= cell.top() - m_table->verticalSpacing() / 2
+            && y <= cell.bottom() + m_table->verticalSpacing() / 2)
+            row = r;
+    }
+    return TableMenu(
+        m_tblSurfaces,
+        [this, row](bool all) { QApplication::clipboard()->setText(tabSeparated(all ? -1 : row)); },
+        [this] { emit saveRequested({csvFile()}); });
+}
+
+QByteArray PerformancePage::csv() const
+{
+    const std::string unit(tables::UnitKey(m_dish.unit));
+    struct Quantity {
+        const char* key;
+        std::string unit;
+        double (*value)(const optics::TraceResult&);
+        double scale;
+    };
+    const Quantity quantities[] = {
+        {"intercept", "", [](const optics::TraceResult& r) { return r.intercept; }, 1},
+        {"intercept_error", "", [](const optics::TraceResult& r) { return r.interceptError; }, 1},
+        {"shading", "", [](const optics::TraceResult& r) { return r.shading; }, 1},
+        {"receiver_power_w", "W", [](const optics::TraceResult& r) { return r.powerW; }, 1},
+        {"d90", unit, [](const optics::TraceResult& r) { return r.d90; }, 1 / metresPerUnit()},
+        {"rays", "", [](const optics::TraceResult& r) { return static_cast<double>(r.rays); }, 1},
+    };
+    std::string out = "quantity,unit";
+    for (const SurfaceRow& s : kSurfaceRows)
+        out += "," + QString::fromUtf8(s.caption).toLower().toStdString();
+    out += "\r\n";
+    for (const Quantity& q : quantities) {
+        out += std::string(q.key) + "," + q.unit;
+        for (const auto& shown : m_shown) {
+            const double v = shown ? q.value(*shown->result) * q.scale : HUGE_VAL;
+            out += "," + (std::isfinite(v) ? tables::ExactNumber(v) : std::string());
+        }
+        out += "\r\n";
+    }
+    return QByteArray::fromStdString(out);
+}
+
+PageFile PerformancePage::fluxFile(bool svg) const
+{
+    const int s = m_cboSurface->currentIndex();
+    return {svg ? QStringLiteral("SVG files (*.svg)") : QStringLiteral("PNG images (*.png)"),
+            svg ? QStringLiteral("svg") : QStringLiteral("png"),
+            QStringLiteral("flux ") + m_cboSurface->currentText().toLower(), [this, s, svg] {
+                if (!m_shown[static_cast<std::size_t>(s)])
+                    throw std::runtime_error("the flux map is not traced yet");
+                return svg ? drawing::FluxSvg(fluxView(s)) : drawing::FluxPng(fluxView(s));
+            }};
+}
+
+PageFile PerformancePage::csvFile() const
+{
+    return {QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"), QStringLiteral("performance"),
+            [this] { return csv(); }};
+}
+
+std::vector<PageFile> PerformancePage::pageFiles() const
+{
+    return {fluxFile(false), fluxFile(true), csvFile()};
 }
 
 }  // namespace orvanta

@@ -4,109 +4,49 @@
 // tracer. How data flows through it:
 // - In: the dish (setDish: D, d, S, petals, unit, irradiance, reflectance) from the Build
 //   window, and the page's own receiver, error and ray settings.
-// - Every change starts a trace in the background at once: a first estimate of each of the
-//   four surfaces from kEstimateRays rays, then each refined to the full count. A new
-//   change cancels the trace under way; results come back to the GUI thread by a queued
-//   signal and a stale one is dropped. Nothing is traced while the page is hidden.
+// - Every change starts a trace on the page's TraceRunner at once: a first estimate of each
+//   of the four surfaces from kEstimateRays rays, then each refined to the full count. A new
+//   change takes the place of the trace under way. Nothing is traced while the page is
+//   hidden: leaving it, or closing the window, stops the trace, and it starts again when the
+//   page comes back.
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
-//   (the picture of orvanta-build flux) and its catch curve.
+//   (the picture of orvanta-build flux) and its catch curve; Save gives the flux map (PNG,
+//   SVG) or the table's rows (CSV), and each picture and the table has its context menu.
 
 #include "BuildCrossSection.h"
-#include "BuildPages.h"
+#include "BuildPageWidget.h"
+#include "CatchCurveView.h"
+#include "FluxPictureView.h"
+#include "TraceRunner.h"
 
-#include "drawing/FluxPicture.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
-#include <QImage>
-#include <QMetaType>
 #include <QTimer>
-#include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
+#include <optional>
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
+class QMenu;
 class QSpinBox;
 
 namespace orvanta {
-
-// Intercept against diameter, in metres, worked out beside the trace: it reads the whole
-// spot histogram once per point, too slow for the GUI thread.
-struct CatchCurveData {
-    std::vector<double> diameters;
-    std::vector<double> shares;
-};
-
-// On its way from a worker to the page: a trace's result, or the catch curve of the result
-// of that surface and stage, or (neither) the word that the job was cancelled.
-struct TraceDelivery {
-    std::uint64_t job = 0;
-    int surface = 0;
-    bool final = false;  // at the full ray count
-    std::shared_ptr<const optics::TraceResult> result;  // nullptr when the trace was cancelled
-    std::shared_ptr<const CatchCurveData> curve;
-};
-
-// The flux picture, scaled to the widget with its proportions kept.
-class FluxPictureView : public QWidget {
-    Q_OBJECT
-public:
-    explicit FluxPictureView(QWidget* parent = nullptr);
-    void setView(const drawing::FluxView& view);
-    void clear();
-    bool hasView() const { return m_hasView; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    drawing::FluxView m_view;
-    bool m_hasView = false;
-    QImage m_cache;
-};
-
-// Intercept against receiver size: the share of the reflected light within each diameter.
-class CatchCurveView : public QWidget {
-    Q_OBJECT
-public:
-    explicit CatchCurveView(QWidget* parent = nullptr);
-    // diameters and shares alike long; marker: the receiver's size, in the same unit.
-    void setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
-                  const QString& unit, bool ball);
-    void clear();
-    const std::vector<double>& diameters() const { return m_diameters; }
-    const std::vector<double>& shares() const { return m_shares; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<double> m_diameters, m_shares;
-    double m_marker = 0;
-    QString m_unit;
-    bool m_ball = false;
-};
 
 class PerformancePage : public BuildPageWidget {
     Q_OBJECT
 public:
     static constexpr std::uint64_t kEstimateRays = 100000;
     static constexpr int kSurfaces = 4;  // smooth, rings, petals, facets, in optics' order
-    static constexpr int kCurvePoints = 101;
 
-    explicit PerformancePage(QWidget* parent = nullptr);
-    // Cancels the trace under way and waits for its workers.
+    // trace: what runs each trace (optics::Trace unless given).
+    explicit PerformancePage(QWidget* parent = nullptr, TraceRunner::TraceFunction trace = {});
+    // Gives up the trace under way and waits for the runner's worker to end.
     ~PerformancePage() override;
 
     // The dish of the Build window; a change of anything the trace reads starts a new one.
@@ -115,6 +55,8 @@ public:
     {
         setDish(settings);
     }
+    // The flux map of the chosen surface (PNG, SVG), then the table's rows (CSV).
+    std::vector<PageFile> pageFiles() const override;
 
     // The receiver the page would trace for a dish, lengths in the dish's unit, so that
     // another page can draw it before this one has seen the dish.
@@ -126,8 +68,9 @@ public:
     // The latest result shown for a surface, or nullptr; whether it is at the full count.
     const optics::TraceResult* result(optics::Surface surface) const;
     bool isFinal(optics::Surface surface) const;
-    bool tracing() const;
-    // Traces stopped by a newer change, since the page was made.
+    // From a start until finished(), a failure, or the trace being given up.
+    bool tracing() const { return m_runner.running(); }
+    // Traces given up (by a newer change, leaving the page) and let go of, since the page was made.
     int cancelledTraces() const { return m_cancelled; }
 
     QComboBox* cboReceiver() const { return m_cboReceiver; }
@@ -142,40 +85,56 @@ public:
     QLabel* lblPower(optics::Surface s) const { return m_cells[static_cast<int>(s)][1]; }
     QLabel* lblD90(optics::Surface s) const { return m_cells[static_cast<int>(s)][2]; }
     QLabel* lblTrace() const { return m_lblTrace; }
+    // What the power leaves out: the receiver's shadow on the dish.
+    QLabel* lblShadow() const { return m_lblShadow; }
+    // The surfaces side by side; its context menu copies and saves them.
+    QWidget* tblSurfaces() const { return m_tblSurfaces; }
+    // That menu; Copy copies the table's row at y in tblSurfaces() (every row off the rows).
+    QMenu* tableMenu(int y = -1);
+    // The table as shown, tab-separated with the heads first: row (0 intercept, 1 power,
+    // 2 d90) or every row.
+    QString tabSeparated(int row = -1) const;
+    // The rows for a spreadsheet: every figure in full, a quantity a line.
+    QByteArray csv() const;
     FluxPictureView* picFlux() const { return m_picFlux; }
     CatchCurveView* picCatch() const { return m_picCatch; }
 
 signals:
     // Every surface shows at least its first estimate, for the settings now shown.
     void estimated();
-    // Every surface shows its result at the full count.
+    // Every surface shows its result at the full count; tracing() is false from here on.
     void finished();
+    // A trace given up has let go of the machine.
     void traceCancelled();
+    // The trace stopped on a failure; message is what lblTrace shows.
+    void traceFailed(const QString& message);
     // The user changed the receiver's kind or one of its lengths.
     void receiverEdited();
-    // From a worker thread; connected queued to the page itself.
-    void delivered(orvanta::TraceDelivery delivery);
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private slots:
-    void onDelivered(orvanta::TraceDelivery delivery);
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Job;
-
     void buildControls();
-    void showSettings();
+    // factor: what the lengths the user typed are multiplied by (another unit).
+    void showSettings(double factor = 1);
     void controlEdited(QWidget* control);
     // Restarts the trace when the page is in view, else marks it to start when it comes.
     void restart();
     void startTrace();
-    void cancelTrace();
-    void reapJobs();
+    void stopTrace();
+    void onDelivered(const TraceDelivery& delivery);
+    void onFinished();
+    void onFailed(const QString& message);
     void showCell(int surface);
     void showPictures();
     void showProgress();
+    void showShadow();
+    // The flux picture of a surface as traced; the surface must have a result.
+    drawing::FluxView fluxView(int surface) const;
+    PageFile fluxFile(bool svg) const;
+    PageFile csvFile() const;
     double metresPerUnit() const;
     double focalLength() const;  // in the unit
 
@@ -185,12 +144,9 @@ private:
     bool m_showing = false;
     bool m_sizeByUser = false, m_heightByUser = false, m_potByUser = false;
 
-    std::uint64_t m_job = 0;
-    std::vector<std::unique_ptr<Job>> m_jobs;  // the last is current; the others are stopping
-    std::array<std::shared_ptr<const optics::TraceResult>, kSurfaces> m_results {};
-    std::array<std::shared_ptr<const CatchCurveData>, kSurfaces> m_curves {};
+    std::array<std::optional<TraceDelivery>, kSurfaces> m_shown {};
     std::array<bool, kSurfaces> m_final {};
-    std::array<bool, kSurfaces> m_curveFinal {};
+    std::uint64_t m_fullRays = 0;  // of the trace shown
     bool m_estimatedSent = false;
     int m_cancelled = 0;
     QTimer m_progressTimer;
@@ -207,10 +163,13 @@ private:
     std::array<QLabel*, kSurfaces> m_heads {};
     std::array<std::array<QLabel*, 3>, kSurfaces> m_cells {};
     QLabel* m_lblTrace = nullptr;
+    QLabel* m_lblShadow = nullptr;
+    QWidget* m_tblSurfaces = nullptr;
+    QGridLayout* m_table = nullptr;
     FluxPictureView* m_picFlux = nullptr;
     CatchCurveView* m_picCatch = nullptr;
+
+    TraceRunner m_runner;
 };
 
 }  // namespace orvanta
-
-Q_DECLARE_METATYPE(orvanta::TraceDelivery)

@@ -2,6 +2,7 @@
 
 #include "BuildCrossSection.h"
 #include "BuildHelp.h"
+#include "BuildPageWidget.h"
 #include "BuildOptionFields.h"
 #include "BuildPlacement.h"
 #include "BuildPreview.h"
@@ -12,6 +13,7 @@
 #include "app/toolkit/InterfaceFonts.h"
 #include "app/toolkit/Locale.h"
 #include "app/toolkit/SvgPicture.h"
+#include "app/toolkit/ViewText.h"
 
 #include "plot/Twips.h"
 #include "sheets/DrawingSet.h"
@@ -52,11 +54,6 @@ constexpr int kMinimumHeight = 480;
 constexpr int kLeastPreviewWidth = 240;
 // The main window's input panel ends where its plot begins.
 constexpr int kMainPanelTwips = 2700;
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString dishNumber(double v)
 {
@@ -228,6 +225,7 @@ QWidget* frmBuild::createPage(PageParts& parts)
         BuildPageWidget* own = record.create(m_tabs);
         parts.widget = own;
         // The section on the Properties page draws the receiver this page traces.
+        connect(own, &BuildPageWidget::saveRequested, this, &frmBuild::savePageFile);
         if (auto* performance = qobject_cast<PerformancePage*>(own))
             connect(performance, &PerformancePage::receiverEdited, this, [this, performance] {
                 if (BuildCrossSection* section = picSection())
@@ -295,7 +293,7 @@ QWidget* frmBuild::createTables(PageParts& parts, QWidget* parent)
         connect(t.view, &BuildTableView::saveCsvRequested, this, [this, kind, model = t.model] {
             afterSave(m_files.saveTable(
                 model->table(), baseFileName(sheets::DrawingKind::Template)
-                                        .replace(QLatin1String("template"), fromView(tables::TableKey(kind)))
+                                        .replace(QLatin1String("template"), FromView(tables::TableKey(kind)))
                                     + QStringLiteral(".csv")));
         });
         if (parts.record->preview == PreviewKind::None)
@@ -658,9 +656,24 @@ void frmBuild::refreshTemplates()
 QString frmBuild::baseFileName(sheets::DrawingKind kind) const
 {
     static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
-    return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
-        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth),
-             QString::fromUtf8(names[static_cast<int>(kind)]));
+    return dishFileName() + QLatin1Char(' ') + QString::fromUtf8(names[static_cast<int>(kind)]);
+}
+
+QString frmBuild::dishFileName() const
+{
+    return QStringLiteral("Parabola Diameter %1 Depth %2")
+        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth));
+}
+
+void frmBuild::savePageFile(const std::vector<PageFile>& files)
+{
+    if (m_built.diameter > 0) setStatus(m_files.savePageFile(files, dishFileName()).status);
+}
+
+std::vector<PageFile> frmBuild::currentPageFiles() const
+{
+    const auto* own = qobject_cast<const BuildPageWidget*>(m_tabs->currentWidget());
+    return own ? own->pageFiles() : std::vector<PageFile> {};
 }
 
 QString frmBuild::proposedFileName(const QString& extension) const
@@ -684,6 +697,7 @@ void frmBuild::btnSave_Click(SaveFormat format)
 void frmBuild::saveCurrent()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.save(m_lastFormat, kind, m_built, m_sep,
                            baseFileName(kind) + QLatin1Char('.')
@@ -693,6 +707,7 @@ void frmBuild::saveCurrent()
 void frmBuild::saveCurrentAs()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.saveAs(m_lastFormat, kind, m_built, m_sep, baseFileName(kind)));
 }

@@ -1,21 +1,20 @@
 #include "Module1.h"
 
-#include "frmInput.h"
-
-#include "app/toolkit/CommandButton.h"
 #include "app/toolkit/Locale.h"
-#include "app/toolkit/TextBox.h"
 
 #include "dish/InputChecks.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace orvanta {
 
-void CheckEnterKey(frmInput& form, int keyAscii)
+void CheckEnterKey(const QLineEdit& diameter, const QLineEdit& depth, QPushButton& calculate, int keyAscii)
 {
     const std::string sep = DecimalSeparator();
-    const bool numbers = IsNumber(form.txtDiameter()->text().toStdString(), sep)
-                         && IsNumber(form.txtDepth()->text().toStdString(), sep);
-    if (keyAscii == 13 && numbers) form.btnCalculate()->click();
+    const bool numbers =
+        IsNumber(diameter.text().toStdString(), sep) && IsNumber(depth.text().toStdString(), sep);
+    if (keyAscii == 13 && numbers) calculate.click();
 }
 
 }  // namespace orvanta

@@ -4,12 +4,13 @@
 // that every window words a failure alike.
 #include "app/toolkit/ErrorBox.h"
 
+class QLineEdit;
+class QPushButton;
+
 namespace orvanta {
 
-class frmInput;
-
-// Enter in a dimension box (keyAscii 13) presses Calculate when both boxes hold numbers;
+// Enter in a dimension box (keyAscii 13) presses calculate when both boxes hold numbers;
 // every other key, or Enter with a box that is not a number, does nothing.
-void CheckEnterKey(frmInput& form, int keyAscii);
+void CheckEnterKey(const QLineEdit& diameter, const QLineEdit& depth, QPushButton& calculate, int keyAscii);
 
 }  // namespace orvanta

@@ -261,13 +261,13 @@ void frmInput::setListing(const std::string& listing)
 
 void frmInput::txtDiameter_KeyPress(int& keyAscii)
 {
-    CheckEnterKey(*this, keyAscii);
+    CheckEnterKey(*m_txtDiameter, *m_txtDepth, *m_btnCalculate, keyAscii);
     if (keyAscii == 13) keyAscii = 0;
 }
 
 void frmInput::txtDepth_KeyPress(int& keyAscii)
 {
-    CheckEnterKey(*this, keyAscii);
+    CheckEnterKey(*m_txtDiameter, *m_txtDepth, *m_btnCalculate, keyAscii);
     if (keyAscii == 13) keyAscii = 0;
 }
 

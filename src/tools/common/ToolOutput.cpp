@@ -6,7 +6,6 @@
 #include <new>
 #include <system_error>
 
-
 namespace orvanta {
 
 int WriteChecked(std::ostream& out, std::string_view text)

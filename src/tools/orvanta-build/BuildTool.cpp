@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <variant>
 #include <stdexcept>
 
 #include "files/SafeFile.h"
@@ -12,6 +13,7 @@
 #include "tables/TableModel.h"
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
+#include "analysis/TraceOptions.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
@@ -122,22 +124,72 @@ std::string wrapped(const std::string& left, const std::string& text)
 
 struct Parsed {
     BuildSettings settings;
+    analysis::TraceOptions trace;  // of the traced commands
     std::string format = "text";
     std::optional<std::string> output;
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> typed;  // option key -> its value as typed
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
-    PerformanceOptions performance;  // of the performance and flux commands
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
 };
 
+// Where a run writes and how it words a refusal and a failed write.
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+
+    int refuse(const std::string& message) const
+    {
+        err << kTool << ": " << message << '\n';
+        return kExitRefused;
+    }
+    int writeFailed(const std::string& what, int error, const std::string& detail = {}) const
+    {
+        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << detail << '\n';
+        return kExitRuntimeError;
+    }
+    int emit(std::string_view text) const
+    {
+        const int error = WriteChecked(out, text);
+        return error == 0 ? kExitOk : writeFailed("the output", error);
+    }
+    // To --output FILE through the safe writer, whose own words (a held lock, where the old
+    // bytes were saved) follow; to standard output for none or "-".
+    int write(const std::optional<std::string>& output, std::string_view bytes) const
+    {
+        if (!output || *output == "-") return emit(bytes);
+        const files::WriteResult written = files::WriteFileSafely(*output, bytes);
+        return written ? kExitOk : writeFailed(EchoText(*output), written.error, written.detail());
+    }
+};
+
+// What is run once every input has been checked.
+struct Request {
+    const BuildCommand* command;
+    std::optional<tables::CheckedSettings> settings;
+    const FileFormat* file = nullptr;  // a drawing's writer, a picture's painter, or another program
+};
+
+std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
+                       std::string_view last)
+{
+    std::vector<std::string> names;
+    for (const FormatName& f : FormatNames())
+        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
+            names.emplace_back(f.name);
+    for (const FileFormat& f : formats)
+        if (f.use == use) names.push_back(f.name);
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += std::string(i == 0 ? "" : i + 1 == names.size() ? last : sep) + names[i];
+    return t;
+}
+
 }  // namespace
 
-std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
+std::string BuildToolUsage(const std::vector<FileFormat>& formats)
 {
-    std::string formats = "text|csv|json";
-    for (const FileFormat& f : fileFormats) formats += "|" + f.name;
     std::string u;
     u += "Usage: " + std::string(kTool) + " [options] COMMAND DIAMETER DEPTH\n";
     u += "       " + std::string(kTool)
@@ -172,11 +224,11 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
     u += "\nOptions of performance and flux (default in brackets):\n";
-    for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
     u += "\nOptions of every command:\n";
-    option("  --format F", formats + " [text]");
+    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|") + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
            "[standard output; the drawing formats need a FILE or -]");
@@ -184,25 +236,15 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
          "  --version         show the version and exit\n"
          "\n"
          "Formats:\n";
-    u += wrapped("  text  ",
-                 "an aligned table for people: 3 decimals, the locale's decimal separator; the title "
-                 "names the dish and every setting that shaped the table and differs from its "
-                 "default.");
-    u += wrapped("  csv   ",
-                 "RFC 4180 with CR LF line ends: a header row of the column keys, each length, area "
-                 "or volume key ending in its unit (r1_in, aperture_area_m2, volume_mm3), angles in "
-                 "_deg; numbers in the shortest form that reads back exactly, \".\" always, an empty "
-                 "field where a quantity does not exist. For template one table in long form, "
-                 "table,row,key,value,unit: first the settings (table settings), then a line per "
-                 "number, row being the piece, hoop, ring, station or point (empty for properties).");
-    u += wrapped("  json  ",
-                 "one object with unit, diameter, depth, segments, settings (every setting) and rows "
-                 "(template: tables), keyed as the csv columns, null where a quantity does not exist.");
-    for (const FileFormat& f : fileFormats) {
-        std::string left = "  " + f.name;
+    const auto format = [&](std::string_view name, const std::string& help) {
+        std::string left = "  " + std::string(name);
         left.resize(std::max<std::size_t>(left.size() + 2, 8), ' ');
-        u += wrapped(left, f.help + ".");
-    }
+        u += wrapped(left, help + ".");
+    };
+    for (const FormatName& f : FormatNames())
+        if (f.use == FormatUse::Rows) format(f.name, std::string(f.help));
+    for (const FileFormat& f : formats)
+        if (f.use == FormatUse::Drawing) format(f.name, f.help);
     u += "\n";
     u += wrapped("",
                  "Spot sizes and concentrations are ideal limits for a perfect mirror and a sun of angular "
@@ -214,34 +256,18 @@ std::string BuildToolUsage(const std::vector<FileFormat>& fileFormats)
     return u;
 }
 
-int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
-                 std::ostream& err, const std::vector<FileFormat>& fileFormats,
-                 const std::vector<FluxFormat>& fluxFormats)
-{
-    const auto refuse = [&](const std::string& message) {
-        err << kTool << ": " << message << '\n';
-        return kExitRefused;
-    };
-    const auto writeFailed = [&](const std::string& what, int error, const std::string& detail = {}) {
-        err << kTool << ": cannot write " << what << ": " << ErrnoReport(error).text() << detail << '\n';
-        return kExitRuntimeError;
-    };
-    const auto emit = [&](std::string_view text) {
-        const int error = WriteChecked(out, text);
-        return error == 0 ? kExitOk : writeFailed("the output", error);
-    };
-    const auto findFileFormat = [&](std::string_view name) -> const FileFormat* {
-        for (const FileFormat& f : fileFormats)
-            if (f.name == name) return &f;
-        return nullptr;
-    };
+namespace {
 
-    Parsed p;
+// Reads the options and operands; an exit code when the run ends here (--help, --version,
+// refused input).
+std::optional<int> parse(const std::vector<std::string>& args, std::string_view sep,
+                         const std::vector<FileFormat>& formats, const Io& io, Parsed& p)
+{
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!optionsDone && IsShortOption(a))
-            return refuse("unknown option " + EchoText(a) + " (see --help)");
+            return io.refuse("unknown option " + EchoText(a) + " (see --help)");
         // A single "-" starts a negative number, not an option.
         if (optionsDone || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             p.operands.push_back(a);
@@ -251,106 +277,125 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
             optionsDone = true;
             continue;
         }
-        if (a == "--help") return emit(BuildToolUsage(fileFormats));
-        if (a == "--version") return emit(std::string(kTool) + " " + kVersion + "\n");
+        if (a == "--help") return io.emit(BuildToolUsage(formats));
+        if (a == "--version") return io.emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const OptionInfo* option = FindOption(name);
         const DepthOption* depthOption = findDepthOption(name);
-        const bool traced = IsPerformanceOption(name);
-        const bool known = option || depthOption || traced || name == "format" || name == "output";
-        if (!known) return refuse("unknown option --" + EchoText(name) + " (see --help)");
+        const analysis::TraceOptionInfo* traced = analysis::FindTraceOption(name);
+        if (!option && !depthOption && !traced && name != "format" && name != "output")
+            return io.refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
         if (eq != std::string::npos) {
             value = a.substr(eq + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return refuse("--" + name + " needs a value");
+            return io.refuse("--" + name + " needs a value");
         }
-        if (name == "sun-angle") p.performance.parallelSun = false;  // the last one given holds
+        if (name == "sun-angle") p.trace.parallelSun = false;  // the last one given holds
         if (name == "format") {
             p.format = value;
-        } else if (name == "output") {
+            continue;
+        }
+        if (name == "output") {
             p.output = value;
-        } else if (traced) {
-            if (const std::optional<std::string> r = SetPerformanceOption(p.performance, name, value, sep))
-                return refuse("--" + name + " " + *r);
-            p.typed[name] = value;
+            continue;
+        }
+        std::optional<Refusal> refused;
+        if (traced) {
+            refused = analysis::SetTraceOption(p.trace, *traced, value, sep);
         } else if (name == "sun-angle" && ReadDecimal(value, sep) == 0.0) {
             // Parallel rays: for the traced commands only, the tables' spots need a sun.
-            p.performance.parallelSun = true;
-            p.typed[name] = value;
+            p.trace.parallelSun = true;
         } else if (depthOption) {
             if (p.depthOption && p.depthOption != depthOption)
-                return refuse("--" + std::string(p.depthOption->key) + " and --" + name
-                              + " both give the depth: give one");
+                return io.refuse("--" + std::string(p.depthOption->key) + " and --" + name
+                                 + " both give the depth: give one");
             const std::optional<double> v = ReadDecimal(value, sep);
             const bool below =
                 v && (depthOption->maxIncluded ? *v <= depthOption->max : *v < depthOption->max);
             if (!v || !(*v > 0) || !below)
-                return refuse("--" + name + " must be " + depthAllowed(*depthOption) + ", not "
-                              + shown(value));
+                return io.refuse("--" + name + " must be " + depthAllowed(*depthOption) + ", not "
+                                 + shown(value));
             p.depthOption = depthOption;
             p.depthValue = *v;
-            p.typed[name] = value;
         } else if (name == "pieces" && value == "auto") {
             p.autoPieces = true;
-            p.typed[name] = value;
-        } else if (const std::optional<Refusal> r = SetOption(p.settings, *option, value, sep)) {
-            return refuse("--" + r->key + " must be " + r->allowed + ", not " + shown(value));
         } else {
-            p.typed[name] = value;
+            refused = SetOption(p.settings, *option, value, sep);
         }
+        if (refused)
+            return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
+        p.typed[name] = value;
     }
+    return std::nullopt;
+}
 
+// The command and its format: a refusal's exit code, else none with the request's command
+// and file format set.
+std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& formats, const Io& io,
+                                Request& q)
+{
     const std::string depthNames = "DEPTH or one of --focal-length, --f-ratio, --rim-angle";
     if (p.operands.empty())
-        return refuse("expected a command (" + commandList() + "), DIAMETER and " + depthNames);
+        return io.refuse("expected a command (" + commandList() + "), DIAMETER and " + depthNames);
     const std::string& command = p.operands[0];
-    const BuildCommand* buildCommand = FindCommand(command);
-    if (!buildCommand)
-        return refuse("unknown command " + shown(command) + ": expected one of " + commandList());
+    q.command = FindCommand(command);
+    if (!q.command)
+        return io.refuse("unknown command " + shown(command) + ": expected one of " + commandList());
     const std::size_t wanted = p.depthOption ? 2 : 3;
-    if (p.operands.size() < 2) return refuse("expected DIAMETER and " + depthNames + " after " + command);
+    if (p.operands.size() < 2) return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
     if (p.operands.size() < wanted)
-        return refuse("expected DEPTH after DIAMETER, or one of --focal-length, "
-                      "--f-ratio, --rim-angle");
+        return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
     if (p.operands.size() > wanted)
-        return refuse(p.depthOption && p.operands.size() == 3
-                          ? "DEPTH and --" + std::string(p.depthOption->key)
-                                + " both give the depth: give one"
-                          : "too many operands: expected DIAMETER and " + depthNames);
+        return io.refuse(p.depthOption && p.operands.size() == 3
+                             ? "DEPTH and --" + std::string(p.depthOption->key)
+                                   + " both give the depth: give one"
+                             : "too many operands: expected DIAMETER and " + depthNames);
 
-    const bool performance = IsPerformanceCommand(command);
-    if (!performance) {
-        if (p.performance.parallelSun)
-            return refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                          + ", not " + shown(p.typed["sun-angle"]));
-        for (const PerformanceOptionHelp& o : PerformanceOptionsHelp())
+    if (!q.command->traced) {
+        if (p.trace.parallelSun)
+            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
+                             + ", not " + shown(p.typed.find("sun-angle")->second));
+        for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
             if (p.typed.count(o.key) != 0)
-                return refuse("--" + std::string(o.key) + " is for the performance and flux commands");
+                return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
     }
-    // performance and flux check their own formats.
-    const bool builtIn = performance || p.format == "text" || p.format == "csv" || p.format == "json";
-    const FileFormat* fileFormat = builtIn ? nullptr : findFileFormat(p.format);
-    if (!builtIn && !fileFormat) {
-        std::string formats = "text, csv, json";
-        for (const FileFormat& f : fileFormats) formats += ", " + f.name;
-        return refuse("--format must be one of " + formats + ", not " + shown(p.format));
+    if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
+    for (const FileFormat& f : formats)
+        if (f.name == p.format && f.use == q.command->files) q.file = &f;
+    if (!q.file) {
+        switch (q.command->files) {
+        case FormatUse::Drawing:
+            return io.refuse("--format must be one of " + formatList(formats, FormatUse::Drawing, ", ", ", ")
+                             + ", not " + shown(p.format));
+        case FormatUse::Rows:
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, FormatUse::Rows, ", ", " or ") + ", not "
+                             + shown(p.format));
+        case FormatUse::Picture:
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, FormatUse::Picture, ", ", ", ") + ", not "
+                             + shown(p.format));
+        }
     }
-    if (fileFormat && !p.output)
-        return refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
-    if (p.output && p.output->empty()) return refuse("--output needs a file name, or - for standard output");
+    if (!p.output)
+        return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
+    return std::nullopt;
+}
 
-    // The dimensions, each named with what it may be.
+// The dimensions, each named with what it may be, and the settings checked once.
+std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, Request& q)
+{
     const std::string unit(UnitKey(p.settings.unit));
     const std::string dimensionRange = DimensionAllowedText() + " (" + unit + ")";
     const auto readDimension = [&](std::string_view operand,
                                    const std::string& text) -> std::optional<double> {
         const std::optional<double> v = ReadDecimal(text, sep);
         if (v && *v > 0 && *v <= kMaxBuildDimension) return v;
-        refuse(std::string(operand) + " must be " + dimensionRange + ", not " + shown(text));
+        io.refuse(std::string(operand) + " must be " + dimensionRange + ", not " + shown(text));
         return std::nullopt;
     };
     const std::optional<double> diameter = readDimension("DIAMETER", p.operands[1]);
@@ -359,70 +404,95 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (p.depthOption) {
         const double depth = depthFrom(*p.depthOption, p.depthValue, *diameter);
         if (!(depth > 0 && depth <= kMaxBuildDimension))
-            return refuse("--" + std::string(p.depthOption->key) + " "
-                          + EchoText(p.typed[std::string(p.depthOption->key)]) + " gives a depth of "
-                          + PlainNumber(depth) + " " + unit + "; the depth must be " + dimensionRange);
+            return io.refuse("--" + std::string(p.depthOption->key) + " "
+                             + EchoText(p.typed[std::string(p.depthOption->key)]) + " gives a depth of "
+                             + PlainNumber(depth) + " " + unit + "; the depth must be " + dimensionRange);
         p.settings.depth = depth;
     } else {
         const std::optional<double> depth = readDimension("DEPTH", p.operands[2]);
         if (!depth) return kExitRefused;
         p.settings.depth = *depth;
     }
-    if (const std::optional<Refusal> r = CheckSettings(p.settings)) {
-        const auto typed = p.typed.find(r->key);
+    auto checked = CheckedSettings::Check(p.settings);
+    if (const Refusal* r = std::get_if<Refusal>(&checked)) {
         if (r->key == "diameter" || r->key == "depth")
-            return refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
-                          + " must be " + r->allowed);
-        return refuse("--" + r->key + " must be " + r->allowed + ", not "
-                      + shown(typed != p.typed.end()
-                                  ? typed->second
-                                  : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
+            return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
+                             + " must be " + r->allowed);
+        const auto typed = p.typed.find(r->key);
+        return io.refuse("--" + r->key + " must be " + r->allowed + ", not "
+                         + shown(typed != p.typed.end()
+                                     ? typed->second
+                                     : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
-
-    if (p.autoPieces) p.settings.pieces = sheets::ChooseRingPieces(p.settings);
-
-    if (performance)
-        return RunPerformanceCommand(
-            {command, p.settings, p.performance, p.format, p.output, std::string(sep), args}, out, err,
-            fluxFormats);
-
-    // The drawings run where Qt is: the same arguments, checked there again.
-    if (fileFormat && fileFormat->run) {
-        out.flush();
-        err.flush();
-        return fileFormat->run(args);
+    if (p.autoPieces) {
+        // The count the paper takes is in range, and the settings with it are checked afresh.
+        p.settings.pieces = sheets::ChooseRingPieces(p.settings);
+        q.settings = CheckedSettings::Of(p.settings);
+    } else {
+        q.settings = std::get<CheckedSettings>(std::move(checked));
     }
+    if (q.command->traced) {
+        try {
+            CheckTraced(q.command->name, *q.settings, p.trace);
+        } catch (const std::invalid_argument& e) {
+            return io.refuse(e.what());
+        }
+    }
+    return std::nullopt;
+}
 
-    std::string text;
+int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& args, std::string_view sep,
+             const Io& io)
+{
+    // The drawings and pictures run where Qt is: the same arguments, checked there again.
+    if (q.file && q.file->run) {
+        io.out.flush();
+        io.err.flush();
+        return q.file->run(args);
+    }
+    const bool picture = q.file && q.file->use == FormatUse::Picture;
+    std::string bytes;
     const int code = RunReportingErrors(
-        err,
+        io.err,
         [&] {
-            if (fileFormat) {
-                std::string reason;
-                try {
-                    reason = fileFormat->write({command, p.settings, *p.output, std::string(sep)});
-                } catch (const std::invalid_argument& e) {
-                    return refuse(e.what());
-                }
-                if (reason.empty()) return kExitOk;
-                err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
-                return kExitRuntimeError;
-            }
             try {
-                text = buildCommand->output({command, p.format, p.settings, sep});
+                if (q.file && !picture) {
+                    const std::string reason =
+                        q.file->write({q.command->name, **q.settings, *p.output, std::string(sep)});
+                    if (reason.empty()) return kExitOk;
+                    io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
+                    return kExitRuntimeError;
+                }
+                bytes = q.command->output(
+                    {q.command->name, p.format, *q.settings, p.trace, sep, picture ? q.file : nullptr});
             } catch (const std::invalid_argument& e) {
-                return refuse(e.what());
+                return io.refuse(e.what());
             }
             return kExitOk;
         },
         std::string(kTool) + ": ");
-    if (code != kExitOk || fileFormat) return code;
-    if (p.output && *p.output != "-") {
-        const files::WriteResult written = files::WriteFileSafely(*p.output, text);
-        // The safe writer's own words (a held lock, where the old bytes were saved) follow.
-        return written ? kExitOk : writeFailed(EchoText(*p.output), written.error, written.detail());
+    if (code != kExitOk || (q.file && !picture)) return code;
+    if (picture && bytes.empty()) {
+        io.err << kTool << ": the flux picture could not be painted\n";
+        return kExitRuntimeError;
     }
-    return emit(text);
+    return io.write(p.output, bytes);
+}
+
+}  // namespace
+
+int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std::ostream& out,
+                 std::ostream& err, const std::vector<FileFormat>& formats)
+{
+    const Io io {out, err};
+    Parsed p;
+    Request q {};
+    if (const std::optional<int> code = parse(args, sep, formats, io, p)) return *code;
+    if (const std::optional<int> code = checkCommand(p, formats, io, q)) return *code;
+    if (p.output && p.output->empty())
+        return io.refuse("--output needs a file name, or - for standard output");
+    if (const std::optional<int> code = checkSettings(p, sep, io, q)) return *code;
+    return dispatch(p, q, args, sep, io);
 }
 
 }  // namespace orvanta::tools

@@ -1,9 +1,8 @@
 #include "tools/orvanta-build/Commands.h"
 
-#include <stdexcept>
-
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/orvanta-build/PerformanceCommand.h"
 
 namespace orvanta::tools {
 
@@ -15,21 +14,16 @@ std::string tableOutput(const CommandRequest& r)
 {
     const Table t = MakeTable(*ParseTableKind(r.command), r.settings);
     if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, r.settings);
-    return FormatText(t, r.settings, r.sep);
+    if (r.format == "json") return FormatJson(t, *r.settings);
+    return FormatText(t, *r.settings, r.sep);
 }
 
 std::string templateOutput(const CommandRequest& r)
 {
     const std::vector<Table> tables = AllTables(r.settings);
     if (r.format == "csv") return FormatCsvAll(tables);
-    if (r.format == "json") return FormatJsonAll(tables, r.settings);
-    return FormatTextAll(tables, r.settings, r.sep);
-}
-
-std::string tracedOutput(const CommandRequest& r)
-{
-    throw std::logic_error(std::string(r.command) + " is run with its options by RunPerformanceCommand");
+    if (r.format == "json") return FormatJsonAll(tables, *r.settings);
+    return FormatTextAll(tables, *r.settings, r.sep);
 }
 
 std::vector<BuildCommand> makeCommands()
@@ -45,9 +39,10 @@ std::vector<BuildCommand> makeCommands()
         table(TableKind::Petals, "stations along one petal of the true surface"),
         table(TableKind::Offset, "the rib edge under a reflector sheet of the given thickness"),
         {"template", "every table above in one output", templateOutput},
-        // Traced with options of their own: RunBuildTool hands them to RunPerformanceCommand.
-        {"performance", "the dish as built, traced: light on the receiver, spots, flux", tracedOutput},
-        {"flux", "the flux map in the receiver's plane: csv, or png or svg", tracedOutput},
+        {"performance", "the dish as built, traced: light on the receiver, spots, flux", PerformanceOutput,
+         FormatUse::Rows, true},
+        {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
+         true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tools/orvanta-build/BuildTool.h"
+#include "tools/orvanta-build/Formats.h"
 
 namespace orvanta::tools {
 

@@ -11,16 +11,31 @@
 
 namespace orvanta::tools {
 
-const std::vector<DrawingFormatName>& DrawingFormatNames()
+namespace {
+
+// Runs the helper with the tool's arguments in place of this process; returns only when it
+// cannot be run.
+int runHelper(const std::string& helper, const std::string& relativeLibexec,
+              const std::vector<std::string>& args, const char* what)
 {
-    static const std::vector<DrawingFormatName> names = {
-        {"pdf", "true size, tiled on --paper with --overlap, a calibration square on every page",
-         "orvanta-build-drawing"},
-        {"svg", "one sheet at true size, one group per piece", "orvanta-build-vector"},
-        {"dxf", "one sheet with its units set, layers CUT, MARK and TEXT, true arcs", "orvanta-build-vector"},
-    };
-    return names;
+    const std::string path = FindDrawingHelper(helper, relativeLibexec);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int error = ENOENT;
+    if (!path.empty()) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        error = errno;
+    }
+    std::cerr << "orvanta-build: cannot run " << helper << ", which " << what << ": "
+              << ErrnoReport(error).text() << '\n';
+    return kExitRuntimeError;
 }
+
+}  // namespace
 
 std::string FindDrawingHelper(const std::string& helper, const std::string& relativeLibexec)
 {
@@ -34,28 +49,16 @@ std::string FindDrawingHelper(const std::string& helper, const std::string& rela
     return {};
 }
 
-std::vector<FileFormat> DrawingHelperFormats(const std::string& relativeLibexec)
+std::vector<FileFormat> HelperFormats(const std::string& relativeLibexec)
 {
     std::vector<FileFormat> formats;
-    for (const DrawingFormatName& f : DrawingFormatNames()) {
-        FileFormat format {f.name, f.help, {}};
-        const std::string helper = f.helper;
-        format.run = [helper, relativeLibexec](const std::vector<std::string>& args) {
-            const std::string helperPath = FindDrawingHelper(helper, relativeLibexec);
-            std::fflush(stdout);
-            std::fflush(stderr);
-            int error = ENOENT;
-            if (!helperPath.empty()) {
-                std::vector<char*> argv;
-                argv.push_back(const_cast<char*>(helperPath.c_str()));
-                for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-                argv.push_back(nullptr);
-                execv(helperPath.c_str(), argv.data());
-                error = errno;
-            }
-            std::cerr << "orvanta-build: cannot run " << helper
-                      << ", which writes the drawings: " << ErrnoReport(error).text() << '\n';
-            return kExitRuntimeError;
+    for (const FormatName& f : FormatNames()) {
+        if (f.helper.empty()) continue;
+        FileFormat format = NamedFormat(f.name, f.use);
+        const std::string helper(f.helper);
+        const char* what = f.use == FormatUse::Picture ? "paints the flux pictures" : "writes the drawings";
+        format.run = [helper, relativeLibexec, what](const std::vector<std::string>& args) {
+            return runHelper(helper, relativeLibexec, args, what);
         };
         formats.push_back(std::move(format));
     }

@@ -1,9 +1,5 @@
 #include "tools/orvanta-build/FluxFormats.h"
 
-#include <QGuiApplication>
-
-#include <memory>
-
 #include "drawing/FluxPicture.h"
 #include "tools/orvanta-build/GuiApplication.h"
 
@@ -11,24 +7,29 @@ namespace orvanta::tools {
 
 namespace {
 
-drawing::FluxView viewOf(const FluxRequest& q)
+drawing::FluxView viewOf(const PictureRequest& q)
 {
     return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale);
 }
 
+FileFormat picture(const char* name, std::function<std::string(const PictureRequest&)> render)
+{
+    FileFormat f = NamedFormat(name, FormatUse::Picture);
+    f.render = std::move(render);
+    return f;
+}
+
 }  // namespace
 
-std::vector<FluxFormat> FluxToolFormats()
+std::vector<FileFormat> FluxToolFormats()
 {
     return {
-        {"png", "a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle",
-         [](const FluxRequest& q) {
-             EnsureGuiApplication();
-             const QByteArray bytes = drawing::FluxPng(viewOf(q));
-             return bytes.toStdString();
-         }},
-        {"svg", "the same picture as SVG",
-         [](const FluxRequest& q) { return drawing::FluxSvg(viewOf(q)).toStdString(); }},
+        picture("png",
+                [](const PictureRequest& q) {
+                    EnsureGuiApplication();
+                    return drawing::FluxPng(viewOf(q)).toStdString();
+                }),
+        picture("svg", [](const PictureRequest& q) { return drawing::FluxSvg(viewOf(q)).toStdString(); }),
     };
 }
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "tools/orvanta-build/PerformanceCommand.h"
+#include "tools/orvanta-build/Formats.h"
 
 namespace orvanta::tools {
 
 // png and svg for orvanta-build flux: the heat map of drawing/FluxPicture.
-std::vector<FluxFormat> FluxToolFormats();
+std::vector<FileFormat> FluxToolFormats();
 
 }  // namespace orvanta::tools

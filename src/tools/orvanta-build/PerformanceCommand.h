@@ -1,91 +1,21 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "optics/Optics.h"
-#include "tables/BuildSettings.h"
+#include "tools/orvanta-build/Command.h"
 
 // orvanta-build's performance and flux commands: the dish as built, traced by the optics
-// library. The build options (unit, segments, petals, irradiance, reflectance, sun angle)
-// come from the tool's option table; the options below are these commands' own.
+// library with the settings analysis::TraceSettingsFor gives.
 
 namespace orvanta::tools {
 
-bool IsPerformanceCommand(std::string_view command);  // "performance" or "flux"
-
-struct PerformanceOptions {
-    // Unset: rings, or smooth with the square aperture (which is for the smooth surface only).
-    std::optional<optics::Surface> surface;
-    optics::Aperture aperture = optics::Aperture::round;
-    double trackingErrorDeg = 0;
-    double slopeErrorMrad = 0;
-    optics::Receiver receiver = optics::Receiver::disc;
-    // Lengths in the build's unit; unset: f, D/6 and 0.75 W.
-    std::optional<double> receiverAt, receiverSize, potHeight;
-    std::uint64_t rays = 1000000;
-    std::uint64_t seed = 1;
-    int threads = 0;  // every core
-    int grid = 101;
-    std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
-    bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
-};
-
-bool IsPerformanceOption(std::string_view name);  // without the dashes
-// Reads one option's text (plain decimal, "." or sep); on refusal, what follows "--name "
-// in the message: "must be a number from 0 to 100, not \"x\"".
-std::optional<std::string> SetPerformanceOption(PerformanceOptions& options, std::string_view name,
-                                                std::string_view text, std::string_view sep = ".");
-
-// One line of --help: "--receiver-size W", its help and default.
-struct PerformanceOptionHelp {
-    std::string_view key, valueName, help, defaultText;
-};
-const std::vector<PerformanceOptionHelp>& PerformanceOptionsHelp();
-
-// The trace of the dish the settings describe, with every length in metres so that the
-// power is in W and the flux in W/m^2. Throws std::invalid_argument with a one-line message
-// for options that do not go together.
-optics::TraceSettings TraceSettingsFor(const tables::BuildSettings& settings,
-                                       const PerformanceOptions& options);
-// Metres per unit of the build, the lengths' way back.
-double MetresPerUnit(const tables::BuildSettings& settings);
-
-// A picture of the flux map (png, svg): Qt, registered like the drawings. render returns the
-// file's bytes, which the command writes; or run, given the tool's own arguments once they
-// have been checked, hands the whole command to the program that has Qt (orvanta-build links
-// none) and returns its exit code.
-struct FluxRequest {
-    optics::TraceSettings trace;
-    optics::TraceResult result;
-    std::string unit;  // the build's unit symbol, for the axes
-    double scale = 1;  // the build's units per metre
-};
-struct FluxFormat {
-    std::string name;
-    std::string help;
-    std::function<std::string(const FluxRequest&)> render;
-    std::function<int(const std::vector<std::string>& args)> run = {};
-};
-
-struct PerformanceRequest {
-    std::string command;  // performance or flux
-    tables::BuildSettings settings;  // checked
-    PerformanceOptions options;
-    std::string format = "text";  // text, csv, json; png or svg for flux
-    std::optional<std::string> output;  // "-" or unset: standard output
-    std::string sep = ".";
-    std::vector<std::string> args;  // the tool's own, for a picture's run
-};
-
-// Traces and writes the rows or the map; returns the tool's exit code (0, 1 for a failed
-// write, 2 for refused input), messages to err after "orvanta-build: ".
-int RunPerformanceCommand(const PerformanceRequest& request, std::ostream& out, std::ostream& err,
-                          const std::vector<FluxFormat>& fluxFormats = {});
+// Refuses trace options that do not go together, or a search on the flux map
+// (std::invalid_argument with a one-line message).
+void CheckTraced(std::string_view command, const tables::CheckedSettings& settings,
+                 const analysis::TraceOptions& trace);
+// The rows of a trace (or of a search for a count), in the request's text, csv or json.
+std::string PerformanceOutput(const CommandRequest& request);
+// The flux map: csv (also for text), json, or the picture's bytes.
+std::string FluxOutput(const CommandRequest& request);
 
 }  // namespace orvanta::tools

@@ -5,7 +5,6 @@
 
 #include "drawing/FormatBytes.h"
 #include "files/SafeFile.h"
-#include "tools/orvanta-build/DrawingHelper.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -33,27 +32,19 @@ std::string WriteOutputBytes(const std::string& path, std::string_view bytes)
 
 std::vector<FileFormat> VectorToolFormats()
 {
-    std::vector<FileFormat> formats;
-    for (const DrawingFormatName& f : DrawingFormatNames()) {
-        const std::string name = f.name;
-        if (name == "svg") {
-            formats.push_back(
-                {name, f.help, [](const FileRequest& r) {
-                     const QByteArray bytes = drawing::SvgBytes(
-                         sheets::MakeSheet(DrawingKindFor("svg", r.command), r.settings, r.sep));
-                     return WriteOutputBytes(
-                         r.outputPath,
-                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-                 }});
-        } else if (name == "dxf") {
-            formats.push_back({name, f.help, [](const FileRequest& r) {
-                                   return WriteOutputBytes(r.outputPath, drawing::DxfBytes(sheets::MakeSheet(
-                                                                             DrawingKindFor("dxf", r.command),
-                                                                             r.settings, r.sep)));
-                               }});
-        }
-    }
-    return formats;
+    FileFormat svg = NamedFormat("svg", FormatUse::Drawing);
+    svg.write = [](const FileRequest& r) {
+        const QByteArray bytes =
+            drawing::SvgBytes(sheets::MakeSheet(DrawingKindFor("svg", r.command), r.settings, r.sep));
+        return WriteOutputBytes(r.outputPath,
+                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    };
+    FileFormat dxf = NamedFormat("dxf", FormatUse::Drawing);
+    dxf.write = [](const FileRequest& r) {
+        return WriteOutputBytes(r.outputPath, drawing::DxfBytes(sheets::MakeSheet(
+                                                  DrawingKindFor("dxf", r.command), r.settings, r.sep)));
+    };
+    return {std::move(svg), std::move(dxf)};
 }
 
 }  // namespace orvanta::tools

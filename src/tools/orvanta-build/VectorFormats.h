@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sheets/DrawingSet.h"
-#include "tools/orvanta-build/BuildTool.h"
+#include "tools/orvanta-build/Formats.h"
 
 namespace orvanta::tools {
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     const std::string sep = orvanta::UseUserLocale();
     std::ios::sync_with_stdio(true);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr, orvanta::tools::DrawingToolFormats(),
-                                        orvanta::tools::FluxToolFormats());
+    std::vector<orvanta::tools::FileFormat> formats = orvanta::tools::DrawingToolFormats();
+    for (orvanta::tools::FileFormat& f : orvanta::tools::FluxToolFormats()) formats.push_back(std::move(f));
+    return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr, formats);
 }

@@ -6,7 +6,6 @@
 #include "tools/common/ToolOutput.h"
 #ifdef ORVANTA_DRAWING_HELPER
 #include "tools/orvanta-build/DrawingHelper.h"
-#include "tools/orvanta-build/FluxHelper.h"
 #endif
 
 int main(int argc, char** argv)
@@ -19,8 +18,7 @@ int main(int argc, char** argv)
 #ifdef ORVANTA_DRAWING_HELPER
     // The drawings are written by a program of their own, so that a table never loads Qt.
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr,
-                                        orvanta::tools::DrawingHelperFormats(ORVANTA_DRAWING_HELPER),
-                                        orvanta::tools::FluxHelperFormats(ORVANTA_DRAWING_HELPER));
+                                        orvanta::tools::HelperFormats(ORVANTA_DRAWING_HELPER));
 #else
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr);
 #endif

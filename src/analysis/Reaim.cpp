@@ -1,0 +1,82 @@
+#include "analysis/Reaim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "base/Angles.h"
+
+namespace orvanta::analysis {
+
+namespace {
+
+constexpr double kHourAngleDegPerMinute = 15.0 / 60;
+constexpr int kCurvePoints = 25;
+constexpr int kBisections = 12;
+
+double InterceptAt(optics::TraceSettings settings, double minutes, double declinationDeg)
+{
+    settings.trackingErrorDeg = SunDriftDeg(minutes, declinationDeg);
+    return optics::Trace(settings).intercept;
+}
+
+}  // namespace
+
+double SunDriftDeg(double minutes, double declinationDeg)
+{
+    const double halfHour = Radians(minutes * kHourAngleDegPerMinute) / 2;
+    return Degrees(2 * std::asin(std::min(1.0, std::cos(Radians(declinationDeg)) * std::sin(halfHour))));
+}
+
+double MinutesForDrift(double driftDeg, double declinationDeg)
+{
+    const double s = std::sin(Radians(driftDeg) / 2) / std::cos(Radians(declinationDeg));
+    if (s >= 1) return 720;  // half a day: the sun never gets that far from the aim
+    return Degrees(2 * std::asin(s)) / kHourAngleDegPerMinute;
+}
+
+double DeclinationDeg(int dayOfYear)
+{
+    return 23.45 * std::sin(Radians(360.0 * (284 + dayOfYear) / 365));
+}
+
+ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
+                  double longestMinutes)
+{
+    if (!(keepShare > 0 && keepShare < 1)) throw std::invalid_argument("the share kept must be above 0 and below 1");
+    if (!(std::abs(declinationDeg) <= 23.5)) throw std::invalid_argument("the declination is at most 23.5 degrees");
+    if (!(longestMinutes > 0)) throw std::invalid_argument("the sweep must last some minutes");
+    ReaimResult r;
+    r.keepShare = keepShare;
+    r.aimedIntercept = InterceptAt(settings, 0, declinationDeg);
+    const double floor = keepShare * r.aimedIntercept;
+
+    // Double the time until the intercept falls below the share kept, then halve the bracket.
+    double lo = 0, hi = 1;
+    while (hi < longestMinutes && InterceptAt(settings, hi, declinationDeg) >= floor) {
+        lo = hi;
+        hi *= 2;
+    }
+    if (hi >= longestMinutes) {
+        hi = longestMinutes;
+        if (InterceptAt(settings, hi, declinationDeg) >= floor) r.beyondSweep = true;
+    }
+    if (r.beyondSweep) {
+        r.minutes = hi;
+    } else {
+        for (int i = 0; i < kBisections; ++i) {
+            const double mid = (lo + hi) / 2;
+            (InterceptAt(settings, mid, declinationDeg) >= floor ? lo : hi) = mid;
+        }
+        r.minutes = lo;
+    }
+    // The curve out to twice the interval, so a reader sees the fall past it.
+    const double span = std::min(longestMinutes, std::max(2 * r.minutes, 1.0));
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double m = span * i / (kCurvePoints - 1);
+        r.curve.push_back({m, i == 0 ? r.aimedIntercept : InterceptAt(settings, m, declinationDeg)});
+    }
+    return r;
+}
+
+}  // namespace orvanta::analysis

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "optics/Optics.h"
+
+// How long a dish aimed at the sun keeps the light on its receiver: the sun moves 15 degrees of
+// hour angle an hour, and the angle between its directions dH apart is 2 asin(cos d sin(dH/2))
+// at declination d. The intercept at each such angle is traced as a tracking error.
+
+namespace orvanta::analysis {
+
+// The angle (degrees) the sun moves from where the dish was aimed in the given minutes.
+double SunDriftDeg(double minutes, double declinationDeg);
+// Its inverse: the minutes the sun takes to move the given angle.
+double MinutesForDrift(double driftDeg, double declinationDeg);
+// The sun's declination on a day of the year (1 = 1 January), degrees, by Cooper's formula.
+double DeclinationDeg(int dayOfYear);
+
+struct ReaimPoint {
+    double minutes;
+    double intercept;
+};
+
+struct ReaimResult {
+    double aimedIntercept = 0;
+    double keepShare = 0.9;     // of the aimed intercept
+    double minutes = 0;         // the intercept stays at or above keepShare x aimed this long
+    bool beyondSweep = false;   // still above at the end of the sweep (then minutes is that end)
+    std::vector<ReaimPoint> curve;  // the intercept against minutes after aiming
+};
+
+// settings: the dish aimed (its own tracking error is replaced by the sun's drift). Every trace
+// uses the same seed, so the curve's steps are the dish's, not the noise's.
+ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
+                  double longestMinutes = 240);
+
+}  // namespace orvanta::analysis

@@ -1,0 +1,96 @@
+#include "analysis/TraceMapping.h"
+
+#include <stdexcept>
+
+namespace orvanta::analysis {
+
+namespace {
+
+optics::Surface surfaceOf(const TraceOptions& o)
+{
+    const bool square = o.aperture == optics::Aperture::square;
+    return o.surface.value_or(square ? optics::Surface::smooth : optics::Surface::rings);
+}
+
+}  // namespace
+
+double MetresPerUnit(tables::LengthUnit unit)
+{
+    return tables::MillimetresPerUnit(unit) / 1000;
+}
+
+optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, const TraceOptions& o)
+{
+    const tables::BuildSettings& b = *checked;
+    const optics::Surface surface = surfaceOf(o);
+    if (o.aperture == optics::Aperture::square && surface != optics::Surface::smooth)
+        throw std::invalid_argument("--aperture square is for --surface smooth only");
+    if (o.segmentsFor && o.petalsFor)
+        throw std::invalid_argument("give one of --segments-for and --petals-for");
+    const double m = MetresPerUnit(b.unit);
+    optics::TraceSettings s;
+    s.diameter = b.diameter * m;
+    s.focalLength = checked.focalLength() * m;
+    s.surface = surface;
+    s.segments = b.segments;
+    s.petals = b.petals;
+    s.aperture = o.aperture;
+    s.sunAngle = o.parallelSun ? 0.0 : b.sunAngularRadius();  // the properties table's sun
+    s.trackingErrorDeg = o.trackingErrorDeg;
+    s.slopeErrorMrad = o.slopeErrorMrad;
+    s.receiver = o.receiver;
+    // The defaults are taken of the lengths in metres, as the tracer takes its own.
+    s.receiverHeight = o.receiverAt ? *o.receiverAt * m : s.focalLength;
+    s.receiverSize = o.receiverSize ? *o.receiverSize * m : DefaultReceiverSize(s.diameter);
+    s.potHeight = o.potHeight ? *o.potHeight * m : DefaultPotHeight(*s.receiverSize);
+    s.irradiance = b.irradiance;
+    s.reflectance = b.reflectance;
+    s.rays = o.rays;
+    s.seed = o.seed;
+    s.threads = o.threads;
+    s.fluxGrid = o.grid;
+    return s;
+}
+
+double ReceiverSizeOf(const optics::TraceSettings& trace)
+{
+    return trace.receiverSize.value_or(DefaultReceiverSize(trace.diameter));
+}
+
+std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& checked, const TraceOptions& o)
+{
+    const tables::BuildSettings& b = *checked;
+    const std::string unit(tables::UnitKey(b.unit));
+    const auto length = [&](const char* key, double value) {
+        return tables::SettingRecord {
+            tables::KeyWithUnit(key, tables::Quantity::Length, b.unit), value, {}, unit};
+    };
+    const auto text = [](const char* key, std::string_view value) {
+        return tables::SettingRecord {key, std::nullopt, std::string(value), {}};
+    };
+    const auto number = [](const char* key, double value, const char* symbol = "") {
+        return tables::SettingRecord {key, value, {}, symbol};
+    };
+    const double size = o.receiverSize.value_or(DefaultReceiverSize(b.diameter));
+    std::vector<tables::SettingRecord> records = {
+        text("surface", SurfaceKey(surfaceOf(o))),
+        text("aperture", ApertureKey(o.aperture)),
+        text("receiver", ReceiverKey(o.receiver)),
+        length("receiver_size", size),
+        length("receiver_at", o.receiverAt.value_or(checked.focalLength())),
+    };
+    if (o.receiver == optics::Receiver::pot)
+        records.push_back(length("pot_height", o.potHeight.value_or(DefaultPotHeight(size))));
+    records.push_back(number("tracking_error_deg", o.trackingErrorDeg, "deg"));
+    records.push_back(number("slope_error_mrad", o.slopeErrorMrad, "mrad"));
+    records.push_back(number("sun_angle_mrad", o.parallelSun ? 0.0 : b.sunAngle, "mrad"));
+    records.push_back(number("rays", static_cast<double>(o.rays)));
+    records.push_back(number("seed", static_cast<double>(o.seed)));
+    records.push_back(number("threads", o.threads));
+    records.push_back(number("grid", o.grid));
+    if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
+    if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
+    return records;
+}
+
+}  // namespace orvanta::analysis

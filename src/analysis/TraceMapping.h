@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "analysis/TraceOptions.h"
+#include "optics/Optics.h"
+#include "tables/BuildSettings.h"
+#include "tables/TableModel.h"
+
+// The one way from a build and its trace options to a trace: the performance and flux
+// commands, the flux picture and the Build window's Performance page all trace what this
+// gives, so that they show the same numbers for the same dish.
+
+namespace orvanta::analysis {
+
+// Metres per unit of the build, the trace's lengths' way back.
+double MetresPerUnit(tables::LengthUnit unit);
+
+// The trace of the dish the settings describe, every length in metres (so that the power is
+// in W and the flux in W/m^2), the receiver's lengths always set. Throws
+// std::invalid_argument with a one-line message for options that do not go together.
+optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& settings, const TraceOptions& options);
+
+// The receiver's size of a trace, its default where it has none.
+double ReceiverSizeOf(const optics::TraceSettings& trace);
+
+// Every setting of the trace in the build's unit, as the JSON "settings" object records it
+// after the build's (whose sun angle it overrides): surface, aperture, receiver, its size and
+// height (and a pot's height), the errors, the sun, rays, seed, threads, grid, and a search's
+// share.
+std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& settings,
+                                                const TraceOptions& options);
+
+}  // namespace orvanta::analysis

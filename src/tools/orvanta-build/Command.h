@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "analysis/TraceOptions.h"
+#include "tables/BuildSettings.h"
+#include "tools/orvanta-build/Formats.h"
+
+namespace orvanta::tools {
+
+// What a command is handed once the options, the dimensions and the settings have been
+// checked: the format ("text", "csv" or "json", or a picture the command makes), the trace
+// options (of the traced commands) and the user's decimal separator.
+struct CommandRequest {
+    std::string_view command;
+    std::string_view format;
+    const tables::CheckedSettings& settings;
+    const analysis::TraceOptions& trace;
+    std::string_view sep;
+    const FileFormat* picture = nullptr;  // the picture's painter, for a Picture format
+};
+
+// One command of orvanta-build: its name, the line --help shows for it, the formats it
+// writes besides text, csv and json, and the output it makes in the chosen one. A request
+// the command cannot serve is refused by throwing std::invalid_argument with a one-line
+// message (exit 2); any other exception goes through the tools' error ladder (exit 1). The
+// output is written by the tool, to standard output or through the safe writer to --output
+// FILE.
+struct BuildCommand {
+    std::string name;
+    std::string summary;
+    std::function<std::string(const CommandRequest&)> output;
+    FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the flux's
+    bool traced = false;  // takes the trace options
+};
+
+}  // namespace orvanta::tools

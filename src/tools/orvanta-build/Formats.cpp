@@ -1,0 +1,59 @@
+#include "tools/orvanta-build/Formats.h"
+
+#include <stdexcept>
+
+namespace orvanta::tools {
+
+const std::vector<FormatName>& FormatNames()
+{
+    static const std::vector<FormatName> names = {
+        {"text", FormatUse::Rows,
+         "an aligned table for people: 3 decimals, the locale's decimal separator; the title names the dish "
+         "and "
+         "every setting that shaped the table and differs from its default",
+         ""},
+        {"csv", FormatUse::Rows,
+         "RFC 4180 with CR LF line ends: a header row of the column keys, each length, area or volume key "
+         "ending "
+         "in its unit (r1_in, aperture_area_m2, volume_mm3), angles in _deg; numbers in the shortest form "
+         "that "
+         "reads back exactly, \".\" always, an empty field where a quantity does not exist. For template one "
+         "table in long form, table,row,key,value,unit: first the settings (table settings), then a line per "
+         "number, row being the piece, hoop, ring, station or point (empty for properties)",
+         ""},
+        {"json", FormatUse::Rows,
+         "one object with unit, diameter, depth, segments, settings (every setting) and rows (template: "
+         "tables), "
+         "keyed as the csv columns, null where a quantity does not exist",
+         ""},
+        {"pdf", FormatUse::Drawing,
+         "true size, tiled on --paper with --overlap, a calibration square on every page",
+         "orvanta-build-drawing"},
+        {"svg", FormatUse::Drawing, "one sheet at true size, one group per piece", "orvanta-build-vector"},
+        {"dxf", FormatUse::Drawing, "one sheet with its units set, layers CUT, MARK and TEXT, true arcs",
+         "orvanta-build-vector"},
+        {"png", FormatUse::Picture,
+         "a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle",
+         "orvanta-build-drawing"},
+        {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
+    };
+    return names;
+}
+
+const FormatName* FindFormatName(std::string_view name, FormatUse use)
+{
+    for (const FormatName& f : FormatNames())
+        if (f.name == name && f.use == use) return &f;
+    return nullptr;
+}
+
+FileFormat NamedFormat(std::string_view name, FormatUse use)
+{
+    const FormatName* f = FindFormatName(name, use);
+    if (!f) throw std::logic_error("no format " + std::string(name));
+    FileFormat format {std::string(f->name), std::string(f->help), {}};
+    format.use = use;
+    return format;
+}
+
+}  // namespace orvanta::tools

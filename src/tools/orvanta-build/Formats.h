@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "optics/Optics.h"
+#include "tables/BuildSettings.h"
+
+// Every output format of orvanta-build, named once: its name, what --help says of it, what
+// it serves and the program that writes it. The writers themselves are registered by each
+// program, one FileFormat per format, since the drawings and pictures need Qt, which
+// orvanta-build links none of.
+
+namespace orvanta::tools {
+
+enum class FormatUse {
+    Rows,  // text, csv, json: written by every command itself
+    Drawing,  // the drawings of ribs, rings, petals and template
+    Picture,  // the flux map's picture
+};
+
+struct FormatName {
+    std::string_view name;
+    FormatUse use;
+    std::string_view help;
+    std::string_view helper;  // the program that writes it; empty: orvanta-build itself
+};
+
+// text, csv, json, pdf, svg and dxf, then the pictures png and svg.
+const std::vector<FormatName>& FormatNames();
+// The format of that name for that use; null when there is none.
+const FormatName* FindFormatName(std::string_view name, FormatUse use);
+
+// What a drawing's writer is handed once every input has been checked.
+struct FileRequest {
+    std::string command;  // a table key or "template"
+    tables::BuildSettings settings;  // checked
+    std::string outputPath;
+    std::string sep;  // the user's decimal separator
+};
+
+// What a picture of the flux map is painted from.
+struct PictureRequest {
+    optics::TraceSettings trace;
+    optics::TraceResult result;
+    std::string unit;  // the build's unit symbol, for the axes
+    double scale = 1;  // the build's units per metre
+};
+
+// One format's writer. A drawing's `write` writes the file and returns an empty text on
+// success, else the reason it could not be written (the tool then exits 1); a request the
+// format cannot serve (a table that is no drawing) is refused by throwing
+// std::invalid_argument with a one-line message (exit 2). A picture's `render` returns the
+// picture's bytes (empty: it could not be painted), which the tool writes. A format may
+// instead be served by another program: `run` is then called with the tool's own arguments
+// once they have been checked, and its exit code is the tool's.
+struct FileFormat {
+    std::string name;
+    std::string help;
+    std::function<std::string(const FileRequest&)> write;
+    std::function<int(const std::vector<std::string>& args)> run = {};
+    FormatUse use = FormatUse::Drawing;
+    std::function<std::string(const PictureRequest&)> render = {};
+};
+
+// A format named in FormatNames with its help, for a program to give a writer.
+FileFormat NamedFormat(std::string_view name, FormatUse use);
+
+}  // namespace orvanta::tools
