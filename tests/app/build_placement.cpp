@@ -57,6 +57,7 @@ private slots:
     void everyScreenAndPosition_data();
     void everyScreenAndPosition();
     void realWindowsOnA1280By1024Screen();
+    void realWindowsWithTheMainWindowAt530By300();
 };
 
 void BuildPlacementTest::placement_data()
@@ -197,6 +198,36 @@ void BuildPlacementTest::realWindowsOnA1280By1024Screen()
         const QRect onScreen(box->mapToGlobal(QPoint()), box->size());
         QVERIFY2(!onScreen.intersects(build->geometry()), qPrintable(box->objectName()));
     }
+}
+
+void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowDriver driver;
+    driver.window->move(530, 300);
+    QVERIFY(driver.show());
+    driver.calculate(QStringLiteral("36"), QStringLiteral("9"));
+    driver.window->mnuBuildTemplates()->trigger();
+    frmBuild* build = driver.window->buildWindow();
+    QVERIFY(build);
+    QVERIFY(QTest::qWaitForWindowExposed(build));
+    const QRect main = driver.window->frameGeometry();
+    const QRect placed = build->frameGeometry();
+    QVERIFY(screen.contains(placed));
+    // Right of the panel there are 1280 - 710 = 570 columns: the window's least width
+    // decides whether it fits there; if not, no more of the panel is covered than the
+    // best place at that least size covers.
+    const QRect panel = panelOf(main);
+    const long long best = leastCovered(screen, panel, build->minimumSize().boundedTo(screen.size()));
+    QVERIFY2(overlapOf(placed, panel) <= best,
+             qPrintable(QStringLiteral("Build %1,%2 %3x%4 covers %5 px of the panel, %6 was possible")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())
+                            .arg(overlapOf(placed, panel))
+                            .arg(best)));
+    if (build->minimumWidth() <= screen.right() - panel.right()) QVERIFY(!placed.intersects(panel));
 }
 
 int main(int argc, char** argv)
