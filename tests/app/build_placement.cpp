@@ -204,8 +204,9 @@ void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     WindowDriver driver;
-    driver.window->move(530, 300);
     QVERIFY(driver.show());
+    driver.window->move(530, 300);
+    QTRY_COMPARE(driver.window->frameGeometry().topLeft(), QPoint(530, 300));
     driver.calculate(QStringLiteral("36"), QStringLiteral("9"));
     driver.window->mnuBuildTemplates()->trigger();
     frmBuild* build = driver.window->buildWindow();
@@ -218,7 +219,8 @@ void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
     // decides whether it fits there; if not, no more of the panel is covered than the
     // best place at that least size covers.
     const QRect panel = panelOf(main);
-    const long long best = leastCovered(screen, panel, build->minimumSize().boundedTo(screen.size()));
+    const QSize framed = build->minimumSize() + build->frameGeometry().size() - build->geometry().size();
+    const long long best = leastCovered(screen, panel, framed.boundedTo(screen.size()));
     QVERIFY2(overlapOf(placed, panel) <= best,
              qPrintable(QStringLiteral("Build %1,%2 %3x%4 covers %5 px of the panel, %6 was possible")
                             .arg(placed.x())
@@ -227,7 +229,7 @@ void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
                             .arg(placed.height())
                             .arg(overlapOf(placed, panel))
                             .arg(best)));
-    if (build->minimumWidth() <= screen.right() - panel.right()) QVERIFY(!placed.intersects(panel));
+    if (framed.width() <= screen.right() - panel.right()) QVERIFY(!placed.intersects(panel));
 }
 
 int main(int argc, char** argv)
