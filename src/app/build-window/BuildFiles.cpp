@@ -169,9 +169,13 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
 
 FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, const QByteArray& bytes)
 {
-    const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
+    std::string notice;
+    const std::string reason =
+        drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes, &notice);
     if (!reason.empty()) return notSaved(path, title, QString::fromStdString(reason));
-    return {FileOutcome::Done, QStringLiteral("Saved %1").arg(path)};
+    return {FileOutcome::Done,
+            notice.empty() ? QStringLiteral("Saved %1").arg(path)
+                           : QStringLiteral("Saved %1; %2").arg(path, QString::fromStdString(notice))};
 }
 
 FileOutcome BuildFiles::notSaved(const QString& path, const QString& title, const QString& reason)
