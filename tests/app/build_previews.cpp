@@ -310,18 +310,26 @@ void BuildPreviewsTest::previewsFitWithTheirLabels_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("diameter");
     QTest::addColumn<QString>("depth");
+    QTest::addColumn<int>("segments");
     QTest::addColumn<QSize>("size");  // of the window; empty: its least size
+    const struct {
+        const char* name;
+        Page page;
+        const char* diameter;
+        const char* depth;
+        int segments;
+    } dishes[] = {
+        {"rings 40 4", Page::Rings, "40", "4", 16},    {"rings 36 9", Page::Rings, "36", "9", 16},
+        {"rings 36 9 S 8", Page::Rings, "36", "9", 8}, {"rib 40 4", Page::RibAndHoops, "40", "4", 16},
+        {"petal 36 9", Page::Petal, "36", "9", 16},
+    };
     for (const QSize& size : {QSize(), QSize(1000, 660), QSize(1260, 1000)}) {
         const QString at = size.isEmpty() ? QStringLiteral("least size")
                                           : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        QTest::addRow("rings 40 4, %s", qPrintable(at)) << int(Page::Rings) << "40"
-                                                        << "4" << size;
-        QTest::addRow("rings 36 9, %s", qPrintable(at)) << int(Page::Rings) << "36"
-                                                        << "9" << size;
-        QTest::addRow("rib 40 4, %s", qPrintable(at)) << int(Page::RibAndHoops) << "40"
-                                                      << "4" << size;
-        QTest::addRow("petal 36 9, %s", qPrintable(at)) << int(Page::Petal) << "36"
-                                                        << "9" << size;
+        for (const auto& d : dishes)
+            QTest::addRow("%s, %s", d.name, qPrintable(at))
+                << int(d.page) << QString::fromLatin1(d.diameter) << QString::fromLatin1(d.depth)
+                << d.segments << size;
     }
 }
 
@@ -331,7 +339,8 @@ void BuildPreviewsTest::previewsFitWithTheirLabels()
     QFETCH(QString, diameter);
     QFETCH(QString, depth);
     QFETCH(QSize, size);
-    frmBuild* build = openOn(Page(page), diameter, depth, 16);
+    QFETCH(int, segments);
+    frmBuild* build = openOn(Page(page), diameter, depth, segments);
     QVERIFY(build);
     build->resize(size.isEmpty() ? build->minimumSize() : size);
     QApplication::processEvents();
