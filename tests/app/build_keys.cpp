@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -76,6 +79,7 @@ private slots:
     void closeKeysAndTheBuildMenuBringItBack();
     void escapeRevertsAnEditFirst_data();
     void escapeRevertsAnEditFirst();
+    void escapeRevertsAFieldOfAPageOfItsOwn();
     void menusHaveTheirOwnAccessKeys();
     void helpIsTheManualsText();
     void tabLeavesATable();
@@ -298,6 +302,37 @@ void BuildKeysTest::escapeRevertsAnEditFirst()
     press(build, QKeySequence(Qt::Key_Escape));
     QTRY_VERIFY(!build->isVisible());
     QCOMPARE(build->settings().ribs, before.ribs);
+}
+
+void BuildKeysTest::escapeRevertsAFieldOfAPageOfItsOwn()
+{
+    QPointer<frmBuild> build = openOn(Page::Properties);
+    QVERIFY(build);
+    build->showPage(Page::Performance);
+    QApplication::processEvents();
+    // The page's first number field, whatever kind of field it is.
+    QWidget* field = nullptr;
+    for (QWidget* w : build->tabPages()->currentWidget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled()
+            && (qobject_cast<QDoubleSpinBox*>(w)
+                || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                    && !qobject_cast<QComboBox*>(w->parentWidget())))) {
+            field = w;
+            break;
+        }
+    QVERIFY(field);
+    const QString shown = field->property("text").toString();
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("7"));
+    QVERIFY(field->property("text").toString() != shown);
+    press(build, QKeySequence(Qt::Key_Escape));
+    QApplication::processEvents();
+    QVERIFY(build->isVisible());
+    QCOMPARE(field->property("text").toString(), shown);
+    press(build, QKeySequence(Qt::Key_Escape));
+    QTRY_VERIFY(!build->isVisible());
 }
 
 void BuildKeysTest::menusHaveTheirOwnAccessKeys()
