@@ -92,6 +92,14 @@ const std::vector<TraceOptionInfo> kOptions = {
     {"petals-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
      "performance: the smallest petal count whose petals (or facets) dish puts P % on the receiver",
      &TraceOptions::petalsFor},
+    {"measured", "FILE", K::File, 0, true, 0, 0, 0, 0, "none",
+     "trace the dish as measured: a points file as check reads it (- for standard input), in "
+     "--unit; its aperture is twice the farthest point from the fitted axis",
+     &TraceOptions::measured},
+    {"terms", "N", K::Whole, 0, true, 0, 0, 66, 0, "0",
+     "--measured cloud: Zernike terms of the residual over the fitted paraboloid, up to 66; 0 lets "
+     "cross-validation choose",
+     &TraceOptions::terms},
 };
 
 std::optional<std::uint64_t> readWhole(std::string_view text)
@@ -132,6 +140,8 @@ double DefaultPotHeight(double receiverSize)
 
 std::string_view SurfaceKey(Surface surface)
 {
+    // Not a choice of --surface: a measured surface comes with its points.
+    if (surface == Surface::measured) return "measured";
     return keyOf(kSurfaces, surface);
 }
 std::string_view ApertureKey(Aperture aperture)
@@ -167,6 +177,8 @@ std::string AllowedText(const TraceOptionInfo& o)
     case K::Count:
     case K::Whole:
         return "a whole number from " + std::to_string(o.wholeMin) + " to " + std::to_string(o.wholeMax);
+    case K::File:
+        return "a points file that can be read";
     case K::Number:
     case K::Length:
         break;
@@ -223,6 +235,11 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
             options.*f.length = *v;
         return std::nullopt;
     }
+    case K::File:
+        // Read with the dish's unit, once every option is known (LoadMeasured).
+        if (text.empty()) return refused();
+        options.*f.file = std::string(text);
+        return std::nullopt;
     }
     return refused();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,12 @@ struct TraceOptions {
     int grid;
     std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
     bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
+    // A points file whose shape is traced instead of the design's ("-": standard input), and
+    // the Zernike terms of a cloud's residual (0: chosen by cross-validation).
+    std::optional<std::string> measured;
+    int terms;
+    // The measured file's surface in metres, once read (LoadMeasured).
+    std::shared_ptr<const optics::MeasuredShape> measuredShape;
 };
 
 // The receiver's lengths a dish gets until someone sets them, in any one unit.
@@ -43,7 +51,7 @@ std::string_view SurfaceKey(optics::Surface surface);
 std::string_view ApertureKey(optics::Aperture aperture);
 std::string_view ReceiverKey(optics::Receiver receiver);
 
-enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole };
+enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole, File };
 
 // The field of TraceOptions a row is stored in: the one pointer of its kind is set, by the
 // constructor of that pointer's type.
@@ -76,6 +84,10 @@ struct TraceOptionField {
         : whole(f)
     {
     }
+    TraceOptionField(std::optional<std::string> TraceOptions::*f)
+        : file(f)
+    {
+    }
 
     std::optional<optics::Surface> TraceOptions::*surface = nullptr;
     optics::Aperture TraceOptions::*aperture = nullptr;
@@ -84,6 +96,7 @@ struct TraceOptionField {
     std::optional<double> TraceOptions::*length = nullptr;  // also the percentages; unset by default
     std::uint64_t TraceOptions::*count = nullptr;
     int TraceOptions::*whole = nullptr;
+    std::optional<std::string> TraceOptions::*file = nullptr;
 };
 
 struct TraceOptionInfo {
