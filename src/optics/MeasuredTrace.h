@@ -90,13 +90,13 @@ struct MeasuredTraceSurface {
         for (int it = 0; it < 60 && b - a > tol; ++it) {
             double rate;
             const double h = above(p, d, t, &rate);
+            if (std::fabs(h) < 1e-15 * R) break;
             if (h > 0)
                 a = t;
             else
                 b = t;
             const double next = rate != 0 ? t - h / rate : a;
             t = next > a && next < b ? next : (a + b) / 2;
-            if (std::fabs(h) < 1e-15 * R) break;
         }
         c.t = t;
         c.q = at(p, d, t);
