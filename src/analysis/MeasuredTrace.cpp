@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "analysis/TraceMapping.h"
+#include "optics/Search.h"
 
 namespace orvanta::analysis {
 
@@ -62,6 +63,18 @@ void LoadMeasured(TraceOptions& o, const CheckFlags& flags, tables::LengthUnit u
         throw std::invalid_argument("--measured must be " + AllowedText(row) + ", not \"" + path + "\"");
     }
     LoadMeasured(o, in, path, flags, unit);
+}
+
+double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design)
+{
+    const double m = MetresPerUnit(design->unit);
+    TraceOptions o;
+    o.measured = "points";
+    o.measuredShape = MeasuredShapeOf(check, m, 0);
+    o.receiverSize = design->diameter / 60;
+    o.rays = 20000;
+    o.grid = 0;
+    return optics::BestReceiverHeight(TraceSettingsFor(design, o)).height / m;
 }
 
 }  // namespace orvanta::analysis

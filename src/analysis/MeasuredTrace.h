@@ -7,6 +7,7 @@
 #include "analysis/MeasuredCheck.h"
 #include "analysis/TraceOptions.h"
 #include "optics/MeasuredSurface.h"
+#include "tables/TableModel.h"
 #include "tables/BuildSettings.h"
 
 // A measured dish as a surface to trace: the points in the frame of their fitted paraboloid
@@ -28,5 +29,11 @@ void LoadMeasured(TraceOptions& options, const CheckFlags& flags, tables::Length
 // The same from a stream, the file's name given for the messages.
 void LoadMeasured(TraceOptions& options, std::istream& in, std::string_view source, const CheckFlags& flags,
                   tables::LengthUnit unit);
+
+// The receiver height above the fitted vertex, in the design's unit, that catches the most
+// light on the measured shape (optics::BestReceiverHeight): the design's sun, a disc of
+// D / 60 so that the height matters, 20000 rays a height, the residual's terms as
+// cross-validation chooses.
+double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design);
 
 }  // namespace orvanta::analysis

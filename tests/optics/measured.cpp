@@ -231,13 +231,12 @@ void MeasuredTest::exits()
         QCOMPARE(hit, brute < detail::kInf);
         if (!hit) continue;
         ++met;
-        QVERIFY2(std::fabs(c.t - brute) < 1e-9,
-                 qPrintable(QString("ray %1: %2 against %3, above %4 %5")
-                                .arg(ray)
-                                .arg(c.t, 0, 'g', 15)
-                                .arg(brute, 0, 'g', 15)
-                                .arg(above(c.t))
-                                .arg(above(brute))));
+        QVERIFY2(std::fabs(c.t - brute) < 1e-9, qPrintable(QString("ray %1: %2 against %3, above %4 %5")
+                                                               .arg(ray)
+                                                               .arg(c.t, 0, 'g', 15)
+                                                               .arg(brute, 0, 'g', 15)
+                                                               .arg(above(c.t))
+                                                               .arg(above(brute))));
         const double h = 1e-6;
         const double gx = (shape->height(c.q.x + h, c.q.y) - shape->height(c.q.x - h, c.q.y)) / (2 * h);
         const double gy = (shape->height(c.q.x, c.q.y + h) - shape->height(c.q.x, c.q.y - h)) / (2 * h);
@@ -280,7 +279,8 @@ void MeasuredTest::sameAsSmooth()
     smooth.sunAngle = measured.sunAngle = sunAngle;
     const TraceResult a = Trace(smooth), b = Trace(measured);
     const double sigma = std::hypot(a.interceptError, b.interceptError);
-    QVERIFY2(a.intercept > 0.2 && a.intercept < 0.99, qPrintable(QString::number(a.intercept)));  // small enough to tell
+    QVERIFY2(a.intercept > 0.2 && a.intercept < 0.99,
+             qPrintable(QString::number(a.intercept)));  // small enough to tell
     QVERIFY2(std::fabs(a.intercept - b.intercept) <= 3 * sigma,
              qPrintable(QString("%1 against %2").arg(a.intercept).arg(b.intercept)));
     QVERIFY(std::fabs(a.d90 - b.d90) <= 0.02 * a.d90);
