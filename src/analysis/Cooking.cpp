@@ -1,5 +1,6 @@
 #include "analysis/Cooking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -14,18 +15,24 @@ constexpr double kKelvin = 273.15;
 // A day of sunshine: a pot that has not boiled by then never will.
 constexpr double kLongestMinutes = 24 * 60;
 constexpr double kStepSeconds = 1;
+// A curve that never boils ends this far of the way to its plateau.
+constexpr double kPlateauShare = 0.99;
 
 void CheckPot(const PotOfWater& pot)
 {
     auto positive = [](double v, const char* what) {
-        if (!(v > 0) || !std::isfinite(v)) throw std::invalid_argument(std::string(what) + " must be above 0");
+        if (!(v > 0) || !std::isfinite(v))
+            throw std::invalid_argument(std::string(what) + " must be above 0");
     };
     positive(pot.diameterM, "the pot's diameter");
     positive(pot.heightM, "the pot's height");
     positive(pot.litres, "the water");
-    if (!(pot.absorptance > 0 && pot.absorptance <= 1)) throw std::invalid_argument("the absorptance must be above 0, at most 1");
-    if (!(pot.emissivity >= 0 && pot.emissivity <= 1)) throw std::invalid_argument("the emissivity must be from 0 to 1");
-    if (!(pot.windMs >= 0) || !std::isfinite(pot.windMs)) throw std::invalid_argument("the wind must be 0 or more");
+    if (!(pot.absorptance > 0 && pot.absorptance <= 1))
+        throw std::invalid_argument("the absorptance must be above 0, at most 1");
+    if (!(pot.emissivity >= 0 && pot.emissivity <= 1))
+        throw std::invalid_argument("the emissivity must be from 0 to 1");
+    if (!(pot.windMs >= 0) || !std::isfinite(pot.windMs))
+        throw std::invalid_argument("the wind must be 0 or more");
     if (!(pot.boilC > pot.startC)) throw std::invalid_argument("the water must start below the boil");
 }
 
@@ -126,16 +133,24 @@ CookResult Cook(const PotOfWater& pot, double receiverPowerW, double irradianceW
                       r.absorbedPowerW, plateau);
         r.neverBoils = text;
     }
-    const HeatUpCurve toBoil = IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, pot.boilC,
-                                               kLongestMinutes);
+    const HeatUpCurve toBoil =
+        IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, pot.boilC, kLongestMinutes);
     r.curve = toBoil.points;
     if (r.neverBoils.empty()) {
         r.minutesToBoil = toBoil.minutesToStop;
         if (!r.minutesToBoil) r.neverBoils = "it takes more than a day";
     }
-    if (plateau > 90) {
-        r.minutesTo90C = IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, 90, kLongestMinutes)
-                             .minutesToStop;
+    if (!r.minutesToBoil && plateau > pot.startC) {
+        // The approach to the plateau is slow; a day of it shows nothing but a flat line.
+        const double nearly = pot.startC + kPlateauShare * (plateau - pot.startC);
+        const auto level = std::find_if(r.curve.begin(), r.curve.end(),
+                                        [&](const CurvePoint& p) { return p.temperatureC >= nearly; });
+        if (level != r.curve.end()) r.curve.erase(level + 1, r.curve.end());
+    }
+    // Water that boils below 90 C never gets there.
+    if (plateau > 90 && pot.boilC >= 90) {
+        r.minutesTo90C =
+            IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, 90, kLongestMinutes).minutesToStop;
     }
     return r;
 }

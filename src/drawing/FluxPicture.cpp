@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QXmlStreamWriter>
@@ -8,6 +7,7 @@
 #include <cmath>
 
 #include "drawing/FluxPicture.h"
+#include "drawing/PictureBytes.h"
 
 #include "analysis/TraceMapping.h"
 
@@ -487,52 +487,24 @@ QRgb FluxColour(double share)
 
 QImage FluxImage(const FluxView& view, double scale)
 {
-    QImage image(static_cast<int>(std::lround(kFluxPictureWidth * scale)),
-                 static_cast<int>(std::lround(kFluxPictureHeight * scale)), QImage::Format_RGB32);
-    image.fill(kPaper);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(scale, scale);
-    PainterCanvas canvas(p);
-    Compose(view, canvas);
-    p.end();
-    return image;
+    return PaintedPicture(kFluxPictureWidth, kFluxPictureHeight, scale, kPaper, [&](QPainter& p) {
+        PainterCanvas canvas(p);
+        Compose(view, canvas);
+    });
 }
 
 QByteArray FluxPng(const FluxView& view, double scale)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    FluxImage(view, scale).save(&buffer, "PNG");
-    return bytes;
+    return PngOf(FluxImage(view, scale));
 }
 
 QByteArray FluxSvg(const FluxView& view)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("svg"));
-    xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-    xml.writeAttribute(QStringLiteral("width"), QString::number(kFluxPictureWidth));
-    xml.writeAttribute(QStringLiteral("height"), QString::number(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("viewBox"),
-                       QStringLiteral("0 0 %1 %2").arg(kFluxPictureWidth).arg(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
-    xml.writeAttribute(QStringLiteral("font-size"), N(kFontPx));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kInk));
-    xml.writeEmptyElement(QStringLiteral("rect"));
-    xml.writeAttribute(QStringLiteral("width"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("height"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kPaper));
-    SvgCanvas canvas(xml);
-    Compose(view, canvas);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
+    return SvgPicture(kFluxPictureWidth, kFluxPictureHeight, static_cast<int>(kFontPx), kInk, kPaper,
+                      [&](QXmlStreamWriter& xml) {
+                          SvgCanvas canvas(xml);
+                          Compose(view, canvas);
+                      });
 }
 
 }  // namespace orvanta::drawing

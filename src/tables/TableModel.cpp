@@ -37,6 +37,10 @@ const KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
     {TableKind::Performance, "performance", "Performance", {}, true},
     {TableKind::Flux, "flux", "Flux map", {}},
+    {TableKind::Cook, "cook", "Cooking", {}, true},
+    {TableKind::CookCurve, "cook_curve", "Heat-up", {}},
+    {TableKind::Reaim, "reaim", "Re-aim", {}, true},
+    {TableKind::ReaimCurve, "reaim_curve", "Intercept after aiming", {}},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -310,6 +314,10 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
         return OffsetTable(ComputeOffset(s), *s);
     case TableKind::Performance:
     case TableKind::Flux:
+    case TableKind::Cook:
+    case TableKind::CookCurve:
+    case TableKind::Reaim:
+    case TableKind::ReaimCurve:
         break;
     }
     throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");

@@ -13,8 +13,22 @@
 
 namespace orvanta::tables {
 
-// The build's tables, then those of a trace (made from its result, not by MakeTable).
-enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset, Performance, Flux };
+// The build's tables, then those of a trace (made from its result, not by MakeTable): the
+// performance, the flux map, the pot's heat-up and its curve, the re-aim interval and its curve.
+enum class TableKind {
+    Properties,
+    Ribs,
+    Hoops,
+    Rings,
+    Petals,
+    Offset,
+    Performance,
+    Flux,
+    Cook,
+    CookCurve,
+    Reaim,
+    ReaimCurve
+};
 
 inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,
                                                          TableKind::Hoops,      TableKind::Rings,

@@ -297,11 +297,11 @@ void CliTest::refused_data()
     QTest::newRow("unknown command")
         << QStringList {"cones", "36", "9"} << 2
         << QByteArray("orvanta-build: unknown command \"cones\": expected one "
-                      "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
+                      "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim\n");
     QTest::newRow("no operands") << QStringList {} << 2
                                  << QByteArray("orvanta-build: expected a command "
                                                "(properties|ribs|hoops|rings|petals|offset|template|"
-                                               "performance|flux), DIAMETER and DEPTH or one of "
+                                               "performance|flux|cook|reaim), DIAMETER and DEPTH or one of "
                                                "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -314,7 +314,7 @@ void CliTest::refused_data()
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
-                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
+                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2

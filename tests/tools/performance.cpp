@@ -337,7 +337,7 @@ void PerformanceTest::commandLineRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("trace option on a table")
         << QStringList {"--rays", "10", "properties", "36", "9"}
-        << "orvanta-build: --rays is for the performance and flux commands\n";
+        << "orvanta-build: --rays is for the performance, flux, cook and reaim commands\n";
     QTest::newRow("parallel sun on a table")
         << QStringList {"--sun-angle", "0", "properties", "36", "9"}
         << "orvanta-build: --sun-angle must be a number above 0 to 100, not \"0\"\n";

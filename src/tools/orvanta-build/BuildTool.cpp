@@ -14,7 +14,6 @@
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/TraceOptions.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -30,6 +29,38 @@ std::string commandList()
     std::string t;
     for (const BuildCommand& c : BuildCommands()) t += (t.empty() ? "" : "|") + c.name;
     return t;
+}
+
+// "performance, flux and cook": the commands in the table's order, joined as a sentence.
+std::string commandsText(const std::vector<std::string_view>& names)
+{
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return t;
+}
+
+std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.traced && analysis::TakesTraceOption(option, c.name)) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string_view> commandsWith(bool BuildCommand::*flag)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.*flag) names.push_back(c.name);
+    return names;
+}
+
+// "--water is for the cook command".
+std::string notForCommand(std::string_view option, const std::vector<std::string_view>& names)
+{
+    return "--" + std::string(option) + " is for the " + commandsText(names)
+           + (names.size() == 1 ? " command" : " commands");
 }
 
 std::string defaultText(const OptionInfo& o)
@@ -132,6 +163,7 @@ struct Parsed {
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
+    bool curve = false;
 };
 
 // Where a run writes and how it words a refusal and a failed write.
@@ -171,13 +203,13 @@ struct Request {
     const FileFormat* file = nullptr;  // a drawing's writer, a picture's painter, or another program
 };
 
+// The row formats (text only where it is a table for people) and those of the use.
 std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
-                       std::string_view last)
+                       std::string_view last, bool text = true)
 {
     std::vector<std::string> names;
     for (const FormatName& f : FormatNames())
-        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
-            names.emplace_back(f.name);
+        if (f.use == FormatUse::Rows && (text || f.name != "text")) names.emplace_back(f.name);
     for (const FileFormat& f : formats)
         if (f.use == use) names.push_back(f.name);
     std::string t;
@@ -223,10 +255,17 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
-    u += "\nOptions of performance and flux (default in brackets):\n";
-    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+    const std::vector<std::string_view> traced = commandsWith(&BuildCommand::traced);
+    u += "\nOptions of " + commandsText(traced) + " (default in brackets):\n";
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
+                   + " [" + std::string(o.defaultText) + "]");
+    }
+    option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
+                            + ": the curve against minutes instead of the rows, in text, csv or json "
+                              "(png and svg always draw it)");
     u += "\nOptions of every command:\n";
     option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|") + " [text]");
     option("  --output FILE",
@@ -278,6 +317,11 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
             continue;
         }
         if (a == "--help") return io.emit(BuildToolUsage(formats));
+        if (a == "--curve") {
+            p.curve = true;
+            continue;
+        }
+        if (a.compare(0, 8, "--curve=") == 0) return io.refuse("--curve takes no value");
         if (a == "--version") return io.emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
@@ -355,14 +399,14 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                                    + " both give the depth: give one"
                              : "too many operands: expected DIAMETER and " + depthNames);
 
-    if (!q.command->traced) {
-        if (p.trace.parallelSun)
-            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                             + ", not " + shown(p.typed.find("sun-angle")->second));
-        for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-            if (p.typed.count(o.key) != 0)
-                return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
-    }
+    if (!q.command->traced && p.trace.parallelSun)
+        return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
+                         + shown(p.typed.find("sun-angle")->second));
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+        if (p.typed.count(o.key) != 0 && !(q.command->traced && analysis::TakesTraceOption(o, command)))
+            return io.refuse(notForCommand(o.key, commandsTaking(o)));
+    if (p.curve && !q.command->curve)
+        return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
     if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
     for (const FileFormat& f : formats)
         if (f.name == p.format && f.use == q.command->files) q.file = &f;
@@ -377,8 +421,8 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                              + shown(p.format));
         case FormatUse::Picture:
             return io.refuse(command + " writes --format "
-                             + formatList(formats, FormatUse::Picture, ", ", ", ") + ", not "
-                             + shown(p.format));
+                             + formatList(formats, FormatUse::Picture, ", ", ", ", !q.command->textIsCsv)
+                             + ", not " + shown(p.format));
         }
     }
     if (!p.output)
@@ -431,9 +475,16 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
     }
-    if (q.command->traced) {
+    if (const std::optional<optics::Receiver> only = q.command->receiver) {
+        const std::string_view kind = analysis::ReceiverKey(*only);
+        if (p.typed.count("receiver") != 0 && p.trace.receiver != *only)
+            return io.refuse(q.command->name + " traces a " + std::string(kind) + ": --receiver must be "
+                             + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
+        p.trace.receiver = *only;
+    }
+    if (q.command->check) {
         try {
-            CheckTraced(q.command->name, *q.settings, p.trace);
+            q.command->check(*q.settings, p.trace);
         } catch (const std::invalid_argument& e) {
             return io.refuse(e.what());
         }
@@ -463,8 +514,8 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;
                 }
-                bytes = q.command->output(
-                    {q.command->name, p.format, *q.settings, p.trace, sep, picture ? q.file : nullptr});
+                bytes = q.command->output({q.command->name, p.format, *q.settings, p.trace, sep,
+                                           picture ? q.file : nullptr, p.curve});
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());
             }
@@ -473,7 +524,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         std::string(kTool) + ": ");
     if (code != kExitOk || (q.file && !picture)) return code;
     if (picture && bytes.empty()) {
-        io.err << kTool << ": the flux picture could not be painted\n";
+        io.err << kTool << ": the " << q.command->name << " picture could not be painted\n";
         return kExitRuntimeError;
     }
     return io.write(p.output, bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct CommandRequest {
     const analysis::TraceOptions& trace;
     std::string_view sep;
     const FileFormat* picture = nullptr;  // the picture's painter, for a Picture format
+    bool curve = false;  // --curve: the command's curve instead of its rows
 };
 
 // One command of orvanta-build: its name, the line --help shows for it, the formats it
@@ -32,8 +34,15 @@ struct BuildCommand {
     std::string name;
     std::string summary;
     std::function<std::string(const CommandRequest&)> output;
-    FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the flux's
+    FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the pictures'
     bool traced = false;  // takes the trace options
+    // Refuses what the command cannot serve once the settings are checked, before any work
+    // (std::invalid_argument, exit 2).
+    std::function<void(const tables::CheckedSettings&, const analysis::TraceOptions&)> check = {};
+    // The one receiver it traces: given by default, refused when another is asked for.
+    std::optional<optics::Receiver> receiver = std::nullopt;
+    bool curve = false;  // takes --curve
+    bool textIsCsv = false;  // its text for people is its csv (the flux map)
 };
 
 }  // namespace orvanta::tools

@@ -2,6 +2,7 @@
 
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/orvanta-build/CookCommand.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
 
 namespace orvanta::tools {
@@ -40,9 +41,13 @@ std::vector<BuildCommand> makeCommands()
         table(TableKind::Offset, "the rib edge under a reflector sheet of the given thickness"),
         {"template", "every table above in one output", templateOutput},
         {"performance", "the dish as built, traced: light on the receiver, spots, flux", PerformanceOutput,
-         FormatUse::Rows, true},
+         FormatUse::Rows, true, CheckTraced},
         {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
-         true},
+         true, CheckTraced, std::nullopt, false, true},
+        {"cook", "a pot of water heated by the traced light: time to the boil, losses, cooking power",
+         CookOutput, FormatUse::Picture, true, CheckCook, optics::Receiver::pot, true},
+        {"reaim", "how long the traced light stays on the receiver after aiming as the sun moves",
+         ReaimOutput, FormatUse::Picture, true, CheckTraced, std::nullopt, true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

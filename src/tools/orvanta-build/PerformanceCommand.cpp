@@ -20,8 +20,9 @@ constexpr const char* kTraceNote = "Traced by Monte Carlo: intercept and flux ov
                                    "receiver's shadow left out of the "
                                    "power only.";
 
-// "Performance: diameter 36 in, depth 9 in, rings, 16 segments, disc receiver, 20000 rays".
-std::string traceTitle(std::string_view title, const BuildSettings& b, const optics::TraceSettings& trace)
+}  // namespace
+
+std::string TraceTitle(std::string_view title, const BuildSettings& b, const optics::TraceSettings& trace)
 {
     const std::string unit(UnitKey(b.unit));
     std::string t = std::string(title) + ": diameter " + PlainNumber(b.diameter) + " " + unit + ", depth "
@@ -35,49 +36,7 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
            + std::to_string(trace.rays) + " rays";
 }
 
-// A table of a trace: its kind's title, the settings it was traced with, no rows yet.
-Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
-{
-    Table t;
-    t.kind = kind;
-    t.unit = r.settings->unit;
-    t.settings = *r.settings;
-    t.title = traceTitle(TableTitle(kind), *r.settings, trace);
-    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
-    return t;
-}
-
-struct Row {
-    std::string_view key;
-    std::string_view label;
-    double value;  // infinite: none
-    std::string_view unit;
-    int decimals;  // in the text for people
-    tables::Quantity quantity = tables::Quantity::Ratio;  // the key already names its unit
-};
-
-void addQuantities(Table& t, std::initializer_list<Row> rows)
-{
-    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
-                 {"value", "Value", tables::Quantity::Ratio},
-                 {"unit", "Unit", tables::Quantity::Text}};
-    for (const Row& q : rows) {
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
-                           q.quantity,
-                           {},
-                           {},
-                           q.decimals});
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
-    }
-}
-
-std::string formatted(const Table& t, const CommandRequest& r)
-{
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
-}
+namespace {
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
@@ -86,8 +45,8 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
     const optics::SearchResult found =
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
-    Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t, {
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    AddQuantities(t, {
                          {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
                           found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
                          {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
@@ -104,8 +63,8 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
-    Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t,
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    AddQuantities(t,
                   {
                       {"intercept", "Intercept", res.intercept, "", 5},
                       {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
@@ -137,7 +96,7 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
                 int first, int last)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
-    Table t = traceTable(TableKind::Flux, r, trace);
+    Table t = TraceTable(TableKind::Flux, r, trace);
     t.columns = {{"x", "x", tables::Quantity::Ratio},
                  {"y", "y", tables::Quantity::Ratio},
                  {"flux", "Flux", tables::Quantity::Ratio}};
@@ -172,19 +131,49 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 
 }  // namespace
 
+Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
+{
+    Table t;
+    t.kind = kind;
+    t.unit = r.settings->unit;
+    t.settings = *r.settings;
+    t.title = TraceTitle(TableTitle(kind), *r.settings, trace);
+    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
+    return t;
+}
+
+void AddQuantities(Table& t, std::initializer_list<QuantityRow> rows)
+{
+    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
+                 {"value", "Value", tables::Quantity::Ratio},
+                 {"unit", "Unit", tables::Quantity::Text}};
+    for (const QuantityRow& q : rows) {
+        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
+        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
+                           q.quantity,
+                           {},
+                           {},
+                           q.decimals});
+        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
+    }
+}
+
+std::string FormattedTable(const Table& t, const CommandRequest& r)
+{
+    if (r.format == "csv") return FormatCsv(t);
+    if (r.format == "json") return FormatJson(t, *r.settings);
+    return FormatText(t, *r.settings, r.sep);
+}
+
 std::string PerformanceOutput(const CommandRequest& r)
 {
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
-    if (r.trace.segmentsFor || r.trace.petalsFor) return formatted(searchTable(r, trace), r);
-    return formatted(performanceTable(r, trace, optics::Trace(trace)), r);
+    if (r.trace.segmentsFor || r.trace.petalsFor) return FormattedTable(searchTable(r, trace), r);
+    return FormattedTable(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
-void CheckTraced(std::string_view command, const CheckedSettings& settings,
-                 const analysis::TraceOptions& trace)
+void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& trace)
 {
-    if (command == "flux" && (trace.segmentsFor || trace.petalsFor))
-        throw std::invalid_argument(std::string(trace.segmentsFor ? "--segments-for" : "--petals-for")
-                                    + " is for the performance command");
     analysis::TraceSettingsFor(settings, trace);
 }
 
