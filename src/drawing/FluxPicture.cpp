@@ -26,7 +26,7 @@ constexpr QRgb kInk = 0xff202020;
 constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kOutline = 0xff00d0ff;
 constexpr QRgb kCircle90 = 0xffffffff;
-constexpr double kFontPx = 13;
+constexpr double kFontPx = kFluxPictureFontPx;
 constexpr double kPen = 2;
 constexpr int kSvgLevels = 256;
 

@@ -48,11 +48,6 @@ const KindRow& kindRow(TableKind kind)
     return RowOf(kKinds, &KindRow::kind, kind);
 }
 
-Cell number(double v, Quantity q)
-{
-    return {v, q, {}, {}};
-}
-
 Table emptyTable(TableKind kind, const BuildSettings& settings)
 {
     Table t;
@@ -76,7 +71,12 @@ Table numericTable(TableKind kind, const BuildSettings& settings, std::initializ
 void addRow(Table& t, std::initializer_list<double> values)
 {
     std::size_t c = t.cells.size() % t.columns.size();
-    for (double v : values) t.cells.push_back(number(v, t.columns[c++].quantity));
+    // Built in place: a cell made aside and copied in is read back before its parts are stored.
+    for (double v : values) {
+        Cell& cell = t.cells.emplace_back();
+        cell.number = v;
+        cell.quantity = t.columns[c++].quantity;
+    }
 }
 
 std::string degreesText(double radians)

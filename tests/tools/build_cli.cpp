@@ -528,9 +528,9 @@ void CliTest::fileFormats()
     QCOMPARE(seen.size(), std::size_t {1});
 
     reason = "No space left on device";
-    QCOMPARE(run({"--format=pdf", "--output=/full/x.pdf", "template", "36", "9"}, out, err), 1);
+    QCOMPARE(run({"--format=pdf", "--output=/tmp/full.pdf", "template", "36", "9"}, out, err), 1);
     QCOMPARE(QString::fromStdString(err),
-             QString("orvanta-build: cannot write /full/x.pdf: No space left on device\n"));
+             QString("orvanta-build: cannot write /tmp/full.pdf: No space left on device\n"));
     QVERIFY(out.empty());
 
     QCOMPARE(run({"--format", "pdf", "--output", "h.pdf", "hoops", "36", "9"}, out, err), 2);

@@ -236,8 +236,8 @@ QMenu* BuildPicture::contextMenu()
     menu->setObjectName(QStringLiteral("mnuPicture"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
-    QAction* save = menu->addAction(QStringLiteral("&Save drawing..."), this, &BuildPicture::saveRequested);
-    save->setShortcut(QKeySequence::Save);
+    QAction* save = menu->addAction(m_saveText, this, &BuildPicture::saveRequested);
+    save->setShortcut(m_saveKey);
     return menu;
 }
 

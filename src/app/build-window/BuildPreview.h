@@ -3,6 +3,7 @@
 #include "sheets/Drawing.h"
 #include "sheets/PagedDocument.h"
 
+#include <QKeySequence>
 #include <QPixmap>
 #include <QTransform>
 #include <QWidget>
@@ -36,6 +37,13 @@ public:
     // The context menu: Copy picture, Save drawing...; shown at a right click, built here
     // so it can be driven without one.
     QMenu* contextMenu();
+    // The menu's Save item, for a picture that is not a drawing: its text, and the key it
+    // shows (none where the window's Save writes something else).
+    void setSaveItem(const QString& text, const QKeySequence& key)
+    {
+        m_saveText = text;
+        m_saveKey = key;
+    }
 
 signals:
     // Save drawing... of the context menu.
@@ -57,6 +65,8 @@ protected:
 private:
     QPixmap m_buffer;
     bool m_stale = true;
+    QString m_saveText = QStringLiteral("&Save drawing...");
+    QKeySequence m_saveKey = QKeySequence::Save;
 };
 
 // The preview of one drawing, fitted to the view, with the pointer's place read out in the

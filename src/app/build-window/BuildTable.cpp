@@ -282,17 +282,24 @@ void BuildTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-QMenu* BuildTableView::contextMenu()
+QMenu* TableMenu(QWidget* parent, const std::function<void(bool all)>& copy,
+                 const std::function<void()>& saveCsv)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mnuTable"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, [this] { copyRows(false); });
-    copy->setShortcut(QKeySequence::Copy);
-    menu->addAction(QStringLiteral("Copy &all"), this, [this] { copyRows(true); });
+    QAction* copyRows = menu->addAction(QStringLiteral("&Copy"), parent, [copy] { copy(false); });
+    copyRows->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("Copy &all"), parent, [copy] { copy(true); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Save CSV..."), this, &BuildTableView::saveCsvRequested);
+    menu->addAction(QStringLiteral("&Save CSV..."), parent, saveCsv);
     return menu;
+}
+
+QMenu* BuildTableView::contextMenu()
+{
+    return TableMenu(
+        this, [this](bool all) { copyRows(all); }, [this] { emit saveCsvRequested(); });
 }
 
 void BuildTableView::contextMenuEvent(QContextMenuEvent* event)

@@ -7,6 +7,7 @@
 
 class QMenu;
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ private:
     // The texts shown, made once per table: a view asks for each cell at every repaint.
     std::vector<QString> m_texts;
 };
+
+// The context menu of a table, shown or not: Copy (copy(false): the rows in question),
+// Copy all (copy(true)) and Save CSV....
+QMenu* TableMenu(QWidget* parent, const std::function<void(bool all)>& copy,
+                 const std::function<void()>& saveCsv);
 
 // A table view whose Copy (Ctrl+C) puts the selected rows on the clipboard, tab-separated.
 // Tab leaves it for the next control; its context menu copies and saves.

@@ -212,6 +212,7 @@ QWidget* frmBuild::createPage(PageParts& parts)
         BuildPageWidget* own = record.create(m_tabs);
         parts.widget = own;
         // The section on the Properties page draws the receiver this page traces.
+        connect(own, &BuildPageWidget::saveRequested, this, &frmBuild::savePageFile);
         if (auto* performance = qobject_cast<PerformancePage*>(own))
             connect(performance, &PerformancePage::receiverEdited, this, [this, performance] {
                 if (BuildCrossSection* section = picSection())
@@ -571,9 +572,24 @@ void frmBuild::refreshTemplates()
 QString frmBuild::baseFileName(sheets::DrawingKind kind) const
 {
     static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
-    return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
-        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth),
-             QString::fromUtf8(names[static_cast<int>(kind)]));
+    return dishFileName() + QLatin1Char(' ') + QString::fromUtf8(names[static_cast<int>(kind)]);
+}
+
+QString frmBuild::dishFileName() const
+{
+    return QStringLiteral("Parabola Diameter %1 Depth %2")
+        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth));
+}
+
+void frmBuild::savePageFile(const std::vector<PageFile>& files)
+{
+    if (m_built.diameter > 0) setStatus(m_files.savePageFile(files, dishFileName()).status);
+}
+
+std::vector<PageFile> frmBuild::currentPageFiles() const
+{
+    const auto* own = qobject_cast<const BuildPageWidget*>(m_tabs->currentWidget());
+    return own ? own->pageFiles() : std::vector<PageFile> {};
 }
 
 QString frmBuild::proposedFileName(const QString& extension) const
@@ -597,6 +613,7 @@ void frmBuild::btnSave_Click(SaveFormat format)
 void frmBuild::saveCurrent()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.save(m_lastFormat, kind, m_built, m_sep,
                            baseFileName(kind) + QLatin1Char('.')
@@ -606,6 +623,7 @@ void frmBuild::saveCurrent()
 void frmBuild::saveCurrentAs()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.saveAs(m_lastFormat, kind, m_built, m_sep, baseFileName(kind)));
 }

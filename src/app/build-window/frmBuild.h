@@ -150,6 +150,10 @@ private:
     void afterSave(const FileOutcome& done);
     // "Parabola Diameter 36 Depth 9 ribs": a drawing's file name without extension.
     QString baseFileName(sheets::DrawingKind kind) const;
+    QString dishFileName() const;  // "Parabola Diameter 36 Depth 9"
+    // A page's own files (its pictures, its rows) rather than a drawing.
+    void savePageFile(const std::vector<PageFile>& files);
+    std::vector<PageFile> currentPageFiles() const;
     QWidget* createPage(PageParts& parts);
     QWidget* createTables(PageParts& parts, QWidget* parent);
     QWidget* createPreview(PageParts& parts, QWidget* parent);

@@ -192,6 +192,8 @@ struct Io {
     {
         if (!output || *output == "-") return emit(bytes);
         const files::WriteResult written = files::WriteFileSafely(*output, bytes);
+        if (!written.notice.empty())
+            err << kTool << ": " << EchoText(*output) << ": " << written.notice << '\n';
         return written ? kExitOk : writeFailed(EchoText(*output), written.error, written.detail());
     }
 };
@@ -267,7 +269,12 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                             + ": the curve against minutes instead of the rows, in text, csv or json "
                               "(png and svg always draw it)");
     u += "\nOptions of every command:\n";
-    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|") + " [text]");
+    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|")
+                               + (std::any_of(formats.begin(), formats.end(),
+                                              [](const FileFormat& f) { return f.name == "png"; })
+                                      ? "|png"
+                                      : "")
+                               + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
            "[standard output; the drawing formats need a FILE or -]");
@@ -543,6 +550,10 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (p.output && p.output->empty())
         return io.refuse("--output needs a file name, or - for standard output");
     if (const std::optional<int> code = checkSettings(p, sep, io, q)) return *code;
+    // Before the work, which may take long: a path that cannot be written is known now.
+    if (p.output && *p.output != "-")
+        if (const files::WriteResult c = files::CheckWritable(*p.output); !c)
+            return io.writeFailed(EchoText(*p.output), c.error, c.detail());
     return dispatch(p, q, args, sep, io);
 }
 
