@@ -80,6 +80,8 @@ ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, doubl
     if (!(std::abs(declinationDeg) <= 23.5))
         throw std::invalid_argument("the declination is at most 23.5 degrees");
     if (!(longestMinutes > 0)) throw std::invalid_argument("the sweep must last some minutes");
+    // The tracer takes the drift no further than its largest tracking error.
+    longestMinutes = std::min(longestMinutes, MinutesForDrift(optics::kMaxTrackingErrorDeg, declinationDeg));
     ReaimResult r;
     r.keepShare = keepShare;
     r.aimedIntercept = InterceptAt(settings, 0, declinationDeg);

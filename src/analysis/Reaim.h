@@ -44,7 +44,8 @@ struct ReaimResult {
 };
 
 // settings: the dish aimed (its own tracking error is replaced by the sun's drift). Every trace
-// uses the same seed, so the curve's steps are the dish's, not the noise's.
+// uses the same seed, so the curve's steps are the dish's, not the noise's. The sweep ends at
+// longestMinutes or where the drift reaches the tracer's largest tracking error, the sooner.
 ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
                   double longestMinutes = 240);
 

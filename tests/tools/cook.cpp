@@ -82,6 +82,8 @@ private slots:
     void neverBoils();
     void reaimIsWhereTheDriftTakesTheLight();
     void reaimAtTheSolstice();
+    void reaimWithoutAnInterval_data();
+    void reaimWithoutAnInterval();
     void curves_data();
     void curves();
     void refusals_data();
@@ -331,6 +333,33 @@ void CookTest::reaimAtTheSolstice()
     QVERIFY2(std::abs(declination - 23.45) < 0.01, qPrintable(QString::number(declination)));
     const double ratio = minutes / value(equinox, "reaim_minutes");
     QVERIFY2(std::abs(ratio - 1 / std::cos(23.45 * M_PI / 180)) < 0.005, qPrintable(QString::number(ratio)));
+}
+
+// No interval to give: a receiver that keeps the share for the whole sweep, which ends where
+// the drift reaches the tracer's largest tracking error (45 degrees, three hours at the
+// equinox), and one that no light reaches.
+void CookTest::reaimWithoutAnInterval_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("kept all the sweep")
+        << QStringList {"--keep", "1", "--receiver-size", "30"}
+        << "The intercept keeps 1 % of the aimed one for all of the 180 minutes swept.";
+    QTest::newRow("no light when aimed") << QStringList {"--receiver-at", "30", "--receiver-size", "0.5"}
+                                         << "No light reaches the receiver even when the dish is aimed.";
+}
+
+void CookTest::reaimWithoutAnInterval()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, note);
+    const Run r = run("reaim", options, "json");
+    QCOMPARE(r.code, 0);
+    const QJsonObject doc = json(r);
+    QVERIFY(doc.value("rows").toArray().first().toObject().value("value").isNull());
+    QCOMPARE(doc.value("notes").toArray().first().toString(), note);
+    const auto points = csvLines(run("reaim", QStringList {"--curve"} + options).out);
+    QCOMPARE(points.back()[0].toDouble(), 180.0);
 }
 
 // --curve: minutes and the value a row a point, from the start to the figure the rows give.

@@ -147,12 +147,15 @@ Table reaimTable(const CommandRequest& r, const Reaimed& a)
     Table t = TraceTable(TableKind::Reaim, r, a.trace);
     addRecords(t, analysis::ReaimRecords(r.trace));
     AddQuantities(t, {
-                         {"reaim_minutes", "Re-aim after", k.beyondSweep ? kNone : k.minutes, "min", 1},
+                         {"reaim_minutes", "Re-aim after",
+                          k.beyondSweep || !(k.aimedIntercept > 0) ? kNone : k.minutes, "min", 1},
                          {"aimed_intercept", "Intercept when aimed", k.aimedIntercept, "", 5},
                          {"kept_intercept", "Intercept kept", k.keepShare * k.aimedIntercept, "", 5},
                          {"declination_deg", "Sun's declination", a.declinationDeg, "deg", 2},
                      });
-    if (k.beyondSweep)
+    if (!(k.aimedIntercept > 0))
+        t.notes.emplace_back("No light reaches the receiver even when the dish is aimed.");
+    else if (k.beyondSweep)
         t.notes.push_back("The intercept keeps " + PlainNumber(r.trace.keepPercent)
                           + " % of the aimed one for all of the " + PlainNumber(k.minutes)
                           + " minutes swept.");
