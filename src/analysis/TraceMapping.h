@@ -8,8 +8,8 @@
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
 
-// The one way from a build and its trace options to a trace: the performance and flux
-// commands, the flux picture and the Build window's Performance page all trace what this
+// The one way from a build and its trace options to a trace: the traced commands (performance,
+// flux, cook, reaim), the flux picture and the Build window's Performance page all trace what this
 // gives, so that they show the same numbers for the same dish.
 
 namespace orvanta::analysis {
