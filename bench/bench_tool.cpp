@@ -85,6 +85,9 @@ std::size_t computeNumbers(TableKind kind, const BuildSettings& s)
     case TableKind::CookCurve:
     case TableKind::Reaim:
     case TableKind::ReaimCurve:
+    case TableKind::Check:  // measured, and benchmarked with the fit
+    case TableKind::CheckPoints:
+    case TableKind::OffsetFocus:
         break;
     }
     return 0;

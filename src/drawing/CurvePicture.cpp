@@ -7,13 +7,12 @@
 #include <cmath>
 
 #include "drawing/FluxPicture.h"
-#include "drawing/PictureBytes.h"
+#include "drawing/PictureParts.h"
 
 namespace orvanta::drawing {
 
 namespace {
 
-constexpr QRgb kPaper = 0xffffffff;
 constexpr QRgb kInk = 0xff202020;
 constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kGrid = 0xffe6e6e6;
@@ -28,7 +27,7 @@ constexpr double kTickLabelY = kArea.bottom() + 20;
 constexpr double kAxisLabelY = kArea.bottom() + 44;
 constexpr double kAxisLabelX = 24;
 
-enum class Anchor { start, middle, end };
+using picture::Anchor;
 
 // The picture as lines and labels in its own units, drawn once by QPainter and once as SVG.
 struct Stroke {
@@ -70,14 +69,6 @@ struct Span {
     double share(double v) const { return (v - from) / (to - from); }
 };
 
-QString TickText(double v, double step)
-{
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    QString text = QString::number(std::abs(v) < step * 1e-6 ? 0.0 : v, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, QChar(0x2212));
-    return text;
-}
-
 Sketch Compose(const CurveView& view)
 {
     double xHi = 0, yLo = INFINITY, yHi = -INFINITY;
@@ -109,14 +100,14 @@ Sketch Compose(const CurveView& view)
         const double x = at(xs.tick(k), ys.from).x();
         s.strokes.push_back({{{x, kArea.top()}, {x, kArea.bottom()}}, kGrid, 1});
         s.strokes.push_back({{{x, kArea.bottom()}, {x, kArea.bottom() + kTickLength}}, kInk, 1});
-        s.labels.push_back({{x, kTickLabelY}, TickText(xs.tick(k), xs.step), Anchor::middle});
+        s.labels.push_back({{x, kTickLabelY}, picture::Tick(xs.tick(k), xs.step), Anchor::middle});
     }
     for (int k = 0; k <= ys.count(); ++k) {
         const double y = at(xs.from, ys.tick(k)).y();
         s.strokes.push_back({{{kArea.left(), y}, {kArea.right(), y}}, kGrid, 1});
         s.strokes.push_back({{{kArea.left() - kTickLength, y}, {kArea.left(), y}}, kInk, 1});
         s.labels.push_back({{kArea.left() - kTickLength - 3, y + kFontPx * 0.35},
-                            TickText(ys.tick(k), ys.step),
+                            picture::Tick(ys.tick(k), ys.step),
                             Anchor::end});
     }
     s.strokes.push_back(
@@ -151,13 +142,13 @@ Sketch Compose(const CurveView& view)
     return s;
 }
 
+// The plot's clip, with room for the ticks and a line on its edge.
+constexpr QRectF kClip = kArea.adjusted(-kTickLength - 1, -2, 2, kTickLength + 1);
+
 void Paint(QPainter& p, const Sketch& s)
 {
-    QFont font = p.font();
-    font.setPixelSize(static_cast<int>(kFontPx));
-    p.setFont(font);
     p.save();
-    p.setClipRect(kArea.adjusted(-kTickLength - 1, -2, 2, kTickLength + 1));
+    p.setClipRect(kClip);
     for (const Stroke& stroke : s.strokes) {
         QPen pen(QColor::fromRgb(stroke.colour), stroke.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         if (stroke.dashed) pen.setDashPattern({4, 3});
@@ -165,43 +156,19 @@ void Paint(QPainter& p, const Sketch& s)
         p.drawPolyline(stroke.points.data(), static_cast<int>(stroke.points.size()));
     }
     p.restore();
-    for (const Label& l : s.labels) {
-        p.save();
-        p.setPen(QColor::fromRgb(l.colour));
-        p.translate(l.at);
-        if (!l.upright) p.rotate(-90);
-        const double w = p.fontMetrics().horizontalAdvance(l.text);
-        p.drawText(QPointF(l.anchor == Anchor::start    ? 0
-                           : l.anchor == Anchor::middle ? -w / 2
-                                                        : -w,
-                           0),
-                   l.text);
-        p.restore();
-    }
-}
-
-QString Unit(double v)
-{
-    const QString text = QString::number(std::round(v * 100) / 100, 'g', 10);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-QString Colour(QRgb c)
-{
-    return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
+    for (const Label& l : s.labels)
+        picture::PaintText(p, l.at, l.text, l.anchor, l.upright, l.colour, kFontPx);
 }
 
 void Write(QXmlStreamWriter& xml, const Sketch& s)
 {
+    using picture::Hex;
+    using picture::N;
     xml.writeStartElement(QStringLiteral("defs"));
     xml.writeStartElement(QStringLiteral("clipPath"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
     xml.writeEmptyElement(QStringLiteral("rect"));
-    const QRectF clip = kArea.adjusted(-kTickLength - 1, -2, 2, kTickLength + 1);
-    xml.writeAttribute(QStringLiteral("x"), Unit(clip.x()));
-    xml.writeAttribute(QStringLiteral("y"), Unit(clip.y()));
-    xml.writeAttribute(QStringLiteral("width"), Unit(clip.width()));
-    xml.writeAttribute(QStringLiteral("height"), Unit(clip.height()));
+    picture::SvgBox(xml, kClip);
     xml.writeEndElement();
     xml.writeEndElement();
 
@@ -211,31 +178,26 @@ void Write(QXmlStreamWriter& xml, const Sketch& s)
     for (const Stroke& stroke : s.strokes) {
         QString d;
         for (std::size_t i = 0; i < stroke.points.size(); ++i)
-            d += (i == 0 ? QStringLiteral("M") : QStringLiteral(" L")) + Unit(stroke.points[i].x())
-                 + QLatin1Char(' ') + Unit(stroke.points[i].y());
+            d += (i == 0 ? QStringLiteral("M") : QStringLiteral(" L")) + N(stroke.points[i].x())
+                 + QLatin1Char(' ') + N(stroke.points[i].y());
         xml.writeEmptyElement(QStringLiteral("path"));
         if (!stroke.id.isEmpty()) xml.writeAttribute(QStringLiteral("class"), stroke.id);
         xml.writeAttribute(QStringLiteral("d"), d);
-        xml.writeAttribute(QStringLiteral("stroke"), Colour(stroke.colour));
-        xml.writeAttribute(QStringLiteral("stroke-width"), Unit(stroke.width));
+        xml.writeAttribute(QStringLiteral("stroke"), Hex(stroke.colour));
+        xml.writeAttribute(QStringLiteral("stroke-width"), N(stroke.width));
         xml.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
         if (stroke.dashed) xml.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("6 4.5"));
     }
     xml.writeEndElement();
 
     for (const Label& l : s.labels) {
-        xml.writeStartElement(QStringLiteral("text"));
-        xml.writeAttribute(QStringLiteral("x"), Unit(l.at.x()));
-        xml.writeAttribute(QStringLiteral("y"), Unit(l.at.y()));
-        if (l.anchor != Anchor::start)
-            xml.writeAttribute(QStringLiteral("text-anchor"),
-                               l.anchor == Anchor::middle ? QStringLiteral("middle") : QStringLiteral("end"));
-        if (!l.upright)
-            xml.writeAttribute(QStringLiteral("transform"),
-                               QStringLiteral("rotate(-90 %1 %2)").arg(Unit(l.at.x()), Unit(l.at.y())));
-        if (l.colour != kInk) xml.writeAttribute(QStringLiteral("fill"), Colour(l.colour));
-        xml.writeCharacters(l.text);
-        xml.writeEndElement();
+        // A label in a colour of its own is wrapped in a group of that fill.
+        if (l.colour != kInk) {
+            xml.writeStartElement(QStringLiteral("g"));
+            xml.writeAttribute(QStringLiteral("fill"), Hex(l.colour));
+        }
+        picture::SvgText(xml, l.at, l.text, l.anchor, l.upright, kFontPx);
+        if (l.colour != kInk) xml.writeEndElement();
     }
 }
 
@@ -248,19 +210,19 @@ QRectF CurvePlotArea()
 
 QImage CurveImage(const CurveView& view, double scale)
 {
-    return PaintedPicture(kCurvePictureWidth, kCurvePictureHeight, scale, kPaper,
-                          [&](QPainter& p) { Paint(p, Compose(view)); });
+    return picture::PaintedPicture(kCurvePictureWidth, kCurvePictureHeight, scale, kFontPx,
+                                   [&](QPainter& p) { Paint(p, Compose(view)); });
 }
 
 QByteArray CurvePng(const CurveView& view, double scale)
 {
-    return PngOf(CurveImage(view, scale));
+    return picture::PngBytes(CurveImage(view, scale));
 }
 
 QByteArray CurveSvg(const CurveView& view)
 {
-    return SvgPicture(kCurvePictureWidth, kCurvePictureHeight, static_cast<int>(kFontPx), kInk, kPaper,
-                      [&](QXmlStreamWriter& xml) { Write(xml, Compose(view)); });
+    return picture::SvgPicture(kCurvePictureWidth, kCurvePictureHeight, kFontPx, kInk,
+                               [&](QXmlStreamWriter& xml) { Write(xml, Compose(view)); });
 }
 
 }  // namespace orvanta::drawing

@@ -1,6 +1,7 @@
 #include "tables/TableModel.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -41,6 +42,9 @@ const KindRow kKinds[] = {
     {TableKind::CookCurve, "cook_curve", "Heat-up", {}},
     {TableKind::Reaim, "reaim", "Re-aim", {}, true},
     {TableKind::ReaimCurve, "reaim_curve", "Intercept after aiming", {}},
+    {TableKind::Check, "check", "Check", {}, true},
+    {TableKind::CheckPoints, "check_points", "Measured points", {}},
+    {TableKind::OffsetFocus, "offset_focus", "Offset dish", {}, true},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -104,6 +108,23 @@ std::string_view TableTitle(TableKind kind)
 bool HasQuantityRows(TableKind kind)
 {
     return kindRow(kind).quantities;
+}
+
+void AddQuantityRows(Table& t, const std::vector<QuantityRow>& rows)
+{
+    t.columns = {{"quantity", "Quantity", Quantity::Text},
+                 {"value", "Value", Quantity::Ratio},
+                 {"unit", "Unit", Quantity::Text}};
+    t.cells.reserve(t.cells.size() + 3 * rows.size());
+    for (const QuantityRow& q : rows) {
+        t.cells.push_back({std::nullopt, Quantity::Text, q.key, q.label});
+        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
+                           q.quantity,
+                           {},
+                           {},
+                           q.decimals});
+        t.cells.push_back({std::nullopt, Quantity::Text, q.unit, {}});
+    }
 }
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
@@ -319,6 +340,10 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
     case TableKind::Reaim:
     case TableKind::ReaimCurve:
         break;
+    case TableKind::Check:
+    case TableKind::CheckPoints:
+    case TableKind::OffsetFocus:
+        throw std::invalid_argument(std::string(TableKey(kind)) + " is made from measurements");
     }
     throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");
 }

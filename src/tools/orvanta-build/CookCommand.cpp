@@ -92,15 +92,15 @@ Table cookTable(const CommandRequest& r, const Cooked& c)
     const analysis::CookResult& k = c.result;
     Table t = TraceTable(TableKind::Cook, r, c.trace);
     addRecords(t, analysis::CookRecords(r.trace));
-    AddQuantities(t,
-                  {
-                      {"absorbed_power_w", "Absorbed power", k.absorbedPowerW, "W", 1},
-                      {"time_to_90c_min", "Time to 90 C", k.minutesTo90C.value_or(kNone), "min", 1},
-                      {"time_to_boil_min", "Time to the boil", k.minutesToBoil.value_or(kNone), "min", 1},
-                      {"loss_at_boil_w", "Loss at the boil", k.lossAtBoilW, "W", 1},
-                      {"stagnation_temperature_c", "Stagnation temperature", k.stagnationC, "C", 1},
-                      {"standard_cooking_power_w", "Standard cooking power", k.standardCookingPowerW, "W", 1},
-                  });
+    AddQuantityRows(
+        t, {
+               {"absorbed_power_w", "Absorbed power", k.absorbedPowerW, "W", 1},
+               {"time_to_90c_min", "Time to 90 C", k.minutesTo90C.value_or(kNone), "min", 1},
+               {"time_to_boil_min", "Time to the boil", k.minutesToBoil.value_or(kNone), "min", 1},
+               {"loss_at_boil_w", "Loss at the boil", k.lossAtBoilW, "W", 1},
+               {"stagnation_temperature_c", "Stagnation temperature", k.stagnationC, "C", 1},
+               {"standard_cooking_power_w", "Standard cooking power", k.standardCookingPowerW, "W", 1},
+           });
     if (!k.minutesToBoil) t.notes.push_back("It never boils: " + k.neverBoils + ".");
     if (c.pot.boilC < 90) t.notes.push_back("It boils at " + PlainNumber(c.pot.boilC) + " C, below 90 C.");
     t.notes.emplace_back(kCookNote);
@@ -146,13 +146,13 @@ Table reaimTable(const CommandRequest& r, const Reaimed& a)
     const analysis::ReaimResult& k = a.result;
     Table t = TraceTable(TableKind::Reaim, r, a.trace);
     addRecords(t, analysis::ReaimRecords(r.trace));
-    AddQuantities(t, {
-                         {"reaim_minutes", "Re-aim after",
-                          k.beyondSweep || !(k.aimedIntercept > 0) ? kNone : k.minutes, "min", 1},
-                         {"aimed_intercept", "Intercept when aimed", k.aimedIntercept, "", 5},
-                         {"kept_intercept", "Intercept kept", k.keepShare * k.aimedIntercept, "", 5},
-                         {"declination_deg", "Sun's declination", a.declinationDeg, "deg", 2},
-                     });
+    AddQuantityRows(t, {
+                           {"reaim_minutes", "Re-aim after",
+                            k.beyondSweep || !(k.aimedIntercept > 0) ? kNone : k.minutes, "min", 1},
+                           {"aimed_intercept", "Intercept when aimed", k.aimedIntercept, "", 5},
+                           {"kept_intercept", "Intercept kept", k.keepShare * k.aimedIntercept, "", 5},
+                           {"declination_deg", "Sun's declination", a.declinationDeg, "deg", 2},
+                       });
     if (!(k.aimedIntercept > 0))
         t.notes.emplace_back("No light reaches the receiver even when the dish is aimed.");
     else if (k.beyondSweep)
@@ -169,7 +169,8 @@ CurveRequest reaimChart(const CommandRequest& r, const Reaimed& a)
     CurveRequest q;
     q.title = "Intercept after aiming: " + sizeText(r, analysis::ReceiverSizeOf(a.trace)) + " "
               + std::string(analysis::ReceiverKey(a.trace.receiver)) + ", " + dishText(r, a.trace)
-              + ", declination " + figure("%.1f", a.declinationDeg) + "\u00b0";
+              + ", declination " + (a.declinationDeg < 0 ? "\u2212" : "")
+              + figure("%.1f", std::abs(a.declinationDeg)) + "\u00b0";
     q.xLabel = "minutes after aiming";
     q.yLabel = "intercept, %";
     q.yRange = {{0, 100}};

@@ -20,9 +20,8 @@ constexpr const char* kTraceNote = "Traced by Monte Carlo: intercept and flux ov
                                    "receiver's shadow left out of the "
                                    "power only.";
 
-}  // namespace
-
-std::string TraceTitle(std::string_view title, const BuildSettings& b, const optics::TraceSettings& trace)
+// "Performance: diameter 36 in, depth 9 in, rings, 16 segments, disc receiver, 20000 rays".
+std::string traceTitle(std::string_view title, const BuildSettings& b, const optics::TraceSettings& trace)
 {
     const std::string unit(UnitKey(b.unit));
     std::string t = std::string(title) + ": diameter " + PlainNumber(b.diameter) + " " + unit + ", depth "
@@ -36,6 +35,19 @@ std::string TraceTitle(std::string_view title, const BuildSettings& b, const opt
            + std::to_string(trace.rays) + " rays";
 }
 
+}  // namespace
+
+Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
+{
+    Table t;
+    t.kind = kind;
+    t.unit = r.settings->unit;
+    t.settings = *r.settings;
+    t.title = traceTitle(TableTitle(kind), *r.settings, trace);
+    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
+    return t;
+}
+
 namespace {
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
@@ -46,11 +58,11 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
     Table t = TraceTable(TableKind::Performance, r, trace);
-    AddQuantities(t, {
-                         {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
-                          found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
-                         {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
-                     });
+    AddQuantityRows(t, {
+                           {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
+                            found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
+                           {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
+                       });
     if (!found.found)
         t.notes.push_back(
             segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
@@ -64,21 +76,21 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
     Table t = TraceTable(TableKind::Performance, r, trace);
-    AddQuantities(t,
-                  {
-                      {"intercept", "Intercept", res.intercept, "", 5},
-                      {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
-                      {"shading", "Shading", res.shading, "", 5},
-                      {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
-                      {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
-                      {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
-                      {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                      {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
-                      {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
-                      {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
-                      {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
-                      {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
-                  });
+    AddQuantityRows(t,
+                    {
+                        {"intercept", "Intercept", res.intercept, "", 5},
+                        {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
+                        {"shading", "Shading", res.shading, "", 5},
+                        {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
+                        {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
+                        {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
+                        {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
+                        {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                        {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
+                        {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
+                        {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
+                        {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
+                    });
     t.notes.emplace_back(kTraceNote);
     return t;
 }
@@ -130,40 +142,6 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 }
 
 }  // namespace
-
-Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
-{
-    Table t;
-    t.kind = kind;
-    t.unit = r.settings->unit;
-    t.settings = *r.settings;
-    t.title = TraceTitle(TableTitle(kind), *r.settings, trace);
-    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
-    return t;
-}
-
-void AddQuantities(Table& t, std::initializer_list<QuantityRow> rows)
-{
-    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
-                 {"value", "Value", tables::Quantity::Ratio},
-                 {"unit", "Unit", tables::Quantity::Text}};
-    for (const QuantityRow& q : rows) {
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
-                           q.quantity,
-                           {},
-                           {},
-                           q.decimals});
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
-    }
-}
-
-std::string FormattedTable(const Table& t, const CommandRequest& r)
-{
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
-}
 
 std::string PerformanceOutput(const CommandRequest& r)
 {
