@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "tables/TableFormat.h"
 #include "drawing/DrawingPainter.h"
@@ -113,18 +114,19 @@ QPageSize::PageSizeId QtPaper(Paper paper)
 
 // The strip at the foot of every page: the calibration square and the words beside it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm, double paperHeightMm,
-                   LengthUnit unit, QPointF square, const QString& title, const QString& place,
+                   LengthUnit unit, std::optional<QPointF> square, const QString& title, const QString& place,
                    const QString& note, TextCache& cache)
 {
     const double side = CalibrationSquareMm(unit);
     const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
-    const double squareTop = square.y();
-    // A square set into the drawing leaves the band's words the whole width.
-    const bool atFoot = squareTop + side >= paperHeightMm - kPageMarginMm - 1e-9;
-    const double squareLeft = atFoot ? square.x() : paperWidthMm;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(Qt::black, kSquareLineMm));
-    painter.drawRect(paper.rect(square.x(), squareTop, side, side));
+    // A square set into the drawing, or on the first page, leaves the band's words the whole width.
+    const bool atFoot = square && square->y() + side >= paperHeightMm - kPageMarginMm - 1e-9;
+    const double squareLeft = atFoot ? square->x() : paperWidthMm;
+    if (square) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(paper.pen(Qt::black, kSquareLineMm));
+        painter.drawRect(paper.rect(square->x(), square->y(), side, side));
+    }
 
     const QString size =
         IsMetric(unit) ? QStringLiteral("50 mm × 50 mm") : QStringLiteral("2 in × 2 in (50.8 mm)");
@@ -138,7 +140,10 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     const bool right = roomRight >= roomLeft;
     QString squareLine = right ? QStringLiteral("◀ calibration square ") + size
                                : QStringLiteral("calibration square ") + size + QStringLiteral(" ▶");
-    if (!atFoot)
+    if (!square)
+        squareLine = QStringLiteral("calibration square ") + size
+                     + QStringLiteral(": on page 1, the drawing leaves no room for it here");
+    else if (!atFoot)
         squareLine =
             QStringLiteral("calibration square ") + size + QStringLiteral(": the framed square above");
     const Line lines[] = {
@@ -195,9 +200,9 @@ struct TileFrame {
 };
 
 // The calibration square's top-left on the paper, in mm. It reaches above the band into the
-// tile: it stands where the tile's foot holds no drawing, a corner first; on the left corner
-// when no place is free.
-QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
+// tile: it stands where the tile's foot holds no drawing, a corner first, else in a clear
+// place of the tile; none when the drawing leaves no place, never over its lines.
+std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t)
 {
     const PageTiling& g = t.g;
     const PageTile& tile = t.tile;
@@ -225,7 +230,7 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
         const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
         box.include({x, tile.area.minY});
         box.include({x + notchWidth, tile.area.minY + reach});
-        if (!pieces.holds(box)) return {kPageMarginMm + at, footTop};
+        if (!pieces.holds(box)) return QPointF(kPageMarginMm + at, footTop);
     }
     // A foot full of drawing: the square goes into a clear place of the tile, off the strips
     // the crosses stand on.
@@ -237,10 +242,10 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
                          tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
             box.include({box.minX + notchWidth, box.maxY - notchWidth});
             if (pieces.holds(box)) continue;
-            return {kPageMarginMm + x, kPageMarginMm + y};
+            return QPointF(kPageMarginMm + x, kPageMarginMm + y);
         }
     }
-    return {kPageMarginMm, footTop};
+    return std::nullopt;
 }
 
 // The drawing at 1:1 on paper, the tile's top-left at the margin, clipped to the tile.
@@ -362,11 +367,12 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     const int column = tile.column;
     const TileFrame frame {g, tile, g.tileWidth * g.millimetresPerUnit, g.tileHeight * g.millimetresPerUnit};
 
-    const QPointF square = PlaceSquare(part, frame);
+    const std::optional<QPointF> square = PlaceSquare(part, frame);
     PaintTileDrawing(painter, paper, part, frame, cache);
     const double side = CalibrationSquareMm(part.drawing.unit);
-    const QRectF squareClear = paper.rect(square.x() - kSquareClearMm, square.y() - kSquareClearMm,
-                                          side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
+    const QRectF squareClear = square ? paper.rect(square->x() - kSquareClearMm, square->y() - kSquareClearMm,
+                                                   side + 2 * kSquareClearMm, side + 2 * kSquareClearMm)
+                                      : QRectF();
     const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
                                  NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
     PaintFrameAndStrips(painter, paper, frame, neighbours, squareClear);
