@@ -1,0 +1,131 @@
+#include <QtTest>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "DishSettings.h"
+#include "DrawingReaders.h"
+#include "PageImages.h"
+#include "sheets/DrawingSet.h"
+#include "sheets/LineStyles.h"
+#include "drawing/DrawingPainter.h"
+#include "drawing/FormatBytes.h"
+
+using namespace orvanta::tables;
+using namespace orvanta::sheets;
+using namespace orvanta::drawing;
+
+Q_DECLARE_METATYPE(orvanta::sheets::DrawingKind)
+Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+
+namespace {
+
+// Dark pixels inside the square, a millimetre in from its outline.
+int InkInside(const QImage& page, const SquareSides& square)
+{
+    int dark = 0;
+    const int x0 = qRound(PixelsFromMm(square.leftMm + 1));
+    const int x1 = qRound(PixelsFromMm(square.leftMm + square.width - 1));
+    const int y0 = qRound(PixelsFromMm(square.bottomMm - square.height + 1));
+    const int y1 = qRound(PixelsFromMm(square.bottomMm - 1));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) dark += Darkness(page, x, y) >= 80;
+    return dark;
+}
+
+QString PageText(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
+// The furniture printed on the pages beside the drawing.
+class PageFurnitureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void advancesAreTheFonts_data();
+    void advancesAreTheFonts();
+    void calibrationSquareNeverOverInk_data();
+    void calibrationSquareNeverOverInk();
+};
+
+void PageFurnitureTest::advancesAreTheFonts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title") << QStringLiteral("rib: D 36 in, d 9 in, f 9.000 in, S 16, 12 ribs");
+    QTest::newRow("capitals") << QStringLiteral("MAXIMUM WIDTH WWW");
+    QTest::newRow("narrow") << QStringLiteral("illi: 1.111 |||");
+    QTest::newRow("degrees and dashes") << QStringLiteral("angle 359.299\u00b0 \u2013 apex rings 2\u20138");
+    QTest::newRow("band arrows") << QStringLiteral(
+        "\u25c0 calibration square 2 in \u00d7 2 in (50.8 mm) \u2192");
+    QTest::newRow("Latin-1") << QStringLiteral("\u00c5ngstr\u00f6m \u00e9t\u00e9 \u00df");
+}
+
+// The sheets' table of advances against the font as Qt lays it out at a large size, where
+// hinting cannot round: the same within kerning.
+void PageFurnitureTest::advancesAreTheFonts()
+{
+    QFETCH(QString, text);
+    constexpr double kEmPixels = 1000;
+    const QFont font = DrawingFont("DejaVu Sans", kEmPixels);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+    const double qt = QFontMetricsF(font).horizontalAdvance(text);
+    const double cap = StyleOf(LineKind::Text).capHeightPerEm * kEmPixels;
+    const double ours = TextAdvance(text.toStdString(), cap);
+    QVERIFY2(std::abs(ours - qt) <= 0.015 * qt,
+             qPrintable(QStringLiteral("%1 against Qt's %2").arg(ours).arg(qt)));
+    // The table's cap height is the font's too, so heights in the drawing are what prints.
+    QVERIFY(std::abs(QFontMetricsF(font).capHeight() - cap) <= 0.01 * cap);
+}
+
+void PageFurnitureTest::calibrationSquareNeverOverInk_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::newRow("petal 36 x 9 in") << DrawingKind::Petal << LengthUnit::Inch << 36.0 << 9.0;
+    QTest::newRow("rings 200 x 20 mm") << DrawingKind::Rings << LengthUnit::Millimetre << 200.0 << 20.0;
+    QTest::newRow("rib 40 x 25 in") << DrawingKind::Rib << LengthUnit::Inch << 40.0 << 25.0;
+}
+
+// Every page either shows a clean square, nothing inside its outline, or tells where the
+// square is; the page it points to has one.
+void PageFurnitureTest::calibrationSquareNeverOverInk()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    const PagedDocument doc = MakeDocument(kind, Dish(diameter, depth, 16, unit), ".");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done() && WriteAll(path, pdf.bytes));
+    const std::vector<QImage> pages = RenderPdf(path, dir.path());
+    QCOMPARE(std::int64_t(pages.size()), doc.pageCount);
+    const double side = unit == LengthUnit::Inch ? 50.8 : 50.0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto square = FindSquare(pages[i], side);
+        if (square) {
+            QVERIFY2(InkInside(pages[i], *square) == 0,
+                     qPrintable(QStringLiteral("ink in the square of page %1").arg(i + 1)));
+            continue;
+        }
+        QVERIFY2(i > 0, "no square on the first page");
+        QVERIFY2(PageText(path, int(i) + 1).contains(QStringLiteral("on page 1")),
+                 qPrintable(QStringLiteral("page %1 has no square and says not where").arg(i + 1)));
+    }
+}
+
+QTEST_MAIN(PageFurnitureTest)
+#include "page_furniture.moc"
