@@ -206,6 +206,10 @@ Drawing BuildRibDrawing(const RibInput& in)
             if (!ShapeTouches(boardShape, ExtentsOf(number))) break;
             away += kLabelMoveStep * label;
         }
+        // The vertex's number would stand on the axis line: beside it, off the board.
+        const DrawingExtents box = ExtentsOf(number);
+        if (box.minX <= kLabelGap * small && box.maxX >= -kLabelGap * small)
+            number.at.x -= box.maxX + kLabelGap * small;
         numbers.push_back(number);
         const double reach = away - kJointNumberAway * label;
         leaders.push_back(reach > 0

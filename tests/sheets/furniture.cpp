@@ -52,6 +52,8 @@ class FurnitureTest : public QObject {
 private slots:
     void apexMarksOnNoOtherPiece_data();
     void apexMarksOnNoOtherPiece();
+    void ribNumbersOffTheAxis_data();
+    void ribNumbersOffTheAxis();
     void wideTablesContinueBelow_data();
     void wideTablesContinueBelow();
     void summaryFitsEveryPaper_data();
@@ -137,6 +139,43 @@ void FurnitureTest::apexMarksOnNoOtherPiece()
     }
     QVERIFY(near > 0);
     QVERIFY(crosses <= near);
+}
+
+void FurnitureTest::ribNumbersOffTheAxis_data()
+{
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<double>("thickness");
+    QTest::newRow("36 x 9 in") << LengthUnit::Inch << 36.0 << 9.0 << 0.0;
+    QTest::newRow("900 x 230 mm") << LengthUnit::Millimetre << 900.0 << 230.0 << 0.0;
+    QTest::newRow("36 x 9 in, t 0.5") << LengthUnit::Inch << 36.0 << 9.0 << 0.5;
+}
+
+// The axis is the line the board is squared on: no joint number is printed over it.
+void FurnitureTest::ribNumbersOffTheAxis()
+{
+    QFETCH(LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(double, thickness);
+    BuildSettings s = Dish(diameter, depth, 16, unit);
+    s.thickness = thickness;
+    const Drawing d = MakeDrawings(DrawingKind::Rib, s, ".").front();
+    const DrawingPiece& rib = d.pieces.front();
+    std::vector<DrawingLine> axis;
+    for (const auto& e : rib.elements)
+        if (const auto* l = std::get_if<DrawingLine>(&e.shape); l && l->from.x == 0 && l->to.x == 0)
+            axis.push_back(*l);
+    QCOMPARE(int(axis.size()), 1);
+    int numbers = 0;
+    for (const auto& e : rib.elements) {
+        const auto* t = std::get_if<DrawingText>(&e.shape);
+        if (!t || t->text.find_first_not_of("0123456789") != std::string::npos) continue;
+        ++numbers;
+        QVERIFY2(!ShapeTouches(axis.front(), ExtentsOf(*t)), qPrintable(QString::fromStdString(t->text)));
+    }
+    QVERIFY(numbers >= 2);
 }
 
 void FurnitureTest::wideTablesContinueBelow_data()
