@@ -47,6 +47,10 @@ constexpr double kSquarePlaceStepMm = 5;
 // Crosses on strips along the top and bottom stay off the corners the square may take.
 constexpr double kSideCrossAt[] = {0.25, 0.75};
 constexpr double kFootCrossAt[] = {0.35, 0.65};
+// A cross on a line of the drawing is hard to find again: it moves along its strip in these
+// steps to where the drawing keeps this far off its arms.
+constexpr double kCrossClearMm = 1;
+constexpr double kCrossMoveStepMm = 2;
 // The assembly map: its numbers and names, as shares of a tile's and of the map's height.
 constexpr double kMapPageNumberShare = 0.22;
 constexpr double kMapPieceNumberShare = 0.05;
@@ -199,10 +203,54 @@ struct TileFrame {
     double heightMm;
 };
 
+// Where the crosses on a strip stand, in mm along the tile's edge from its top or left: near
+// the preferred shares of its length, moved to where no line or word of the drawing comes
+// within reach of the cross. Both pages that share the strip find the same drawing points,
+// for their tiles share the edge's position and length.
+std::vector<double> CrossPlaces(const PieceIndex& pieces, const TileFrame& t, bool vertical, double middleMm,
+                                const double (&prefer)[2])
+{
+    const PageTiling& g = t.g;
+    const double length = vertical ? t.heightMm : t.widthMm;
+    const double reach = kCrossArmMm + kCrossClearMm;
+    const auto clear = [&](double along) {
+        const double xMm = vertical ? middleMm : along;
+        const double yMm = vertical ? along : middleMm;
+        const DrawingPoint at {t.tile.area.minX + xMm / g.millimetresPerUnit,
+                               t.tile.area.maxY - yMm / g.millimetresPerUnit};
+        DrawingExtents box;
+        box.include({at.x - reach / g.millimetresPerUnit, at.y - reach / g.millimetresPerUnit});
+        box.include({at.x + reach / g.millimetresPerUnit, at.y + reach / g.millimetresPerUnit});
+        return !pieces.holds(box);
+    };
+    // Each cross keeps to its half of the room between the preferred places.
+    const double room = (prefer[1] - prefer[0]) / 2 * length - reach;
+    const int moves = std::max(0, static_cast<int>(room / kCrossMoveStepMm));
+    std::vector<double> places;
+    for (double f : prefer) {
+        double chosen = f * length;
+        for (int k = 0; k <= moves; ++k) {
+            bool found = false;
+            for (double sign : {1.0, -1.0}) {
+                const double along = f * length + sign * k * kCrossMoveStepMm;
+                if (along < reach || along > length - reach || (k == 0 && sign < 0)) continue;
+                if (!clear(along)) continue;
+                chosen = along;
+                found = true;
+                break;
+            }
+            if (found) break;
+        }
+        places.push_back(chosen);
+    }
+    return places;
+}
+
 // The calibration square's top-left on the paper, in mm. It reaches above the band into the
 // tile: it stands where the tile's foot holds no drawing, a corner first, else in a clear
 // place of the tile; none when the drawing leaves no place, never over its lines.
-std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t)
+std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t, const PieceIndex& pieces,
+                                   const std::vector<double>& footCrosses)
 {
     const PageTiling& g = t.g;
     const PageTile& tile = t.tile;
@@ -215,7 +263,7 @@ std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t)
     // Off the crosses of the strip below and the number of the page below.
     std::vector<std::pair<double, double>> taken = {
         {t.widthMm / 2 - kNeighbourLabelHalfMm, t.widthMm / 2 + kNeighbourLabelHalfMm}};
-    for (double f : kFootCrossAt) taken.push_back({f * t.widthMm - kCrossArmMm, f * t.widthMm + kCrossArmMm});
+    for (double at : footCrosses) taken.push_back({at - kCrossArmMm, at + kCrossArmMm});
     const auto clear = [&](double at) {
         for (const auto& [a, b] : taken) {
             if (at - kSquareClearMm < b && at + side + kSquareClearMm > a) return false;
@@ -223,7 +271,6 @@ std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t)
         return true;
     };
     const double footTop = g.paperHeightMm - kPageMarginMm - side;
-    const PieceIndex pieces(part.drawing);
     for (double at : places) {
         if (!clear(at)) continue;
         DrawingExtents box;
@@ -280,8 +327,27 @@ struct Neighbours {
 
 // The tile's frame, the inner edges of the strips shared with the neighbours and the
 // crosses on them. The frame and the edges stop short of the square, which must read clean.
+// Where the crosses of each strip stand along it, in mm from the tile's top or left.
+struct StripCrosses {
+    std::vector<double> left;
+    std::vector<double> right;
+    std::vector<double> up;
+    std::vector<double> down;
+};
+
+StripCrosses PlaceCrosses(const PieceIndex& pieces, const TileFrame& t)
+{
+    const double o = t.g.overlap * t.g.millimetresPerUnit;
+    StripCrosses c;
+    c.right = CrossPlaces(pieces, t, true, t.widthMm - o / 2, kSideCrossAt);
+    c.left = CrossPlaces(pieces, t, true, o / 2, kSideCrossAt);
+    c.down = CrossPlaces(pieces, t, false, t.heightMm - o / 2, kFootCrossAt);
+    c.up = CrossPlaces(pieces, t, false, o / 2, kFootCrossAt);
+    return c;
+}
+
 void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFrame& t, const Neighbours& n,
-                         const QRectF& squareClear)
+                         const StripCrosses& at, const QRectF& squareClear)
 {
     const PageTiling& g = t.g;
     painter.save();
@@ -303,18 +369,18 @@ void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFr
     // of its own, which costs more than the lines.
     QList<QLineF> edges;
     QList<QLineF> crosses;
-    auto verticalStrip = [&](double stripEdge, double middle) {
+    auto verticalStrip = [&](double stripEdge, double middle, const std::vector<double>& along) {
         if (o > 0) edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
-        for (double f : kSideCrossAt) AddCross(crosses, paper, {middle, y0 + f * t.heightMm});
+        for (double a : along) AddCross(crosses, paper, {middle, y0 + a});
     };
-    auto horizontalStrip = [&](double stripEdge, double middle) {
+    auto horizontalStrip = [&](double stripEdge, double middle, const std::vector<double>& along) {
         if (o > 0) edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
-        for (double f : kFootCrossAt) AddCross(crosses, paper, {x0 + f * t.widthMm, middle});
+        for (double a : along) AddCross(crosses, paper, {x0 + a, middle});
     };
-    if (n.right > 0) verticalStrip(x1 - o, x1 - o / 2);
-    if (n.left > 0) verticalStrip(x0 + o, x0 + o / 2);
-    if (n.down > 0) horizontalStrip(y1 - o, y1 - o / 2);
-    if (n.up > 0) horizontalStrip(y0 + o, y0 + o / 2);
+    if (n.right > 0) verticalStrip(x1 - o, x1 - o / 2, at.right);
+    if (n.left > 0) verticalStrip(x0 + o, x0 + o / 2, at.left);
+    if (n.down > 0) horizontalStrip(y1 - o, y1 - o / 2, at.down);
+    if (n.up > 0) horizontalStrip(y0 + o, y0 + o / 2, at.up);
     if (!edges.isEmpty()) {
         painter.setPen(
             paper.pen(QColor(kStripEdgeGrey, kStripEdgeGrey, kStripEdgeGrey), kFrameLineMm, Qt::DashLine));
@@ -367,7 +433,10 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     const int column = tile.column;
     const TileFrame frame {g, tile, g.tileWidth * g.millimetresPerUnit, g.tileHeight * g.millimetresPerUnit};
 
-    const std::optional<QPointF> square = PlaceSquare(part, frame);
+    const PieceIndex pieces(part.drawing);
+    const StripCrosses crosses = PlaceCrosses(pieces, frame);
+    const std::optional<QPointF> square = PlaceSquare(
+        part, frame, pieces, g.numberAt(row + 1, column) > 0 ? crosses.down : std::vector<double> {});
     PaintTileDrawing(painter, paper, part, frame, cache);
     const double side = CalibrationSquareMm(part.drawing.unit);
     const QRectF squareClear = square ? paper.rect(square->x() - kSquareClearMm, square->y() - kSquareClearMm,
@@ -375,7 +444,7 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                                       : QRectF();
     const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
                                  NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
-    PaintFrameAndStrips(painter, paper, frame, neighbours, squareClear);
+    PaintFrameAndStrips(painter, paper, frame, neighbours, crosses, squareClear);
     PaintNeighbourNumbers(painter, paper, frame, neighbours);
 
     const QString place = QStringLiteral("row %1 of %2, column %3 of %4 — page %5 of %6")

@@ -7,6 +7,7 @@
 
 #include "DishSettings.h"
 #include "DrawingReaders.h"
+#include "PdfContent.h"
 #include "PageImages.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/LineStyles.h"
@@ -44,6 +45,41 @@ QString PageText(const QString& pdf, int page)
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
+// The alignment crosses of a page, in mm from its top-left: a level and an upright line of a
+// cross's length through the same middle.
+std::vector<QPointF> Crosses(const PdfPage& page)
+{
+    constexpr double kPtPerMm = 72 / 25.4;
+    const double arm = 2 * kCrossArmMm * kPtPerMm;
+    std::vector<QPointF> found;
+    for (const QLineF& a : page.lines) {
+        if (std::abs(a.dy()) > 1e-3 || std::abs(std::abs(a.dx()) - arm) > 0.05) continue;
+        for (const QLineF& b : page.lines) {
+            if (std::abs(b.dx()) > 1e-3 || std::abs(std::abs(b.dy()) - arm) > 0.05) continue;
+            if (QLineF(a.center(), b.center()).length() > 0.05) continue;
+            found.push_back({a.center().x() / kPtPerMm, (page.heightPt - a.center().y()) / kPtPerMm});
+        }
+    }
+    return found;
+}
+
+// Dark pixels in the square around a cross that are not on its arms' lines.
+int StrayInk(const QImage& page, QPointF centreMm, double reachMm)
+{
+    const int cx = qRound(PixelsFromMm(centreMm.x()));
+    const int cy = qRound(PixelsFromMm(centreMm.y()));
+    const int r = qRound(PixelsFromMm(reachMm));
+    const int line = qRound(PixelsFromMm(0.4));
+    int stray = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            if (std::abs(x - cx) <= line || std::abs(y - cy) <= line) continue;
+            if (x >= 0 && y >= 0 && x < page.width() && y < page.height())
+                stray += Darkness(page, x, y) >= 80;
+        }
+    return stray;
+}
+
 }  // namespace
 
 // The furniture printed on the pages beside the drawing.
@@ -53,6 +89,8 @@ class PageFurnitureTest : public QObject {
 private slots:
     void advancesAreTheFonts_data();
     void advancesAreTheFonts();
+    void crossesStandClear_data();
+    void crossesStandClear();
     void calibrationSquareNeverOverInk_data();
     void calibrationSquareNeverOverInk();
 };
@@ -84,6 +122,49 @@ void PageFurnitureTest::advancesAreTheFonts()
              qPrintable(QStringLiteral("%1 against Qt's %2").arg(ours).arg(qt)));
     // The table's cap height is the font's too, so heights in the drawing are what prints.
     QVERIFY(std::abs(QFontMetricsF(font).capHeight() - cap) <= 0.01 * cap);
+}
+
+void PageFurnitureTest::crossesStandClear_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::newRow("rings 36 x 9 in") << DrawingKind::Rings << LengthUnit::Inch << 36.0 << 9.0;
+    QTest::newRow("petal 60 x 15 in") << DrawingKind::Petal << LengthUnit::Inch << 60.0 << 15.0;
+    QTest::newRow("rib 1500 x 400 mm") << DrawingKind::Rib << LengthUnit::Millimetre << 1500.0 << 400.0;
+}
+
+// A cross is found again only where nothing else is drawn across it: no line or word of the
+// drawing comes within its arms, on any page where the drawing leaves a place for it.
+void PageFurnitureTest::crossesStandClear()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    const PagedDocument doc = MakeDocument(kind, Dish(diameter, depth, 16, unit), ".");
+    QVERIFY(!doc.tooManyPages());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done() && WriteAll(path, pdf.bytes));
+    const std::vector<QImage> images = RenderPdf(path, dir.path());
+    const std::vector<PdfPage> pages = PdfPages(pdf.bytes);
+    QCOMPARE(images.size(), pages.size());
+    int crosses = 0;
+    int busy = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        for (const QPointF& c : Crosses(pages[i])) {
+            ++crosses;
+            const int stray = StrayInk(images[i], c, kCrossArmMm);
+            busy += stray > 0;
+        }
+    }
+    QVERIFY(crosses > 8);
+    QVERIFY2(busy == 0,
+             qPrintable(QStringLiteral("%1 of %2 crosses with ink across them").arg(busy).arg(crosses)));
 }
 
 void PageFurnitureTest::calibrationSquareNeverOverInk_data()
