@@ -537,7 +537,7 @@ void ReadUpright(DrawingText& text)
 // The rings laid out around one apex keep one cross, on the innermost of them, its word
 // naming every ring it serves where that stays clear of the other pieces.
 void KeepOneApexMark(std::vector<DrawingPiece>& pieces, const std::vector<NestPlacement>& places,
-                     const RingsInput& in)
+                     const RingsInput& in, double gap)
 {
     std::vector<bool> done(in.rings.size(), false);
     for (std::size_t k = 0; k < in.rings.size(); ++k) {
@@ -579,7 +579,10 @@ void KeepOneApexMark(std::vector<DrawingPiece>& pieces, const std::vector<NestPl
         DrawingText longer = std::get<DrawingText>(word->shape);
         longer.text = names;
         const DrawingExtents box = ExtentsOf(longer);
-        bool clear = true;
+        // Inside the innermost ring's hole, as the ring's own word is.
+        const double reach = std::hypot(std::max(box.maxX - apex.x, apex.x - box.minX),
+                                        std::max(box.maxY - apex.y, apex.y - box.minY));
+        bool clear = reach < in.rings[innermost].innerRadius - gap;
         for (std::size_t p = 0; p < pieces.size() && clear; ++p) {
             for (const auto& e : pieces[p].elements) {
                 if ((p == innermost && IsApexMark(e)) || !ShapeTouches(e.shape, box)) continue;
@@ -613,7 +616,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
     for (const auto& item : items) pieces.push_back(item.piece);
     const std::vector<NestPlacement> places = NestPieces(items, z.gap, NestCell(items, z.gap, dish));
     for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
-    KeepOneApexMark(pieces, places, in);
+    KeepOneApexMark(pieces, places, in, z.gap);
 
     // The title first, then the rings, as the pages number them.
     drawing.pieces.push_back(std::move(pieces.back()));
