@@ -54,6 +54,7 @@ constexpr double kCrossMoveStepMm = 2;
 // The assembly map: its numbers and names, as shares of a tile's and of the map's height.
 constexpr double kMapPageNumberShare = 0.22;
 constexpr double kMapPieceNumberShare = 0.05;
+constexpr double kMapPagePadShare = 0.04;  // of a tile's side, around a page number in a corner
 constexpr double kMapLabelShare = 0.08;
 constexpr double kMapGapShare = 0.08;
 constexpr double kMapLineMm = 0.2;
@@ -638,30 +639,57 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         t.translate(-g.left, -g.top);
         PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * kMapLineScale);
 
-        // The printed pages as numbered frames; pages left out are not drawn.
+        // Each piece by its number in the tables, bold over the drawing; the boxes its numbers
+        // take, which the pages' numbers keep off.
+        const double pieceEm = std::max(kMapPieceNumberShare * target.height(), 1e-3);
+        const QFont pieceFont = DrawingFont("DejaVu Sans", pieceEm, true);
+        const QFontMetricsF pieceMetrics(pieceFont);
+        std::vector<std::pair<QRectF, QString>> pieceNumbers;
+        for (const auto& piece : part.drawing.pieces) {
+            if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
+            const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
+            const QRectF cell(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
+                              kMapPieceBoxEm * pieceEm, 2 * pieceEm);
+            pieceNumbers.push_back({cell, MapPieceName(piece)});
+        }
+        std::vector<QRectF> taken;
+        for (const auto& [cell, name] : pieceNumbers)
+            taken.push_back(pieceMetrics.boundingRect(cell, Qt::AlignCenter, name));
+
+        // The printed pages as numbered frames; pages left out are not drawn. A page's number
+        // stands in its middle, or in the first corner no piece's number takes.
         painter.setBrush(Qt::NoBrush);
         const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
-        painter.setFont(DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare));
+        const QFont pageFont = DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare);
+        const QFontMetricsF pageMetrics(pageFont);
+        painter.setFont(pageFont);
         QPen gridPen(kMapPageColour);
         gridPen.setWidthF(kMapLineMm * deviceUnitsPerMm);
         painter.setPen(gridPen);
+        const Qt::Alignment places[] = {Qt::AlignCenter, Qt::AlignTop | Qt::AlignLeft,
+                                        Qt::AlignTop | Qt::AlignRight, Qt::AlignBottom | Qt::AlignLeft,
+                                        Qt::AlignBottom | Qt::AlignRight};
         for (const PageTile& tile : g.printed) {
             const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
                              t.map(QPointF(tile.area.maxX, tile.area.minY)));
             painter.drawRect(box);
-            painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
+            const QString number = QString::number(part.firstPage + tile.number - 1);
+            const double pad = kMapPagePadShare * tileSide;
+            const QRectF inside = box.adjusted(pad, pad, -pad, -pad);
+            Qt::Alignment chosen = places[0];
+            for (Qt::Alignment place : places) {
+                const QRectF ink = pageMetrics.boundingRect(inside, static_cast<int>(place), number);
+                if (std::none_of(taken.begin(), taken.end(),
+                                 [&](const QRectF& r) { return r.intersects(ink); })) {
+                    chosen = place;
+                    break;
+                }
+            }
+            painter.drawText(inside, static_cast<int>(chosen), number);
         }
-        // Each piece by its number in the tables, bold over the drawing.
-        const double pieceEm = std::max(kMapPieceNumberShare * target.height(), 1e-3);
-        painter.setFont(DrawingFont("DejaVu Sans", pieceEm, true));
+        painter.setFont(pieceFont);
         painter.setPen(Qt::black);
-        for (const auto& piece : part.drawing.pieces) {
-            if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
-            const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
-            painter.drawText(QRectF(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
-                                    kMapPieceBoxEm * pieceEm, 2 * pieceEm),
-                             Qt::AlignCenter, MapPieceName(piece));
-        }
+        for (const auto& [cell, name] : pieceNumbers) painter.drawText(cell, Qt::AlignCenter, name);
         painter.setFont(DrawingFont("DejaVu Sans", labelSpace * kMapNameShare));
         const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
         painter.drawText(QRectF(x, target.top(), width, labelSpace * kMapNameBoxShare),

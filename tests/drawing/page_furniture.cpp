@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "DishSettings.h"
@@ -89,6 +90,8 @@ class PageFurnitureTest : public QObject {
 private slots:
     void advancesAreTheFonts_data();
     void advancesAreTheFonts();
+    void mapNumbersApart_data();
+    void mapNumbersApart();
     void crossesStandClear_data();
     void crossesStandClear();
     void calibrationSquareNeverOverInk_data();
@@ -122,6 +125,74 @@ void PageFurnitureTest::advancesAreTheFonts()
              qPrintable(QStringLiteral("%1 against Qt's %2").arg(ours).arg(qt)));
     // The table's cap height is the font's too, so heights in the drawing are what prints.
     QVERIFY(std::abs(QFontMetricsF(font).capHeight() - cap) <= 0.01 * cap);
+}
+
+void PageFurnitureTest::mapNumbersApart_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::newRow("rings 200 x 20 mm, S 20")
+        << DrawingKind::Rings << LengthUnit::Millimetre << 200.0 << 20.0 << 20;
+    QTest::newRow("petal 36 x 9 in") << DrawingKind::Petal << LengthUnit::Inch << 36.0 << 9.0 << 16;
+    QTest::newRow("rings 36 x 9 in") << DrawingKind::Rings << LengthUnit::Inch << 36.0 << 9.0 << 16;
+}
+
+// On the assembly map a page's number and a piece's number never print over each other: the
+// words of the first page's upper half that are numbers, of two sizes, keep apart.
+void PageFurnitureTest::mapNumbersApart()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(LengthUnit, unit);
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(int, segments);
+    const PagedDocument doc = MakeDocument(kind, Dish(diameter, depth, segments, unit), ".");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done() && WriteAll(path, pdf.bytes));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+             QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral(
+        R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(\d+)</word>)re"));
+    // Below the map, the band's words hold numbers too; the drawing's own words, shrunk on the
+    // map, are far smaller than either kind of number.
+    std::vector<QRectF> numbers;
+    const double bandTop = (PaperSizeMm(doc.paper).heightMm - kPageMarginMm - kInfoBandMm) * 72 / 25.4;
+    double tallest = 0;
+    for (auto m = word.globalMatch(xml); m.hasNext();) {
+        const auto w = m.next();
+        const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                         QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+        if (box.bottom() >= bandTop) continue;
+        // The font's line box, trimmed to about its digits' ink.
+        numbers.push_back(box.adjusted(0, box.height() * 0.2, 0, -box.height() * 0.2));
+        tallest = std::max(tallest, box.height());
+    }
+    numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                                 [&](const QRectF& r) { return r.height() < 0.3 * 0.6 * tallest; }),
+                  numbers.end());
+    QVERIFY(numbers.size() >= 4);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+            const double a = numbers[i].height();
+            const double b = numbers[j].height();
+            if (std::abs(a - b) < 0.1 * std::max(a, b)) continue;  // two of a kind
+            QVERIFY2(!numbers[i].intersects(numbers[j]),
+                     qPrintable(QStringLiteral("numbers at %1,%2 and %3,%4 overlap")
+                                    .arg(numbers[i].x())
+                                    .arg(numbers[i].y())
+                                    .arg(numbers[j].x())
+                                    .arg(numbers[j].y())));
+        }
 }
 
 void PageFurnitureTest::crossesStandClear_data()
