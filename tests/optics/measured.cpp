@@ -226,7 +226,7 @@ void MeasuredTest::exits()
             brute = inside(t0) ? t0 : detail::kInf;
             break;
         }
-        detail::Contact c;
+        detail::Contact c {0, {0, 0, 0}, 0, 0};
         const bool hit = surf.exit(p, d, -1, 1e-9, c) && surf.onDish(c);
         QCOMPARE(hit, brute < detail::kInf);
         if (!hit) continue;
