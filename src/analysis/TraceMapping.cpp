@@ -52,6 +52,17 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, c
     return s;
 }
 
+optics::BestHeight FindBestHeight(const tables::CheckedSettings& settings, TraceOptions& options,
+                                  optics::TraceSettings& trace, const optics::TraceControl& control)
+{
+    const optics::BestHeight best = optics::BestReceiverHeight(trace, control);
+    if (options.receiverAtBest && !best.cancelled) {
+        trace.receiverHeight = best.height;
+        options.receiverAt = best.height / MetresPerUnit(settings->unit);
+    }
+    return best;
+}
+
 double ReceiverSizeOf(const optics::TraceSettings& trace)
 {
     return trace.receiverSize.value_or(DefaultReceiverSize(trace.diameter));

@@ -73,7 +73,8 @@ const std::vector<TraceOptionInfo> kOptions = {
      "disc, square, ball or pot (a closed upright cylinder), on the axis facing the dish",
      &TraceOptions::receiver},
     {"receiver-at", "H", K::Length, 0, false, kMaxLength, 0, 0, 0, "the focal length",
-     "the receiver's centre above the vertex", &TraceOptions::receiverAt},
+     "the receiver's centre above the vertex, or best: the height that catches the most light",
+     &TraceOptions::receiverAt},
     {"receiver-size", "W", K::Length, 0, false, kMaxLength, 0, 0, 0, "D/6", "the receiver's diameter or side",
      &TraceOptions::receiverSize},
     {"pot-height", "H", K::Length, 0, false, kMaxLength, 0, 0, 0, "0.75 W", "the pot's height",
@@ -172,7 +173,8 @@ std::string AllowedText(const TraceOptionInfo& o)
         break;
     }
     return std::string("a number ") + (o.minIncluded ? "from " : "above ") + tables::PlainNumber(o.min)
-           + (o.minIncluded ? " to " : " up to ") + tables::PlainNumber(o.max);
+           + (o.minIncluded ? " to " : " up to ") + tables::PlainNumber(o.max)
+           + (o.field.length == &TraceOptions::receiverAt ? " or best" : "");
 }
 
 std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const TraceOptionInfo& o,
@@ -215,6 +217,12 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
     }
     case K::Number:
     case K::Length: {
+        const bool height = f.length == &TraceOptions::receiverAt;
+        if (height) options.receiverAtBest = text == "best";
+        if (height && options.receiverAtBest) {
+            options.receiverAt.reset();
+            return std::nullopt;
+        }
         const std::optional<double> v = tables::ReadDecimal(text, sep);
         if (!v || (o.minIncluded ? *v < o.min : *v <= o.min) || *v > o.max) return refused();
         if (f.number)

@@ -32,6 +32,8 @@ struct TraceOptions {
     int grid;
     std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
     bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
+    // --receiver-at best: the height BestReceiverHeight finds, looked up before the trace.
+    bool receiverAtBest = false;
 };
 
 // The receiver's lengths a dish gets until someone sets them, in any one unit.
@@ -105,7 +107,8 @@ struct TraceOptionInfo {
 const std::vector<TraceOptionInfo>& TraceOptionTable();
 const TraceOptionInfo* FindTraceOption(std::string_view key);
 
-// "a number above 0 up to 1000000", "disc, square, ball or pot".
+// "a number above 0 up to 1000000", "disc, square, ball or pot"; the receiver's height adds
+// "or best".
 std::string AllowedText(const TraceOptionInfo& option);
 
 // Reads one option's text (plain decimal, "." or sep) into the options; a refusal names the
