@@ -580,6 +580,8 @@ void PerformancePage::startFigures()
         optics::TraceSettings t = shown->order.settings;
         t.rays = std::min(kFigureRays, m_fullRays);
         t.fluxGrid = 0;
+        // A thread a block: so few rays gain nothing from more, and the page's trace keeps the rest.
+        t.threads = static_cast<int>((t.rays + optics::kRaysPerBlock - 1) / optics::kRaysPerBlock);
         m_figuresStarted = true;
         m_figures.start(t);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace orvanta {
 
@@ -28,16 +29,18 @@ CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics:
 // the equator (declination 0), where it moves fastest.
 constexpr double kKeepShare = 0.9;
 
+// The re-aim sweep runs beside the height's search: neither needs the other.
 PageFigures pageFigures(const optics::TraceSettings& settings, const std::atomic<bool>& stop)
 {
     PageFigures f;
     f.rays = settings.rays;
+    std::future<analysis::ReaimResult> reaim =
+        std::async(std::launch::async, [&settings] { return analysis::Reaim(settings, kKeepShare, 0); });
     optics::TraceControl control;
     control.cancel = &stop;
     f.best = optics::BestReceiverHeight(settings, control);
+    f.reaim = reaim.get();
     f.cancelled = f.best.cancelled || stop;
-    if (!f.cancelled) f.reaim = analysis::Reaim(settings, kKeepShare, 0);
-    f.cancelled = f.cancelled || stop;
     return f;
 }
 
