@@ -49,6 +49,7 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, c
     s.seed = o.seed;
     s.threads = o.threads;
     s.fluxGrid = o.grid;
+    if (o.extent) s.fluxExtent = *o.extent * m;
     return s;
 }
 
@@ -99,6 +100,8 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     records.push_back(number("seed", static_cast<double>(o.seed)));
     records.push_back(number("threads", o.threads));
     records.push_back(number("grid", o.grid));
+    if (o.extent) records.push_back(length("extent", *o.extent));
+    if (o.scale != FluxScale::automatic) records.push_back(text("colour_scale", ScaleKey(o.scale)));
     if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
     if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
     return records;

@@ -27,6 +27,8 @@ constexpr Named<Surface> kSurfaces[] = {{Surface::smooth, "smooth"},
 constexpr Named<Aperture> kApertures[] = {{Aperture::round, "round"}, {Aperture::square, "square"}};
 constexpr Named<Receiver> kReceivers[] = {
     {Receiver::disc, "disc"}, {Receiver::square, "square"}, {Receiver::ball, "ball"}, {Receiver::pot, "pot"}};
+constexpr Named<FluxScale> kScales[] = {
+    {FluxScale::automatic, "auto"}, {FluxScale::linear, "linear"}, {FluxScale::log, "log"}};
 
 template <class E, std::size_t N>
 std::string_view keyOf(const Named<E> (&names)[N], E value)
@@ -87,6 +89,12 @@ const std::vector<TraceOptionInfo> kOptions = {
      &TraceOptions::threads},
     {"grid", "N", K::Whole, 0, true, 0, 1, 2001, 101, "101",
      "cells on a side of the flux map over the receiver size, 1 to 2001", &TraceOptions::grid},
+    {"extent", "E", K::Length, 0, false, kMaxLength, 0, 0, 0, "the receiver size",
+     "flux: the side of the square the map covers, centred on the axis", &TraceOptions::extent},
+    {"colour-scale", "C", K::Scale, 0, true, 0, 0, 0, static_cast<double>(FluxScale::automatic), "auto",
+     "flux picture: linear, log (three decades below the peak) or auto (log where the peak exceeds 20 "
+     "times the mean flux on the receiver)",
+     &TraceOptions::scale},
     {"segments-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
      "performance: the smallest even segment count whose rings dish puts P % on the receiver",
      &TraceOptions::segmentsFor},
@@ -115,6 +123,7 @@ TraceOptions::TraceOptions()
         const TraceOptionField& f = o.field;
         if (f.aperture) this->*f.aperture = static_cast<Aperture>(static_cast<int>(o.defaultValue));
         if (f.receiver) this->*f.receiver = static_cast<Receiver>(static_cast<int>(o.defaultValue));
+        if (f.scale) this->*f.scale = static_cast<FluxScale>(static_cast<int>(o.defaultValue));
         if (f.number) this->*f.number = o.defaultValue;
         if (f.count) this->*f.count = static_cast<std::uint64_t>(o.defaultValue);
         if (f.whole) this->*f.whole = static_cast<int>(o.defaultValue);
@@ -143,6 +152,10 @@ std::string_view ReceiverKey(Receiver receiver)
 {
     return keyOf(kReceivers, receiver);
 }
+std::string_view ScaleKey(FluxScale scale)
+{
+    return keyOf(kScales, scale);
+}
 
 const std::vector<TraceOptionInfo>& TraceOptionTable()
 {
@@ -165,6 +178,8 @@ std::string AllowedText(const TraceOptionInfo& o)
         return keyList(kApertures);
     case K::Receiver:
         return keyList(kReceivers);
+    case K::Scale:
+        return keyList(kScales);
     case K::Count:
     case K::Whole:
         return "a whole number from " + std::to_string(o.wholeMin) + " to " + std::to_string(o.wholeMax);
@@ -202,6 +217,12 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
     case K::Receiver:
         if (const auto v = parse(kReceivers, text)) {
             options.*f.receiver = *v;
+            return std::nullopt;
+        }
+        return refused();
+    case K::Scale:
+        if (const auto v = parse(kScales, text)) {
+            options.*f.scale = *v;
             return std::nullopt;
         }
         return refused();

@@ -14,6 +14,11 @@
 
 namespace orvanta::analysis {
 
+// The flux picture's colours: even in the flux, even in its logarithm, or the logarithm where
+// the peak exceeds kLogScaleAbove times the mean.
+enum class FluxScale { automatic, linear, log };
+inline constexpr double kLogScaleAbove = 20;
+
 struct TraceOptions {
     TraceOptions();  // every option at its table default
 
@@ -26,6 +31,8 @@ struct TraceOptions {
     // Lengths in the build's unit; unset: they follow the dish (DefaultReceiverSize and
     // DefaultPotHeight, the focal length).
     std::optional<double> receiverAt, receiverSize, potHeight;
+    std::optional<double> extent;  // the flux map's side; unset: the receiver's size
+    FluxScale scale;
     std::uint64_t rays;
     std::uint64_t seed;
     int threads;  // 0: every core
@@ -44,8 +51,9 @@ double DefaultPotHeight(double receiverSize);  // 0.75 W
 std::string_view SurfaceKey(optics::Surface surface);
 std::string_view ApertureKey(optics::Aperture aperture);
 std::string_view ReceiverKey(optics::Receiver receiver);
+std::string_view ScaleKey(FluxScale scale);
 
-enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole };
+enum class TraceOptionKind { Surface, Aperture, Receiver, Scale, Number, Length, Count, Whole };
 
 // The field of TraceOptions a row is stored in: the one pointer of its kind is set, by the
 // constructor of that pointer's type.
@@ -60,6 +68,10 @@ struct TraceOptionField {
     }
     TraceOptionField(optics::Receiver TraceOptions::*f)
         : receiver(f)
+    {
+    }
+    TraceOptionField(FluxScale TraceOptions::*f)
+        : scale(f)
     {
     }
     TraceOptionField(double TraceOptions::*f)
@@ -82,6 +94,7 @@ struct TraceOptionField {
     std::optional<optics::Surface> TraceOptions::*surface = nullptr;
     optics::Aperture TraceOptions::*aperture = nullptr;
     optics::Receiver TraceOptions::*receiver = nullptr;
+    FluxScale TraceOptions::*scale = nullptr;
     double TraceOptions::*number = nullptr;
     std::optional<double> TraceOptions::*length = nullptr;  // also the percentages; unset by default
     std::uint64_t TraceOptions::*count = nullptr;

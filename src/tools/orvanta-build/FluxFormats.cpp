@@ -9,7 +9,7 @@ namespace {
 
 drawing::FluxView viewOf(const PictureRequest& q)
 {
-    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale);
+    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale, q.colours);
 }
 
 FileFormat picture(const char* name, std::function<std::string(const PictureRequest&)> render)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/TraceOptions.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
@@ -47,6 +48,7 @@ struct PictureRequest {
     optics::TraceResult result;
     std::string unit;  // the build's unit symbol, for the axes
     double scale = 1;  // the build's units per metre
+    analysis::FluxScale colours = analysis::FluxScale::automatic;
 };
 
 // One format's writer. A drawing's `write` writes the file and returns an empty text on

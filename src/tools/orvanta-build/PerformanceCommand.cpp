@@ -224,7 +224,7 @@ std::string FluxOutput(const CommandRequest& request)
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
-                                  1 / analysis::MetresPerUnit(r.settings->unit)});
+                                  1 / analysis::MetresPerUnit(r.settings->unit), options.scale});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
