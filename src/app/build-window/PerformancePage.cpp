@@ -170,6 +170,10 @@ void PerformancePage::buildControls()
     top->addSpacing(12);
     auto* results = new QVBoxLayout;
     top->addLayout(results, 1);
+    // The chosen surface's figures beside the table, so that they take no height of the maps.
+    auto* figures = new QVBoxLayout;
+    top->addSpacing(12);
+    top->addLayout(figures, 1);
     layout->addLayout(top);
 
     // The surfaces side by side.
@@ -222,12 +226,12 @@ void PerformancePage::buildControls()
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
     results->addWidget(m_lblTrace);
 
-    const auto figure = [this, results](const char* name) {
+    const auto figure = [this, figures](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromUtf8(name));
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        results->addWidget(label);
+        figures->addWidget(label);
         return label;
     };
     m_lblNeed = figure("lblNeed");
@@ -241,9 +245,10 @@ void PerformancePage::buildControls()
     auto* move = new QHBoxLayout;
     move->addWidget(m_btnMove);
     move->addStretch(1);
-    results->addLayout(move);
+    figures->addLayout(move);
     m_lblReaim = figure("lblReaim");
     m_lblBoil = figure("lblBoil");
+    figures->addStretch(1);
 
     auto* chooser = new QHBoxLayout;
     m_cboSurface = new QComboBox(this);

@@ -35,8 +35,9 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
            + std::to_string(trace.rays) + " rays";
 }
 
-// A table of a trace: its kind's title, the settings it was traced with, no rows yet.
-Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
+}  // namespace
+
+Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
 {
     Table t;
     t.kind = kind;
@@ -47,37 +48,7 @@ Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSet
     return t;
 }
 
-struct Row {
-    std::string_view key;
-    std::string_view label;
-    double value;  // infinite: none
-    std::string_view unit;
-    int decimals;  // in the text for people
-    tables::Quantity quantity = tables::Quantity::Ratio;  // the key already names its unit
-};
-
-void addQuantities(Table& t, const std::vector<Row>& rows)
-{
-    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
-                 {"value", "Value", tables::Quantity::Ratio},
-                 {"unit", "Unit", tables::Quantity::Text}};
-    for (const Row& q : rows) {
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
-                           q.quantity,
-                           {},
-                           {},
-                           q.decimals});
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
-    }
-}
-
-std::string formatted(const Table& t, const CommandRequest& r)
-{
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
-}
+namespace {
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
@@ -86,12 +57,12 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
     const optics::SearchResult found =
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
-    Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t, {
-                         {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
-                          found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
-                         {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
-                     });
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    AddQuantityRows(t, {
+                           {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
+                            found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
+                           {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
+                       });
     if (!found.found)
         t.notes.push_back(
             segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
@@ -108,8 +79,8 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
     const bool pot = trace.receiver == optics::Receiver::pot;
-    Table t = traceTable(TableKind::Performance, r, trace);
-    std::vector<Row> rows = {
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    std::vector<QuantityRow> rows = {
         {"intercept", "Intercept", res.intercept, "", 5},
         {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
         {"lost", "Lost on the dish", res.lostShare, "", 5},
@@ -135,7 +106,7 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
                     {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
                     {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
                 });
-    addQuantities(t, rows);
+    AddQuantityRows(t, rows);
     t.notes.emplace_back(kTraceNote);
     t.notes.emplace_back("Lost: reflected light that meets the dish again before the receiver; escaped: "
                          "reflected light that leaves the bowl without meeting either. Intercept, lost "
@@ -144,6 +115,13 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
                          "receiver size over --grid); smaller cells give a higher peak.");
     if (pot) t.notes.emplace_back(kLidNote);
     return t;
+}
+
+// The request with the trace options as traced (--receiver-at best resolved).
+CommandRequest withTrace(const CommandRequest& r, const analysis::TraceOptions& options)
+{
+    return {r.command, r.format,     r.settings, options,  r.sep,  r.picture,
+            r.curve,   r.pointsFile, r.check,    r.design, r.tapes};
 }
 
 Cell number(double value)
@@ -159,7 +137,7 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
                 int first, int last)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
-    Table t = traceTable(TableKind::Flux, r, trace);
+    Table t = TraceTable(TableKind::Flux, r, trace);
     t.columns = {{"x", "x", tables::Quantity::Ratio},
                  {"y", "y", tables::Quantity::Ratio},
                  {"flux", "Flux", tables::Quantity::Ratio}};
@@ -198,19 +176,14 @@ std::string PerformanceOutput(const CommandRequest& request)
 {
     analysis::TraceOptions options = request.trace;
     optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
-    const CommandRequest r {request.command, request.format, request.settings,
-                            options,         request.sep,    request.picture};
-    if (r.trace.segmentsFor || r.trace.petalsFor) return formatted(searchTable(r, trace), r);
+    const CommandRequest r = withTrace(request, options);
+    if (r.trace.segmentsFor || r.trace.petalsFor) return FormattedTable(searchTable(r, trace), r);
     const optics::BestHeight best = analysis::FindBestHeight(r.settings, options, trace);
-    return formatted(performanceTable(r, trace, optics::Trace(trace), best), r);
+    return FormattedTable(performanceTable(r, trace, optics::Trace(trace), best), r);
 }
 
-void CheckTraced(std::string_view command, const CheckedSettings& settings,
-                 const analysis::TraceOptions& trace)
+void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& trace)
 {
-    if (command == "flux" && (trace.segmentsFor || trace.petalsFor))
-        throw std::invalid_argument(std::string(trace.segmentsFor ? "--segments-for" : "--petals-for")
-                                    + " is for the performance command");
     analysis::TraceSettingsFor(settings, trace);
 }
 
@@ -219,8 +192,7 @@ std::string FluxOutput(const CommandRequest& request)
     analysis::TraceOptions options = request.trace;
     optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
     if (options.receiverAtBest) analysis::FindBestHeight(request.settings, options, trace);
-    const CommandRequest r {request.command, request.format, request.settings,
-                            options,         request.sep,    request.picture};
+    const CommandRequest r = withTrace(request, options);
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
