@@ -36,7 +36,7 @@ expect 'orvanta-build --surface=rings ' "$commands"
 expect 'orvanta-build --unit mm ri' 'ribs rings'
 expect 'orvanta-build --surface rings rings ' ''
 expect 'orvanta-build properties ' ''
-expect 'orvanta-build --format ' 'text csv json pdf svg dxf png'
+expect 'orvanta-build --format ' 'text csv json xlsx pdf svg dxf png'
 expect 'orvanta-build --surface ' 'smooth rings petals facets'
 expect 'orvanta-build --help ' ''
 expect 'orvanta-listing --s' '--segments'

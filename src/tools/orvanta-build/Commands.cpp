@@ -12,18 +12,12 @@ namespace {
 
 std::string tableOutput(const CommandRequest& r)
 {
-    const Table t = MakeTable(*ParseTableKind(r.command), r.settings);
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
+    return WriteRows(r.format, {MakeTable(*ParseTableKind(r.command), r.settings)}, false, r.sep);
 }
 
 std::string templateOutput(const CommandRequest& r)
 {
-    const std::vector<Table> tables = AllTables(r.settings);
-    if (r.format == "csv") return FormatCsvAll(tables);
-    if (r.format == "json") return FormatJsonAll(tables, *r.settings);
-    return FormatTextAll(tables, *r.settings, r.sep);
+    return WriteRows(r.format, AllTables(r.settings), true, r.sep);
 }
 
 std::vector<BuildCommand> makeCommands()

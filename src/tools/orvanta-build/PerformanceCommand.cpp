@@ -9,6 +9,7 @@
 #include "optics/Search.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "workbook/Workbook.h"
 
 namespace orvanta::tools {
 
@@ -74,9 +75,7 @@ void addQuantities(Table& t, std::initializer_list<Row> rows)
 
 std::string formatted(const Table& t, const CommandRequest& r)
 {
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
+    return WriteRows(r.format, {t}, false, r.sep);
 }
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
@@ -138,9 +137,11 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     Table t = traceTable(TableKind::Flux, r, trace);
-    t.columns = {{"x", "x", tables::Quantity::Ratio},
-                 {"y", "y", tables::Quantity::Ratio},
-                 {"flux", "Flux", tables::Quantity::Ratio}};
+    // The keys name no unit (the map's csv stays as it was); the heads do.
+    const std::string_view unit = UnitKey(r.settings->unit);
+    t.columns = {{"x", "x", tables::Quantity::Ratio, unit},
+                 {"y", "y", tables::Quantity::Ratio, unit},
+                 {"flux", "Flux", tables::Quantity::Ratio, "kW/m^2"}};
     const optics::FluxMap& map = res.flux;
     const double cell = map.extent / map.n;
     t.cells.reserve(static_cast<std::size_t>(last - first) * map.n * 3);
@@ -191,11 +192,17 @@ void CheckTraced(std::string_view command, const CheckedSettings& settings,
 std::string FluxOutput(const CommandRequest& r)
 {
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
+    if (r.format == "xlsx" && static_cast<long>(r.trace.grid) * r.trace.grid >= workbook::kMaxSheetRows)
+        throw std::invalid_argument("--format xlsx holds a flux map of at most 1023 cells on a side (a "
+                                    "sheet's rows), not "
+                                    + std::to_string(r.trace.grid));
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
                                   1 / analysis::MetresPerUnit(r.settings->unit)});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
+    if (r.format == "xlsx")
+        return WriteRows(r.format, {fluxTable(r, trace, result, 0, result.flux.n)}, false, r.sep);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
 }
