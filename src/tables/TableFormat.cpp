@@ -242,6 +242,16 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
+void appendJsonRecord(std::string& out, const SettingRecord& r)
+{
+    appendJsonString(out, r.key);
+    out += ':';
+    if (r.number)
+        appendJsonNumber(out, r.number);
+    else
+        appendJsonString(out, r.text);
+}
+
 // The dish and its settings, `more` merged in as SettingRecords merges them.
 void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
 {
@@ -256,12 +266,7 @@ void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<
     for (const SettingRecord& r : SettingRecords(s, more)) {
         if (!first) out += ',';
         first = false;
-        appendJsonString(out, r.key);
-        out += ':';
-        if (r.number)
-            appendJsonNumber(out, r.number);
-        else
-            appendJsonString(out, r.text);
+        appendJsonRecord(out, r);
     }
     out += '}';
 }
@@ -642,7 +647,18 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s, t.moreSettings);
+    if (t.dish) {
+        appendJsonDish(out, s, t.moreSettings);
+    } else {
+        out += "\"unit\":";
+        appendJsonString(out, UnitKey(t.unit));
+        out += ",\"settings\":{";
+        for (std::size_t i = 0; i < t.moreSettings.size(); ++i) {
+            if (i > 0) out += ',';
+            appendJsonRecord(out, t.moreSettings[i]);
+        }
+        out += '}';
+    }
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {

@@ -206,10 +206,10 @@ void writeTable(Book& book, const Table& t)
     }
 }
 
-void writeSettings(Book& book, const Table& first)
+void writeSettings(Book& book, const BuildSettings& settings, const Table& first)
 {
     lxw_worksheet* s = book.sheet("settings");
-    const std::vector<SettingRecord> records = SettingRecords(first.settings, first.moreSettings);
+    const std::vector<SettingRecord> records = SettingRecords(settings, first.moreSettings);
     std::vector<std::size_t> widths(3, 9);
     for (const SettingRecord& r : records) widths[0] = std::max(widths[0], r.key.size());
     book.headings(s, {"Setting", "Value", "Unit"}, widths);
@@ -225,13 +225,13 @@ void writeSettings(Book& book, const Table& first)
     }
 }
 
-void writeNotes(Book& book, const std::vector<Table>& tables)
+void writeNotes(Book& book, const std::vector<Table>& tables, const BuildSettings& settings)
 {
     lxw_worksheet* s = book.sheet("notes");
     book.headings(s, {"Table", "Note"}, {11, 100});
     lxw_row_t row = 1;
     for (const Table& t : tables) {
-        std::vector<std::string> lines {TitleLine(t, t.settings)};
+        std::vector<std::string> lines {TitleLine(t, settings)};
         lines.insert(lines.end(), t.notes.begin(), t.notes.end());
         for (const std::string& line : lines) {
             writeText(s, row, 0, TableKey(t.kind));
@@ -243,15 +243,15 @@ void writeNotes(Book& book, const std::vector<Table>& tables)
 
 }  // namespace
 
-std::string XlsxBytes(const std::vector<Table>& tables)
+std::string XlsxBytes(const std::vector<Table>& tables, const BuildSettings& settings)
 {
     if (tables.empty()) throw std::invalid_argument("a workbook needs a table");
     const CNumbers numbers;
     const MemoryFile file;
     Book book(file.path());
     for (const Table& t : tables) writeTable(book, t);
-    writeSettings(book, tables.front());
-    writeNotes(book, tables);
+    writeSettings(book, settings, tables.front());
+    writeNotes(book, tables, settings);
     book.close();
     return file.bytes();
 }

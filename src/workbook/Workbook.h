@@ -17,11 +17,11 @@ inline constexpr long kMaxSheetRows = 1048576;
 // row holds the column heads with their units ("r1 (in)") and whose numbers are numbers,
 // shown with the table's decimals and kept to 16 significant digits (as libxlsxwriter
 // prints them); an empty cell where a quantity does not exist. Then the sheet "settings"
-// (setting, value, unit: the first table's settings, a trace's own after the build's) and
-// "notes" (each table's title line, then its notes). The bytes are the same on every run
+// (setting, value, unit: the settings, a trace's own, the first table's, after them) and
+// "notes" (each table's title line for the settings, then its notes). The bytes are the same on every run
 // but for the creation time, taken from SOURCE_DATE_EPOCH when it is set.
 // Throws std::invalid_argument for a table longer than a sheet, std::runtime_error when
 // the workbook cannot be made.
-std::string XlsxBytes(const std::vector<tables::Table>& tables);
+std::string XlsxBytes(const std::vector<tables::Table>& tables, const tables::BuildSettings& settings);
 
 }  // namespace orvanta::workbook

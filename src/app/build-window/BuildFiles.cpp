@@ -113,7 +113,7 @@ FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& pro
         {QStringLiteral("Excel workbooks (*.xlsx)"),
          QStringLiteral("xlsx"),
          {},
-         [&table] { return QByteArray::fromStdString(workbook::XlsxBytes({table})); }},
+         [&table] { return QByteArray::fromStdString(workbook::XlsxBytes({table}, table.settings)); }},
     };
     FileOutcome done = saveChosen(files, QStringLiteral("Save CSV"), proposedName);
     done.format = SaveFormat::Csv;

@@ -1,17 +1,20 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "analysis/MeasuredCheck.h"
 #include "analysis/TraceOptions.h"
 #include "tables/BuildSettings.h"
+#include "tables/TableFormat.h"
 #include "tools/orvanta-build/Formats.h"
 
 namespace orvanta::tools {
 
 // What a command is handed once the options, the dimensions and the settings have been
-// checked: the format ("text", "csv" or "json", or a picture the command makes), the trace
+// checked: the format (a rows format, or a picture the command makes), the trace
 // options (of the traced commands) and the user's decimal separator.
 struct CommandRequest {
     std::string_view command;
@@ -19,7 +22,27 @@ struct CommandRequest {
     const tables::CheckedSettings& settings;
     const analysis::TraceOptions& trace;
     std::string_view sep;
-    const FileFormat* picture = nullptr;  // the picture's painter, for a Picture format
+    const FileFormat* picture = nullptr;  // the picture's painter, for a Picture or Map format
+    // check: the points file ("-" for standard input), its options, and whether the settings'
+    // dimensions are a design to hold the points against.
+    std::string_view pointsFile = {};
+    const analysis::CheckFlags* check = nullptr;
+    bool design = false;
+    // offset-focus: the three tape measures W, H, d, each checked as a dimension.
+    std::array<double, 3> tapes {};
+};
+
+// A table in the request's rows format (text, csv, json or xlsx).
+inline std::string FormattedTable(const tables::Table& t, const CommandRequest& r)
+{
+    return WriteRows(r.format, {t}, false, *r.settings, r.sep);
+}
+
+// What follows a command's name.
+enum class Operands {
+    Dish,  // DIAMETER DEPTH, or DIAMETER and a depth option
+    Points,  // FILE, then optionally the design as a dish
+    Tapes,  // W H d
 };
 
 // One command of orvanta-build: its name, the line --help shows for it, the formats it
@@ -32,8 +55,9 @@ struct BuildCommand {
     std::string name;
     std::string summary;
     std::function<std::string(const CommandRequest&)> output;
-    FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the flux's
+    FormatUse files = FormatUse::Drawing;  // the writers of its formats besides text, csv, json
     bool traced = false;  // takes the trace options
+    Operands operands = Operands::Dish;
 };
 
 }  // namespace orvanta::tools

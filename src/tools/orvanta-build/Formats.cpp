@@ -7,26 +7,26 @@
 
 namespace orvanta::tools {
 
+using tables::BuildSettings;
 using tables::Table;
 
 namespace {
 
-std::string textRows(const std::vector<Table>& t, bool together, std::string_view sep)
+std::string textRows(const std::vector<Table>& t, bool together, const BuildSettings& s, std::string_view sep)
 {
-    return together ? FormatTextAll(t, t.front().settings, sep)
-                    : FormatText(t.front(), t.front().settings, sep);
+    return together ? FormatTextAll(t, s, sep) : FormatText(t.front(), s, sep);
 }
-std::string csvRows(const std::vector<Table>& t, bool together, std::string_view)
+std::string csvRows(const std::vector<Table>& t, bool together, const BuildSettings&, std::string_view)
 {
     return together ? FormatCsvAll(t) : FormatCsv(t.front());
 }
-std::string jsonRows(const std::vector<Table>& t, bool together, std::string_view)
+std::string jsonRows(const std::vector<Table>& t, bool together, const BuildSettings& s, std::string_view)
 {
-    return together ? FormatJsonAll(t, t.front().settings) : FormatJson(t.front(), t.front().settings);
+    return together ? FormatJsonAll(t, s) : FormatJson(t.front(), s);
 }
-std::string xlsxRows(const std::vector<Table>& t, bool, std::string_view)
+std::string xlsxRows(const std::vector<Table>& t, bool, const BuildSettings& s, std::string_view)
 {
-    return workbook::XlsxBytes(t);
+    return workbook::XlsxBytes(t, s);
 }
 
 }  // namespace
@@ -72,6 +72,11 @@ const std::vector<FormatName>& FormatNames()
          "a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
+        {"png", FormatUse::Map,
+         "the deviation map: a cloud's points coloured by their normal residual, or a profile against the "
+         "fitted and the design parabola with its residuals magnified",
+         "orvanta-build-drawing"},
+        {"svg", FormatUse::Map, "the same map as SVG", "orvanta-build-drawing"},
     };
     return names;
 }
@@ -84,11 +89,11 @@ const FormatName* FindFormatName(std::string_view name, FormatUse use)
 }
 
 std::string WriteRows(std::string_view format, const std::vector<Table>& tables, bool together,
-                      std::string_view sep)
+                      const BuildSettings& settings, std::string_view sep)
 {
     const FormatName* f = FindFormatName(format, FormatUse::Rows);
     if (!f || !f->rows) throw std::logic_error("no rows format " + std::string(format));
-    return f->rows(tables, together, sep);
+    return f->rows(tables, together, settings, sep);
 }
 
 FileFormat NamedFormat(std::string_view name, FormatUse use)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
@@ -20,6 +21,7 @@ enum class FormatUse {
     Rows,  // text, csv, json, xlsx: the tables of every command, written by orvanta-build
     Drawing,  // the drawings of ribs, rings, petals and template
     Picture,  // the flux map's picture
+    Map,  // the deviation map of measured points
 };
 
 struct FormatName {
@@ -29,17 +31,18 @@ struct FormatName {
     std::string_view helper;  // the program that writes it; empty: orvanta-build itself
     // A rows format's writer: one table, or the template's tables together in one file.
     std::string (*rows)(const std::vector<tables::Table>& tables, bool together,
-                        std::string_view sep) = nullptr;
+                        const tables::BuildSettings& settings, std::string_view sep) = nullptr;
     bool binary = false;  // needs --output FILE or -, as a drawing does
 };
 
-// text, csv, json, xlsx, pdf, svg and dxf, then the pictures png and svg.
+// text, csv, json, xlsx, pdf, svg and dxf, then the pictures png and svg, then the maps png
+// and svg.
 const std::vector<FormatName>& FormatNames();
 // The format of that name for that use; null when there is none.
 const FormatName* FindFormatName(std::string_view name, FormatUse use);
 // The tables in the rows format of that name (std::logic_error for another name).
 std::string WriteRows(std::string_view format, const std::vector<tables::Table>& tables, bool together,
-                      std::string_view sep);
+                      const tables::BuildSettings& settings, std::string_view sep);
 
 // What a drawing's writer is handed once every input has been checked.
 struct FileRequest {
@@ -57,13 +60,20 @@ struct PictureRequest {
     double scale = 1;  // the build's units per metre
 };
 
+// What a deviation map is painted from.
+struct MapRequest {
+    const analysis::MeasuredCheck& check;
+    std::string unit;  // the points' unit symbol
+};
+
 // One format's writer. A drawing's `write` writes the file and returns an empty text on
 // success, else the reason it could not be written (the tool then exits 1); a request the
 // format cannot serve (a table that is no drawing) is refused by throwing
 // std::invalid_argument with a one-line message (exit 2). A picture's `render` returns the
 // picture's bytes (empty: it could not be painted), which the tool writes. A format may
 // instead be served by another program: `run` is then called with the tool's own arguments
-// once they have been checked, and its exit code is the tool's.
+// once they have been checked, and its exit code is the tool's. A deviation map's `paint`
+// returns its bytes as `render` does.
 struct FileFormat {
     std::string name;
     std::string help;
@@ -71,6 +81,7 @@ struct FileFormat {
     std::function<int(const std::vector<std::string>& args)> run = {};
     FormatUse use = FormatUse::Drawing;
     std::function<std::string(const PictureRequest&)> render = {};
+    std::function<std::string(const MapRequest&)> paint = {};
 };
 
 // A format named in FormatNames with its help, for a program to give a writer.
