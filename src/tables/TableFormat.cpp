@@ -242,6 +242,16 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
+void appendJsonRecord(std::string& out, const SettingRecord& r)
+{
+    appendJsonString(out, r.key);
+    out += ':';
+    if (r.number)
+        appendJsonNumber(out, r.number);
+    else
+        appendJsonString(out, r.text);
+}
+
 // The dish and its settings; a record of `more` replaces the build's of the same key, the
 // others follow the build's.
 void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
@@ -258,12 +268,7 @@ void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<
     const auto append = [&](const SettingRecord& r) {
         if (!first) out += ',';
         first = false;
-        appendJsonString(out, r.key);
-        out += ':';
-        if (r.number)
-            appendJsonNumber(out, r.number);
-        else
-            appendJsonString(out, r.text);
+        appendJsonRecord(out, r);
     };
     for (const SettingRecord& r : SettingRecords(s)) {
         const auto same =
@@ -634,7 +639,18 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s, t.moreSettings);
+    if (t.dish) {
+        appendJsonDish(out, s, t.moreSettings);
+    } else {
+        out += "\"unit\":";
+        appendJsonString(out, UnitKey(t.unit));
+        out += ",\"settings\":{";
+        for (std::size_t i = 0; i < t.moreSettings.size(); ++i) {
+            if (i > 0) out += ',';
+            appendJsonRecord(out, t.moreSettings[i]);
+        }
+        out += '}';
+    }
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {

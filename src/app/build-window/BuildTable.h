@@ -28,8 +28,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The rows as tab-separated lines for a spreadsheet, the column heads first: numbers in
-    // full (the shortest text that reads back exactly) with the user's decimal separator.
+    // The rows as tab-separated lines for a spreadsheet, the column heads first: the texts as
+    // the table shows them (a CSV file carries the numbers in full).
     QString tabSeparated(const QList<int>& rows) const;
 
     // A properties row that holds an ideal limit for a perfect mirror (the focal spots and

@@ -8,5 +8,7 @@ namespace orvanta::tools {
 
 // png and svg for orvanta-build flux: the heat map of drawing/FluxPicture.
 std::vector<FileFormat> FluxToolFormats();
+// png and svg for orvanta-build check: the deviation map of drawing/DeviationMap.
+std::vector<FileFormat> MapToolFormats();
 
 }  // namespace orvanta::tools
