@@ -140,7 +140,12 @@ std::vector<PackedPage> PackStrip(const std::vector<DrawingPiece>& pieces,
     for (const auto& piece : pieces) {
         NestItem item;
         item.piece = piece;
-        item.turns = {0, 180, 90, 270};
+        // Words are read upright where the page holds them so.
+        if (piece.outlines.empty() && room.holds(piece.extents())) {
+            item.turns = {0};
+        } else {
+            item.turns = {0, 180, 90, 270};
+        }
         items.push_back(std::move(item));
     }
     const double cell =
@@ -250,8 +255,8 @@ bool PutOnFreeTile(TiledDrawing& part, const DrawingPiece& piece, double gap, do
 }
 
 // A drawing's parts: the pieces a page can hold packed whole onto pages of one orientation
-// (those only the other orientation holds onto pages of that one), and each piece larger
-// than a page tiled on its own. In the drawing's order.
+// (those only the other orientation holds onto pages of that one), and the pieces larger
+// than a page tiled together. In the drawing's order.
 std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, double overlap)
 {
     const PageRoom portrait = RoomOf(drawing.unit, paper, false);
@@ -270,9 +275,13 @@ std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, doubl
         TiledDrawing tiled;
     };
     std::vector<Part> parts;
-    for (std::size_t g = 0; g < large.size(); ++g) {
-        Part part {large[g], {}};
-        part.tiled.drawing = WithPieces(drawing, {drawing.pieces[large[g]]});
+    // The large pieces keep their places in the drawing, where smaller rings lie in the
+    // larger ones' holes, and share one grid.
+    if (!large.empty()) {
+        std::vector<DrawingPiece> pieces;
+        for (std::size_t k : large) pieces.push_back(drawing.pieces[k]);
+        Part part {large.front(), {}};
+        part.tiled.drawing = WithPieces(drawing, std::move(pieces));
         part.tiled.tiling = TilePages(part.tiled.drawing, paper, overlap);
         parts.push_back(std::move(part));
     }
@@ -293,7 +302,12 @@ std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, doubl
         std::vector<DrawingPiece> other;
         std::vector<std::size_t> otherFrom;
         for (std::size_t k : loose) {
-            const bool here = first->takes(drawing.pieces[k].extents());
+            const DrawingPiece& piece = drawing.pieces[k];
+            const DrawingExtents e = piece.extents();
+            // Words go on the pages that hold them upright, when one does.
+            const bool here = piece.outlines.empty()
+                                  ? first->holds(e) || (!second->holds(e) && first->takes(e))
+                                  : first->takes(e);
             (here ? mine : other).push_back(drawing.pieces[k]);
             (here ? mineFrom : otherFrom).push_back(k);
         }
