@@ -45,7 +45,7 @@ void CheckTraceSettings(const TraceSettings& s)
             "a square aperture is for the smooth surface only");
     require(finite(s.sunAngle) && s.sunAngle >= 0 && s.sunAngle <= 0.1,
             "the sun's angular radius must be from 0 to 0.1 rad");
-    require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= 45,
+    require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= kMaxTrackingErrorDeg,
             "the tracking error must be within 45 degrees");
     require(finite(s.slopeErrorMrad) && s.slopeErrorMrad >= 0 && s.slopeErrorMrad <= 100,
             "the slope error must be from 0 to 100 mrad");
@@ -59,6 +59,8 @@ void CheckTraceSettings(const TraceSettings& s)
     require(s.rays >= 1 && s.rays <= 1000000000, "the rays must be from 1 to 1e9");
     require(s.threads >= 0 && s.threads <= 1024, "the threads must be from 0 to 1024");
     require(s.fluxGrid >= 0 && s.fluxGrid <= 2001, "the flux grid must be from 0 to 2001");
+    require(!s.fluxExtent || (*s.fluxExtent > 0 && std::isfinite(*s.fluxExtent)),
+            "the flux map's extent must be above 0");
 }
 
 CheckedTraceSettings::CheckedTraceSettings(const TraceSettings& settings)

@@ -255,7 +255,8 @@ void CliTest::refused_data()
                + "), not \"" + typed + "\"\n";
     };
     QTest::newRow("letters") << QStringList {"ribs", "abc", "9"} << 2 << dimension("DIAMETER", "abc");
-    QTest::newRow("exponent") << QStringList {"ribs", "1e3", "9"} << 2 << dimension("DIAMETER", "1e3");
+    QTest::newRow("exponent past 1e6")
+        << QStringList {"ribs", "2e6", "9"} << 2 << dimension("DIAMETER", "2e6");
     QTest::newRow("past 1e6") << QStringList {"--unit", "mm", "ribs", "36", "1000000.01"} << 2
                               << dimension("DEPTH", "1000000.01", "mm");
     QTest::newRow("0") << QStringList {"ribs", "36", "0"} << 2 << dimension("DEPTH", "0");
@@ -298,12 +299,12 @@ void CliTest::refused_data()
         << QStringList {"cones", "36", "9"} << 2
         << QByteArray(
                "orvanta-build: unknown command \"cones\": expected one "
-               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus\n");
+               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus\n");
     QTest::newRow("no operands") << QStringList {} << 2
                                  << QByteArray(
                                         "orvanta-build: expected a command "
                                         "(properties|ribs|hoops|rings|petals|offset|template|"
-                                        "performance|flux|check|offset-focus), DIAMETER and DEPTH or one of "
+                                        "performance|flux|cook|reaim|check|offset-focus), DIAMETER and DEPTH or one of "
                                         "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -317,7 +318,7 @@ void CliTest::refused_data()
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray(
                "orvanta-build: unknown command \"ri\\nbs\": expected one of "
-               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus\n");
+               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2

@@ -15,7 +15,6 @@
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/TraceOptions.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -24,6 +23,9 @@ using namespace tables;
 
 namespace {
 
+// The tables' spots need a sun; the traced commands also take parallel rays.
+constexpr const char* kParallelSun = "0 for parallel rays (the traced commands only)";
+
 constexpr std::string_view kTool = "orvanta-build";
 
 std::string commandList()
@@ -31,6 +33,38 @@ std::string commandList()
     std::string t;
     for (const BuildCommand& c : BuildCommands()) t += (t.empty() ? "" : "|") + c.name;
     return t;
+}
+
+// "performance, flux and cook": the commands in the table's order, joined as a sentence.
+std::string commandsText(const std::vector<std::string_view>& names)
+{
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return t;
+}
+
+std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.traced && analysis::TakesTraceOption(option, c.name)) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string_view> commandsWith(bool BuildCommand::*flag)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.*flag) names.push_back(c.name);
+    return names;
+}
+
+// "--water is for the cook command".
+std::string notForCommand(std::string_view option, const std::vector<std::string_view>& names)
+{
+    return "--" + std::string(option) + " is for the " + commandsText(names)
+           + (names.size() == 1 ? " command" : " commands");
 }
 
 std::string defaultText(const OptionInfo& o)
@@ -134,6 +168,7 @@ struct Parsed {
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
+    bool curve = false;
 };
 
 // Where a run writes and how it words a refusal and a failed write.
@@ -178,13 +213,13 @@ struct Request {
     std::array<double, 3> tapes {};  // offset-focus
 };
 
+// The row formats (text only where it is a table for people) and those of the use.
 std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
-                       std::string_view last)
+                       std::string_view last, bool text = true)
 {
     std::vector<std::string> names;
     for (const FormatName& f : FormatNames())
-        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
-            names.emplace_back(f.name);
+        if (f.use == FormatUse::Rows && (text || f.name != "text")) names.emplace_back(f.name);
     for (const FileFormat& f : formats)
         if (f.use == use) names.push_back(f.name);
     std::string t;
@@ -235,14 +270,22 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                    + (pieces ? "; auto: the fewest that keep each piece on one printable page, "
                                "else the count that needs fewest pages"
                              : "")
-                   + " [" + defaultText(o) + "]");
+                   + (o.key == "sun-angle" ? "; " + std::string(kParallelSun) : "") + " [" + defaultText(o)
+                   + "]");
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
-    u += "\nOptions of performance and flux (default in brackets):\n";
-    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+    const std::vector<std::string_view> traced = commandsWith(&BuildCommand::traced);
+    u += "\nOptions of " + commandsText(traced) + " (default in brackets):\n";
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
+                   + " [" + std::string(o.defaultText) + "]");
+    }
+    option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
+                            + ": the curve against minutes instead of the rows, in text, csv or json "
+                              "(png and svg always draw it)");
     u += "\nOptions of check:\n";
     for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
         option("  --" + std::string(o.key), std::string(o.help));
@@ -302,6 +345,11 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
             continue;
         }
         if (a == "--help") return io.emit(BuildToolUsage(formats));
+        if (a == "--curve") {
+            p.curve = true;
+            continue;
+        }
+        if (a.compare(0, 8, "--curve=") == 0) return io.refuse("--curve takes no value");
         if (a == "--version") return io.emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
@@ -356,6 +404,7 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         } else {
             refused = SetOption(p.settings, *option, value, sep);
         }
+        if (refused && refused->key == "sun-angle") refused->allowed += ", or " + std::string(kParallelSun);
         if (refused)
             return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
         p.typed[name] = value;
@@ -433,14 +482,15 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     if (const std::optional<int> code = checkOperands(p, io, q)) return code;
     if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
-    if (!q.command->traced) {
-        if (p.trace.parallelSun)
-            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                             + ", not " + shown(p.typed.find("sun-angle")->second));
-        for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-            if (p.typed.count(o.key) != 0)
-                return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
-    }
+    if (!q.command->traced && p.trace.parallelSun)
+        return io.refuse("--sun-angle " + shown(p.typed.find("sun-angle")->second)
+                         + " is parallel rays, for the traced commands; " + command + " needs "
+                         + AllowedText(*FindOption("sun-angle"), p.settings));
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+        if (p.typed.count(o.key) != 0 && !(q.command->traced && analysis::TakesTraceOption(o, command)))
+            return io.refuse(notForCommand(o.key, commandsTaking(o)));
+    if (p.curve && !q.command->curve)
+        return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
     if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
     for (const FileFormat& f : formats)
         if (f.name == p.format && f.use == q.command->files) q.file = &f;
@@ -455,7 +505,8 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                              + shown(p.format));
         case FormatUse::Picture:
         case FormatUse::Map:
-            return io.refuse(command + " writes --format " + formatList(formats, q.command->files, ", ", ", ")
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, q.command->files, ", ", ", ", !q.command->textIsCsv)
                              + ", not " + shown(p.format));
         }
     }
@@ -513,7 +564,9 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
             return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
                              + " must be " + r->allowed);
         const auto typed = p.typed.find(r->key);
-        return io.refuse("--" + r->key + " must be " + r->allowed + ", not "
+        const bool parallel = r->key == "sun-angle" && q.command && q.command->traced;
+        return io.refuse("--" + r->key + " must be " + r->allowed
+                         + (parallel ? ", or " + std::string(kParallelSun) : std::string()) + ", not "
                          + shown(typed != p.typed.end()
                                      ? typed->second
                                      : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
@@ -525,9 +578,16 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
     }
-    if (q.command->traced) {
+    if (const std::optional<optics::Receiver> only = q.command->receiver) {
+        const std::string_view kind = analysis::ReceiverKey(*only);
+        if (p.typed.count("receiver") != 0 && p.trace.receiver != *only)
+            return io.refuse(q.command->name + " traces a " + std::string(kind) + ": --receiver must be "
+                             + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
+        p.trace.receiver = *only;
+    }
+    if (q.command->checkFirst) {
         try {
-            CheckTraced(q.command->name, *q.settings, p.trace);
+            q.command->checkFirst(*q.settings, p.trace);
         } catch (const std::invalid_argument& e) {
             return io.refuse(e.what());
         }
@@ -563,6 +623,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                 request.check = &p.check;
                 request.design = q.design;
                 request.tapes = q.tapes;
+                request.curve = p.curve;
                 bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());
@@ -572,7 +633,9 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         std::string(kTool) + ": ");
     if (code != kExitOk || (q.file && !picture)) return code;
     if (picture && bytes.empty()) {
-        io.err << kTool << ": the " << (q.file->use == FormatUse::Map ? "deviation map" : "flux picture")
+        io.err << kTool << ": the "
+               << (q.file->use == FormatUse::Map ? std::string("deviation map")
+                                                 : q.command->name + " picture")
                << " could not be painted\n";
         return kExitRuntimeError;
     }
