@@ -36,7 +36,7 @@ const FormatName* FindFormatName(std::string_view name, FormatUse use);
 // What a drawing's writer is handed once every input has been checked.
 struct FileRequest {
     std::string command;  // a table key or "template"
-    tables::BuildSettings settings;  // checked
+    tables::CheckedSettings settings;
     std::string outputPath;
     std::string sep;  // the user's decimal separator
 };
