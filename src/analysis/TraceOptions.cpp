@@ -120,16 +120,6 @@ TraceOptions::TraceOptions()
     }
 }
 
-double DefaultReceiverSize(double diameter)
-{
-    return diameter / 6;
-}
-
-double DefaultPotHeight(double receiverSize)
-{
-    return 0.75 * receiverSize;
-}
-
 std::string_view SurfaceKey(Surface surface)
 {
     return keyOf(kSurfaces, surface);
