@@ -29,16 +29,22 @@ expect() {
   fi
 }
 
-commands='properties ribs hoops rings petals offset template performance flux'
+commands='properties ribs hoops rings petals offset template performance flux cook reaim check offset-focus'
 expect 'orvanta-build ' "$commands"
 expect 'orvanta-build --surface rings ' "$commands"
 expect 'orvanta-build --surface=rings ' "$commands"
 expect 'orvanta-build --unit mm ri' 'ribs rings'
+# --curve takes no value: the word after it is the command.
+expect 'orvanta-build --curve co' 'cook'
+expect 'orvanta-build --curve cook ' ''
 expect 'orvanta-build --surface rings rings ' ''
 expect 'orvanta-build properties ' ''
 expect 'orvanta-build --format ' 'text csv json pdf svg dxf png'
 expect 'orvanta-build --surface ' 'smooth rings petals facets'
 expect 'orvanta-build --help ' ''
+expect 'orvanta-build --tilt ' "$commands"
+expect 'orvanta-build --drop-outliers --unit mm che' 'check'
+expect 'orvanta-build --ti' '--tilt'
 expect 'orvanta-listing --s' '--segments'
 expect 'orvanta-listing --' '--segments --coefficients --length --help --version'
 expect 'orvanta-listing 36 ' ''

@@ -10,10 +10,13 @@
 #include "drawing/FluxPicture.h"
 
 #include "analysis/TraceMapping.h"
+#include "drawing/PictureParts.h"
 
 namespace orvanta::drawing {
 
 namespace {
+
+using namespace picture;
 
 // Perceptually even from near black to pale yellow, readable in grey as well.
 constexpr std::array<QRgb, 11> kRamp = {
@@ -39,43 +42,6 @@ constexpr double kTickLength = 5;
 constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
 constexpr double kCaptionY = 548;
-
-const QString kMinus = QString(QChar(0x2212));
-
-QString Signed(QString text)
-{
-    if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, kMinus);
-    return text;
-}
-
-int DecimalsFor(double step)
-{
-    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-}
-
-QString Tick(double value, double step)
-{
-    if (std::abs(value) < step * 1e-6) value = 0;
-    return Signed(QString::number(value, 'f', DecimalsFor(step)));
-}
-
-// Three significant digits, never in exponent form.
-QString Figure(double value)
-{
-    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
-    return Signed(QString::number(value, 'f', std::max(0, 2 - magnitude)));
-}
-
-std::vector<double> Ticks(double lo, double hi, double step)
-{
-    std::vector<double> ticks;
-    const double slack = step * 1e-9;
-    for (double k = std::ceil((lo - slack) / step); k * step <= hi + slack; ++k) ticks.push_back(k * step);
-    return ticks;
-}
-
-enum class Anchor { start, middle, end };
 
 // What the picture is made of; painted once for QPainter and once for SVG.
 class Canvas {
@@ -203,9 +169,6 @@ public:
     explicit PainterCanvas(QPainter& p)
         : p_(p)
     {
-        QFont font = p_.font();
-        font.setPixelSize(static_cast<int>(kFontPx));
-        p_.setFont(font);
     }
 
     void Cells(const FluxView& view, double top) override
@@ -236,17 +199,9 @@ public:
 
     void Line(QPointF a, QPointF b, QRgb colour, double width) override
     {
-        p_.setPen(QPen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::FlatCap));
-        p_.drawLine(a, b);
+        PaintLine(p_, a, b, colour, width);
     }
-
-    void Frame(const QRectF& rect, QRgb colour) override
-    {
-        p_.setPen(QPen(QColor::fromRgb(colour), 1));
-        p_.setBrush(Qt::NoBrush);
-        // Just outside, on whole pixels, so the frame neither blurs nor covers the inside.
-        p_.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
-    }
+    void Frame(const QRectF& rect, QRgb colour) override { PaintFrame(p_, rect, colour); }
 
     void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
 
@@ -267,14 +222,7 @@ public:
 
     void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
     {
-        p_.save();
-        p_.setPen(QColor::fromRgb(kInk));
-        p_.translate(at);
-        if (!upright) p_.rotate(-90);
-        const double w = p_.fontMetrics().horizontalAdvance(text);
-        const double dx = anchor == Anchor::start ? 0 : anchor == Anchor::middle ? -w / 2 : -w;
-        p_.drawText(QPointF(dx, upright ? 0 : kFontPx * 0.35), text);
-        p_.restore();
+        PaintText(p_, at, text, anchor, upright, kInk, kFontPx);
     }
 
 private:
@@ -283,19 +231,6 @@ private:
 
 // --- SVG ---
 
-QString N(double v)
-{
-    QString text = QString::number(v, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-QString Hex(QRgb c)
-{
-    return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
-}
-
 class SvgCanvas : public Canvas {
 public:
     // The gradient and the plot's clip come first, in defs, where no renderer draws them.
@@ -303,18 +238,7 @@ public:
         : xml_(xml)
     {
         xml_.writeStartElement(QStringLiteral("defs"));
-        xml_.writeStartElement(QStringLiteral("linearGradient"));
-        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("ramp"));
-        xml_.writeAttribute(QStringLiteral("x1"), QStringLiteral("0"));
-        xml_.writeAttribute(QStringLiteral("y1"), QStringLiteral("1"));
-        xml_.writeAttribute(QStringLiteral("x2"), QStringLiteral("0"));
-        xml_.writeAttribute(QStringLiteral("y2"), QStringLiteral("0"));
-        for (std::size_t i = 0; i < kRamp.size(); ++i) {
-            xml_.writeEmptyElement(QStringLiteral("stop"));
-            xml_.writeAttribute(QStringLiteral("offset"), N(i / double(kRamp.size() - 1)));
-            xml_.writeAttribute(QStringLiteral("stop-color"), Hex(kRamp[i]));
-        }
-        xml_.writeEndElement();
+        SvgUpwardGradient(xml_, QStringLiteral("ramp"), kRamp.data(), kRamp.size());
         xml_.writeStartElement(QStringLiteral("clipPath"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
         xml_.writeEmptyElement(QStringLiteral("rect"));
@@ -365,23 +289,9 @@ public:
 
     void Line(QPointF a, QPointF b, QRgb colour, double width) override
     {
-        xml_.writeEmptyElement(QStringLiteral("line"));
-        xml_.writeAttribute(QStringLiteral("x1"), N(a.x()));
-        xml_.writeAttribute(QStringLiteral("y1"), N(a.y()));
-        xml_.writeAttribute(QStringLiteral("x2"), N(b.x()));
-        xml_.writeAttribute(QStringLiteral("y2"), N(b.y()));
-        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
-        xml_.writeAttribute(QStringLiteral("stroke-width"), N(width));
+        SvgLine(xml_, a, b, colour, width);
     }
-
-    void Frame(const QRectF& rect, QRgb colour) override
-    {
-        xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(rect);
-        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
-        xml_.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"));
-    }
+    void Frame(const QRectF& rect, QRgb colour) override { SvgFrame(xml_, rect, colour); }
 
     void Fill(const QRectF& rect, QRgb colour) override
     {
@@ -412,29 +322,11 @@ public:
 
     void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
     {
-        xml_.writeStartElement(QStringLiteral("text"));
-        xml_.writeAttribute(QStringLiteral("x"), N(at.x()));
-        xml_.writeAttribute(QStringLiteral("y"), N(at.y()));
-        if (anchor != Anchor::start)
-            xml_.writeAttribute(QStringLiteral("text-anchor"),
-                                anchor == Anchor::middle ? QStringLiteral("middle") : QStringLiteral("end"));
-        if (!upright) {
-            xml_.writeAttribute(QStringLiteral("transform"),
-                                QStringLiteral("rotate(-90 %1 %2)").arg(N(at.x()), N(at.y())));
-            xml_.writeAttribute(QStringLiteral("dy"), N(kFontPx * 0.35));
-        }
-        xml_.writeCharacters(text);
-        xml_.writeEndElement();
+        SvgText(xml_, at, text, anchor, upright, kFontPx);
     }
 
 private:
-    void Box(const QRectF& r)
-    {
-        xml_.writeAttribute(QStringLiteral("x"), N(r.x()));
-        xml_.writeAttribute(QStringLiteral("y"), N(r.y()));
-        xml_.writeAttribute(QStringLiteral("width"), N(r.width()));
-        xml_.writeAttribute(QStringLiteral("height"), N(r.height()));
-    }
+    void Box(const QRectF& r) { SvgBox(xml_, r); }
 
     QXmlStreamWriter& xml_;
 };
@@ -487,52 +379,23 @@ QRgb FluxColour(double share)
 
 QImage FluxImage(const FluxView& view, double scale)
 {
-    QImage image(static_cast<int>(std::lround(kFluxPictureWidth * scale)),
-                 static_cast<int>(std::lround(kFluxPictureHeight * scale)), QImage::Format_RGB32);
-    image.fill(kPaper);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(scale, scale);
-    PainterCanvas canvas(p);
-    Compose(view, canvas);
-    p.end();
-    return image;
+    return PaintedPicture(kFluxPictureWidth, kFluxPictureHeight, scale, kFontPx, [&](QPainter& p) {
+        PainterCanvas canvas(p);
+        Compose(view, canvas);
+    });
 }
 
 QByteArray FluxPng(const FluxView& view, double scale)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    FluxImage(view, scale).save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(FluxImage(view, scale));
 }
 
 QByteArray FluxSvg(const FluxView& view)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("svg"));
-    xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-    xml.writeAttribute(QStringLiteral("width"), QString::number(kFluxPictureWidth));
-    xml.writeAttribute(QStringLiteral("height"), QString::number(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("viewBox"),
-                       QStringLiteral("0 0 %1 %2").arg(kFluxPictureWidth).arg(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
-    xml.writeAttribute(QStringLiteral("font-size"), N(kFontPx));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kInk));
-    xml.writeEmptyElement(QStringLiteral("rect"));
-    xml.writeAttribute(QStringLiteral("width"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("height"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kPaper));
-    SvgCanvas canvas(xml);
-    Compose(view, canvas);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
+    return SvgPicture(kFluxPictureWidth, kFluxPictureHeight, kFontPx, kInk, [&](QXmlStreamWriter& xml) {
+        SvgCanvas canvas(xml);
+        Compose(view, canvas);
+    });
 }
 
 }  // namespace orvanta::drawing

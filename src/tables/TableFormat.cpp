@@ -242,6 +242,16 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
+void appendJsonRecord(std::string& out, const SettingRecord& r)
+{
+    appendJsonString(out, r.key);
+    out += ':';
+    if (r.number)
+        appendJsonNumber(out, r.number);
+    else
+        appendJsonString(out, r.text);
+}
+
 // The dish and its settings; a record of `more` replaces the build's of the same key, the
 // others follow the build's.
 void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
@@ -258,12 +268,7 @@ void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<
     const auto append = [&](const SettingRecord& r) {
         if (!first) out += ',';
         first = false;
-        appendJsonString(out, r.key);
-        out += ':';
-        if (r.number)
-            appendJsonNumber(out, r.number);
-        else
-            appendJsonString(out, r.text);
+        appendJsonRecord(out, r);
     };
     for (const SettingRecord& r : SettingRecords(s)) {
         const auto same =
@@ -591,16 +596,33 @@ void appendColumns(std::string& out, const Table& t, std::string_view sep)
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+// Titles and notes write their numbers with "."; a text table shows one decimal separator,
+// that of its cells.
+std::string withSeparator(std::string text, std::string_view sep)
+{
+    if (sep == ".") return text;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '.' && i > 0 && i + 1 < text.size() && digit(text[i - 1]) && digit(text[i + 1]))
+            out += sep;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
 {
-    std::string out = TitleLine(t, s);
+    std::string out = withSeparator(TitleLine(t, s), sep);
     out += '\n';
     if (!t.columns.empty()) appendColumns(out, t, sep);
     for (const std::string& note : t.notes) {
         out += '\n';
-        appendWrapped(out, note);
+        appendWrapped(out, withSeparator(note, sep));
     }
     return out;
 }
@@ -634,7 +656,18 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s, t.moreSettings);
+    if (t.dish) {
+        appendJsonDish(out, s, t.moreSettings);
+    } else {
+        out += "\"unit\":";
+        appendJsonString(out, UnitKey(t.unit));
+        out += ",\"settings\":{";
+        for (std::size_t i = 0; i < t.moreSettings.size(); ++i) {
+            if (i > 0) out += ',';
+            appendJsonRecord(out, t.moreSettings[i]);
+        }
+        out += '}';
+    }
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {

@@ -1,6 +1,7 @@
 #include "tables/TableModel.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -37,6 +38,13 @@ const KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
     {TableKind::Performance, "performance", "Performance", {}, true},
     {TableKind::Flux, "flux", "Flux map", {}},
+    {TableKind::Cook, "cook", "Cooking", {}, true},
+    {TableKind::CookCurve, "cook_curve", "Heat-up", {}},
+    {TableKind::Reaim, "reaim", "Re-aim", {}, true},
+    {TableKind::ReaimCurve, "reaim_curve", "Intercept after aiming", {}},
+    {TableKind::Check, "check", "Check", {}, true},
+    {TableKind::CheckPoints, "check_points", "Measured points", {}},
+    {TableKind::OffsetFocus, "offset_focus", "Offset dish", {}, true},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -100,6 +108,23 @@ std::string_view TableTitle(TableKind kind)
 bool HasQuantityRows(TableKind kind)
 {
     return kindRow(kind).quantities;
+}
+
+void AddQuantityRows(Table& t, const std::vector<QuantityRow>& rows)
+{
+    t.columns = {{"quantity", "Quantity", Quantity::Text},
+                 {"value", "Value", Quantity::Ratio},
+                 {"unit", "Unit", Quantity::Text}};
+    t.cells.reserve(t.cells.size() + 3 * rows.size());
+    for (const QuantityRow& q : rows) {
+        t.cells.push_back({std::nullopt, Quantity::Text, q.key, q.label});
+        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
+                           q.quantity,
+                           {},
+                           {},
+                           q.decimals});
+        t.cells.push_back({std::nullopt, Quantity::Text, q.unit, {}});
+    }
 }
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
@@ -310,7 +335,15 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
         return OffsetTable(ComputeOffset(s), *s);
     case TableKind::Performance:
     case TableKind::Flux:
+    case TableKind::Cook:
+    case TableKind::CookCurve:
+    case TableKind::Reaim:
+    case TableKind::ReaimCurve:
         break;
+    case TableKind::Check:
+    case TableKind::CheckPoints:
+    case TableKind::OffsetFocus:
+        throw std::invalid_argument(std::string(TableKey(kind)) + " is made from measurements");
     }
     throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");
 }

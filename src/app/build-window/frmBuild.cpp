@@ -222,7 +222,7 @@ QWidget* frmBuild::createPage(PageParts& parts)
 {
     const PageRecord& record = *parts.record;
     if (record.create) {
-        BuildPageWidget* own = record.create(m_tabs);
+        BuildPageWidget* own = record.create(m_tabs, m_desktop);
         parts.widget = own;
         // The section on the Properties page draws the receiver this page traces.
         connect(own, &BuildPageWidget::saveRequested, this, &frmBuild::savePageFile);

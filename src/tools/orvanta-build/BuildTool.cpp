@@ -1,6 +1,7 @@
 #include "tools/orvanta-build/BuildTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -14,7 +15,6 @@
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/TraceOptions.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -30,6 +30,38 @@ std::string commandList()
     std::string t;
     for (const BuildCommand& c : BuildCommands()) t += (t.empty() ? "" : "|") + c.name;
     return t;
+}
+
+// "performance, flux and cook": the commands in the table's order, joined as a sentence.
+std::string commandsText(const std::vector<std::string_view>& names)
+{
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return t;
+}
+
+std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.traced && analysis::TakesTraceOption(option, c.name)) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string_view> commandsWith(bool BuildCommand::*flag)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.*flag) names.push_back(c.name);
+    return names;
+}
+
+// "--water is for the cook command".
+std::string notForCommand(std::string_view option, const std::vector<std::string_view>& names)
+{
+    return "--" + std::string(option) + " is for the " + commandsText(names)
+           + (names.size() == 1 ? " command" : " commands");
 }
 
 std::string defaultText(const OptionInfo& o)
@@ -125,6 +157,7 @@ std::string wrapped(const std::string& left, const std::string& text)
 struct Parsed {
     BuildSettings settings;
     analysis::TraceOptions trace;  // of the traced commands
+    analysis::CheckFlags check;  // of check
     std::string format = "text";
     std::optional<std::string> output;
     std::vector<std::string> operands;
@@ -132,6 +165,7 @@ struct Parsed {
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
+    bool curve = false;
 };
 
 // Where a run writes and how it words a refusal and a failed write.
@@ -171,15 +205,18 @@ struct Request {
     const BuildCommand* command;
     std::optional<tables::CheckedSettings> settings;
     const FileFormat* file = nullptr;  // a drawing's writer, a picture's painter, or another program
+    std::size_t dish = 1;  // the operand DIAMETER is, after the command
+    bool design = false;  // check: the points are held against the dish the operands give
+    std::array<double, 3> tapes {};  // offset-focus
 };
 
+// The row formats (text only where it is a table for people) and those of the use.
 std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
-                       std::string_view last)
+                       std::string_view last, bool text = true)
 {
     std::vector<std::string> names;
     for (const FormatName& f : FormatNames())
-        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
-            names.emplace_back(f.name);
+        if (f.use == FormatUse::Rows && (text || f.name != "text")) names.emplace_back(f.name);
     for (const FileFormat& f : formats)
         if (f.use == use) names.push_back(f.name);
     std::string t;
@@ -197,11 +234,20 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     u += "       " + std::string(kTool)
          + " [options] --focal-length F|--f-ratio r|--rim-angle a\n"
            "         COMMAND DIAMETER\n";
+    u += "       " + std::string(kTool) + " [options] check FILE [DIAMETER DEPTH]\n";
+    u += "       " + std::string(kTool) + " [options] offset-focus W H d\n";
     u += "\n";
     u += wrapped("",
                  "Prints what a builder cuts and bends for a parabolic reflector of the given diameter and "
                  "depth (numbers above 0 to 1000000 in the unit of --unit, decimals allowed), or of the "
                  "diameter and one of --focal-length, --f-ratio or --rim-angle.");
+    u += "\n";
+    u += wrapped(
+        "", "check fits a paraboloid to the points measured on a dish: FILE (- for standard input) holds "
+            "one point a line, r z for a profile or x y z for a cloud, in the unit of --unit; the "
+            "design DIAMETER DEPTH, when given, is held against them. offset-focus finds the focus of "
+            "an offset dish from its width W across the short axis, its length H along the long axis "
+            "and its depth d below a straightedge laid along the long axis.");
     u += "\nCommands:\n";
     for (const BuildCommand& c : BuildCommands()) {
         std::string left = "  " + c.name;
@@ -225,10 +271,20 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
-    u += "\nOptions of performance and flux (default in brackets):\n";
-    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+    const std::vector<std::string_view> traced = commandsWith(&BuildCommand::traced);
+    u += "\nOptions of " + commandsText(traced) + " (default in brackets):\n";
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
+                   + " [" + std::string(o.defaultText) + "]");
+    }
+    option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
+                            + ": the curve against minutes instead of the rows, in text, csv or json "
+                              "(png and svg always draw it)");
+    u += "\nOptions of check:\n";
+    for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
+        option("  --" + std::string(o.key), std::string(o.help));
     u += "\nOptions of every command:\n";
     option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|")
                                + (std::any_of(formats.begin(), formats.end(),
@@ -285,12 +341,23 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
             continue;
         }
         if (a == "--help") return io.emit(BuildToolUsage(formats));
+        if (a == "--curve") {
+            p.curve = true;
+            continue;
+        }
+        if (a.compare(0, 8, "--curve=") == 0) return io.refuse("--curve takes no value");
         if (a == "--version") return io.emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const OptionInfo* option = FindOption(name);
         const DepthOption* depthOption = findDepthOption(name);
         const analysis::TraceOptionInfo* traced = analysis::FindTraceOption(name);
+        if (const analysis::CheckOptionInfo* flag = analysis::FindCheckOption(name)) {
+            if (eq != std::string::npos) return io.refuse("--" + name + " takes no value");
+            p.check.*flag->field = true;
+            p.typed[name] = "";
+            continue;
+        }
         if (!option && !depthOption && !traced && name != "format" && name != "output")
             return io.refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
@@ -340,6 +407,61 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
     return std::nullopt;
 }
 
+// The operands after the command, as many as its kind takes; where the dish's DIAMETER stands.
+std::optional<int> checkOperands(const Parsed& p, const Io& io, Request& q)
+{
+    const std::string& command = p.operands[0];
+    const std::string depthNames = "DEPTH or one of --focal-length, --f-ratio, --rim-angle";
+    std::size_t first = 1;  // the operand DIAMETER is
+    switch (q.command->operands) {
+    case Operands::Dish:
+        break;
+    case Operands::Points:
+        if (p.operands.size() < 2)
+            return io.refuse("expected FILE (the measured points, - for standard input) after " + command);
+        first = 2;
+        if (p.operands.size() == 2 && !p.depthOption) return std::nullopt;  // no design
+        q.design = true;
+        break;
+    case Operands::Tapes:
+        if (p.depthOption)
+            return io.refuse("--" + std::string(p.depthOption->key) + " is not an option of " + command);
+        if (p.operands.size() != 4)
+            return io.refuse(std::string(p.operands.size() < 4 ? "expected" : "too many operands: expected")
+                             + " W H d after " + command
+                             + ": the width across the short axis, the length along the long axis and the "
+                               "depth below a straightedge along it");
+        return std::nullopt;
+    }
+    q.dish = first;
+    const std::size_t wanted = first + (p.depthOption ? 1 : 2);
+    if (p.operands.size() < first + 1)
+        return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
+    if (p.operands.size() < wanted)
+        return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
+    if (p.operands.size() > wanted)
+        return io.refuse(p.depthOption && p.operands.size() == first + 2
+                             ? "DEPTH and --" + std::string(p.depthOption->key)
+                                   + " both give the depth: give one"
+                             : "too many operands: expected DIAMETER and " + depthNames);
+    return std::nullopt;
+}
+
+// The options a command does not take: check's own for the others; of the build's, only the
+// unit (and check's design depth) for the commands of a dish as measured.
+std::optional<int> checkScope(const Parsed& p, const Io& io, const BuildCommand& command)
+{
+    if (command.operands != Operands::Points)
+        for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
+            if (p.typed.count(o.key) != 0)
+                return io.refuse("--" + std::string(o.key) + " is for the check command");
+    if (command.operands == Operands::Dish) return std::nullopt;
+    for (const auto& [key, value] : p.typed)
+        if (key != "unit" && FindOption(key))
+            return io.refuse("--" + key + " is not an option of " + command.name);
+    return std::nullopt;
+}
+
 // The command and its format: a refusal's exit code, else none with the request's command
 // and file format set.
 std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& formats, const Io& io,
@@ -352,24 +474,17 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     q.command = FindCommand(command);
     if (!q.command)
         return io.refuse("unknown command " + shown(command) + ": expected one of " + commandList());
-    const std::size_t wanted = p.depthOption ? 2 : 3;
-    if (p.operands.size() < 2) return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
-    if (p.operands.size() < wanted)
-        return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
-    if (p.operands.size() > wanted)
-        return io.refuse(p.depthOption && p.operands.size() == 3
-                             ? "DEPTH and --" + std::string(p.depthOption->key)
-                                   + " both give the depth: give one"
-                             : "too many operands: expected DIAMETER and " + depthNames);
+    if (const std::optional<int> code = checkOperands(p, io, q)) return code;
+    if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
-    if (!q.command->traced) {
-        if (p.trace.parallelSun)
-            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                             + ", not " + shown(p.typed.find("sun-angle")->second));
-        for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-            if (p.typed.count(o.key) != 0)
-                return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
-    }
+    if (!q.command->traced && p.trace.parallelSun)
+        return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
+                         + shown(p.typed.find("sun-angle")->second));
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+        if (p.typed.count(o.key) != 0 && !(q.command->traced && analysis::TakesTraceOption(o, command)))
+            return io.refuse(notForCommand(o.key, commandsTaking(o)));
+    if (p.curve && !q.command->curve)
+        return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
     if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
     for (const FileFormat& f : formats)
         if (f.name == p.format && f.use == q.command->files) q.file = &f;
@@ -383,11 +498,13 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                              + formatList(formats, FormatUse::Rows, ", ", " or ") + ", not "
                              + shown(p.format));
         case FormatUse::Picture:
+        case FormatUse::Map:
             return io.refuse(command + " writes --format "
-                             + formatList(formats, FormatUse::Picture, ", ", ", ") + ", not "
-                             + shown(p.format));
+                             + formatList(formats, q.command->files, ", ", ", ", !q.command->textIsCsv)
+                             + ", not " + shown(p.format));
         }
     }
+    if (p.check.points) return io.refuse("--points is for --format text, csv or json");
     if (!p.output)
         return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
     return std::nullopt;
@@ -405,7 +522,22 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
         io.refuse(std::string(operand) + " must be " + dimensionRange + ", not " + shown(text));
         return std::nullopt;
     };
-    const std::optional<double> diameter = readDimension("DIAMETER", p.operands[1]);
+    if (q.command->operands == Operands::Tapes) {
+        constexpr const char* kTapes[] = {"W", "H", "d"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::optional<double> v = readDimension(kTapes[i], p.operands[i + 1]);
+            if (!v) return kExitRefused;
+            q.tapes[i] = *v;
+        }
+    }
+    if (q.command->operands != Operands::Dish && !q.design) {
+        // No dish: the settings carry the unit alone, with dimensions any check accepts.
+        p.settings.diameter = 1;
+        p.settings.depth = 1;
+        q.settings = CheckedSettings::Of(p.settings);
+        return std::nullopt;
+    }
+    const std::optional<double> diameter = readDimension("DIAMETER", p.operands[q.dish]);
     if (!diameter) return kExitRefused;
     p.settings.diameter = *diameter;
     if (p.depthOption) {
@@ -416,7 +548,7 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                              + PlainNumber(depth) + " " + unit + "; the depth must be " + dimensionRange);
         p.settings.depth = depth;
     } else {
-        const std::optional<double> depth = readDimension("DEPTH", p.operands[2]);
+        const std::optional<double> depth = readDimension("DEPTH", p.operands[q.dish + 1]);
         if (!depth) return kExitRefused;
         p.settings.depth = *depth;
     }
@@ -438,9 +570,16 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
     }
-    if (q.command->traced) {
+    if (const std::optional<optics::Receiver> only = q.command->receiver) {
+        const std::string_view kind = analysis::ReceiverKey(*only);
+        if (p.typed.count("receiver") != 0 && p.trace.receiver != *only)
+            return io.refuse(q.command->name + " traces a " + std::string(kind) + ": --receiver must be "
+                             + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
+        p.trace.receiver = *only;
+    }
+    if (q.command->checkFirst) {
         try {
-            CheckTraced(q.command->name, *q.settings, p.trace);
+            q.command->checkFirst(*q.settings, p.trace);
         } catch (const std::invalid_argument& e) {
             return io.refuse(e.what());
         }
@@ -457,7 +596,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         io.err.flush();
         return q.file->run(args);
     }
-    const bool picture = q.file && q.file->use == FormatUse::Picture;
+    const bool picture = q.file && (q.file->use == FormatUse::Picture || q.file->use == FormatUse::Map);
     std::string bytes;
     const int code = RunReportingErrors(
         io.err,
@@ -470,8 +609,14 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;
                 }
-                bytes = q.command->output(
-                    {q.command->name, p.format, *q.settings, p.trace, sep, picture ? q.file : nullptr});
+                CommandRequest request {q.command->name, p.format, *q.settings,
+                                        p.trace,         sep,      picture ? q.file : nullptr};
+                if (q.command->operands == Operands::Points) request.pointsFile = p.operands[1];
+                request.check = &p.check;
+                request.design = q.design;
+                request.tapes = q.tapes;
+                request.curve = p.curve;
+                bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());
             }
@@ -480,7 +625,10 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         std::string(kTool) + ": ");
     if (code != kExitOk || (q.file && !picture)) return code;
     if (picture && bytes.empty()) {
-        io.err << kTool << ": the flux picture could not be painted\n";
+        io.err << kTool << ": the "
+               << (q.file->use == FormatUse::Map ? std::string("deviation map")
+                                                 : q.command->name + " picture")
+               << " could not be painted\n";
         return kExitRuntimeError;
     }
     return io.write(p.output, bytes);

@@ -6,7 +6,10 @@
 
 namespace orvanta::tools {
 
-// png and svg for orvanta-build flux: the heat map of drawing/FluxPicture.
+// png and svg for orvanta-build's pictures: the flux's heat map of drawing/FluxPicture, the
+// curves of cook and reaim of drawing/CurvePicture.
 std::vector<FileFormat> FluxToolFormats();
+// png and svg for orvanta-build check: the deviation map of drawing/DeviationMap.
+std::vector<FileFormat> MapToolFormats();
 
 }  // namespace orvanta::tools

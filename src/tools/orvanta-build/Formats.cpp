@@ -33,9 +33,15 @@ const std::vector<FormatName>& FormatNames()
         {"dxf", FormatUse::Drawing, "one sheet with its units set, layers CUT, MARK and TEXT, true arcs",
          "orvanta-build-vector"},
         {"png", FormatUse::Picture,
-         "a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle",
+         "flux: a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle; cook "
+         "and reaim: the curve against minutes, its levels and moments marked",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
+        {"png", FormatUse::Map,
+         "the deviation map: a cloud's points coloured by their normal residual, or a profile against the "
+         "fitted and the design parabola with its residuals magnified",
+         "orvanta-build-drawing"},
+        {"svg", FormatUse::Map, "the same map as SVG", "orvanta-build-drawing"},
     };
     return names;
 }

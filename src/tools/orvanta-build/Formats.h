@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
@@ -18,7 +21,8 @@ namespace orvanta::tools {
 enum class FormatUse {
     Rows,  // text, csv, json: written by every command itself
     Drawing,  // the drawings of ribs, rings, petals and template
-    Picture,  // the flux map's picture
+    Picture,  // the pictures: the flux map, the curves against minutes
+    Map,  // the deviation map of measured points
 };
 
 struct FormatName {
@@ -28,7 +32,7 @@ struct FormatName {
     std::string_view helper;  // the program that writes it; empty: orvanta-build itself
 };
 
-// text, csv, json, pdf, svg and dxf, then the pictures png and svg.
+// text, csv, json, pdf, svg and dxf, then the pictures png and svg, then the maps png and svg.
 const std::vector<FormatName>& FormatNames();
 // The format of that name for that use; null when there is none.
 const FormatName* FindFormatName(std::string_view name, FormatUse use);
@@ -49,13 +53,34 @@ struct PictureRequest {
     double scale = 1;  // the build's units per metre
 };
 
+// What a curve's picture is painted from: y against minutes, with dashed lines across at a
+// level or up at a moment, each labelled.
+struct CurveRequest {
+    struct Mark {
+        bool vertical;
+        double at;
+        std::string label;
+    };
+    std::string title, xLabel, yLabel;
+    std::vector<std::pair<double, double>> points;  // minutes rising
+    std::vector<Mark> marks;
+    std::optional<std::pair<double, double>> yRange;  // unset: the points' and marks'
+};
+
+// What a deviation map is painted from.
+struct MapRequest {
+    const analysis::MeasuredCheck& check;
+    std::string unit;  // the points' unit symbol
+};
+
 // One format's writer. A drawing's `write` writes the file and returns an empty text on
 // success, else the reason it could not be written (the tool then exits 1); a request the
 // format cannot serve (a table that is no drawing) is refused by throwing
-// std::invalid_argument with a one-line message (exit 2). A picture's `render` returns the
-// picture's bytes (empty: it could not be painted), which the tool writes. A format may
-// instead be served by another program: `run` is then called with the tool's own arguments
-// once they have been checked, and its exit code is the tool's.
+// std::invalid_argument with a one-line message (exit 2). A picture's `render` (of the flux
+// map) and `renderCurve` return the picture's bytes (empty: it could not be painted), which
+// the tool writes; a deviation map's `paint` likewise. A format may instead be served by
+// another program: `run` is then called with the tool's own arguments once they have been
+// checked, and its exit code is the tool's.
 struct FileFormat {
     std::string name;
     std::string help;
@@ -63,6 +88,8 @@ struct FileFormat {
     std::function<int(const std::vector<std::string>& args)> run = {};
     FormatUse use = FormatUse::Drawing;
     std::function<std::string(const PictureRequest&)> render = {};
+    std::function<std::string(const CurveRequest&)> renderCurve = {};
+    std::function<std::string(const MapRequest&)> paint = {};
 };
 
 // A format named in FormatNames with its help, for a program to give a writer.

@@ -35,8 +35,9 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
            + std::to_string(trace.rays) + " rays";
 }
 
-// A table of a trace: its kind's title, the settings it was traced with, no rows yet.
-Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
+}  // namespace
+
+Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
 {
     Table t;
     t.kind = kind;
@@ -47,37 +48,7 @@ Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSet
     return t;
 }
 
-struct Row {
-    std::string_view key;
-    std::string_view label;
-    double value;  // infinite: none
-    std::string_view unit;
-    int decimals;  // in the text for people
-    tables::Quantity quantity = tables::Quantity::Ratio;  // the key already names its unit
-};
-
-void addQuantities(Table& t, std::initializer_list<Row> rows)
-{
-    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
-                 {"value", "Value", tables::Quantity::Ratio},
-                 {"unit", "Unit", tables::Quantity::Text}};
-    for (const Row& q : rows) {
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
-                           q.quantity,
-                           {},
-                           {},
-                           q.decimals});
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
-    }
-}
-
-std::string formatted(const Table& t, const CommandRequest& r)
-{
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
-}
+namespace {
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
@@ -86,12 +57,12 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
     const optics::SearchResult found =
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
-    Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t, {
-                         {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
-                          found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
-                         {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
-                     });
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    AddQuantityRows(t, {
+                           {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
+                            found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
+                           {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
+                       });
     if (!found.found)
         t.notes.push_back(
             segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
@@ -104,22 +75,22 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
-    Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t,
-                  {
-                      {"intercept", "Intercept", res.intercept, "", 5},
-                      {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
-                      {"shading", "Shading", res.shading, "", 5},
-                      {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
-                      {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
-                      {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
-                      {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                      {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
-                      {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
-                      {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
-                      {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
-                      {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
-                  });
+    Table t = TraceTable(TableKind::Performance, r, trace);
+    AddQuantityRows(t,
+                    {
+                        {"intercept", "Intercept", res.intercept, "", 5},
+                        {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
+                        {"shading", "Shading", res.shading, "", 5},
+                        {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
+                        {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
+                        {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
+                        {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
+                        {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                        {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
+                        {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
+                        {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
+                        {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
+                    });
     t.notes.emplace_back(kTraceNote);
     return t;
 }
@@ -137,7 +108,7 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
                 int first, int last)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
-    Table t = traceTable(TableKind::Flux, r, trace);
+    Table t = TraceTable(TableKind::Flux, r, trace);
     t.columns = {{"x", "x", tables::Quantity::Ratio},
                  {"y", "y", tables::Quantity::Ratio},
                  {"flux", "Flux", tables::Quantity::Ratio}};
@@ -175,16 +146,12 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 std::string PerformanceOutput(const CommandRequest& r)
 {
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
-    if (r.trace.segmentsFor || r.trace.petalsFor) return formatted(searchTable(r, trace), r);
-    return formatted(performanceTable(r, trace, optics::Trace(trace)), r);
+    if (r.trace.segmentsFor || r.trace.petalsFor) return FormattedTable(searchTable(r, trace), r);
+    return FormattedTable(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
-void CheckTraced(std::string_view command, const CheckedSettings& settings,
-                 const analysis::TraceOptions& trace)
+void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& trace)
 {
-    if (command == "flux" && (trace.segmentsFor || trace.petalsFor))
-        throw std::invalid_argument(std::string(trace.segmentsFor ? "--segments-for" : "--petals-for")
-                                    + " is for the performance command");
     analysis::TraceSettingsFor(settings, trace);
 }
 
