@@ -126,9 +126,23 @@ bool inRange(double v, const Range& r)
     return aboveMin && belowMax;
 }
 
-// Plain decimal notation only, as for the dimensions: no exponent, no nan or inf.
+// Decimal notation as for the dimensions, with an optional exponent written right after it
+// ("1e-9", "2,5E3"): no nan or inf.
 std::optional<double> readNumber(std::string_view text, std::string_view sep)
 {
+    std::string_view exponent;
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        exponent = text.substr(e + 1);
+        while (!exponent.empty() && (exponent.back() == ' ' || exponent.back() == '\t'))
+            exponent.remove_suffix(1);
+        std::string_view digits = exponent;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        text = text.substr(0, e);
+        if (text.empty() || text.back() == ' ' || text.back() == '\t') return std::nullopt;
+    }
     if (!IsNumber(text, sep)) return std::nullopt;
     std::string plain;
     for (std::size_t i = 0; i < text.size();) {
@@ -143,6 +157,8 @@ std::optional<double> readNumber(std::string_view text, std::string_view sep)
             ++i;
         }
     }
+    if (!exponent.empty())
+        plain += "e" + std::string(exponent.front() == '+' ? exponent.substr(1) : exponent);
     double v = 0;
     const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(v)) return std::nullopt;

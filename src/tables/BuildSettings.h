@@ -121,8 +121,9 @@ double OptionValue(const BuildSettings& settings, const OptionInfo& option);
 // Whether the option holds its default (an overlap left unset, a paper left to the unit).
 bool IsDefault(const BuildSettings& settings, const OptionInfo& option);
 
-// A plain decimal number as the options and the tools' dimensions are read: blanks around,
-// a sign, digits with "." or sep; none for any other text (exponents, nan, inf included).
+// A decimal number as the options and the tools' dimensions are read: blanks around, a sign,
+// digits with "." or sep, and an optional exponent right after them ("1e-9"); none for any
+// other text (nan, inf, a value past the doubles included).
 std::optional<double> ReadDecimal(std::string_view text, std::string_view sep = ".");
 
 // The first value out of its range, dimensions first, then options in table order.

@@ -255,7 +255,8 @@ void CliTest::refused_data()
                + "), not \"" + typed + "\"\n";
     };
     QTest::newRow("letters") << QStringList {"ribs", "abc", "9"} << 2 << dimension("DIAMETER", "abc");
-    QTest::newRow("exponent") << QStringList {"ribs", "1e3", "9"} << 2 << dimension("DIAMETER", "1e3");
+    QTest::newRow("exponent past 1e6")
+        << QStringList {"ribs", "2e6", "9"} << 2 << dimension("DIAMETER", "2e6");
     QTest::newRow("past 1e6") << QStringList {"--unit", "mm", "ribs", "36", "1000000.01"} << 2
                               << dimension("DEPTH", "1000000.01", "mm");
     QTest::newRow("0") << QStringList {"ribs", "36", "0"} << 2 << dimension("DEPTH", "0");

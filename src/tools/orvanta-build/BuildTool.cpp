@@ -23,6 +23,9 @@ using namespace tables;
 
 namespace {
 
+// The tables' spots need a sun; the traced commands also take parallel rays.
+constexpr const char* kParallelSun = "0 for parallel rays (the traced commands only)";
+
 constexpr std::string_view kTool = "orvanta-build";
 
 std::string commandList()
@@ -267,7 +270,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                    + (pieces ? "; auto: the fewest that keep each piece on one printable page, "
                                "else the count that needs fewest pages"
                              : "")
-                   + " [" + defaultText(o) + "]");
+                   + (o.key == "sun-angle" ? "; " + std::string(kParallelSun) : "") + " [" + defaultText(o)
+                   + "]");
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
@@ -400,6 +404,7 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         } else {
             refused = SetOption(p.settings, *option, value, sep);
         }
+        if (refused && refused->key == "sun-angle") refused->allowed += ", or " + std::string(kParallelSun);
         if (refused)
             return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
         p.typed[name] = value;
@@ -478,8 +483,9 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
     if (!q.command->traced && p.trace.parallelSun)
-        return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
-                         + shown(p.typed.find("sun-angle")->second));
+        return io.refuse("--sun-angle " + shown(p.typed.find("sun-angle")->second)
+                         + " is parallel rays, for the traced commands; " + command + " needs "
+                         + AllowedText(*FindOption("sun-angle"), p.settings));
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
         if (p.typed.count(o.key) != 0 && !(q.command->traced && analysis::TakesTraceOption(o, command)))
             return io.refuse(notForCommand(o.key, commandsTaking(o)));
@@ -558,7 +564,9 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
             return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
                              + " must be " + r->allowed);
         const auto typed = p.typed.find(r->key);
-        return io.refuse("--" + r->key + " must be " + r->allowed + ", not "
+        const bool parallel = r->key == "sun-angle" && q.command && q.command->traced;
+        return io.refuse("--" + r->key + " must be " + r->allowed
+                         + (parallel ? ", or " + std::string(kParallelSun) : std::string()) + ", not "
                          + shown(typed != p.typed.end()
                                      ? typed->second
                                      : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));

@@ -13,7 +13,7 @@ namespace {
 
 drawing::FluxView viewOf(const PictureRequest& q)
 {
-    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale);
+    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale, q.colours);
 }
 
 drawing::CurveView curveOf(const CurveRequest& q)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/TraceOptions.h"
 #include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
@@ -51,6 +52,7 @@ struct PictureRequest {
     optics::TraceResult result;
     std::string unit;  // the build's unit symbol, for the axes
     double scale = 1;  // the build's units per metre
+    analysis::FluxScale colours = analysis::FluxScale::automatic;
 };
 
 // What a curve's picture is painted from: y against minutes, with dashed lines across at a
