@@ -85,7 +85,27 @@ constexpr OptionInfo kOptions[] = {
     {"overlap", "L", "Page overlap", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres,
      kDefaultOverlapMm, "overlap of neighbouring tiled pages, up to 50 mm", Optional(&BuildSettings::overlap),
      ""},
+    {"dxf-version",
+     "V",
+     "DXF version",
+     OptionKind::DxfVersion,
+     0,
+     true,
+     0,
+     true,
+     RangeScale::Fixed,
+     0,
+     "version of --format dxf: r2000, or r12 (LINE, ARC and POLYLINE only, no labels) for laser cutters",
+     {},
+     "",
+     false},
 };
+
+struct DxfVersionRow {
+    DxfVersion version;
+    std::string_view key;
+};
+constexpr DxfVersionRow kDxfVersions[] = {{DxfVersion::R2000, "r2000"}, {DxfVersion::R12, "r12"}};
 
 double scaleFactor(RangeScale scale, const BuildSettings& settings)
 {
@@ -194,6 +214,20 @@ double BuildSettings::effectiveOverlap() const
     return overlap ? *overlap : kDefaultOverlapMm / MillimetresPerUnit(unit);
 }
 
+std::string_view DxfVersionKey(DxfVersion version)
+{
+    for (const DxfVersionRow& r : kDxfVersions)
+        if (r.version == version) return r.key;
+    return {};
+}
+
+std::optional<DxfVersion> ParseDxfVersion(std::string_view key)
+{
+    for (const DxfVersionRow& r : kDxfVersions)
+        if (r.key == key) return r.version;
+    return std::nullopt;
+}
+
 const std::vector<OptionInfo>& BuildOptions()
 {
     static const std::vector<OptionInfo> options(std::begin(kOptions), std::end(kOptions));
@@ -224,6 +258,11 @@ std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
     case OptionKind::Paper: {
         std::string t = "one of";
         for (Paper p : kPapers) t += " " + std::string(PaperKey(p));
+        return t;
+    }
+    case OptionKind::DxfVersion: {
+        std::string t = "one of";
+        for (const DxfVersionRow& r : kDxfVersions) t += " " + std::string(r.key);
         return t;
     }
     case OptionKind::Integer:
@@ -270,6 +309,12 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& opti
             return std::nullopt;
         }
         return refusal(option, settings, text);
+    case OptionKind::DxfVersion:
+        if (const auto v = ParseDxfVersion(text)) {
+            settings.dxfVersion = *v;
+            return std::nullopt;
+        }
+        return refusal(option, settings, text);
     case OptionKind::Integer:
     case OptionKind::EvenInteger: {
         const std::optional<long> v = readInteger(text);
@@ -312,6 +357,8 @@ bool IsDefault(const BuildSettings& settings, const OptionInfo& option)
         return settings.unit == BuildSettings().unit;
     case OptionKind::Paper:
         return !settings.paper || *settings.paper == DefaultPaper(settings.unit);
+    case OptionKind::DxfVersion:
+        return settings.dxfVersion == BuildSettings().dxfVersion;
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
     case OptionKind::Number:
@@ -343,7 +390,9 @@ std::optional<Refusal> CheckSettings(const BuildSettings& settings)
                         allowed};
     }
     for (const OptionInfo& option : kOptions) {
-        if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper) continue;
+        if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper
+            || option.kind == OptionKind::DxfVersion)
+            continue;
         const double v = OptionValue(settings, option);
         const bool even = option.kind != OptionKind::EvenInteger || static_cast<long>(v) % 2 == 0;
         if (!std::isfinite(v) || !even || !inRange(v, ResolveRange(option, settings)))

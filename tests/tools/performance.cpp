@@ -407,7 +407,7 @@ void PerformanceTest::refused_data()
     QTest::newRow("drawing of a map") << "flux"
                                       << ""
                                       << ""
-                                      << "orvanta-build: flux writes --format csv, json, not \"pdf\"\n";
+                                      << "orvanta-build: flux writes --format csv, json, xlsx, not \"pdf\"\n";
     QTest::newRow("search on a map") << "flux"
                                      << "segments-for"
                                      << "90"
@@ -497,10 +497,10 @@ void PerformanceTest::commandLineRefusals_data()
     QTest::newRow("flux receiver") << QStringList {
         "--receiver", "cup", "flux", "36",
         "9"} << "orvanta-build: --receiver must be disc, square, ball or pot, not \"cup\"\n";
-    QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
-                                                    "performance", "36",  "9"}
-                                    << "orvanta-build: performance writes --format text, csv or json, not "
-                                       "\"pdf\"\n";
+    QTest::newRow("drawing format")
+        << QStringList {"--format", "pdf", "--output", "x.pdf", "performance", "36", "9"}
+        << "orvanta-build: performance writes --format text, csv, json or xlsx, not "
+           "\"pdf\"\n";
 }
 
 void PerformanceTest::commandLineRefusals()

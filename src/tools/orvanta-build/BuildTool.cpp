@@ -74,6 +74,8 @@ std::string defaultText(const OptionInfo& o)
         return "in";
     case OptionKind::Paper:
         return "letter for in and ft, a4 otherwise";
+    case OptionKind::DxfVersion:
+        return "r2000";
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
     case OptionKind::Number:
@@ -298,7 +300,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                                + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
-           "[standard output; the drawing formats need a FILE or -]");
+           "[standard output; xlsx and the drawing formats need a FILE or -]");
     u += "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"
@@ -491,7 +493,13 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
             return io.refuse(notForCommand(o.key, commandsTaking(o)));
     if (p.curve && !q.command->curve)
         return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
-    if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
+    if (p.typed.count("dxf-version") != 0 && p.format != "dxf")
+        return io.refuse("--dxf-version is for --format dxf, not " + shown(p.format));
+    if (const FormatName* rows = FindFormatName(p.format, FormatUse::Rows)) {
+        if (rows->binary && !p.output)
+            return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
+        return std::nullopt;
+    }
     for (const FileFormat& f : formats)
         if (f.name == p.format && f.use == q.command->files) q.file = &f;
     if (!q.file) {

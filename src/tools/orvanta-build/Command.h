@@ -15,7 +15,7 @@
 namespace orvanta::tools {
 
 // What a command is handed once the options, the dimensions and the settings have been
-// checked: the format ("text", "csv" or "json", or a picture the command makes), the trace
+// checked: the format (a rows format, or a picture the command makes), the trace
 // options (of the traced commands) and the user's decimal separator.
 struct CommandRequest {
     std::string_view command;
@@ -34,12 +34,10 @@ struct CommandRequest {
     std::array<double, 3> tapes {};
 };
 
-// A table in the request's format: csv, json, else the text for people.
+// A table in the request's rows format (text, csv, json or xlsx).
 inline std::string FormattedTable(const tables::Table& t, const CommandRequest& r)
 {
-    if (r.format == "csv") return tables::FormatCsv(t);
-    if (r.format == "json") return tables::FormatJson(t, *r.settings);
-    return tables::FormatText(t, *r.settings, r.sep);
+    return WriteRows(r.format, {t}, false, *r.settings, r.sep);
 }
 
 // What follows a command's name.

@@ -9,6 +9,7 @@
 #include "optics/Search.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "workbook/Workbook.h"
 
 namespace orvanta::tools {
 
@@ -138,9 +139,11 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     Table t = TraceTable(TableKind::Flux, r, trace);
-    t.columns = {{"x", "x", tables::Quantity::Ratio},
-                 {"y", "y", tables::Quantity::Ratio},
-                 {"flux", "Flux", tables::Quantity::Ratio}};
+    // The keys name no unit (the map's csv stays as it was); the heads do.
+    const std::string_view unit = UnitKey(r.settings->unit);
+    t.columns = {{"x", "x", tables::Quantity::Ratio, unit},
+                 {"y", "y", tables::Quantity::Ratio, unit},
+                 {"flux", "Flux", tables::Quantity::Ratio, "kW/m^2"}};
     const optics::FluxMap& map = res.flux;
     const double cell = map.extent / map.n;
     t.cells.reserve(static_cast<std::size_t>(last - first) * map.n * 3);
@@ -191,6 +194,10 @@ std::string FluxOutput(const CommandRequest& request)
 {
     analysis::TraceOptions options = request.trace;
     optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
+    if (request.format == "xlsx" && static_cast<long>(options.grid) * options.grid >= workbook::kMaxSheetRows)
+        throw std::invalid_argument("--format xlsx holds a flux map of at most 1023 cells on a side (a "
+                                    "sheet's rows), not "
+                                    + std::to_string(options.grid));
     if (options.receiverAtBest) analysis::FindBestHeight(request.settings, options, trace);
     const CommandRequest r = withTrace(request, options);
     const optics::TraceResult result = optics::Trace(trace);
@@ -198,6 +205,7 @@ std::string FluxOutput(const CommandRequest& request)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
                                   1 / analysis::MetresPerUnit(r.settings->unit), options.scale});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
+    if (r.format == "xlsx") return FormattedTable(fluxTable(r, trace, result, 0, result.flux.n), r);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
 }
