@@ -16,7 +16,7 @@ PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const CheckedSett
         return {PaintResult::Done, SvgBytes(MakeSheet(kind, settings, sep))};
     case FileKind::Dxf:
         return {PaintResult::Done,
-                QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep), settings.dxfVersion))};
+                QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep), settings->dxfVersion))};
     case FileKind::Pdf:
         break;
     }
