@@ -216,6 +216,10 @@ private slots:
     void pageSaysWhatTheShadowTakes();
     void figuresAndTheMoveButton_data();
     void figuresAndTheMoveButton();
+    void everyLineShows_data();
+    void everyLineShows();
+    void curveSaysItsReceiver_data();
+    void curveSaysItsReceiver();
 };
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
@@ -1018,6 +1022,76 @@ void PerformancePageTest::figuresAndTheMoveButton()
     // Traced there, the petals catch more; and there is nowhere better to move to.
     if (!pot) QVERIFY(page.result(Surface::petals)->intercept > before);
     QVERIFY(!page.btnMoveReceiver()->isEnabled());
+}
+
+// Every label of the page shows all its text, wrapped labels every line, with the figures
+// in: at the window's least size and at the size it opens with.
+void PerformancePageTest::everyLineShows_data()
+{
+    QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
+    QTest::addColumn<bool>("least");    // the window's least size, else the size it opens with
+    QTest::newRow("pot, least size") << 3 << true;
+    QTest::newRow("pot, opening size") << 3 << false;
+    QTest::newRow("disc, least size") << 0 << true;
+}
+
+void PerformancePageTest::everyLineShows()
+{
+    QFETCH(int, receiver);
+    QFETCH(bool, least);
+    TracedWindow w;
+    QVERIFY(w.open());
+    w.page->cboReceiver()->setCurrentIndex(receiver);
+    QTRY_VERIFY_WITH_TIMEOUT(w.page->figures() && !w.page->tracing(), kWait);
+    if (least) w.build.resize(w.build.minimumSize());
+    QTRY_COMPARE(w.build.size(), least ? w.build.minimumSize() : QSize(1000, 660));
+    QApplication::processEvents();
+
+    const auto labels = w.page->findChildren<QLabel*>();
+    QVERIFY(labels.size() > 20);
+    QStringList faults;
+    for (const QLabel* label : labels) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QSize need = label->wordWrap()
+                               ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                               : label->sizeHint();
+        if (need.width() > label->width() || need.height() > label->height())
+            faults << QStringLiteral("%1 needs %2 × %3, has %4 × %5: %6")
+                                .arg(label->objectName())
+                                .arg(need.width())
+                                .arg(need.height())
+                                .arg(label->width())
+                                .arg(label->height())
+                          .arg(label->text());
+    }
+    // Not fixed yet: the figure column is too short for its wrapped texts and the last head
+    // too narrow at the window's least size.
+    if (least) QEXPECT_FAIL("", "the figure column and the Facets head are clipped at the least size", Continue);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(w.page->btnMoveReceiver()->sizeHint().width() <= w.page->btnMoveReceiver()->width());
+}
+
+void PerformancePageTest::curveSaysItsReceiver_data()
+{
+    QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
+    QTest::addColumn<QString>("title");
+    QTest::newRow("disc") << 0 << "Catch curve: reflected light caught by a disc of the diameter";
+    QTest::newRow("square") << 1 << "Catch curve: reflected light caught by a square of the side";
+    QTest::newRow("ball") << 2 << "Catch curve: reflected light caught by a ball of the diameter";
+    QTest::newRow("pot") << 3 << "Catch curve: reflected light caught by a pot of the width";
+}
+
+void PerformancePageTest::curveSaysItsReceiver()
+{
+    QFETCH(int, receiver);
+    QFETCH(QString, title);
+    PerformancePage page;
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    page.cboReceiver()->setCurrentIndex(receiver);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(page.result(Surface::rings) && !page.tracing(), kWait);
+    QCOMPARE(page.picCatch()->title(), title);
 }
 
 #include "performance_page.moc"

@@ -29,13 +29,13 @@ CatchCurveView::CatchCurveView(QWidget* parent)
 }
 
 void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
-                              const QString& unit, bool ball)
+                              const QString& unit, const QString& receiver)
 {
     m_diameters = std::move(diameters);
     m_shares = std::move(shares);
     m_marker = marker;
     m_unit = unit;
-    m_ball = ball;
+    m_receiver = receiver;
     invalidate();
 }
 
@@ -56,6 +56,20 @@ QSize CatchCurveView::minimumSizeHint() const
     return {220, 180};
 }
 
+// The length the receiver's size is of.
+QString CatchCurveView::sizeName() const
+{
+    return m_receiver == QLatin1String("square") ? QStringLiteral("side")
+           : m_receiver == QLatin1String("pot")  ? QStringLiteral("width")
+                                                 : QStringLiteral("diameter");
+}
+
+QString CatchCurveView::title() const
+{
+    return QStringLiteral("Catch curve: reflected light caught by a %1 of the %2")
+        .arg(m_receiver, sizeName());
+}
+
 // The whole widget: the curve's own axes keep its margins.
 void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
 {
@@ -64,8 +78,7 @@ void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
     const int line = fm.height();
     const int left = fm.horizontalAdvance(QStringLiteral("100 %")) + 12;
     // The title wraps rather than lose its end in a narrow view.
-    const QString title = QStringLiteral("Catch curve: reflected light within a %1 of the diameter")
-                              .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc"));
+    const QString title = this->title();
     const QRect titleBox = fm.boundingRect(QRect(left, line / 3, std::max(1, width() - left - 4), 4 * line),
                                            Qt::TextWordWrap, title);
     const QRectF area(QPointF(left, titleBox.bottom() + line * 0.8),
@@ -98,8 +111,8 @@ void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
         const QString text = tickText(d, step);
         p.drawText(QPointF(a.x() - fm.horizontalAdvance(text) / 2.0, a.y() + line), text);
     }
-    const QString axis =
-        QStringLiteral("Diameter") + (m_unit.isEmpty() ? QString() : QStringLiteral(", ") + m_unit);
+    const QString axis = sizeName().left(1).toUpper() + sizeName().mid(1)
+                         + (m_unit.isEmpty() ? QString() : QStringLiteral(", ") + m_unit);
     p.drawText(QPointF(area.center().x() - fm.horizontalAdvance(axis) / 2.0, area.bottom() + line * 2.2),
                axis);
     p.setPen(QPen(palette().color(QPalette::Mid), 1));
@@ -121,7 +134,6 @@ void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
         p.drawLine(at(m_marker, 0), at(m_marker, 1));
         p.setBrush(QColor(0xc0, 0x40, 0x20));
         p.drawEllipse(at(m_marker, share), 3.5, 3.5);
-        // The curve is of a disc (or ball); for a pot or a square it is not their intercept.
         const QString text =
             QStringLiteral("⌀ %1: %2 %")
                 .arg(QLocale().toString(m_marker, 'g', 4), QLocale().toString(share * 100, 'f', 1));

@@ -693,7 +693,7 @@ void PerformancePage::showPictures()
     std::vector<double> diameters = shown->curve->diameters;
     for (double& d : diameters) d *= toUnit;
     m_picCatch->setCurve(std::move(diameters), shown->curve->shares, *settings.receiverSize * toUnit, unit,
-                         settings.receiver == Receiver::ball);
+                         FromView(analysis::ReceiverKey(settings.receiver)));
 }
 
 void PerformancePage::showProgress()
