@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "drawing/FluxPicture.h"
+#include "drawing/PictureCanvas.h"
 
 #include "analysis/TraceMapping.h"
 
@@ -21,12 +22,10 @@ constexpr std::array<QRgb, 11> kRamp = {
     0xffdd513a, 0xfff37819, 0xfffca50a, 0xfff6d746, 0xfffcffa4,
 };
 
-constexpr QRgb kPaper = 0xffffffff;
-constexpr QRgb kInk = 0xff202020;
-constexpr QRgb kFrame = 0xff808080;
+using namespace picture;
+
 constexpr QRgb kOutline = 0xff00d0ff;
 constexpr QRgb kCircle90 = 0xffffffff;
-constexpr double kFontPx = 13;
 constexpr double kPen = 2;
 constexpr int kSvgLevels = 256;
 
@@ -40,56 +39,16 @@ constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
 constexpr double kCaptionY = 548;
 
-const QString kMinus = QString(QChar(0x2212));
-
-QString Signed(QString text)
-{
-    if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, kMinus);
-    return text;
-}
-
-int DecimalsFor(double step)
-{
-    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-}
-
-QString Tick(double value, double step)
-{
-    if (std::abs(value) < step * 1e-6) value = 0;
-    return Signed(QString::number(value, 'f', DecimalsFor(step)));
-}
-
-// Three significant digits, never in exponent form.
-QString Figure(double value)
-{
-    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
-    return Signed(QString::number(value, 'f', std::max(0, 2 - magnitude)));
-}
-
-std::vector<double> Ticks(double lo, double hi, double step)
-{
-    std::vector<double> ticks;
-    const double slack = step * 1e-9;
-    for (double k = std::ceil((lo - slack) / step); k * step <= hi + slack; ++k) ticks.push_back(k * step);
-    return ticks;
-}
-
-enum class Anchor { start, middle, end };
-
-// What the picture is made of; painted once for QPainter and once for SVG.
-class Canvas {
+// What the map adds to a picture's canvas; painted once for QPainter and once for SVG.
+class FluxCanvas {
 public:
-    virtual ~Canvas() = default;
+    virtual ~FluxCanvas() = default;
+    virtual Canvas& Base() = 0;
     virtual void Cells(const FluxView& view, double top) = 0;
     virtual void Bar() = 0;
-    virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
-    virtual void Frame(const QRectF& rect, QRgb colour) = 0;
-    virtual void Fill(const QRectF& rect, QRgb colour) = 0;
     // Clipped to the plot.
     virtual void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
                          bool dashed) = 0;
-    virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
 };
 
 QPointF PlotPoint(const FluxView& view, double x, double y)
@@ -118,8 +77,9 @@ bool OffTheMap(const FluxView& view)
     return !(view.radius90 <= view.map.extent / std::sqrt(2.0));
 }
 
-void Compose(const FluxView& view, Canvas& canvas)
+void Compose(const FluxView& view, FluxCanvas& flux)
 {
+    Canvas& canvas = flux.Base();
     const bool haveMap = view.map.n > 0 && view.map.extent > 0
                          && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n;
     const double top = haveMap ? MapTop(view) : 0;
@@ -129,8 +89,8 @@ void Compose(const FluxView& view, Canvas& canvas)
     canvas.Text({kBar.center().x(), 26}, QStringLiteral("kW/m²"), Anchor::middle);
 
     canvas.Fill(kPlot, kRamp.front());
-    if (haveMap) canvas.Cells(view, top);
-    canvas.Bar();
+    if (haveMap) flux.Cells(view, top);
+    flux.Bar();
 
     // The colour bar's scale.
     const double kwStep = NiceStep(barTopKw, 5);
@@ -158,11 +118,11 @@ void Compose(const FluxView& view, Canvas& canvas)
         canvas.Text({20, kPlot.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
 
         if (view.receiverSize > 0)
-            canvas.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
-                           kOutline, false);
+            flux.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
+                         kOutline, false);
         if (view.radius90 > 0 && !OffTheMap(view))
-            canvas.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
-                           kCircle90, true);
+            flux.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
+                         kCircle90, true);
     } else {
         canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
@@ -198,15 +158,10 @@ void Compose(const FluxView& view, Canvas& canvas)
 
 // --- QPainter ---
 
-class PainterCanvas : public Canvas {
+class FluxPainter : public PainterCanvas, public FluxCanvas {
 public:
-    explicit PainterCanvas(QPainter& p)
-        : p_(p)
-    {
-        QFont font = p_.font();
-        font.setPixelSize(static_cast<int>(kFontPx));
-        p_.setFont(font);
-    }
+    using PainterCanvas::PainterCanvas;
+    Canvas& Base() override { return *this; }
 
     void Cells(const FluxView& view, double top) override
     {
@@ -234,22 +189,6 @@ public:
         p_.restore();
     }
 
-    void Line(QPointF a, QPointF b, QRgb colour, double width) override
-    {
-        p_.setPen(QPen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::FlatCap));
-        p_.drawLine(a, b);
-    }
-
-    void Frame(const QRectF& rect, QRgb colour) override
-    {
-        p_.setPen(QPen(QColor::fromRgb(colour), 1));
-        p_.setBrush(Qt::NoBrush);
-        // Just outside, on whole pixels, so the frame neither blurs nor covers the inside.
-        p_.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
-    }
-
-    void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
-
     void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
     {
         p_.save();
@@ -264,43 +203,15 @@ public:
             p_.drawEllipse(box);
         p_.restore();
     }
-
-    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
-    {
-        p_.save();
-        p_.setPen(QColor::fromRgb(kInk));
-        p_.translate(at);
-        if (!upright) p_.rotate(-90);
-        const double w = p_.fontMetrics().horizontalAdvance(text);
-        const double dx = anchor == Anchor::start ? 0 : anchor == Anchor::middle ? -w / 2 : -w;
-        p_.drawText(QPointF(dx, upright ? 0 : kFontPx * 0.35), text);
-        p_.restore();
-    }
-
-private:
-    QPainter& p_;
 };
 
 // --- SVG ---
 
-QString N(double v)
-{
-    QString text = QString::number(v, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-QString Hex(QRgb c)
-{
-    return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
-}
-
-class SvgCanvas : public Canvas {
+class FluxSvgCanvas : public SvgCanvas, public FluxCanvas {
 public:
     // The gradient and the plot's clip come first, in defs, where no renderer draws them.
-    explicit SvgCanvas(QXmlStreamWriter& xml)
-        : xml_(xml)
+    explicit FluxSvgCanvas(QXmlStreamWriter& xml)
+        : SvgCanvas(xml)
     {
         xml_.writeStartElement(QStringLiteral("defs"));
         xml_.writeStartElement(QStringLiteral("linearGradient"));
@@ -355,39 +266,14 @@ public:
         xml_.writeEndElement();
     }
 
+    Canvas& Base() override { return *this; }
+
     void Bar() override
     {
         xml_.writeEmptyElement(QStringLiteral("rect"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("bar"));
         Box(kBar);
         xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("url(#ramp)"));
-    }
-
-    void Line(QPointF a, QPointF b, QRgb colour, double width) override
-    {
-        xml_.writeEmptyElement(QStringLiteral("line"));
-        xml_.writeAttribute(QStringLiteral("x1"), N(a.x()));
-        xml_.writeAttribute(QStringLiteral("y1"), N(a.y()));
-        xml_.writeAttribute(QStringLiteral("x2"), N(b.x()));
-        xml_.writeAttribute(QStringLiteral("y2"), N(b.y()));
-        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
-        xml_.writeAttribute(QStringLiteral("stroke-width"), N(width));
-    }
-
-    void Frame(const QRectF& rect, QRgb colour) override
-    {
-        xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(rect);
-        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
-        xml_.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"));
-    }
-
-    void Fill(const QRectF& rect, QRgb colour) override
-    {
-        xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(rect);
-        xml_.writeAttribute(QStringLiteral("fill"), Hex(colour));
     }
 
     void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
@@ -409,34 +295,6 @@ public:
         if (dashed) xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("9 6"));
         xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#plot)"));
     }
-
-    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
-    {
-        xml_.writeStartElement(QStringLiteral("text"));
-        xml_.writeAttribute(QStringLiteral("x"), N(at.x()));
-        xml_.writeAttribute(QStringLiteral("y"), N(at.y()));
-        if (anchor != Anchor::start)
-            xml_.writeAttribute(QStringLiteral("text-anchor"),
-                                anchor == Anchor::middle ? QStringLiteral("middle") : QStringLiteral("end"));
-        if (!upright) {
-            xml_.writeAttribute(QStringLiteral("transform"),
-                                QStringLiteral("rotate(-90 %1 %2)").arg(N(at.x()), N(at.y())));
-            xml_.writeAttribute(QStringLiteral("dy"), N(kFontPx * 0.35));
-        }
-        xml_.writeCharacters(text);
-        xml_.writeEndElement();
-    }
-
-private:
-    void Box(const QRectF& r)
-    {
-        xml_.writeAttribute(QStringLiteral("x"), N(r.x()));
-        xml_.writeAttribute(QStringLiteral("y"), N(r.y()));
-        xml_.writeAttribute(QStringLiteral("width"), N(r.width()));
-        xml_.writeAttribute(QStringLiteral("height"), N(r.height()));
-    }
-
-    QXmlStreamWriter& xml_;
 };
 
 }  // namespace
@@ -487,52 +345,23 @@ QRgb FluxColour(double share)
 
 QImage FluxImage(const FluxView& view, double scale)
 {
-    QImage image(static_cast<int>(std::lround(kFluxPictureWidth * scale)),
-                 static_cast<int>(std::lround(kFluxPictureHeight * scale)), QImage::Format_RGB32);
-    image.fill(kPaper);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(scale, scale);
-    PainterCanvas canvas(p);
-    Compose(view, canvas);
-    p.end();
-    return image;
+    return PaintedImage(kFluxPictureWidth, kFluxPictureHeight, scale, [&](QPainter& p) {
+        FluxPainter canvas(p);
+        Compose(view, canvas);
+    });
 }
 
 QByteArray FluxPng(const FluxView& view, double scale)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    FluxImage(view, scale).save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(FluxImage(view, scale));
 }
 
 QByteArray FluxSvg(const FluxView& view)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("svg"));
-    xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-    xml.writeAttribute(QStringLiteral("width"), QString::number(kFluxPictureWidth));
-    xml.writeAttribute(QStringLiteral("height"), QString::number(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("viewBox"),
-                       QStringLiteral("0 0 %1 %2").arg(kFluxPictureWidth).arg(kFluxPictureHeight));
-    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
-    xml.writeAttribute(QStringLiteral("font-size"), N(kFontPx));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kInk));
-    xml.writeEmptyElement(QStringLiteral("rect"));
-    xml.writeAttribute(QStringLiteral("width"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("height"), QStringLiteral("100%"));
-    xml.writeAttribute(QStringLiteral("fill"), Hex(kPaper));
-    SvgCanvas canvas(xml);
-    Compose(view, canvas);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
+    return SvgDocument(kFluxPictureWidth, kFluxPictureHeight, [&](QXmlStreamWriter& xml) {
+        FluxSvgCanvas canvas(xml);
+        Compose(view, canvas);
+    });
 }
 
 }  // namespace orvanta::drawing

@@ -37,6 +37,8 @@ const KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
     {TableKind::Performance, "performance", "Performance", {}, true},
     {TableKind::Flux, "flux", "Flux map", {}},
+    {TableKind::Radio, "radio", "Radio", {}, true},
+    {TableKind::Pattern, "pattern", "Pattern", {}},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -310,9 +312,11 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
         return OffsetTable(ComputeOffset(s), *s);
     case TableKind::Performance:
     case TableKind::Flux:
+    case TableKind::Radio:
+    case TableKind::Pattern:
         break;
     }
-    throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");
+    throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace or the radio figures");
 }
 
 std::vector<Table> AllTables(const BuildSettings& settings)

@@ -14,7 +14,7 @@
 namespace orvanta::tables {
 
 // The build's tables, then those of a trace (made from its result, not by MakeTable).
-enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset, Performance, Flux };
+enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset, Performance, Flux, Radio, Pattern };
 
 inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,
                                                          TableKind::Hoops,      TableKind::Rings,

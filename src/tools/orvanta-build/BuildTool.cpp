@@ -13,8 +13,10 @@
 #include "tables/TableModel.h"
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
+#include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
+#include "tools/orvanta-build/RadioCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -125,6 +127,7 @@ std::string wrapped(const std::string& left, const std::string& text)
 struct Parsed {
     BuildSettings settings;
     analysis::TraceOptions trace;  // of the traced commands
+    analysis::RadioOptions radio;  // of the radio commands
     std::string format = "text";
     std::optional<std::string> output;
     std::vector<std::string> operands;
@@ -227,6 +230,10 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+    u += "\nOptions of radio and pattern, with --surface (default in brackets):\n";
+    for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable())
+        option("  --" + std::string(o.key) + " " + std::string(o.valueName),
+               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
     u += "\nOptions of every command:\n";
     option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|") + " [text]");
     option("  --output FILE",
@@ -250,7 +257,10 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                  "Spot sizes and concentrations are ideal limits for a perfect mirror and a sun of angular "
                  "radius 4.65 mrad (0.2664 deg) unless --sun-angle sets another. Concentration, flat: the "
                  "aperture's area over the flat spot's disc; concentration, ball: the aperture's area over "
-                 "the ball's cross-section. performance traces the dish as built from its pieces.");
+                 "the ball's cross-section. performance traces the dish as built from its pieces. radio "
+                 "integrates a cos^q feed's field over the aperture of the surface as built (geometric "
+                 "optics); the mesh's loss is a standard wire-grid approximation, valid for S much below "
+                 "the wavelength.");
     u += "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused\n"
          "input.\n";
     return u;
@@ -284,7 +294,8 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         const OptionInfo* option = FindOption(name);
         const DepthOption* depthOption = findDepthOption(name);
         const analysis::TraceOptionInfo* traced = analysis::FindTraceOption(name);
-        if (!option && !depthOption && !traced && name != "format" && name != "output")
+        const analysis::RadioOptionInfo* radio = analysis::FindRadioOption(name);
+        if (!option && !depthOption && !traced && !radio && name != "format" && name != "output")
             return io.refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
         if (eq != std::string::npos) {
@@ -306,6 +317,8 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         std::optional<Refusal> refused;
         if (traced) {
             refused = analysis::SetTraceOption(p.trace, *traced, value, sep);
+        } else if (radio) {
+            refused = analysis::SetRadioOption(p.radio, *radio, value, sep);
         } else if (name == "sun-angle" && ReadDecimal(value, sep) == 0.0) {
             // Parallel rays: for the traced commands only, the tables' spots need a sun.
             p.trace.parallelSun = true;
@@ -360,8 +373,16 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
             return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
                              + ", not " + shown(p.typed.find("sun-angle")->second));
         for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-            if (p.typed.count(o.key) != 0)
+            if (p.typed.count(o.key) != 0 && !(q.command->radio && o.key == "surface"))
                 return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
+    }
+    for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable()) {
+        if (p.typed.count(o.key) == 0) continue;
+        if (!q.command->radio)
+            return io.refuse("--" + std::string(o.key) + " is for the radio and pattern commands");
+        if (!o.onlyFor.empty() && o.onlyFor != command)
+            return io.refuse("--" + std::string(o.key) + " is for the " + std::string(o.onlyFor)
+                             + " command");
     }
     if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
     for (const FileFormat& f : formats)
@@ -431,9 +452,10 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
     }
-    if (q.command->traced) {
+    if (q.command->traced || q.command->radio) {
         try {
-            CheckTraced(q.command->name, *q.settings, p.trace);
+            if (q.command->traced) CheckTraced(q.command->name, *q.settings, p.trace);
+            if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
         } catch (const std::invalid_argument& e) {
             return io.refuse(e.what());
         }
@@ -463,8 +485,8 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;
                 }
-                bytes = q.command->output(
-                    {q.command->name, p.format, *q.settings, p.trace, sep, picture ? q.file : nullptr});
+                bytes = q.command->output({q.command->name, p.format, *q.settings, p.trace, p.radio, sep,
+                                           picture ? q.file : nullptr});
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());
             }
@@ -473,7 +495,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         std::string(kTool) + ": ");
     if (code != kExitOk || (q.file && !picture)) return code;
     if (picture && bytes.empty()) {
-        io.err << kTool << ": the flux picture could not be painted\n";
+        io.err << kTool << ": the " << q.command->name << " picture could not be painted\n";
         return kExitRuntimeError;
     }
     return io.write(p.output, bytes);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
 #include "tables/BuildSettings.h"
 #include "tools/orvanta-build/Formats.h"
@@ -12,12 +13,14 @@ namespace orvanta::tools {
 
 // What a command is handed once the options, the dimensions and the settings have been
 // checked: the format ("text", "csv" or "json", or a picture the command makes), the trace
-// options (of the traced commands) and the user's decimal separator.
+// options (of the traced commands; the radio commands take their surface), the radio options
+// and the user's decimal separator.
 struct CommandRequest {
     std::string_view command;
     std::string_view format;
     const tables::CheckedSettings& settings;
     const analysis::TraceOptions& trace;
+    const analysis::RadioOptions& radio;
     std::string_view sep;
     const FileFormat* picture = nullptr;  // the picture's painter, for a Picture format
 };
@@ -34,6 +37,7 @@ struct BuildCommand {
     std::function<std::string(const CommandRequest&)> output;
     FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the flux's
     bool traced = false;  // takes the trace options
+    bool radio = false;  // takes the radio options and the trace's --surface
 };
 
 }  // namespace orvanta::tools

@@ -3,6 +3,7 @@
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
+#include "tools/orvanta-build/RadioCommand.h"
 
 namespace orvanta::tools {
 
@@ -43,6 +44,10 @@ std::vector<BuildCommand> makeCommands()
          FormatUse::Rows, true},
         {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
          true},
+        {"radio", "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
+         RadioOutput, FormatUse::Rows, false, true},
+        {"pattern", "the antenna's far-field pattern in two planes: csv, or png or svg", PatternOutput,
+         FormatUse::Picture, false, true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

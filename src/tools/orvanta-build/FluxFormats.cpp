@@ -1,6 +1,7 @@
 #include "tools/orvanta-build/FluxFormats.h"
 
 #include "drawing/FluxPicture.h"
+#include "drawing/PatternPicture.h"
 #include "tools/orvanta-build/GuiApplication.h"
 
 namespace orvanta::tools {
@@ -10,6 +11,12 @@ namespace {
 drawing::FluxView viewOf(const PictureRequest& q)
 {
     return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale);
+}
+
+drawing::PatternView patternOf(const PictureRequest& q)
+{
+    const PatternPictureRequest& p = *q.pattern;
+    return drawing::PatternViewOf(p.pattern, p.result, p.twoPlanes, QString::fromStdString(p.title));
 }
 
 FileFormat picture(const char* name, std::function<std::string(const PictureRequest&)> render)
@@ -27,9 +34,14 @@ std::vector<FileFormat> FluxToolFormats()
         picture("png",
                 [](const PictureRequest& q) {
                     EnsureGuiApplication();
+                    if (q.pattern) return drawing::PatternPng(patternOf(q)).toStdString();
                     return drawing::FluxPng(viewOf(q)).toStdString();
                 }),
-        picture("svg", [](const PictureRequest& q) { return drawing::FluxSvg(viewOf(q)).toStdString(); }),
+        picture("svg",
+                [](const PictureRequest& q) {
+                    if (q.pattern) return drawing::PatternSvg(patternOf(q)).toStdString();
+                    return drawing::FluxSvg(viewOf(q)).toStdString();
+                }),
     };
 }
 

@@ -6,7 +6,8 @@
 
 namespace orvanta::tools {
 
-// png and svg for orvanta-build flux: the heat map of drawing/FluxPicture.
+// png and svg for orvanta-build flux and pattern: the heat map of drawing/FluxPicture, the
+// pattern of drawing/PatternPicture.
 std::vector<FileFormat> FluxToolFormats();
 
 }  // namespace orvanta::tools

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "optics/Optics.h"
+#include "optics/Radio.h"
 #include "tables/BuildSettings.h"
 
 // Every output format of orvanta-build, named once: its name, what --help says of it, what
@@ -18,7 +20,7 @@ namespace orvanta::tools {
 enum class FormatUse {
     Rows,  // text, csv, json: written by every command itself
     Drawing,  // the drawings of ribs, rings, petals and template
-    Picture,  // the flux map's picture
+    Picture,  // the flux map's and the radio pattern's pictures
 };
 
 struct FormatName {
@@ -41,12 +43,21 @@ struct FileRequest {
     std::string sep;  // the user's decimal separator
 };
 
-// What a picture of the flux map is painted from.
+// The radio pattern's picture: the pattern, the figures of the same dish and its title.
+struct PatternPictureRequest {
+    optics::RadioPattern pattern;
+    optics::RadioResult result;
+    bool twoPlanes = false;  // petals and facets: the seam's plane differs
+    std::string title;
+};
+
+// What a picture is painted from: the flux map of a trace, or a radio pattern.
 struct PictureRequest {
     optics::TraceSettings trace;
     optics::TraceResult result;
     std::string unit;  // the build's unit symbol, for the axes
     double scale = 1;  // the build's units per metre
+    std::optional<PatternPictureRequest> pattern;  // set: the pattern's picture in place of the flux
 };
 
 // One format's writer. A drawing's `write` writes the file and returns an empty text on

@@ -9,6 +9,7 @@
 #include "optics/Search.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/orvanta-build/QuantityRows.h"
 
 namespace orvanta::tools {
 
@@ -47,38 +48,6 @@ Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSet
     return t;
 }
 
-struct Row {
-    std::string_view key;
-    std::string_view label;
-    double value;  // infinite: none
-    std::string_view unit;
-    int decimals;  // in the text for people
-    tables::Quantity quantity = tables::Quantity::Ratio;  // the key already names its unit
-};
-
-void addQuantities(Table& t, std::initializer_list<Row> rows)
-{
-    t.columns = {{"quantity", "Quantity", tables::Quantity::Text},
-                 {"value", "Value", tables::Quantity::Ratio},
-                 {"unit", "Unit", tables::Quantity::Text}};
-    for (const Row& q : rows) {
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.key, q.label});
-        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
-                           q.quantity,
-                           {},
-                           {},
-                           q.decimals});
-        t.cells.push_back({std::nullopt, tables::Quantity::Text, q.unit, {}});
-    }
-}
-
-std::string formatted(const Table& t, const CommandRequest& r)
-{
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
-}
-
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
     const bool segments = r.trace.segmentsFor.has_value();
@@ -87,7 +56,7 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
     Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t, {
+    AddQuantities(t, {
                          {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
                           found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
                          {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
@@ -105,7 +74,7 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
     Table t = traceTable(TableKind::Performance, r, trace);
-    addQuantities(t,
+    AddQuantities(t,
                   {
                       {"intercept", "Intercept", res.intercept, "", 5},
                       {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
@@ -175,8 +144,8 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 std::string PerformanceOutput(const CommandRequest& r)
 {
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
-    if (r.trace.segmentsFor || r.trace.petalsFor) return formatted(searchTable(r, trace), r);
-    return formatted(performanceTable(r, trace, optics::Trace(trace)), r);
+    if (r.trace.segmentsFor || r.trace.petalsFor) return FormatRows(searchTable(r, trace), r);
+    return FormatRows(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
 void CheckTraced(std::string_view command, const CheckedSettings& settings,
@@ -194,7 +163,7 @@ std::string FluxOutput(const CommandRequest& r)
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
-                                  1 / analysis::MetresPerUnit(r.settings->unit)});
+                                  1 / analysis::MetresPerUnit(r.settings->unit), std::nullopt});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
