@@ -36,13 +36,19 @@ std::string_view lengthKey(std::string_view key, LengthUnit unit)
     return at->second;
 }
 
-// "rings, 16 segments, 10368 MHz, cos^q feed, -10 dB at the rim".
+// "rings, 16 segments, 10368 MHz, cos^q feed, -10 dB at the rim"; a search names the surface
+// it searches, without the count it looks for.
 std::string antennaText(const CommandRequest& r, const optics::RadioSettings& s)
 {
-    std::string t(analysis::SurfaceKey(s.surface));
-    if (s.surface == optics::Surface::rings || s.surface == optics::Surface::facets)
+    const bool segmentSearch = r.radio.segmentsForLoss.has_value(),
+               petalSearch = r.radio.petalsForLoss.has_value();
+    optics::Surface surface = s.surface;
+    if (segmentSearch && surface != optics::Surface::facets) surface = optics::Surface::rings;
+    if (petalSearch && surface != optics::Surface::facets) surface = optics::Surface::petals;
+    std::string t(analysis::SurfaceKey(surface));
+    if ((surface == optics::Surface::rings || surface == optics::Surface::facets) && !segmentSearch)
         t += ", " + std::to_string(s.segments) + " segments";
-    if (s.surface == optics::Surface::petals || s.surface == optics::Surface::facets)
+    if ((surface == optics::Surface::petals || surface == optics::Surface::facets) && !petalSearch)
         t += ", " + std::to_string(s.petals) + " petals";
     return t + ", " + PlainNumber(*r.radio.frequencyMhz) + " MHz, " + analysis::FeedText(r.radio);
 }
