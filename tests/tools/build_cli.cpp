@@ -296,13 +296,15 @@ void CliTest::refused_data()
                       "not \"18.000\"\n");
     QTest::newRow("unknown command")
         << QStringList {"cones", "36", "9"} << 2
-        << QByteArray("orvanta-build: unknown command \"cones\": expected one "
-                      "of properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
+        << QByteArray(
+               "orvanta-build: unknown command \"cones\": expected one "
+               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|radio|pattern\n");
     QTest::newRow("no operands") << QStringList {} << 2
-                                 << QByteArray("orvanta-build: expected a command "
-                                               "(properties|ribs|hoops|rings|petals|offset|template|"
-                                               "performance|flux), DIAMETER and DEPTH or one of "
-                                               "--focal-length, --f-ratio, --rim-angle\n");
+                                 << QByteArray(
+                                        "orvanta-build: expected a command "
+                                        "(properties|ribs|hoops|rings|petals|offset|template|"
+                                        "performance|flux|radio|pattern), DIAMETER and DEPTH or one of "
+                                        "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
         << QByteArray("orvanta-build: expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, "
@@ -314,7 +316,7 @@ void CliTest::refused_data()
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
-                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux\n");
+                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux|radio|pattern\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2
