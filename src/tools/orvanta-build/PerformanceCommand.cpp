@@ -39,13 +39,8 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
 // A table of a trace: its kind's title, the settings it was traced with, no rows yet.
 Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
 {
-    Table t;
-    t.kind = kind;
-    t.unit = r.settings->unit;
-    t.settings = *r.settings;
-    t.title = traceTitle(TableTitle(kind), *r.settings, trace);
-    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
-    return t;
+    return RecordedTable(kind, r, traceTitle(TableTitle(kind), *r.settings, trace),
+                         analysis::TraceRecords(r.settings, r.trace));
 }
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)

@@ -6,6 +6,18 @@
 
 namespace orvanta::tools {
 
+tables::Table RecordedTable(tables::TableKind kind, const CommandRequest& r, std::string title,
+                            std::vector<tables::SettingRecord> records)
+{
+    tables::Table t;
+    t.kind = kind;
+    t.unit = r.settings->unit;
+    t.settings = *r.settings;
+    t.title = std::move(title);
+    t.moreSettings = std::move(records);
+    return t;
+}
+
 void AddQuantities(tables::Table& t, std::initializer_list<QuantityRow> rows)
 {
     t.columns = {{"quantity", "Quantity", tables::Quantity::Text},

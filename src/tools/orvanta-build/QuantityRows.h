@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tables/TableModel.h"
 #include "tools/orvanta-build/Command.h"
@@ -20,6 +21,11 @@ struct QuantityRow {
     int decimals;  // in the text for people
     tables::Quantity quantity = tables::Quantity::Ratio;  // the key already names its unit
 };
+
+// A table of the request's build with its own title and its settings recorded after the
+// build's, no rows yet.
+tables::Table RecordedTable(tables::TableKind kind, const CommandRequest& r, std::string title,
+                            std::vector<tables::SettingRecord> records);
 
 // Sets the table's three columns and appends the rows.
 void AddQuantities(tables::Table& t, std::initializer_list<QuantityRow> rows);

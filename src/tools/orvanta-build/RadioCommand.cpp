@@ -64,13 +64,8 @@ std::string radioTitle(std::string_view title, const CommandRequest& r, const op
 
 Table radioTable(TableKind kind, const CommandRequest& r, const optics::RadioSettings& s)
 {
-    Table t;
-    t.kind = kind;
-    t.unit = r.settings->unit;
-    t.settings = *r.settings;
-    t.title = radioTitle(TableTitle(kind), r, s);
-    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, r.radio);
-    return t;
+    return RecordedTable(kind, r, radioTitle(TableTitle(kind), r, s),
+                         analysis::RadioRecords(r.settings, r.trace.surface, r.radio));
 }
 
 double orNone(const std::optional<double>& v)
