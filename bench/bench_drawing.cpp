@@ -7,19 +7,19 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "MemoryCount.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingPainter.h"
 #include "drawing/FormatBytes.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/Nesting.h"
 #include "tables/BuildSettings.h"
+#include "tables/BuildTables.h"
 
 // The drawing files from the settings to the bytes, the way orvanta-build and the Build
 // window make them.
@@ -50,60 +50,6 @@ BuildSettings Dish(double diameter, double depth, int segments, int pieces = 1)
     s.segments = segments;
     s.pieces = pieces;
     return s;
-}
-
-double PeakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-void RunFile(benchmark::State& state, FileKind file, const BuildSettings& settings)
-{
-    EnsureApplication();
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const auto out = DrawingFileBytes(file, DrawingKind::Template, settings, ".");
-        bytes = out.done() ? out.bytes.size() : 0;
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
-    if (file == FileKind::Pdf) {
-        state.counters["pages"] =
-            static_cast<double>(MakeDocument(DrawingKind::Template, settings, ".").pageCount);
-    }
-    // The process's peak so far: an upper bound for this benchmark's own.
-    state.counters["peak_MB"] = PeakMegabytes();
-}
-
-// Target: under 100 ms.
-void BM_TemplatePdf_36x9(benchmark::State& state)
-{
-    RunFile(state, FileKind::Pdf, Dish(36, 9, 16));
-}
-// Target: under 1 s and 100 MB. Its rings in one piece would need 7803 pages of letter, past
-// the limit; cut in 8 they need 238.
-void BM_TemplatePdf_3m(benchmark::State& state)
-{
-    RunFile(state, FileKind::Pdf, Dish(118, 20, 100, 8));
-}
-// Targets: under 20 ms.
-void BM_TemplateSvg_36x9(benchmark::State& state)
-{
-    RunFile(state, FileKind::Svg, Dish(36, 9, 16));
-}
-void BM_TemplateDxf_36x9(benchmark::State& state)
-{
-    RunFile(state, FileKind::Dxf, Dish(36, 9, 16));
-}
-void BM_TemplateSvg_3m(benchmark::State& state)
-{
-    RunFile(state, FileKind::Svg, Dish(118, 20, 100, 8));
-}
-void BM_TemplateDxf_3m(benchmark::State& state)
-{
-    RunFile(state, FileKind::Dxf, Dish(118, 20, 100, 8));
 }
 
 // The floor of painting a document: the paint calls it makes, recorded once at the paint
@@ -313,21 +259,139 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Painting a large document against the replay of its own paint calls: what the painting
-// computes between the calls. Goal: at most 1.2.
-void PaintAgainstReplay(benchmark::State& state, const BuildSettings& settings)
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from)
 {
-    EnsureApplication();
-    const PagedDocument doc = MakeDocument(DrawingKind::Template, settings, ".");
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The numbers the template's drawings are built from, as the dish computes them.
+std::size_t TemplateNumbers(const BuildSettings& s)
+{
+    std::size_t n = ComputeRibs(s).size() + ComputeRings(s).size() + ComputePetals(s).size();
+    if (s.thickness > 0) n += ComputeOffset(s).size();
+    return n + static_cast<std::size_t>(ComputeProperties(s).focalLength > 0);
+}
+
+// The least any way to an SVG or DXF file must do: the numbers computed and the file's bytes
+// copied from a buffer into one reserved buffer. Median of a few batches, in milliseconds.
+double CopyFloorMs(const BuildSettings& settings, const QByteArray& bytes)
+{
+    std::string buffer;
+    buffer.reserve(static_cast<std::size_t>(bytes.size()));
+    std::vector<double> batches;
+    for (int b = 0; b < 9; ++b) {
+        const auto start = Clock::now();
+        constexpr int kRuns = 20;
+        for (int i = 0; i < kRuns; ++i) {
+            benchmark::DoNotOptimize(TemplateNumbers(settings));
+            buffer.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        batches.push_back(Milliseconds(start) / kRuns);
+    }
+    return Median(batches);
+}
+
+std::vector<PaintCall> RecordCalls(const PagedDocument& doc)
+{
     QByteArray scratch;
     QBuffer buffer(&scratch);
     buffer.open(QIODevice::WriteOnly);
     RecordingWriter recorder(&buffer);
     recorder.setResolution(1200);
     orvanta::drawing::PaintPages(recorder, doc);
-    const std::vector<PaintCall> calls = std::move(recorder.calls());
+    return std::move(recorder.calls());
+}
 
-    using Clock = std::chrono::steady_clock;
+// The least a PDF of these pages takes: its paint calls, recorded once, replayed on the same
+// writer. Median of a few replays, in milliseconds; the replay's size beside it.
+double ReplayFloorMs(const BuildSettings& settings, double& replayBytes)
+{
+    const PagedDocument doc = MakeDocument(DrawingKind::Template, settings, ".");
+    const std::vector<PaintCall> calls = RecordCalls(doc);
+    std::vector<double> runs;
+    for (int r = 0; r < 5; ++r) {
+        const auto start = Clock::now();
+        const QByteArray replayed = Replay(calls, doc.name);
+        runs.push_back(Milliseconds(start));
+        replayBytes = static_cast<double>(replayed.size());
+    }
+    return Median(runs);
+}
+
+// The file from the settings, against its floor (CopyFloorMs, ReplayFloorMs), with the heap
+// its runs took at their peak.
+void RunFile(benchmark::State& state, FileKind file, const BuildSettings& settings)
+{
+    EnsureApplication();
+    std::int64_t bytes = 0;
+    double ms = 0;
+    {
+        const orvanta::bench::PeakScope memory;
+        const auto start = Clock::now();
+        for (auto _ : state) {
+            const auto out = DrawingFileBytes(file, DrawingKind::Template, settings, ".");
+            bytes = out.done() ? out.bytes.size() : 0;
+            benchmark::DoNotOptimize(bytes);
+        }
+        ms = Milliseconds(start) / static_cast<double>(state.iterations());
+        state.counters["peak_MB"] = static_cast<double>(memory.peakBytes()) / (1 << 20);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    double floor = 0;
+    if (file == FileKind::Pdf) {
+        state.counters["pages"] =
+            static_cast<double>(MakeDocument(DrawingKind::Template, settings, ".").pageCount);
+        double replayBytes = 0;
+        floor = ReplayFloorMs(settings, replayBytes);
+        state.counters["floor_bytes"] = replayBytes;
+    } else {
+        floor = CopyFloorMs(settings, DrawingFileBytes(file, DrawingKind::Template, settings, ".").bytes);
+    }
+    state.counters["ms"] = ms;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = ms / floor;
+}
+
+// Target: under 100 ms.
+void BM_TemplatePdf_36x9(benchmark::State& state)
+{
+    RunFile(state, FileKind::Pdf, Dish(36, 9, 16));
+}
+// Target: under 1 s and 100 MB. Its rings in one piece would need 7803 pages of letter, past
+// the limit; cut in 8 they need 238.
+void BM_TemplatePdf_3m(benchmark::State& state)
+{
+    RunFile(state, FileKind::Pdf, Dish(118, 20, 100, 8));
+}
+// Targets: under 20 ms.
+void BM_TemplateSvg_36x9(benchmark::State& state)
+{
+    RunFile(state, FileKind::Svg, Dish(36, 9, 16));
+}
+void BM_TemplateDxf_36x9(benchmark::State& state)
+{
+    RunFile(state, FileKind::Dxf, Dish(36, 9, 16));
+}
+void BM_TemplateSvg_3m(benchmark::State& state)
+{
+    RunFile(state, FileKind::Svg, Dish(118, 20, 100, 8));
+}
+void BM_TemplateDxf_3m(benchmark::State& state)
+{
+    RunFile(state, FileKind::Dxf, Dish(118, 20, 100, 8));
+}
+
+// Painting a large document against the replay of its own paint calls: what the painting
+// computes between the calls. Goal: at most 1.2.
+void PaintAgainstReplay(benchmark::State& state, const BuildSettings& settings)
+{
+    EnsureApplication();
+    const PagedDocument doc = MakeDocument(DrawingKind::Template, settings, ".");
+    const std::vector<PaintCall> calls = RecordCalls(doc);
+
     std::vector<double> paint;
     std::vector<double> replay;
     std::vector<double> ratio;

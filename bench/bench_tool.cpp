@@ -1,20 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MemoryCount.h"
+#include "tables/BuildTables.h"
 #include "tables/TableModel.h"
 #include "tools/orvanta-build/BuildTool.h"
 
 // A table as orvanta-build prints it, through the whole command path (parsing, checks,
 // computing, formatting, writing to a stream), against a floor measured in the same run:
-// the same table computed and its cells printed the plainest way, each to 3 decimals with
-// a blank after it, into one reserved buffer. Reported: the time, the floor, their ratio
-// and the time per segment (flat across S when the path is linear in S).
+// the least any way to the same bytes must do, the table's numbers computed and the
+// command's own output copied from a buffer into one reserved buffer. Reported: the time,
+// the floor, their ratio, the time per segment (flat across S when the path is linear in S)
+// and the heap the command's runs took at their peak.
 
 namespace {
 
@@ -61,33 +63,48 @@ BuildSettings settingsFor(TableKind kind, int segments)
     return s;
 }
 
-std::size_t plainest(TableKind kind, const BuildSettings& s, std::string& buffer)
+// The numbers of the table, as the dish computes them.
+std::size_t computeNumbers(TableKind kind, const BuildSettings& s)
 {
-    const Table t = MakeTable(kind, s);
-    buffer.clear();
-    char cell[64];
-    for (const Cell& c : t.cells) {
-        if (c.number) {
-            const auto r = std::to_chars(cell, cell + sizeof cell, *c.number, std::chars_format::fixed, 3);
-            buffer.append(cell, r.ptr);
-        } else {
-            buffer.append(c.text);
-        }
-        buffer += ' ';
+    switch (kind) {
+    case TableKind::Properties:
+        return static_cast<std::size_t>(ComputeProperties(s).focalLength > 0);
+    case TableKind::Ribs:
+        return ComputeRibs(s).size();
+    case TableKind::Hoops:
+        return ComputeHoops(s).size();
+    case TableKind::Rings:
+        return ComputeRings(s).size();
+    case TableKind::Petals:
+        return ComputePetals(s).size();
+    case TableKind::Offset:
+        return ComputeOffset(s).size();
+    case TableKind::Performance:  // traced, and benchmarked with the tracer
+    case TableKind::Flux:
+    case TableKind::Check:  // measured, and benchmarked with the fit
+    case TableKind::CheckPoints:
+    case TableKind::Radio:  // integrated, and benchmarked with the radio core
+    case TableKind::Pattern:
+    case TableKind::OffsetFocus:
+        break;
     }
-    return buffer.size();
+    return 0;
 }
 
 // Median of a few timed batches of the floor, in microseconds.
-double floorMicroseconds(TableKind kind, const BuildSettings& s)
+double floorMicroseconds(TableKind kind, const BuildSettings& s, const std::string& bytes)
 {
     std::string buffer;
-    buffer.reserve(1 << 20);
+    buffer.reserve(bytes.size());
     std::vector<double> batches;
     for (int b = 0; b < 9; ++b) {
         const auto start = std::chrono::steady_clock::now();
         constexpr int kRuns = 50;
-        for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(plainest(kind, s, buffer));
+        for (int i = 0; i < kRuns; ++i) {
+            benchmark::DoNotOptimize(computeNumbers(kind, s));
+            buffer.assign(bytes);
+            benchmark::DoNotOptimize(buffer.data());
+        }
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         batches.push_back(took.count() / kRuns);
     }
@@ -100,9 +117,12 @@ void BM_TableCommand(benchmark::State& state, const char* format)
     const TableKind kind = kKinds[state.range(0)];
     const int segments = static_cast<int>(state.range(1));
     const std::vector<std::string> args = commandArgs(kind, segments, format);
+    std::ostringstream bytes;
+    std::ostringstream err;
+    if (orvanta::tools::RunBuildTool(args, ".", bytes, err) != 0) state.SkipWithError("the command failed");
     Sink sink;
     std::ostream out(&sink);
-    std::ostringstream err;
+    const orvanta::bench::PeakScope memory;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const int code = orvanta::tools::RunBuildTool(args, ".", out, err);
@@ -110,8 +130,9 @@ void BM_TableCommand(benchmark::State& state, const char* format)
     }
     benchmark::DoNotOptimize(sink.bytes);
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    state.counters["peak_KB"] = static_cast<double>(memory.peakBytes()) / 1024;
     const double us = took.count() / static_cast<double>(state.iterations());
-    const double floor = floorMicroseconds(kind, settingsFor(kind, segments));
+    const double floor = floorMicroseconds(kind, settingsFor(kind, segments), bytes.str());
     state.SetLabel(std::string(TableKey(kind)) + " " + format);
     state.counters["us"] = us;
     state.counters["floor_us"] = floor;

@@ -32,6 +32,7 @@ public:
     void showModal(QDialog&) override { }
     bool openMailLink(const QString&) override { return false; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool printDialog(QWidget*, QPrinter&) override { return false; }
     PrintScaling printScaling(const QPrinter&) override { return {}; }
     std::unique_ptr<Progress> progressDialog(QWidget*, const QString&, int) override

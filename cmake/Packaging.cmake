@@ -41,6 +41,10 @@ joint, flat patterns for conical rings and petals, and the rib edge under a
 reflector sheet. Full-size templates print across several pages of home paper
 with a calibration square on each, or are saved as SVG and DXF for cutters.
 .
+A ray tracer shows how well the dish works as built of rings, petals or flat
+facets: the share of the light its receiver catches, the power on it, the
+flux map and the catch curve.
+.
 The package holds the program orvanta and the command-line tools
 orvanta-listing and orvanta-build.")
 
@@ -52,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugin at run time, out of dpkg-shlibdeps' sight; without one the
 # window cannot open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-# orvanta-build's completion is read by bash-completion.
+# The programs' completions are read by bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripLikeDebian.cmake)
 # The tree is packed as found on disk: give every folder the permissions Debian expects,

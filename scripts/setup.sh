@@ -10,7 +10,7 @@ ORVANTA_PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libbenchmark-dev libdxflib-dev
   fontconfig fonts-dejavu-core
-  poppler-utils python3-ezdxf python3-lxml
+  poppler-utils python3-ezdxf python3-lxml bash-completion
 )
 
 # What scripts/package and the CI's package checks need beyond the build.

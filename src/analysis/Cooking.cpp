@@ -18,14 +18,18 @@ constexpr double kStepSeconds = 1;
 void CheckPot(const PotOfWater& pot)
 {
     auto positive = [](double v, const char* what) {
-        if (!(v > 0) || !std::isfinite(v)) throw std::invalid_argument(std::string(what) + " must be above 0");
+        if (!(v > 0) || !std::isfinite(v))
+            throw std::invalid_argument(std::string(what) + " must be above 0");
     };
     positive(pot.diameterM, "the pot's diameter");
     positive(pot.heightM, "the pot's height");
     positive(pot.litres, "the water");
-    if (!(pot.absorptance > 0 && pot.absorptance <= 1)) throw std::invalid_argument("the absorptance must be above 0, at most 1");
-    if (!(pot.emissivity >= 0 && pot.emissivity <= 1)) throw std::invalid_argument("the emissivity must be from 0 to 1");
-    if (!(pot.windMs >= 0) || !std::isfinite(pot.windMs)) throw std::invalid_argument("the wind must be 0 or more");
+    if (!(pot.absorptance > 0 && pot.absorptance <= 1))
+        throw std::invalid_argument("the absorptance must be above 0, at most 1");
+    if (!(pot.emissivity >= 0 && pot.emissivity <= 1))
+        throw std::invalid_argument("the emissivity must be from 0 to 1");
+    if (!(pot.windMs >= 0) || !std::isfinite(pot.windMs))
+        throw std::invalid_argument("the wind must be 0 or more");
     if (!(pot.boilC > pot.startC)) throw std::invalid_argument("the water must start below the boil");
 }
 
@@ -126,16 +130,16 @@ CookResult Cook(const PotOfWater& pot, double receiverPowerW, double irradianceW
                       r.absorbedPowerW, plateau);
         r.neverBoils = text;
     }
-    const HeatUpCurve toBoil = IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, pot.boilC,
-                                               kLongestMinutes);
+    const HeatUpCurve toBoil =
+        IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, pot.boilC, kLongestMinutes);
     r.curve = toBoil.points;
     if (r.neverBoils.empty()) {
         r.minutesToBoil = toBoil.minutesToStop;
         if (!r.minutesToBoil) r.neverBoils = "it takes more than a day";
     }
     if (plateau > 90) {
-        r.minutesTo90C = IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, 90, kLongestMinutes)
-                             .minutesToStop;
+        r.minutesTo90C =
+            IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, 90, kLongestMinutes).minutesToStop;
     }
     return r;
 }

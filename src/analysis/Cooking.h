@@ -60,7 +60,7 @@ struct CookResult {
     std::optional<double> minutesToBoil;
     std::string neverBoils;  // why minutesToBoil is empty
     double lossAtBoilW = 0;
-    double stagnationC = 0;   // the empty pot's equilibrium
+    double stagnationC = 0;  // the empty pot's equilibrium
     double standardCookingPowerW = 0;
     std::vector<CurvePoint> curve;  // start to boil, or to the plateau
 };

@@ -43,8 +43,10 @@ double DeclinationDeg(int dayOfYear)
 ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
                   double longestMinutes)
 {
-    if (!(keepShare > 0 && keepShare < 1)) throw std::invalid_argument("the share kept must be above 0 and below 1");
-    if (!(std::abs(declinationDeg) <= 23.5)) throw std::invalid_argument("the declination is at most 23.5 degrees");
+    if (!(keepShare > 0 && keepShare < 1))
+        throw std::invalid_argument("the share kept must be above 0 and below 1");
+    if (!(std::abs(declinationDeg) <= 23.5))
+        throw std::invalid_argument("the declination is at most 23.5 degrees");
     if (!(longestMinutes > 0)) throw std::invalid_argument("the sweep must last some minutes");
     ReaimResult r;
     r.keepShare = keepShare;

@@ -24,9 +24,9 @@ struct ReaimPoint {
 
 struct ReaimResult {
     double aimedIntercept = 0;
-    double keepShare = 0.9;     // of the aimed intercept
-    double minutes = 0;         // the intercept stays at or above keepShare x aimed this long
-    bool beyondSweep = false;   // still above at the end of the sweep (then minutes is that end)
+    double keepShare = 0.9;  // of the aimed intercept
+    double minutes = 0;  // the intercept stays at or above keepShare x aimed this long
+    bool beyondSweep = false;  // still above at the end of the sweep (then minutes is that end)
     std::vector<ReaimPoint> curve;  // the intercept against minutes after aiming
 };
 

@@ -1,3 +1,4 @@
+#include "app/toolkit/ProgramOptions.h"
 #include "app/toolkit/SettingsScope.h"
 #include "app/main-window/frmInput.h"
 
@@ -6,8 +7,15 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char* argv[])
 {
+    // Before QApplication, which needs a display: --help and --version need none.
+    if (const auto status = orvanta::HandleProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                                          orvanta::kVersion, std::cout, std::cerr))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationVersion(QString::fromLatin1(orvanta::kVersion));

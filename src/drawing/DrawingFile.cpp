@@ -25,10 +25,11 @@ PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettin
     return PdfBytes(document, progress);
 }
 
-std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes)
+std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes, std::string* notice)
 {
     const files::WriteResult result = files::WriteFileSafely(
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (notice != nullptr) *notice = result.notice;
     return result.ok() ? std::string() : result.reason;
 }
 

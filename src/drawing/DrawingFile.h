@@ -37,7 +37,8 @@ PaintedBytes DrawingFileBytes(FileKind file, sheets::DrawingKind kind, const tab
 QByteArray FinishPdf(const QByteArray& pdf);
 
 // Writes the bytes with the safe file writer: the empty text on success, else the
-// system's reason; an existing file is left whole on failure.
-std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes);
+// system's reason; an existing file is left whole on failure. notice, when given, gets
+// what a successful save still has to tell (an earlier backup it could not remove).
+std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes, std::string* notice = nullptr);
 
 }  // namespace orvanta::drawing

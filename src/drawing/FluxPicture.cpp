@@ -8,13 +8,15 @@
 #include <cmath>
 
 #include "drawing/FluxPicture.h"
-#include "drawing/PictureCanvas.h"
 
 #include "analysis/TraceMapping.h"
+#include "drawing/PictureParts.h"
 
 namespace orvanta::drawing {
 
 namespace {
+
+using namespace picture;
 
 // Perceptually even from near black to pale yellow, readable in grey as well.
 constexpr std::array<QRgb, 11> kRamp = {
@@ -22,10 +24,12 @@ constexpr std::array<QRgb, 11> kRamp = {
     0xffdd513a, 0xfff37819, 0xfffca50a, 0xfff6d746, 0xfffcffa4,
 };
 
-using namespace picture;
-
+constexpr QRgb kPaper = 0xffffffff;
+constexpr QRgb kInk = 0xff202020;
+constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kOutline = 0xff00d0ff;
 constexpr QRgb kCircle90 = 0xffffffff;
+constexpr double kFontPx = kFluxPictureFontPx;
 constexpr double kPen = 2;
 constexpr int kSvgLevels = 256;
 
@@ -39,16 +43,19 @@ constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
 constexpr double kCaptionY = 548;
 
-// What the map adds to a picture's canvas; painted once for QPainter and once for SVG.
-class FluxCanvas {
+// What the picture is made of; painted once for QPainter and once for SVG.
+class Canvas {
 public:
-    virtual ~FluxCanvas() = default;
-    virtual Canvas& Base() = 0;
+    virtual ~Canvas() = default;
     virtual void Cells(const FluxView& view, double top) = 0;
     virtual void Bar() = 0;
+    virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
+    virtual void Frame(const QRectF& rect, QRgb colour) = 0;
+    virtual void Fill(const QRectF& rect, QRgb colour) = 0;
     // Clipped to the plot.
     virtual void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
                          bool dashed) = 0;
+    virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
 };
 
 QPointF PlotPoint(const FluxView& view, double x, double y)
@@ -77,9 +84,8 @@ bool OffTheMap(const FluxView& view)
     return !(view.radius90 <= view.map.extent / std::sqrt(2.0));
 }
 
-void Compose(const FluxView& view, FluxCanvas& flux)
+void Compose(const FluxView& view, Canvas& canvas)
 {
-    Canvas& canvas = flux.Base();
     const bool haveMap = view.map.n > 0 && view.map.extent > 0
                          && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n;
     const double top = haveMap ? MapTop(view) : 0;
@@ -89,8 +95,8 @@ void Compose(const FluxView& view, FluxCanvas& flux)
     canvas.Text({kBar.center().x(), 26}, QStringLiteral("kW/m²"), Anchor::middle);
 
     canvas.Fill(kPlot, kRamp.front());
-    if (haveMap) flux.Cells(view, top);
-    flux.Bar();
+    if (haveMap) canvas.Cells(view, top);
+    canvas.Bar();
 
     // The colour bar's scale.
     const double kwStep = NiceStep(barTopKw, 5);
@@ -118,11 +124,11 @@ void Compose(const FluxView& view, FluxCanvas& flux)
         canvas.Text({20, kPlot.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
 
         if (view.receiverSize > 0)
-            flux.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
-                         kOutline, false);
+            canvas.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
+                           kOutline, false);
         if (view.radius90 > 0 && !OffTheMap(view))
-            flux.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
-                         kCircle90, true);
+            canvas.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
+                           kCircle90, true);
     } else {
         canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
@@ -158,10 +164,12 @@ void Compose(const FluxView& view, FluxCanvas& flux)
 
 // --- QPainter ---
 
-class FluxPainter : public PainterCanvas, public FluxCanvas {
+class PainterCanvas : public Canvas {
 public:
-    using PainterCanvas::PainterCanvas;
-    Canvas& Base() override { return *this; }
+    explicit PainterCanvas(QPainter& p)
+        : p_(p)
+    {
+    }
 
     void Cells(const FluxView& view, double top) override
     {
@@ -189,6 +197,14 @@ public:
         p_.restore();
     }
 
+    void Line(QPointF a, QPointF b, QRgb colour, double width) override
+    {
+        PaintLine(p_, a, b, colour, width);
+    }
+    void Frame(const QRectF& rect, QRgb colour) override { PaintFrame(p_, rect, colour); }
+
+    void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
+
     void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
     {
         p_.save();
@@ -203,29 +219,26 @@ public:
             p_.drawEllipse(box);
         p_.restore();
     }
+
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        PaintText(p_, at, text, anchor, upright, kInk, kFontPx);
+    }
+
+private:
+    QPainter& p_;
 };
 
 // --- SVG ---
 
-class FluxSvgCanvas : public SvgCanvas, public FluxCanvas {
+class SvgCanvas : public Canvas {
 public:
     // The gradient and the plot's clip come first, in defs, where no renderer draws them.
-    explicit FluxSvgCanvas(QXmlStreamWriter& xml)
-        : SvgCanvas(xml)
+    explicit SvgCanvas(QXmlStreamWriter& xml)
+        : xml_(xml)
     {
         xml_.writeStartElement(QStringLiteral("defs"));
-        xml_.writeStartElement(QStringLiteral("linearGradient"));
-        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("ramp"));
-        xml_.writeAttribute(QStringLiteral("x1"), QStringLiteral("0"));
-        xml_.writeAttribute(QStringLiteral("y1"), QStringLiteral("1"));
-        xml_.writeAttribute(QStringLiteral("x2"), QStringLiteral("0"));
-        xml_.writeAttribute(QStringLiteral("y2"), QStringLiteral("0"));
-        for (std::size_t i = 0; i < kRamp.size(); ++i) {
-            xml_.writeEmptyElement(QStringLiteral("stop"));
-            xml_.writeAttribute(QStringLiteral("offset"), N(i / double(kRamp.size() - 1)));
-            xml_.writeAttribute(QStringLiteral("stop-color"), Hex(kRamp[i]));
-        }
-        xml_.writeEndElement();
+        SvgUpwardGradient(xml_, QStringLiteral("ramp"), kRamp.data(), kRamp.size());
         xml_.writeStartElement(QStringLiteral("clipPath"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
         xml_.writeEmptyElement(QStringLiteral("rect"));
@@ -266,14 +279,25 @@ public:
         xml_.writeEndElement();
     }
 
-    Canvas& Base() override { return *this; }
-
     void Bar() override
     {
         xml_.writeEmptyElement(QStringLiteral("rect"));
         xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("bar"));
         Box(kBar);
         xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("url(#ramp)"));
+    }
+
+    void Line(QPointF a, QPointF b, QRgb colour, double width) override
+    {
+        SvgLine(xml_, a, b, colour, width);
+    }
+    void Frame(const QRectF& rect, QRgb colour) override { SvgFrame(xml_, rect, colour); }
+
+    void Fill(const QRectF& rect, QRgb colour) override
+    {
+        xml_.writeEmptyElement(QStringLiteral("rect"));
+        Box(rect);
+        xml_.writeAttribute(QStringLiteral("fill"), Hex(colour));
     }
 
     void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
@@ -295,6 +319,16 @@ public:
         if (dashed) xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("9 6"));
         xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#plot)"));
     }
+
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        SvgText(xml_, at, text, anchor, upright, kFontPx);
+    }
+
+private:
+    void Box(const QRectF& r) { SvgBox(xml_, r); }
+
+    QXmlStreamWriter& xml_;
 };
 
 }  // namespace
@@ -345,8 +379,8 @@ QRgb FluxColour(double share)
 
 QImage FluxImage(const FluxView& view, double scale)
 {
-    return PaintedImage(kFluxPictureWidth, kFluxPictureHeight, scale, [&](QPainter& p) {
-        FluxPainter canvas(p);
+    return PaintedPicture(kFluxPictureWidth, kFluxPictureHeight, scale, kFontPx, [&](QPainter& p) {
+        PainterCanvas canvas(p);
         Compose(view, canvas);
     });
 }
@@ -358,8 +392,8 @@ QByteArray FluxPng(const FluxView& view, double scale)
 
 QByteArray FluxSvg(const FluxView& view)
 {
-    return SvgDocument(kFluxPictureWidth, kFluxPictureHeight, [&](QXmlStreamWriter& xml) {
-        FluxSvgCanvas canvas(xml);
+    return SvgPicture(kFluxPictureWidth, kFluxPictureHeight, kFontPx, kInk, [&](QXmlStreamWriter& xml) {
+        SvgCanvas canvas(xml);
         Compose(view, canvas);
     });
 }

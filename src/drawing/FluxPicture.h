@@ -33,6 +33,8 @@ double NiceStep(double span, int count);
 // Size of the picture at scale 1, in pixels (PNG) and user units (SVG).
 inline constexpr int kFluxPictureWidth = 640;
 inline constexpr int kFluxPictureHeight = 560;
+// Height of the picture's text at scale 1, in pixels.
+inline constexpr double kFluxPictureFontPx = 13;
 
 // Where the map and the colour bar lie in the picture at scale 1: the map's x runs left to
 // right over [-extent/2, extent/2] and its y bottom to top; the bar runs from 0 at its

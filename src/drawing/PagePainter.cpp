@@ -186,98 +186,105 @@ int NeighbourPage(const TiledDrawing& part, std::int64_t row, std::int64_t colum
     return n > 0 ? part.firstPage + n - 1 : 0;
 }
 
-void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc, const TiledDrawing& part,
-               int page, TextCache& cache)
+// The tile's size on paper and where it lies in drawing units.
+struct TileFrame {
+    const PageTiling& g;
+    const PageTile& tile;
+    double widthMm;
+    double heightMm;
+};
+
+// The calibration square's top-left on the paper, in mm. It reaches above the band into the
+// tile: it stands where the tile's foot holds no drawing, a corner first; on the left corner
+// when no place is free.
+QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
 {
-    const PageTiling& g = part.tiling;
-    const PageTile tile = g.printed[static_cast<std::size_t>(page - part.firstPage)];
-    const int row = tile.row;
-    const int column = tile.column;
-    const double tileWidthMm = g.tileWidth * g.millimetresPerUnit;
-    const double tileHeightMm = g.tileHeight * g.millimetresPerUnit;
-
-    // Drawing units to device units: 1:1 on paper, the tile's top-left at the margin.
-    QTransform toDevice;
-    toDevice.scale(paper.perMm, paper.perMm);
-    toDevice.translate(kPageMarginMm, kPageMarginMm);
-    toDevice.scale(g.millimetresPerUnit, -g.millimetresPerUnit);
-    toDevice.translate(-tile.area.minX, -tile.area.maxY);
-
-    // The square reaches above the band into the tile: it stands where the tile's foot holds
-    // no drawing, a corner first; on the left corner when no place is free.
+    const PageTiling& g = t.g;
+    const PageTile& tile = t.tile;
     const double side = CalibrationSquareMm(part.drawing.unit);
     const double reach = (side - kInfoBandMm + kSquareClearMm) / g.millimetresPerUnit;
     const double notchWidth = (side + 2 * kSquareClearMm) / g.millimetresPerUnit;
-    const double lastLeft = tileWidthMm - side;  // mm from the tile's left edge
+    const double lastLeft = t.widthMm - side;  // mm from the tile's left edge
     std::vector<double> places = {0, lastLeft};
     for (double at = kSquarePlaceStepMm; at < lastLeft; at += kSquarePlaceStepMm) places.push_back(at);
     // Off the crosses of the strip below and the number of the page below.
     std::vector<std::pair<double, double>> taken = {
-        {tileWidthMm / 2 - kNeighbourLabelHalfMm, tileWidthMm / 2 + kNeighbourLabelHalfMm}};
-    for (double f : kFootCrossAt)
-        taken.push_back({f * tileWidthMm - kCrossArmMm, f * tileWidthMm + kCrossArmMm});
+        {t.widthMm / 2 - kNeighbourLabelHalfMm, t.widthMm / 2 + kNeighbourLabelHalfMm}};
+    for (double f : kFootCrossAt) taken.push_back({f * t.widthMm - kCrossArmMm, f * t.widthMm + kCrossArmMm});
     const auto clear = [&](double at) {
         for (const auto& [a, b] : taken) {
             if (at - kSquareClearMm < b && at + side + kSquareClearMm > a) return false;
         }
         return true;
     };
-    double squareLeft = kPageMarginMm;
-    double squareTop = g.paperHeightMm - kPageMarginMm - side;
-    bool placed = false;
+    const double footTop = g.paperHeightMm - kPageMarginMm - side;
+    const PieceIndex pieces(part.drawing);
     for (double at : places) {
         if (!clear(at)) continue;
         DrawingExtents box;
         const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
         box.include({x, tile.area.minY});
         box.include({x + notchWidth, tile.area.minY + reach});
-        if (!HoldsPiece(part.drawing, box)) {
-            squareLeft = kPageMarginMm + at;
-            placed = true;
-            break;
-        }
+        if (!pieces.holds(box)) return {kPageMarginMm + at, footTop};
     }
     // A foot full of drawing: the square goes into a clear place of the tile, off the strips
     // the crosses stand on.
     const double keep = g.overlap * g.millimetresPerUnit + kCrossArmMm + kSquareClearMm;
-    for (double y = keep; !placed && y + side + keep <= tileHeightMm; y += kSquarePlaceStepMm) {
-        for (double x = keep; x + side + keep <= tileWidthMm; x += kSquarePlaceStepMm) {
+    for (double y = keep; y + side + keep <= t.heightMm; y += kSquarePlaceStepMm) {
+        for (double x = keep; x + side + keep <= t.widthMm; x += kSquarePlaceStepMm) {
             DrawingExtents box;
             box.include({tile.area.minX + (x - kSquareClearMm) / g.millimetresPerUnit,
                          tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
             box.include({box.minX + notchWidth, box.maxY - notchWidth});
-            if (HoldsPiece(part.drawing, box)) continue;
-            squareLeft = kPageMarginMm + x;
-            squareTop = kPageMarginMm + y;
-            placed = true;
-            break;
+            if (pieces.holds(box)) continue;
+            return {kPageMarginMm + x, kPageMarginMm + y};
         }
     }
+    return {kPageMarginMm, footTop};
+}
+
+// The drawing at 1:1 on paper, the tile's top-left at the margin, clipped to the tile.
+void PaintTileDrawing(QPainter& painter, const PageScale& paper, const TiledDrawing& part, const TileFrame& t,
+                      TextCache& cache)
+{
+    const PageTiling& g = t.g;
+    QTransform toDevice;
+    toDevice.scale(paper.perMm, paper.perMm);
+    toDevice.translate(kPageMarginMm, kPageMarginMm);
+    toDevice.scale(g.millimetresPerUnit, -g.millimetresPerUnit);
+    toDevice.translate(-t.tile.area.minX, -t.tile.area.maxY);
 
     painter.save();
-    painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
+    painter.setClipRect(paper.rect(kPageMarginMm, kPageMarginMm, t.widthMm, t.heightMm));
     // Text boxes are estimates, so shapes just outside the tile are painted too.
-    DrawingExtents visible = tile.area;
+    DrawingExtents visible = t.tile.area;
     const double slack = kCullSlackMm / g.millimetresPerUnit;
     visible.include({visible.minX - slack, visible.minY - slack});
     visible.include({visible.maxX + slack, visible.maxY + slack});
     PaintDrawing(painter, part.drawing, toDevice, paper.perMm, &visible, &cache);
     painter.restore();
+}
 
-    // The frame and the strips' edges stop short of the square, which must read clean.
-    const QRectF squareClear = paper.rect(squareLeft - kSquareClearMm, squareTop - kSquareClearMm,
-                                          side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
+// The page numbers of the tiles around this one, 0 where there is none.
+struct Neighbours {
+    int left = 0;
+    int right = 0;
+    int up = 0;
+    int down = 0;
+};
+
+// The tile's frame, the inner edges of the strips shared with the neighbours and the
+// crosses on them. The frame and the edges stop short of the square, which must read clean.
+void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFrame& t, const Neighbours& n,
+                         const QRectF& squareClear)
+{
+    const PageTiling& g = t.g;
     painter.save();
     painter.setClipRegion(QRegion(paper.rect(0, 0, g.paperWidthMm, g.paperHeightMm).toAlignedRect())
                               .subtracted(QRegion(squareClear.toAlignedRect())));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(paper.pen(QColor(kFrameGrey, kFrameGrey, kFrameGrey), kFrameLineMm));
-    painter.drawRect(paper.rect(kPageMarginMm, kPageMarginMm, tileWidthMm, tileHeightMm));
-
-    const int left = NeighbourPage(part, row, column - 1);
-    const int right = NeighbourPage(part, row, column + 1);
-    const int up = NeighbourPage(part, row - 1, column);
-    const int down = NeighbourPage(part, row + 1, column);
+    painter.drawRect(paper.rect(kPageMarginMm, kPageMarginMm, t.widthMm, t.heightMm));
 
     // Neighbours share a strip `overlap` wide: its inner edge is dashed, and crosses sit on its
     // middle line at the same drawing points on both pages. Without overlap the crosses sit on
@@ -285,24 +292,24 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     const double o = g.overlap * g.millimetresPerUnit;
     const double x0 = kPageMarginMm;
     const double y0 = kPageMarginMm;
-    const double x1 = x0 + tileWidthMm;
-    const double y1 = y0 + tileHeightMm;
+    const double x1 = x0 + t.widthMm;
+    const double y1 = y0 + t.heightMm;
     // Gathered and stroked in one call per pen: the PDF writer turns every call into a path
     // of its own, which costs more than the lines.
     QList<QLineF> edges;
     QList<QLineF> crosses;
     auto verticalStrip = [&](double stripEdge, double middle) {
         if (o > 0) edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
-        for (double f : kSideCrossAt) AddCross(crosses, paper, {middle, y0 + f * tileHeightMm});
+        for (double f : kSideCrossAt) AddCross(crosses, paper, {middle, y0 + f * t.heightMm});
     };
     auto horizontalStrip = [&](double stripEdge, double middle) {
         if (o > 0) edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
-        for (double f : kFootCrossAt) AddCross(crosses, paper, {x0 + f * tileWidthMm, middle});
+        for (double f : kFootCrossAt) AddCross(crosses, paper, {x0 + f * t.widthMm, middle});
     };
-    if (right > 0) verticalStrip(x1 - o, x1 - o / 2);
-    if (left > 0) verticalStrip(x0 + o, x0 + o / 2);
-    if (down > 0) horizontalStrip(y1 - o, y1 - o / 2);
-    if (up > 0) horizontalStrip(y0 + o, y0 + o / 2);
+    if (n.right > 0) verticalStrip(x1 - o, x1 - o / 2);
+    if (n.left > 0) verticalStrip(x0 + o, x0 + o / 2);
+    if (n.down > 0) horizontalStrip(y1 - o, y1 - o / 2);
+    if (n.up > 0) horizontalStrip(y0 + o, y0 + o / 2);
     if (!edges.isEmpty()) {
         painter.setPen(
             paper.pen(QColor(kStripEdgeGrey, kStripEdgeGrey, kStripEdgeGrey), kFrameLineMm, Qt::DashLine));
@@ -314,29 +321,56 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
         painter.setPen(paper.pen(Qt::black, kCrossLineMm));
         painter.drawLines(crosses);
     }
+}
 
-    // The neighbours' numbers in the margins beside the tile's edges.
+// The neighbours' numbers in the margins beside the tile's edges.
+void PaintNeighbourNumbers(QPainter& painter, const PageScale& paper, const TileFrame& t, const Neighbours& n)
+{
+    const double x0 = kPageMarginMm;
+    const double y0 = kPageMarginMm;
+    const double x1 = x0 + t.widthMm;
+    const double y1 = y0 + t.heightMm;
     painter.setPen(Qt::black);
     painter.setFont(paper.font("DejaVu Sans", kNeighbourEmMm));
     const double midY = (y0 + y1) / 2;
     const double midX = (x0 + x1) / 2;
     const double box = kPageMarginMm - kNeighbourGapMm;
-    if (left > 0) {
+    if (n.left > 0) {
         painter.drawText(paper.rect(x0 - kNeighbourGapMm - box, midY - box / 2, box, box),
-                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("← %1").arg(left));
+                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("← %1").arg(n.left));
     }
-    if (right > 0) {
+    if (n.right > 0) {
         painter.drawText(paper.rect(x1 + kNeighbourGapMm, midY - box / 2, box, box),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 →").arg(right));
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 →").arg(n.right));
     }
-    if (up > 0) {
+    if (n.up > 0) {
         painter.drawText(paper.rect(midX - box * 2, y0 - kNeighbourGapMm - box, box * 4, box),
-                         Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("↑ %1").arg(up));
+                         Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("↑ %1").arg(n.up));
     }
-    if (down > 0) {
+    if (n.down > 0) {
         painter.drawText(paper.rect(midX - box * 2, y1 + kNeighbourGapMm, box * 4, box),
-                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("↓ %1").arg(down));
+                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("↓ %1").arg(n.down));
     }
+}
+
+void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& doc, const TiledDrawing& part,
+               int page, TextCache& cache)
+{
+    const PageTiling& g = part.tiling;
+    const PageTile tile = g.printed[static_cast<std::size_t>(page - part.firstPage)];
+    const int row = tile.row;
+    const int column = tile.column;
+    const TileFrame frame {g, tile, g.tileWidth * g.millimetresPerUnit, g.tileHeight * g.millimetresPerUnit};
+
+    const QPointF square = PlaceSquare(part, frame);
+    PaintTileDrawing(painter, paper, part, frame, cache);
+    const double side = CalibrationSquareMm(part.drawing.unit);
+    const QRectF squareClear = paper.rect(square.x() - kSquareClearMm, square.y() - kSquareClearMm,
+                                          side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
+    const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
+                                 NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
+    PaintFrameAndStrips(painter, paper, frame, neighbours, squareClear);
+    PaintNeighbourNumbers(painter, paper, frame, neighbours);
 
     const QString place = QStringLiteral("row %1 of %2, column %3 of %4 — page %5 of %6")
                               .arg(row)
@@ -346,11 +380,11 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
                               .arg(page)
                               .arg(doc.pageCount);
     const QString note =
-        o > 0 ? QStringLiteral("overlap %1 %2: match the crosses")
-                    .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
-              : QStringLiteral("no overlap: butt the edges, match the half crosses");
-    PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit,
-                  QPointF(squareLeft, squareTop),
+        g.overlap * g.millimetresPerUnit > 0
+            ? QStringLiteral("overlap %1 %2: match the crosses")
+                  .arg(Text(ThreeDecimals(g.overlap, doc.sep)), Text(UnitKey(part.drawing.unit)))
+            : QStringLiteral("no overlap: butt the edges, match the half crosses");
+    PaintInfoBand(painter, paper, g.paperWidthMm, g.paperHeightMm, part.drawing.unit, square,
                   QString::fromStdString(part.drawing.name + " — " + part.drawing.title), place, note, cache);
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "drawing/FluxPicture.h"
-#include "drawing/PictureCanvas.h"
+#include "drawing/PictureParts.h"
 
 namespace orvanta::drawing {
 
@@ -12,6 +12,9 @@ using namespace picture;
 
 namespace {
 
+constexpr QRgb kInk = 0xff202020;
+constexpr QRgb kFrame = 0xff808080;
+constexpr double kFontPx = 13;
 constexpr QRgb kBuilt = 0xff1f5fbf;
 constexpr QRgb kSeam = 0xffd9661c;
 constexpr QRgb kSmooth = 0xff707070;
@@ -46,14 +49,20 @@ std::vector<QPointF> curve(const Axes& axes, const std::vector<double>& angles,
     return points;
 }
 
-// Each canvas names its curves and marks where it can (the SVG's ids).
-class Named {
+// What the picture is made of; painted once for QPainter and once for SVG, where the next
+// element after Name carries that id.
+class Canvas {
 public:
-    virtual ~Named() = default;
+    virtual ~Canvas() = default;
     virtual void Name(const QString& id) = 0;
+    virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
+    // Through the points in turn; dashed in steps of about `dash` picture units, 0 solid.
+    virtual void Polyline(const std::vector<QPointF>& points, QRgb colour, double width, double dash) = 0;
+    virtual void Frame(const QRectF& rect, QRgb colour) = 0;
+    virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
 };
 
-void Compose(const PatternView& view, Canvas& canvas, Named& named)
+void Compose(const PatternView& view, Canvas& canvas)
 {
     const bool have = view.angleDeg.size() >= 2 && view.gainDbi.size() == view.angleDeg.size();
     canvas.Text({kPlot.left(), 26}, view.title.isEmpty() ? QStringLiteral("Far-field pattern") : view.title,
@@ -83,26 +92,26 @@ void Compose(const PatternView& view, Canvas& canvas, Named& named)
     canvas.Text({kPlot.center().x(), kAxisLabelY}, QStringLiteral("angle off the axis, °"), Anchor::middle);
     canvas.Text({22, kPlot.center().y()}, QStringLiteral("gain, dBi"), Anchor::middle, false);
 
-    named.Name(QStringLiteral("smooth"));
+    canvas.Name(QStringLiteral("smooth"));
     canvas.Polyline(curve(axes, view.angleDeg, view.smoothDbi), kSmooth, kPen, kDash);
     if (view.twoPlanes) {
-        named.Name(QStringLiteral("seam"));
+        canvas.Name(QStringLiteral("seam"));
         canvas.Polyline(curve(axes, view.angleDeg, view.gainDbiSeam), kSeam, kPen, 0);
     }
-    named.Name(QStringLiteral("built"));
+    canvas.Name(QStringLiteral("built"));
     canvas.Polyline(curve(axes, view.angleDeg, view.gainDbi), kBuilt, kPen, 0);
 
     // The half-power width across the beam, the sidelobe's level across the plot.
     QString marks = QStringLiteral("peak ") + QString::number(view.gainDbi0, 'f', 2) + QStringLiteral(" dBi");
     if (view.hpbwDeg) {
         const double half = *view.hpbwDeg / 2, level = view.gainDbi0 - 3;
-        named.Name(QStringLiteral("hpbw"));
+        canvas.Name(QStringLiteral("hpbw"));
         canvas.Line(axes.at(-half, level), axes.at(half, level), kMark, 2);
         marks += QStringLiteral(", −3 dB width ") + Figure(*view.hpbwDeg) + QStringLiteral("°");
     }
     if (view.firstSidelobeDb) {
         const double level = view.gainDbi0 + *view.firstSidelobeDb;
-        named.Name(QStringLiteral("sidelobe"));
+        canvas.Name(QStringLiteral("sidelobe"));
         canvas.Polyline({axes.at(axes.a0, level), axes.at(axes.a1, level)}, kMark, 1, 3);
         marks += QStringLiteral(", first sidelobe ") + Signed(QString::number(*view.firstSidelobeDb, 'f', 1))
                  + QStringLiteral(" dB");
@@ -122,26 +131,69 @@ void Compose(const PatternView& view, Canvas& canvas, Named& named)
     sample(kSmooth, kDash, QStringLiteral("smooth dish"));
 }
 
-class PatternPainter : public PainterCanvas, public Named {
+class PainterCanvas : public Canvas {
 public:
-    using PainterCanvas::PainterCanvas;
+    explicit PainterCanvas(QPainter& p)
+        : p_(p)
+    {
+    }
     void Name(const QString&) override { }
+    void Line(QPointF a, QPointF b, QRgb colour, double width) override
+    {
+        PaintLine(p_, a, b, colour, width);
+    }
+    void Polyline(const std::vector<QPointF>& points, QRgb colour, double width, double dash) override
+    {
+        QPen pen(QColor::fromRgb(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        if (dash > 0) pen.setDashPattern({dash / width, 0.7 * dash / width});
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+    void Frame(const QRectF& rect, QRgb colour) override { PaintFrame(p_, rect, colour); }
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        PaintText(p_, at, text, anchor, upright, kInk, kFontPx);
+    }
+
+private:
+    QPainter& p_;
 };
 
-// The next element written carries the name as its id.
-class PatternSvgCanvas : public SvgCanvas, public Named {
+class SvgCanvas : public Canvas {
 public:
-    using SvgCanvas::SvgCanvas;
+    explicit SvgCanvas(QXmlStreamWriter& xml)
+        : xml_(xml)
+    {
+    }
     void Name(const QString& id) override { id_ = id; }
     void Line(QPointF a, QPointF b, QRgb colour, double width) override
     {
-        SvgCanvas::Line(a, b, colour, width);
+        SvgLine(xml_, a, b, colour, width);
         writeId();
     }
     void Polyline(const std::vector<QPointF>& points, QRgb colour, double width, double dash) override
     {
-        SvgCanvas::Polyline(points, colour, width, dash);
+        QString at;
+        for (const QPointF& p : points) {
+            if (!at.isEmpty()) at += QLatin1Char(' ');
+            at += N(p.x()) + QLatin1Char(',') + N(p.y());
+        }
+        xml_.writeEmptyElement(QStringLiteral("polyline"));
+        xml_.writeAttribute(QStringLiteral("points"), at);
+        xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+        xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), N(width));
+        xml_.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
+        if (dash > 0)
+            xml_.writeAttribute(QStringLiteral("stroke-dasharray"),
+                                N(dash) + QLatin1Char(' ') + N(0.7 * dash));
         writeId();
+    }
+    void Frame(const QRectF& rect, QRgb colour) override { SvgFrame(xml_, rect, colour); }
+    void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
+    {
+        SvgText(xml_, at, text, anchor, upright, kFontPx);
     }
 
 private:
@@ -151,6 +203,7 @@ private:
         xml_.writeAttribute(QStringLiteral("id"), id_);
         id_.clear();
     }
+    QXmlStreamWriter& xml_;
     QString id_;
 };
 
@@ -189,9 +242,9 @@ std::pair<double, double> PatternGainRange(const PatternView& view)
 
 QImage PatternImage(const PatternView& view, double scale)
 {
-    return PaintedImage(kPatternPictureWidth, kPatternPictureHeight, scale, [&](QPainter& p) {
-        PatternPainter canvas(p);
-        Compose(view, canvas, canvas);
+    return PaintedPicture(kPatternPictureWidth, kPatternPictureHeight, scale, kFontPx, [&](QPainter& p) {
+        PainterCanvas canvas(p);
+        Compose(view, canvas);
     });
 }
 
@@ -202,9 +255,9 @@ QByteArray PatternPng(const PatternView& view, double scale)
 
 QByteArray PatternSvg(const PatternView& view)
 {
-    return SvgDocument(kPatternPictureWidth, kPatternPictureHeight, [&](QXmlStreamWriter& xml) {
-        PatternSvgCanvas canvas(xml);
-        Compose(view, canvas, canvas);
+    return SvgPicture(kPatternPictureWidth, kPatternPictureHeight, kFontPx, kInk, [&](QXmlStreamWriter& xml) {
+        SvgCanvas canvas(xml);
+        Compose(view, canvas);
     });
 }
 

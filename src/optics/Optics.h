@@ -20,47 +20,47 @@ namespace orvanta::optics {
 
 enum class Surface {
     smooth,  // the true paraboloid
-    rings,   // N = S/2 cones through the half-rib polyline r_j = j R / N
+    rings,  // N = S/2 cones through the half-rib polyline r_j = j R / N
     petals,  // k panels, each straight across between its two edge meridians
     facets,  // k x N flat trapezoids with their corners on the paraboloid
 };
 
 enum class Aperture {
-    round,   // the dish cut at radius R
+    round,  // the dish cut at radius R
     square,  // cut by the square |x|, |y| <= R (smooth surface only)
 };
 
 enum class Receiver {
-    disc,    // flat, diameter W, facing the dish
+    disc,  // flat, diameter W, facing the dish
     square,  // flat, side W, facing the dish
-    ball,    // sphere, diameter W
-    pot,     // closed upright cylinder, diameter W, height H
+    ball,  // sphere, diameter W
+    pot,  // closed upright cylinder, diameter W, height H
 };
 
 struct TraceSettings {
-    double diameter = 1;     // D
+    double diameter = 1;  // D
     double focalLength = 0.25;  // f
     Surface surface = Surface::rings;
-    int segments = 16;       // S, even, 2..1000: rings and facets have N = S/2 bands
-    int petals = 12;         // k, 3..360
+    int segments = 16;  // S, even, 2..1000: rings and facets have N = S/2 bands
+    int petals = 12;  // k, 3..360
     Aperture aperture = Aperture::round;
 
     double sunAngle = kSunAngularRadius;  // radians; 0 = parallel rays
-    double trackingErrorDeg = 0;          // tilts the sun's centre in the x-z plane
-    double slopeErrorMrad = 0;            // sigma of the normal along each tangent direction
+    double trackingErrorDeg = 0;  // tilts the sun's centre in the x-z plane
+    double slopeErrorMrad = 0;  // sigma of the normal along each tangent direction
 
     Receiver receiver = Receiver::disc;
     std::optional<double> receiverHeight;  // centre above the vertex; default f
-    std::optional<double> receiverSize;    // W; default D / 6
-    std::optional<double> potHeight;       // H; default 0.75 W
+    std::optional<double> receiverSize;  // W; default D / 6
+    std::optional<double> potHeight;  // H; default 0.75 W
 
     double irradiance = 1000;  // W/m^2 of direct sunlight, normal to the sun's centre
     double reflectance = 0.85;
 
     std::uint64_t rays = 1000000;  // 1..1e9
     std::uint64_t seed = 1;
-    int threads = 0;               // 0 = every hardware thread
-    int fluxGrid = 101;            // n x n cells over W x W in the plane z = h; 0 = no map
+    int threads = 0;  // 0 = every hardware thread
+    int fluxGrid = 101;  // n x n cells over W x W in the plane z = h; 0 = no map
 };
 
 // Rays are traced in blocks of this many; a trace is the same bit for bit for any thread
@@ -74,24 +74,28 @@ struct TraceControl {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// Spot sizes: radii in the receiver plane z = h (for a ball, the distance of closest
-// approach to its centre) of every reflected ray that is not lost, binned by the bits of
-// r^2: 2^11 bins per octave of r^2 (a bin spans 1.2e-4 to 2.4e-4 of r) over 48 octaves
-// from about (D 2^-20)^2. Rays that never rise through the plane have no radius.
+// Spot sizes: for every reflected ray, half the size of the smallest receiver of the chosen
+// kind (same centre; for a pot, the same height) that it reaches before it would meet the
+// dish again, the receiver's shadow aside. Disc: the ray's distance from the axis where it
+// rises through the plane z = h; square: the larger of |x| and |y| there; ball: its least
+// distance from the centre; pot: its least distance from the axis while within the pot's
+// height band. Binned by the bits of the square r^2: 2^11 bins per octave of r^2 (a bin
+// spans 1.2e-4 to 2.4e-4 of r) over 48 octaves from about (D 2^-20)^2. A ray that reaches
+// no such receiver has no size.
 struct SpotHistogram {
     static constexpr int kBinsPerOctaveLog2 = 11;
     static constexpr int kOctaves = 48;
     std::vector<std::uint64_t> counts;  // counts[0] also holds every radius below its edge
-    std::uint64_t beyond = 0;           // past the last bin, or no radius at all
-    std::uint64_t lowestBits = 0;       // the bit pattern the bins start from, shifted
+    std::uint64_t beyond = 0;  // past the last bin, or no radius at all
+    std::uint64_t lowestBits = 0;  // the bit pattern the bins start from, shifted
     // Radii, not their squares.
     double upperEdge(std::size_t bin) const;
     double lowerEdge(std::size_t bin) const;
 };
 
 struct FluxMap {
-    int n = 0;              // cells per side
-    double extent = 0;      // side of the square map, W
+    int n = 0;  // cells per side
+    double extent = 0;  // side of the square map, W
     std::vector<double> wPerM2;  // row-major, row iy at y = -extent/2 + (iy + 0.5) * cell
 };
 
@@ -105,27 +109,42 @@ struct SurfaceQuality {
 };
 
 struct TraceResult {
-    std::uint64_t rays = 0;        // aperture rays traced
-    std::uint64_t reflected = 0;   // aperture rays that met the dish
+    std::uint64_t rays = 0;  // aperture rays traced
+    std::uint64_t reflected = 0;  // aperture rays that met the dish
     std::uint64_t onReceiver = 0;  // reflected rays that reach the receiver, shadow ignored
-    std::uint64_t lost = 0;        // reflected rays that meet the dish again first
-    std::uint64_t shaded = 0;      // aperture rays the receiver blocks on the way in
-    std::uint64_t delivered = 0;   // not shaded, reflected and on the receiver
+    std::uint64_t lost = 0;  // reflected rays that meet the dish again first
+    std::uint64_t shaded = 0;  // aperture rays the receiver blocks on the way in
+    std::uint64_t delivered = 0;  // not shaded, reflected and on the receiver
+    // Reflected rays that leave the bowl without meeting the receiver or the dish again:
+    // onReceiver + lost + escaped = reflected.
+    std::uint64_t escaped = 0;
     bool cancelled = false;
 
-    double intercept = 0;       // onReceiver / reflected
+    double intercept = 0;  // onReceiver / reflected
     double interceptError = 0;  // binomial standard error of the intercept
-    double shading = 0;         // shaded / rays
-    double apertureArea = 0;    // of the plan: pi R^2, D^2 or the inscribed k-gon
-    double powerW = 0;          // G cos(tracking error) rho A delivered / rays
-    double d90 = 0, d100 = 0;   // spot diameters holding 90 % and 100 % (infinity if none)
+    // Shares of the reflected rays: intercept + lostShare + escapedShare = 1.
+    double lostShare = 0, escapedShare = 0;
+    double shading = 0;  // shaded / rays
+    double apertureArea = 0;  // of the plan: pi R^2, D^2 or the inscribed k-gon
+    // Where the rays start: the plan, or for a square cut the plan and the margins a tilted
+    // sun's rays can still come down onto the dish from (A below).
+    double sampledArea = 0;
+    double powerW = 0;  // G cos(tracking error) rho A delivered / rays
+    // A pot's power by the part the light meets; the lid counts, as light on it heats the pot.
+    double powerBottomW = 0, powerSideW = 0, powerLidW = 0;
+    // The size of the receiver (kind, centre and pot height as traced) that catches 90 % and
+    // 100 % of the reflected rays; infinity when no size does.
+    double d90 = 0, d100 = 0;
 
     FluxMap flux;
-    double receiverArea = 0;    // disc, square: face; ball: sphere; pot: side and bottom
+    double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side, bottom and lid
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
     // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
+    // It is the mean over one cell, so it grows as the cells shrink: fluxPeakCell states
+    // the cell's side (W / grid; 0 without a map).
     double fluxPeak = 0;
-    double fluxMean = 0;        // W/m^2, power / receiverArea
+    double fluxPeakCell = 0;
+    double fluxMean = 0;  // W/m^2, power / receiverArea
     double peakSuns = 0, meanSuns = 0;  // the same over the irradiance
 
     SurfaceQuality quality;
@@ -134,14 +153,35 @@ struct TraceResult {
 
 // Throws std::invalid_argument for settings out of range.
 void CheckTraceSettings(const TraceSettings& settings);
+
+// Settings that passed CheckTraceSettings, with the receiver's defaults filled in: made
+// once per request and traced any number of times without being checked again.
+class CheckedTraceSettings {
+public:
+    explicit CheckedTraceSettings(const TraceSettings& settings);  // throws std::invalid_argument
+    const TraceSettings& settings() const { return m_s; }
+
+    // Copies with one setting changed; only that one is checked.
+    CheckedTraceSettings withSegments(int segments) const;
+    CheckedTraceSettings withPetals(int petals) const;
+    CheckedTraceSettings withReceiverHeight(double height) const;
+    CheckedTraceSettings withoutFluxMap() const;
+
+private:
+    TraceSettings m_s;
+};
+
 double ApertureArea(const TraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
+SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 
 TraceResult Trace(const TraceSettings& settings, const TraceControl& control = {});
+// The same for settings checked already; a name of its own keeps &Trace unambiguous.
+TraceResult TraceChecked(const CheckedTraceSettings& settings, const TraceControl& control = {});
 
-// Share of the reflected rays whose spot radius is within half of each diameter, from one
-// trace; for a disc receiver that is the intercept a disc of that diameter would have
-// (linear within a histogram bin).
+// Share of the reflected rays whose spot size is within each size, from one trace: the
+// intercept, shadow aside, that the traced receiver would have at that size (linear
+// within a histogram bin).
 std::vector<double> CatchCurve(const TraceResult& result, const std::vector<double>& diameters);
 
 }  // namespace orvanta::optics

@@ -10,19 +10,10 @@ namespace orvanta::optics {
 
 namespace {
 
-
-void require(bool ok, const char* what)
-{
-    if (!ok)
-        throw std::invalid_argument(what);
-}
-
-bool finite(double v) { return std::isfinite(v); }
-
 // Gauss-Legendre nodes and weights on [-1, 1], by Newton's method on P_n.
 template <int N>
 struct GaussLegendre {
-    std::array<double, N> x{}, w{};
+    std::array<double, N> x {}, w {};
     GaussLegendre()
     {
         for (int i = 0; i < N; ++i) {
@@ -38,8 +29,7 @@ struct GaussLegendre {
                 dp = N * (z * p1 - p0) / (z * z - 1);
                 const double step = p1 / dp;
                 z -= step;
-                if (std::fabs(step) < 1e-16)
-                    break;
+                if (std::fabs(step) < 1e-16) break;
             }
             x[i] = z;
             w[i] = 2 / ((1 - z * z) * dp * dp);
@@ -91,45 +81,14 @@ double panelMeanSquare(double f, double tau, const std::vector<double>& uEdges, 
 
 }  // namespace
 
-void CheckTraceSettings(const TraceSettings& s)
+SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings)
 {
-    require(finite(s.diameter) && s.diameter > 0, "the diameter must be above 0");
-    require(finite(s.focalLength) && s.focalLength > 0, "the focal length must be above 0");
-    require(s.segments >= 2 && s.segments <= 1000 && s.segments % 2 == 0,
-            "the segments must be an even number from 2 to 1000");
-    require(s.petals >= 3 && s.petals <= 360, "the petals must be from 3 to 360");
-    require(s.aperture == Aperture::round || s.surface == Surface::smooth,
-            "a square aperture is for the smooth surface only");
-    require(finite(s.sunAngle) && s.sunAngle >= 0 && s.sunAngle <= 0.1,
-            "the sun's angular radius must be from 0 to 0.1 rad");
-    require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= 45,
-            "the tracking error must be within 45 degrees");
-    require(finite(s.slopeErrorMrad) && s.slopeErrorMrad >= 0 && s.slopeErrorMrad <= 100,
-            "the slope error must be from 0 to 100 mrad");
-    require(!s.receiverHeight || finite(*s.receiverHeight), "the receiver height must be finite");
-    require(!s.receiverSize || (finite(*s.receiverSize) && *s.receiverSize > 0),
-            "the receiver size must be above 0");
-    require(!s.potHeight || (finite(*s.potHeight) && *s.potHeight > 0),
-            "the pot height must be above 0");
-    require(finite(s.irradiance) && s.irradiance >= 0, "the irradiance must be 0 or more");
-    require(finite(s.reflectance) && s.reflectance >= 0 && s.reflectance <= 1,
-            "the reflectance must be from 0 to 1");
-    require(s.rays >= 1 && s.rays <= 1000000000, "the rays must be from 1 to 1e9");
-    require(s.threads >= 0 && s.threads <= 1024, "the threads must be from 0 to 1024");
-    require(s.fluxGrid >= 0 && s.fluxGrid <= 2001, "the flux grid must be from 0 to 2001");
+    return ComputeSurfaceQuality(CheckedTraceSettings(settings));
 }
 
-double ApertureArea(const TraceSettings& s)
+SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& checked)
 {
-    const double R = s.diameter / 2;
-    if (s.surface == Surface::petals || s.surface == Surface::facets)
-        return 0.5 * s.petals * R * R * std::sin(2 * kPi / s.petals);
-    return s.aperture == Aperture::square ? s.diameter * s.diameter : kPi * R * R;
-}
-
-SurfaceQuality ComputeSurfaceQuality(const TraceSettings& s)
-{
-    CheckTraceSettings(s);
+    const TraceSettings& s = checked.settings();
     SurfaceQuality q;
     const double R = s.diameter / 2, f = s.focalLength;
     const int n = s.segments / 2;
@@ -159,11 +118,9 @@ SurfaceQuality ComputeSurfaceQuality(const TraceSettings& s)
         const double c = std::cos(kPi / s.petals), tau = std::tan(kPi / s.petals);
         const double U = c * R;
         std::vector<double> edges;
-        for (int e = 0; e <= 8; ++e)
-            edges.push_back(U * e / 8);
-        const double mean = panelMeanSquare(f, tau, edges, [&](double u, std::size_t) {
-            return u / (2 * f * c * c);
-        });
+        for (int e = 0; e <= 8; ++e) edges.push_back(U * e / 8);
+        const double mean =
+            panelMeanSquare(f, tau, edges, [&](double u, std::size_t) { return u / (2 * f * c * c); });
         q.rmsSlopeErrorMrad = 1e3 * std::sqrt(mean);
         // (u^2 tau^2 - v^2) / (4f), largest on the centre line at the rim.
         q.maxSag = U * U * tau * tau / (4 * f);
@@ -172,8 +129,7 @@ SurfaceQuality ComputeSurfaceQuality(const TraceSettings& s)
     case Surface::facets: {
         const double c = std::cos(kPi / s.petals), tau = std::tan(kPi / s.petals);
         std::vector<double> edges, slopes, heights;
-        for (int j = 0; j <= n; ++j)
-            edges.push_back(c * j * dr);
+        for (int j = 0; j <= n; ++j) edges.push_back(c * j * dr);
         double sag = 0;
         for (int j = 0; j < n; ++j) {
             const double r0 = j * dr, r1 = (j + 1) * dr;
@@ -184,8 +140,7 @@ SurfaceQuality ComputeSurfaceQuality(const TraceSettings& s)
             const double u = std::clamp(2 * f * m, edges[j], edges[j + 1]);
             sag = std::max(sag, A + m * u - u * u / (4 * f));
         }
-        const double mean =
-            panelMeanSquare(f, tau, edges, [&](double, std::size_t e) { return slopes[e]; });
+        const double mean = panelMeanSquare(f, tau, edges, [&](double, std::size_t e) { return slopes[e]; });
         q.rmsSlopeErrorMrad = 1e3 * std::sqrt(mean);
         q.maxSag = sag;
         break;

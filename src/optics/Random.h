@@ -17,7 +17,8 @@ inline std::uint64_t mix64(std::uint64_t z)
 class BlockStream {
 public:
     BlockStream(std::uint64_t seed, std::uint64_t block)
-        : key_(mix64(seed ^ 0x6A09E667F3BCC909ULL)), counter_(block << 32)
+        : key_(mix64(seed ^ 0x6A09E667F3BCC909ULL))
+        , counter_(block << 32)
     {
     }
 

@@ -1,5 +1,7 @@
 #include "optics/Search.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -7,38 +9,49 @@ namespace orvanta::optics {
 
 namespace {
 
+// The intercepts traced so far, by the setting tried; a cancelled trace is not kept.
+template <class Key>
+struct Traced {
+    std::map<Key, double> seen;
+    int traces = 0;
+    bool cancelled = false;
+
+    template <class Eval>
+    double at(Key key, Eval eval)
+    {
+        const auto it = seen.find(key);
+        if (it != seen.end()) return it->second;
+        bool stopped = false;
+        const double icpt = eval(key, stopped);
+        ++traces;
+        if (stopped) {
+            cancelled = true;
+            return icpt;
+        }
+        return seen.emplace(key, icpt).first->second;
+    }
+};
+
 // Smallest count in [lo, hi] on the grid lo + step * i for which pass() holds, assuming
 // it is monotone.
 template <class Eval>
 SearchResult search(int lo, int hi, int step, double percent, Eval eval)
 {
-    if (!(percent >= 0 && percent <= 100))
-        throw std::invalid_argument("the share must be from 0 to 100 %");
+    if (!(percent >= 0 && percent <= 100)) throw std::invalid_argument("the share must be from 0 to 100 %");
     SearchResult res;
-    std::map<int, double> seen;
+    Traced<int> traced;
     const auto passes = [&](int v) {
-        auto it = seen.find(v);
-        if (it == seen.end()) {
-            bool cancelled = false;
-            const double icpt = eval(v, cancelled);
-            ++res.traces;
-            if (cancelled) {
-                res.cancelled = true;
-                return false;
-            }
-            it = seen.emplace(v, icpt).first;
-        }
-        return it->second * 100 >= percent;
+        const double icpt = traced.at(v, eval);
+        res.traces = traced.traces;
+        res.cancelled = traced.cancelled;
+        return !res.cancelled && icpt * 100 >= percent;
     };
     int failing = lo - step, v = lo;
     for (;;) {
-        if (passes(v))
-            break;
-        if (res.cancelled)
-            return res;
+        if (passes(v)) break;
+        if (res.cancelled) return res;
         failing = v;
-        if (v == hi)
-            return res;  // not reachable
+        if (v == hi) return res;  // not reachable
         v = std::min(hi, lo + 2 * (v - lo + step) - step);
     }
     int passing = v;
@@ -53,14 +66,13 @@ SearchResult search(int lo, int hi, int step, double percent, Eval eval)
     }
     res.found = true;
     res.value = passing;
-    res.intercept = seen[passing];
+    res.intercept = traced.seen[passing];
     return res;
 }
 
-double traceOnce(TraceSettings s, const TraceControl& control, bool& cancelled)
+double traceOnce(const CheckedTraceSettings& s, const TraceControl& control, bool& cancelled)
 {
-    s.fluxGrid = 0;
-    const TraceResult r = Trace(s, {nullptr, control.cancel});
+    const TraceResult r = TraceChecked(s, {nullptr, control.cancel});
     cancelled = r.cancelled;
     return r.intercept;
 }
@@ -69,23 +81,86 @@ double traceOnce(TraceSettings s, const TraceControl& control, bool& cancelled)
 
 SearchResult SegmentsFor(double percent, const TraceSettings& base, const TraceControl& control)
 {
+    TraceSettings rings = base;
+    rings.surface = Surface::rings;
+    const CheckedTraceSettings checked = CheckedTraceSettings(rings).withoutFluxMap();
     return search(2, 1000, 2, percent, [&](int segments, bool& cancelled) {
-        TraceSettings s = base;
-        s.surface = Surface::rings;
-        s.segments = segments;
-        return traceOnce(s, control, cancelled);
+        return traceOnce(checked.withSegments(segments), control, cancelled);
     });
 }
 
 SearchResult PetalsFor(double percent, const TraceSettings& base, const TraceControl& control)
 {
+    TraceSettings panels = base;
+    if (panels.surface != Surface::facets) panels.surface = Surface::petals;
+    const CheckedTraceSettings checked = CheckedTraceSettings(panels).withoutFluxMap();
     return search(3, 360, 1, percent, [&](int petals, bool& cancelled) {
-        TraceSettings s = base;
-        if (s.surface != Surface::facets)
-            s.surface = Surface::petals;
-        s.petals = petals;
-        return traceOnce(s, control, cancelled);
+        return traceOnce(checked.withPetals(petals), control, cancelled);
     });
+}
+
+BestHeight BestReceiverHeight(const TraceSettings& base, const TraceControl& control)
+{
+    const CheckedTraceSettings checked = CheckedTraceSettings(base).withoutFluxMap();
+    const TraceSettings& s = checked.settings();
+    BestHeight res;
+    Traced<double> traced;
+    const auto interceptAt = [&](double h) {
+        const double icpt = traced.at(h, [&](double height, bool& stopped) {
+            return traceOnce(checked.withReceiverHeight(height), control, stopped);
+        });
+        res.traces = traced.traces;
+        res.cancelled = traced.cancelled;
+        return icpt;
+    };
+
+    const double f = s.focalLength;
+    double below = 0;  // the receiver's reach under its centre
+    if (s.receiver == Receiver::ball) below = *s.receiverSize / 2;
+    if (s.receiver == Receiver::pot) below = *s.potHeight / 2;
+    const double lo = std::max(0.5 * f, below * (1 + 1e-9)), hi = std::max(1.5 * f, lo);
+    constexpr int kScan = 40;
+    const double step = (hi - lo) / kScan;
+    double bestH = lo, best = -1;
+    for (int i = 0; i <= kScan && !res.cancelled; ++i) {
+        const double h = lo + i * step;
+        const double icpt = interceptAt(h);
+        if (icpt > best) {
+            best = icpt;
+            bestH = h;
+        }
+    }
+    if (res.cancelled) return res;
+    // Golden-section steps on the scan's neighbours of the best.
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double a = std::max(lo, bestH - step), b = std::min(hi, bestH + step);
+    double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    double f1 = interceptAt(x1), f2 = interceptAt(x2);
+    for (int it = 0; it < 14 && !res.cancelled; ++it) {
+        if (f1 >= f2) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - g * (b - a);
+            f1 = interceptAt(x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + g * (b - a);
+            f2 = interceptAt(x2);
+        }
+    }
+    for (const auto& [h, icpt] : traced.seen) {
+        if (icpt > best) {
+            best = icpt;
+            bestH = h;
+        }
+    }
+    res.height = bestH;
+    res.intercept = best;
+    if (!res.cancelled) res.givenIntercept = interceptAt(*s.receiverHeight);
+    return res;
 }
 
 }  // namespace orvanta::optics

@@ -156,12 +156,16 @@ struct Panels {
 struct SmoothSurface {
     double f4 = 1, inv2f = 1, R = 1, zTop = 0;
     bool square = false;
+    // A square cut's rim dips to R^2 / 4f midway along each side, below the corners' zTop
+    // where rays start: a tilted ray starting up to this far outside the square can still
+    // come down onto the dish.
+    double marginX = 0, marginY = 0;
 
     int samplePlan(BlockStream& rng, double& x, double& y) const
     {
         if (square) {
-            x = R * rng.symmetric();
-            y = R * rng.symmetric();
+            x = (R + marginX) * rng.symmetric();
+            y = (R + marginY) * rng.symmetric();
             return 0;
         }
         double a, b;
@@ -188,6 +192,12 @@ struct SmoothSurface {
         const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
         c.t = qb >= 0 ? (q != 0 ? qc / q : kInf) : q / qa;
         if (!(c.t > tmin) || c.t == kInf) return false;
+        if (square && qc > 0 && qb < 0) {
+            // From beyond a square's corner the ray first enters the bowl from below: the
+            // dish's back stops it where that is within the square.
+            const double t0 = qc / q;
+            if (t0 > tmin && contains(p.x + t0 * d.x, p.y + t0 * d.y)) return false;
+        }
         c.q = at(p, d, c.t);
         c.i = c.j = 0;
         return true;
@@ -525,6 +535,13 @@ struct Crossing {
 
 // Receivers. hit() is the first contact of a reflected ray (facing the dish only, for the
 // flat ones); blocks() whether the whole incoming line before tmax passes through it.
+// size2() is the square of half the size of the smallest receiver of the same kind, centre
+// (and for a pot height) that the reflected ray reaches before tAgain, where it would meet
+// the dish again; infinity when none does. A receiver of size W is hit exactly when
+// 4 size2 <= W^2.
+
+// The part of the receiver a ray meets: a flat receiver or a ball has one face.
+enum Face : int { kBottom = 0, kSide = 1, kLid = 2 };
 
 struct DiscReceiver {
     double h = 0, rho2 = 0;
@@ -535,9 +552,17 @@ struct DiscReceiver {
     {
         return square ? std::fabs(x) <= half && std::fabs(y) <= half : x * x + y * y <= rho2;
     }
-    double hit(const V3&, const V3&, double tmin, const Crossing& x) const
+    double hit(const V3&, const V3&, double tmin, const Crossing& x, int& face) const
     {
+        face = kBottom;
         return x.rises && x.t > tmin && inside(x.x, x.y) ? x.t : kInf;
+    }
+    double size2(const V3&, const V3&, double tmin, const Crossing& x, double tAgain) const
+    {
+        if (!(x.rises && x.t > tmin && x.t <= tAgain)) return kInf;
+        if (!square) return x.x * x.x + x.y * x.y;
+        const double m = std::max(std::fabs(x.x), std::fabs(x.y));
+        return m * m;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {
@@ -550,8 +575,9 @@ struct DiscReceiver {
 struct BallReceiver {
     double h = 0, rho = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&, int& face) const
     {
+        face = kBottom;
         const double oz = p.z - h;
         const double b = 2 * (p.x * d.x + p.y * d.y + oz * d.z);
         const double c = p.x * p.x + p.y * p.y + oz * oz - rho2;
@@ -565,11 +591,11 @@ struct BallReceiver {
         double t0, t1;
         return quadraticRoots(1.0, b, c, t0, t1) > 0 && t0 < tmax;
     }
-    // Closest approach of the half-line to the centre, squared (d of unit length).
-    double spot2(const V3& p, const V3& d) const
+    // Closest approach to the centre before tAgain, squared (d of unit length).
+    double size2(const V3& p, const V3& d, double, const Crossing&, double tAgain) const
     {
         const double ox = -p.x, oy = -p.y, oz = h - p.z;
-        const double t = std::max(0.0, ox * d.x + oy * d.y + oz * d.z);
+        const double t = std::max(0.0, std::min(tAgain, ox * d.x + oy * d.y + oz * d.z));
         const double ex = ox - t * d.x, ey = oy - t * d.y, ez = oz - t * d.z;
         return ex * ex + ey * ey + ez * ez;
     }
@@ -578,9 +604,11 @@ struct BallReceiver {
 struct PotReceiver {
     double z0 = 0, z1 = 0, rho2 = 0;
 
-    double hit(const V3& p, const V3& d, double tmin, const Crossing&) const
+    // The lid counts: light on it heats the pot as well.
+    double hit(const V3& p, const V3& d, double tmin, const Crossing&, int& face) const
     {
         double best = kInf;
+        face = kBottom;
         if (d.z > 0 && p.z < z0) {
             const double t = (z0 - p.z) / d.z;
             const double x = p.x + t * d.x, y = p.y + t * d.y;
@@ -588,7 +616,10 @@ struct PotReceiver {
         } else if (d.z < 0 && p.z > z1) {
             const double t = (z1 - p.z) / d.z;
             const double x = p.x + t * d.x, y = p.y + t * d.y;
-            if (t > tmin && x * x + y * y <= rho2) best = t;
+            if (t > tmin && x * x + y * y <= rho2) {
+                best = t;
+                face = kLid;
+            }
         }
         const double a = d.x * d.x + d.y * d.y;
         const double c = p.x * p.x + p.y * p.y - rho2;
@@ -596,10 +627,30 @@ struct PotReceiver {
             double t0, t1;
             if (quadraticRoots(a, 2 * (p.x * d.x + p.y * d.y), c, t0, t1) > 0 && t0 > tmin && t0 < best) {
                 const double z = p.z + t0 * d.z;
-                if (z >= z0 && z <= z1) best = t0;
+                if (z >= z0 && z <= z1) {
+                    best = t0;
+                    face = kSide;
+                }
             }
         }
         return best;
+    }
+    // Closest approach to the axis within the height band before tAgain, squared.
+    double size2(const V3& p, const V3& d, double, const Crossing&, double tAgain) const
+    {
+        double lo = 0, hi = tAgain;
+        if (d.z != 0) {
+            const double ta = (z0 - p.z) / d.z, tb = (z1 - p.z) / d.z;
+            lo = std::max(lo, std::min(ta, tb));
+            hi = std::min(hi, std::max(ta, tb));
+        } else if (p.z < z0 || p.z > z1) {
+            return kInf;
+        }
+        if (!(lo <= hi)) return kInf;
+        const double a = d.x * d.x + d.y * d.y;
+        const double t = a > 0 ? std::clamp(-(p.x * d.x + p.y * d.y) / a, lo, hi) : lo;
+        const double x = p.x + t * d.x, y = p.y + t * d.y;
+        return x * x + y * y;
     }
     bool blocks(const V3& p, const V3& d, double tmax) const
     {

@@ -1,15 +1,13 @@
 #include "optics/Optics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "optics/Random.h"
 #include "optics/Surfaces.h"
+#include "optics/WorkerPool.h"
 
 namespace orvanta::optics {
 
@@ -51,6 +49,7 @@ struct Setup {
 
 struct Tally {
     std::uint64_t rays = 0, reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
+    std::uint64_t deliveredOn[3] = {0, 0, 0};  // by Face
     std::uint64_t beyond = 0, noSpot = 0;
     double maxSpot2 = 0;  // squared
     std::vector<std::uint64_t> hist;
@@ -68,6 +67,7 @@ struct Tally {
         lost += o.lost;
         shaded += o.shaded;
         delivered += o.delivered;
+        for (int f = 0; f < 3; ++f) deliveredOn[f] += o.deliveredOn[f];
         beyond += o.beyond;
         noSpot += o.noSpot;
         maxSpot2 = std::max(maxSpot2, o.maxSpot2);
@@ -76,27 +76,119 @@ struct Tally {
     }
 };
 
-// A reflected ray is lost when it meets the dish again before the receiver. One that
-// rises through the dish's top opening is above the whole dish from there on.
+// Where a reflected ray meets the dish again, or infinity when it leaves the bowl: one that
+// rises through the dish's top opening is above the whole dish from there on. A ray is
+// lost when this comes before the receiver.
 template <class S>
-bool lostOnTheWay(const S& surf, const Contact& c, const V3& r, double invRz, double tReceiver, double tmin)
+double dishAgain(const S& surf, const Contact& c, const V3& r, double invRz, double tmin)
 {
     if (r.z > 0) {
         const double t = (surf.zTop - c.q.z) * invRz;
-        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return false;
+        if (surf.contains(c.q.x + t * r.x, c.q.y + t * r.y)) return kInf;
     }
     Contact again;
-    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return false;
-    return again.t < tReceiver;
+    if (!surf.exit(c.q, r, -1, tmin, again) || !surf.onDish(again)) return kInf;
+    return again.t;
 }
 
-template <class S, class Rc, bool kBall>
+// The direction of an incoming ray: a point of the sun's disc about e3, uniform in solid
+// angle, pointing down.
+ORVANTA_OPTICS_HOT inline V3 sunRay(BlockStream& rng, double sunC, const V3& e1, const V3& e2, const V3& e3)
+{
+    double lx = 0, ly = 0, lz = 1;
+    if (sunC > 0) {
+        // rho^2 of a uniform disc point is uniform, so 1 - cos(alpha) = rho^2 (1 - cos(sun))
+        // is uniform in solid angle and (a, b) / rho gives the azimuth.
+        double a, b, r2;
+        do {
+            rng.symmetricPair(a, b);
+            r2 = a * a + b * b;
+        } while (r2 >= 1);
+        lz = 1 - r2 * sunC;
+        const double k = std::sqrt(sunC * (2 - r2 * sunC));
+        lx = a * k;
+        ly = b * k;
+    }
+    return {-(lx * e1.x + ly * e2.x + lz * e3.x), -(lx * e1.y + ly * e2.y + lz * e3.y),
+            -(lx * e1.z + ly * e2.z + lz * e3.z)};
+}
+
+// The mirror image of d in the surface normal n (not of unit length), the normal first
+// tilted by the slope error: sigma along each of two tangent directions.
+ORVANTA_OPTICS_HOT inline V3 reflect(const V3& d, const V3& n, double sigma, BlockStream& rng)
+{
+    if (sigma > 0) {
+        const double nl = 1 / std::sqrt(dot(n, n));
+        const V3 u {n.x * nl, n.y * nl, n.z * nl};
+        double g1, g2;
+        rng.normals(g1, g2);
+        g1 *= sigma;
+        g2 *= sigma;
+        const double tl = 1 / std::sqrt(u.x * u.x + u.z * u.z);
+        const V3 t1 {u.z * tl, 0, -u.x * tl};
+        const V3 t2 {u.y * t1.z, u.z * t1.x - u.x * t1.z, -u.y * t1.x};
+        V3 m {u.x + g1 * t1.x + g2 * t2.x, u.y + g1 * t1.y + g2 * t2.y, u.z + g1 * t1.z + g2 * t2.z};
+        const double k = 2 * dot(d, m) / dot(m, m);
+        return {d.x - k * m.x, d.y - k * m.y, d.z - k * m.z};
+    }
+    const double k = 2 * dot(d, n) / dot(n, n);
+    return {d.x - k * n.x, d.y - k * n.y, d.z - k * n.z};
+}
+
+// Where the reflected ray from q rises through the receiver plane z = h, if it does.
+inline Crossing crossingOf(const V3& q, const V3& r, double h, double invRz)
+{
+    Crossing cross {false, 0, 0, 0};
+    if (r.z > 0) {
+        cross.t = (h - q.z) * invRz;
+        cross.rises = cross.t > 0;
+        cross.x = q.x + cross.t * r.x;
+        cross.y = q.y + cross.t * r.y;
+    }
+    return cross;
+}
+
+// The per-block counts in locals: the histogram's stores could otherwise alias them.
+struct BlockCounts {
+    std::uint64_t reflected = 0, onReceiver = 0, lost = 0, shaded = 0, delivered = 0;
+    std::uint64_t deliveredOn[3] = {0, 0, 0};
+    std::uint64_t beyond = 0, noSpot = 0;
+    double maxSpot2 = 0;
+};
+
+// One spot radius, squared, on the histogram: its bits give the bin without a root.
+inline void addSpot(double spot2, std::uint64_t* hist, std::uint64_t histBins, std::uint64_t histBase,
+                    BlockCounts& n)
+{
+    if (!(spot2 < kInf)) {
+        ++n.noSpot;
+        return;
+    }
+    n.maxSpot2 = std::max(n.maxSpot2, spot2);
+    const std::uint64_t b = bitsOf(spot2) >> kHistShift;
+    const std::uint64_t i = b < histBase ? 0 : b - histBase;
+    if (i < histBins)
+        ++hist[i];
+    else
+        ++n.beyond;
+}
+
+// The flux map's cell of a crossing, or -1 off the map.
+inline long fluxCell(const Crossing& cross, int fluxN, double fluxHalf, double fluxInvCell)
+{
+    const double fx = (cross.x + fluxHalf) * fluxInvCell;
+    const double fy = (cross.y + fluxHalf) * fluxInvCell;
+    if (!(fx >= 0 && fy >= 0 && fx < fluxN && fy < fluxN)) return -1;
+    return static_cast<long>(static_cast<std::uint32_t>(fy) * static_cast<std::uint32_t>(fluxN)
+                             + static_cast<std::uint32_t>(fx));
+}
+
+template <class S, class Rc>
 void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t block, Tally& tally)
 {
     BlockStream rng(st.seed, block);
     const std::uint64_t first = block * kRaysPerBlock;
     const std::uint64_t count = std::min(kRaysPerBlock, st.rays - first);
-    // Counts and settings in locals: the histogram's stores could otherwise alias them.
     std::uint64_t* const hist = tally.hist.data();
     tally.cells.resize(count);
     std::uint32_t* const cells = tally.cells.data();
@@ -106,191 +198,108 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     const V3 e1 = st.e1, e2 = st.e2, e3 = st.e3;
     const int fluxN = st.fluxN;
     const double fluxHalf = st.fluxHalf, fluxInvCell = st.fluxInvCell;
-    std::uint64_t reflected = 0, onReceiver = 0, lost = 0, shadedRays = 0, delivered = 0;
-    std::uint64_t beyond = 0, noSpot = 0;
-    double maxSpot2 = tally.maxSpot2;
     const double shadeR2 = st.shadeR2;
+    BlockCounts n;
+    n.maxSpot2 = tally.maxSpot2;
     for (std::uint64_t ray = 0; ray < count; ++ray) {
         double x, y;
         const int cell = surf.samplePlan(rng, x, y);
-
-        double lx = 0, ly = 0, lz = 1;
-        if (sunC > 0) {
-            // rho^2 of a uniform disc point is uniform, so 1 - cos(alpha) = rho^2 (1 - cos(sun))
-            // is uniform in solid angle and (a, b) / rho gives the azimuth.
-            double a, b, r2;
-            do {
-                rng.symmetricPair(a, b);
-                r2 = a * a + b * b;
-            } while (r2 >= 1);
-            lz = 1 - r2 * sunC;
-            const double k = std::sqrt(sunC * (2 - r2 * sunC));
-            lx = a * k;
-            ly = b * k;
-        }
-        const V3 d {-(lx * e1.x + ly * e2.x + lz * e3.x), -(lx * e1.y + ly * e2.y + lz * e3.y),
-                    -(lx * e1.z + ly * e2.z + lz * e3.z)};
+        const V3 d = sunRay(rng, sunC, e1, e2, e3);
         const V3 p {x, y, surf.zTop};
 
         Contact c;
         const bool hit = surf.exit(p, d, cell, tmin, c) && surf.onDish(c);
         // Only a ray that starts near the axis can pass through the receiver.
         const bool shaded = x * x + y * y <= shadeR2 && rc.blocks(p, d, hit ? c.t : kInf);
-        shadedRays += shaded;
+        n.shaded += shaded;
         if (!hit) continue;
-        ++reflected;
+        ++n.reflected;
 
-        const V3 n = surf.normal(c);
-        V3 r;
-        if (sigma > 0) {
-            const double nl = 1 / std::sqrt(dot(n, n));
-            const V3 u {n.x * nl, n.y * nl, n.z * nl};
-            double g1, g2;
-            rng.normals(g1, g2);
-            g1 *= sigma;
-            g2 *= sigma;
-            const double tl = 1 / std::sqrt(u.x * u.x + u.z * u.z);
-            const V3 t1 {u.z * tl, 0, -u.x * tl};
-            const V3 t2 {u.y * t1.z, u.z * t1.x - u.x * t1.z, -u.y * t1.x};
-            V3 m {u.x + g1 * t1.x + g2 * t2.x, u.y + g1 * t1.y + g2 * t2.y, u.z + g1 * t1.z + g2 * t2.z};
-            const double k = 2 * dot(d, m) / dot(m, m);
-            r = {d.x - k * m.x, d.y - k * m.y, d.z - k * m.z};
-        } else {
-            const double k = 2 * dot(d, n) / dot(n, n);
-            r = {d.x - k * n.x, d.y - k * n.y, d.z - k * n.z};
-        }
-        if (dot(r, n) <= 0) {  // a tilted mirror sending light into the dish
-            ++lost;
+        const V3 nrm = surf.normal(c);
+        const V3 r = reflect(d, nrm, sigma, rng);
+        if (dot(r, nrm) <= 0) {  // a tilted mirror sending light into the dish
+            ++n.lost;
+            ++n.noSpot;
             continue;
         }
 
         const double invRz = r.z > 0 ? 1 / r.z : 0;
-        Crossing cross {false, 0, 0, 0};
-        if (r.z > 0) {
-            cross.t = (h - c.q.z) * invRz;
-            cross.rises = cross.t > 0;
-            cross.x = c.q.x + cross.t * r.x;
-            cross.y = c.q.y + cross.t * r.y;
-        }
-        const double tr = rc.hit(c.q, r, tmin, cross);
-        if (lostOnTheWay(surf, c, r, invRz, tr, tmin)) {
-            ++lost;
+        const Crossing cross = crossingOf(c.q, r, h, invRz);
+        int face;
+        const double tr = rc.hit(c.q, r, tmin, cross, face);
+        const double tAgain = dishAgain(surf, c, r, invRz, tmin);
+        addSpot(rc.size2(c.q, r, tmin, cross, tAgain), hist, histBins, histBase, n);
+        if (tAgain < tr) {
+            ++n.lost;
             continue;
         }
         if (tr < kInf) {
-            ++onReceiver;
-            delivered += !shaded;
+            ++n.onReceiver;
+            n.delivered += !shaded;
+            n.deliveredOn[face] += !shaded;
         }
 
-        // Squared radii on the histogram: no root per ray.
-        double spot2;
-        if constexpr (kBall)
-            spot2 = rc.spot2(c.q, r);
-        else
-            spot2 = cross.rises ? cross.x * cross.x + cross.y * cross.y : kInf;
-        if (spot2 < kInf) {
-            maxSpot2 = std::max(maxSpot2, spot2);
-            const std::uint64_t b = bitsOf(spot2) >> kHistShift;
-            const std::uint64_t i = b < histBase ? 0 : b - histBase;
-            if (i < histBins)
-                ++hist[i];
-            else
-                ++beyond;
-        } else {
-            ++noSpot;
-        }
-
-        const bool crosses = cross.rises;
-        const double px = cross.x, py = cross.y;
-        if (crosses && !shaded && fluxN > 0) {
-            const double fx = (px + fluxHalf) * fluxInvCell;
-            const double fy = (py + fluxHalf) * fluxInvCell;
-            if (fx >= 0 && fy >= 0 && fx < fluxN && fy < fluxN)
-                cells[cellCount++] = static_cast<std::uint32_t>(fy) * static_cast<std::uint32_t>(fluxN)
-                                     + static_cast<std::uint32_t>(fx);
+        if (cross.rises && !shaded && fluxN > 0) {
+            const long k = fluxCell(cross, fluxN, fluxHalf, fluxInvCell);
+            if (k >= 0) cells[cellCount++] = static_cast<std::uint32_t>(k);
         }
     }
     tally.cells.resize(cellCount);
     tally.rays += count;
-    tally.reflected += reflected;
-    tally.onReceiver += onReceiver;
-    tally.lost += lost;
-    tally.shaded += shadedRays;
-    tally.delivered += delivered;
-    tally.beyond += beyond;
-    tally.noSpot += noSpot;
-    tally.maxSpot2 = maxSpot2;
+    tally.reflected += n.reflected;
+    tally.onReceiver += n.onReceiver;
+    tally.lost += n.lost;
+    tally.shaded += n.shaded;
+    tally.delivered += n.delivered;
+    for (int f = 0; f < 3; ++f) tally.deliveredOn[f] += n.deliveredOn[f];
+    tally.beyond += n.beyond;
+    tally.noSpot += n.noSpot;
+    tally.maxSpot2 = n.maxSpot2;
 }
 
-// Runs fn(block, tally) over every block on the given number of threads; the calling
-// thread watches the control hooks.
+// Runs fn(block, tally) over every block on the shared workers, one tally per slot; the
+// calling thread works too and watches the control hooks.
 template <class Fn>
 bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const TraceControl& control, Fn fn,
                Tally& total)
 {
-    std::atomic<std::uint64_t> next {0}, done {0};
-    std::atomic<bool> stop {false};
-    std::mutex mutex, fluxMutex;
-    std::condition_variable wake;
-    std::vector<Tally> tallies(threads, blank);
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (int w = 0; w < threads; ++w) {
-        pool.emplace_back([&, w] {
-            for (;;) {
-                if (stop.load(std::memory_order_relaxed)) break;
-                const std::uint64_t b = next.fetch_add(1);
-                if (b >= blocks) break;
-                Tally& t = tallies[w];
-                fn(b, t);
-                if (!t.cells.empty()) {
-                    // Sums of counts: the same in any order.
-                    std::lock_guard<std::mutex> lock(fluxMutex);
-                    for (const std::uint32_t c : t.cells) ++total.flux[c];
-                }
-                done.fetch_add(1);
-                if (control.progress || control.cancel) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    wake.notify_one();
-                }
-            }
-        });
-    }
-    bool cancelled = false;
-    if (control.progress || control.cancel) {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (done.load() < blocks) {
-            wake.wait_for(lock, std::chrono::milliseconds(50));
-            lock.unlock();
-            if (control.cancel && control.cancel->load())
-                cancelled = true;
-            else if (control.progress && !control.progress(static_cast<double>(done.load()) / blocks))
-                cancelled = true;
-            lock.lock();
-            if (cancelled) {
-                // The workers finish the block they are on and stop.
-                stop = true;
-                break;
-            }
+    static WorkerPool serial(0);
+    WorkerPool& pool = threads == 1 || blocks == 1 ? serial : WorkerPool::shared();
+    const int slots = static_cast<int>(std::min<std::uint64_t>(blocks, pool.slotsFor(threads)));
+    std::mutex fluxMutex;
+    std::vector<Tally> tallies(static_cast<std::size_t>(slots), blank);
+    const WorkerPool::Task task = [&](std::uint64_t b, int slot) {
+        Tally& t = tallies[static_cast<std::size_t>(slot)];
+        fn(b, t);
+        if (!t.cells.empty()) {
+            // Sums of counts: the same in any order.
+            std::lock_guard<std::mutex> lock(fluxMutex);
+            for (const std::uint32_t c : t.cells) ++total.flux[c];
         }
+    };
+    WorkerPool::Watch watch;
+    if (control.progress || control.cancel) {
+        watch = [&](std::uint64_t done) {
+            if (control.cancel && control.cancel->load()) return false;
+            return !control.progress || control.progress(static_cast<double>(done) / blocks);
+        };
     }
-    for (auto& t : pool) t.join();
+    const bool cancelled = !pool.run(blocks, slots, task, watch);
     for (const Tally& t : tallies) total.add(t);
     return cancelled;
 }
 
-template <class S, class Rc, bool kBall>
+template <class S, class Rc>
 bool runTrace(const Setup& st, const S& surf, const Rc& rc, int threads, const TraceControl& control,
               Tally& total)
 {
     const std::uint64_t blocks = (st.rays + kRaysPerBlock - 1) / kRaysPerBlock;
-    const int used = static_cast<int>(std::min<std::uint64_t>(blocks, threads));
     Tally blank;
     blank.hist.assign(total.hist.size(), 0);
     blank.maxSpot2 = 0;
     return runBlocks(
-        blocks, used, blank, control,
-        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc, kBall>(st, surf, rc, b, t); }, total);
+        blocks, threads, blank, control,
+        [&](std::uint64_t b, Tally& t) { traceBlock<S, Rc>(st, surf, rc, b, t); }, total);
 }
 
 // Whether an incoming ray can pass through the receiver: its horizontal offset from where
@@ -317,55 +326,32 @@ bool runWithReceiver(const TraceSettings& s, const Setup& st, const S& surf, int
         rc.square = s.receiver == Receiver::square;
         rc.half = W / 2;
         const double bound = rc.square ? W / std::sqrt(2.0) : W / 2;
-        return runTrace<S, DiscReceiver, false>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc,
-                                                threads, control, total);
+        return runTrace<S, DiscReceiver>(withShadowBound(st, surf.zTop, bound, h, h), surf, rc, threads,
+                                         control, total);
     }
     case Receiver::ball: {
         BallReceiver rc;
         rc.h = h;
         rc.rho = W / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, BallReceiver, true>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2),
-                                               surf, rc, threads, control, total);
+        return runTrace<S, BallReceiver>(withShadowBound(st, surf.zTop, W / 2, h - W / 2, h + W / 2), surf,
+                                         rc, threads, control, total);
     }
     case Receiver::pot: {
         PotReceiver rc;
         rc.z0 = h - *s.potHeight / 2;
         rc.z1 = h + *s.potHeight / 2;
         rc.rho2 = W * W / 4;
-        return runTrace<S, PotReceiver, false>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
-                                               threads, control, total);
+        return runTrace<S, PotReceiver>(withShadowBound(st, surf.zTop, W / 2, rc.z0, rc.z1), surf, rc,
+                                        threads, control, total);
     }
     }
     return false;
 }
 
-TraceSettings withDefaults(TraceSettings s)
+Setup makeSetup(const TraceSettings& s)
 {
-    if (!s.receiverHeight) s.receiverHeight = s.focalLength;
-    if (!s.receiverSize) s.receiverSize = s.diameter / 6;
-    if (!s.potHeight) s.potHeight = 0.75 * *s.receiverSize;
-    return s;
-}
-
-}  // namespace
-
-double SpotHistogram::upperEdge(std::size_t bin) const
-{
-    return std::sqrt(fromBits((lowestBits + bin + 1) << kHistShift));
-}
-
-double SpotHistogram::lowerEdge(std::size_t bin) const
-{
-    return bin == 0 ? 0.0 : std::sqrt(fromBits((lowestBits + bin) << kHistShift));
-}
-
-TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
-{
-    CheckTraceSettings(settings);
-    const TraceSettings s = withDefaults(settings);
-    const double R = s.diameter / 2, f = s.focalLength, W = *s.receiverSize;
-
+    const double W = *s.receiverSize;
     Setup st;
     st.seed = s.seed;
     st.rays = s.rays;
@@ -383,15 +369,36 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     st.fluxN = s.fluxGrid;
     st.fluxHalf = W / 2;
     st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / W : 0;
+    return st;
+}
 
-    Tally total;
-    total.hist.assign(kHistBins, 0);
-    total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
-    int threads = s.threads;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+// How far outside a square cut the rays must start: the rim's dip below the corners times
+// the steepest incoming ray's slope, along the tilt (x) and across it (y).
+void squareMargins(const TraceSettings& s, double& mx, double& my)
+{
+    mx = my = 0;
+    if (s.aperture != Aperture::square) return;
+    const double R = s.diameter / 2, dip = R * R / (4 * s.focalLength);
+    const double tilt = std::fabs(Radians(s.trackingErrorDeg)) + s.sunAngle;
+    const double slack = 1e-9 * R;
+    mx = dip * std::tan(tilt) + slack;
+    my = dip * std::sin(s.sunAngle) / std::cos(tilt) + slack;
+}
 
+// The area the rays start from: the plan, or a square cut's plan and margins.
+double sampledArea(const TraceSettings& s)
+{
+    if (s.aperture != Aperture::square) return ApertureArea(s);
+    double mx, my;
+    squareMargins(s, mx, my);
+    return s.diameter * s.diameter + 2 * s.diameter * (mx + my) + 4 * mx * my;
+}
+
+// Builds the chosen surface and traces every block on it; true when cancelled.
+bool runOnSurface(const TraceSettings& s, const Setup& st, const TraceControl& control, Tally& total)
+{
+    const double R = s.diameter / 2, f = s.focalLength;
     const int bands = s.segments / 2;
-    bool cancelled = false;
     switch (s.surface) {
     case Surface::smooth: {
         SmoothSurface surf;
@@ -400,54 +407,54 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
         surf.R = R;
         surf.square = s.aperture == Aperture::square;
         surf.zTop = (surf.square ? 2 * R * R : R * R) / (4 * f);
-        cancelled = runWithReceiver(s, st, surf, threads, control, total);
-        break;
+        squareMargins(s, surf.marginX, surf.marginY);
+        return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     case Surface::rings: {
         RingsSurface surf;
         surf.init(f, R, bands);
-        cancelled = runWithReceiver(s, st, surf, threads, control, total);
-        break;
+        return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     case Surface::petals: {
         PetalsSurface surf;
         surf.init(f, R, s.petals);
-        cancelled = runWithReceiver(s, st, surf, threads, control, total);
-        break;
+        return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     case Surface::facets: {
         FacetsSurface surf;
         surf.init(f, R, s.petals, bands);
-        cancelled = runWithReceiver(s, st, surf, threads, control, total);
-        break;
+        return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     }
-    if (!cancelled && control.progress) control.progress(1.0);
+    return false;
+}
 
-    TraceResult res;
-    res.cancelled = cancelled;
+void fillCounts(const Tally& total, TraceResult& res)
+{
     res.rays = total.rays;
     res.reflected = total.reflected;
     res.onReceiver = total.onReceiver;
     res.lost = total.lost;
     res.shaded = total.shaded;
     res.delivered = total.delivered;
+    res.escaped = res.reflected - res.onReceiver - res.lost;
     if (res.reflected > 0) {
         res.intercept = static_cast<double>(res.onReceiver) / res.reflected;
         res.interceptError = std::sqrt(res.intercept * (1 - res.intercept) / res.reflected);
+        res.lostShare = static_cast<double>(res.lost) / res.reflected;
+        res.escapedShare = static_cast<double>(res.escaped) / res.reflected;
     }
     if (res.rays > 0) res.shading = static_cast<double>(res.shaded) / res.rays;
-    res.apertureArea = ApertureArea(s);
-    // A sun off the axis by the tracking error lights the aperture at the cosine.
-    const double rayPower =
-        res.rays > 0 ? s.irradiance * std::cos(th) * s.reflectance * res.apertureArea / res.rays : 0;
-    res.powerW = rayPower * res.delivered;
+}
 
+void fillSpots(Tally& total, const Setup& st, TraceResult& res)
+{
     res.spots.counts = std::move(total.hist);
     res.spots.beyond = total.beyond + total.noSpot;
     res.spots.lowestBits = st.histBase;
-    // Lost rays are left out: the spot holds what is reflected and not lost.
-    const std::uint64_t population = res.reflected - res.lost;
+    // Every reflected ray counts, as in the intercept: the sizes are of the receivers that
+    // catch the shares.
+    const std::uint64_t population = res.reflected;
     const double maxSpot = std::sqrt(total.maxSpot2);
     const auto spotDiameter = [&](double share) {
         const auto need = static_cast<std::uint64_t>(std::ceil(share * population));
@@ -462,44 +469,97 @@ TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
     res.d90 = spotDiameter(0.9);
     res.d100 = total.noSpot > 0 ? kInf : 2 * maxSpot;
     if (population == 0) res.d100 = 0;
+}
 
+double receiverArea(const TraceSettings& s)
+{
+    const double W = *s.receiverSize;
     switch (s.receiver) {
     case Receiver::disc:
-        res.receiverArea = kPi * W * W / 4;
-        break;
+        return kPi * W * W / 4;
     case Receiver::square:
-        res.receiverArea = W * W;
-        break;
+        return W * W;
     case Receiver::ball:
-        res.receiverArea = kPi * W * W;
-        break;
+        return kPi * W * W;
     case Receiver::pot:
-        res.receiverArea = kPi * W * *s.potHeight + kPi * W * W / 4;
-        break;
+        return kPi * W * *s.potHeight + kPi * W * W / 2;  // side, bottom and lid
     }
-    res.fluxMean = res.powerW / res.receiverArea;
-    if (s.fluxGrid > 0) {
-        const int n = s.fluxGrid;
-        const double cell = W / n;
-        res.flux.n = n;
-        res.flux.extent = W;
-        res.flux.wPerM2.resize(total.flux.size());
-        for (int iy = 0; iy < n; ++iy) {
-            for (int ix = 0; ix < n; ++ix) {
-                const std::size_t k = static_cast<std::size_t>(iy) * n + ix;
-                const double v = total.flux[k] * rayPower / (cell * cell);
-                res.flux.wPerM2[k] = v;
-                const double cx = -W / 2 + (ix + 0.5) * cell, cy = -W / 2 + (iy + 0.5) * cell;
-                if (s.receiver == Receiver::square || cx * cx + cy * cy <= W * W / 4)
-                    res.fluxPeak = std::max(res.fluxPeak, v);
-            }
+    return 0;
+}
+
+// The map in W/m^2 from the counts, and its peak within the receiver's outline.
+void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, TraceResult& res)
+{
+    if (s.fluxGrid == 0) return;
+    const double W = *s.receiverSize;
+    const int n = s.fluxGrid;
+    const double cell = W / n;
+    res.flux.n = n;
+    res.flux.extent = W;
+    res.fluxPeakCell = cell;
+    res.flux.wPerM2.resize(total.flux.size());
+    for (int iy = 0; iy < n; ++iy) {
+        for (int ix = 0; ix < n; ++ix) {
+            const std::size_t k = static_cast<std::size_t>(iy) * n + ix;
+            const double v = total.flux[k] * rayPower / (cell * cell);
+            res.flux.wPerM2[k] = v;
+            const double cx = -W / 2 + (ix + 0.5) * cell, cy = -W / 2 + (iy + 0.5) * cell;
+            if (s.receiver == Receiver::square || cx * cx + cy * cy <= W * W / 4)
+                res.fluxPeak = std::max(res.fluxPeak, v);
         }
     }
+}
+}  // namespace
+
+double SpotHistogram::upperEdge(std::size_t bin) const
+{
+    return std::sqrt(fromBits((lowestBits + bin + 1) << kHistShift));
+}
+
+double SpotHistogram::lowerEdge(std::size_t bin) const
+{
+    return bin == 0 ? 0.0 : std::sqrt(fromBits((lowestBits + bin) << kHistShift));
+}
+
+TraceResult Trace(const TraceSettings& settings, const TraceControl& control)
+{
+    return TraceChecked(CheckedTraceSettings(settings), control);
+}
+
+TraceResult TraceChecked(const CheckedTraceSettings& checked, const TraceControl& control)
+{
+    const TraceSettings& s = checked.settings();
+    const Setup st = makeSetup(s);
+    Tally total;
+    total.hist.assign(kHistBins, 0);
+    total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
+    const bool cancelled = runOnSurface(s, st, control, total);
+    if (!cancelled && control.progress) control.progress(1.0);
+
+    TraceResult res;
+    res.cancelled = cancelled;
+    fillCounts(total, res);
+    res.apertureArea = ApertureArea(s);
+    res.sampledArea = sampledArea(s);
+    // A sun off the axis by the tracking error lights the aperture at the cosine.
+    const double rayPower = res.rays > 0 ? s.irradiance * std::cos(Radians(s.trackingErrorDeg))
+                                               * s.reflectance * res.sampledArea / res.rays
+                                         : 0;
+    res.powerW = rayPower * res.delivered;
+    if (s.receiver == Receiver::pot) {
+        res.powerBottomW = rayPower * total.deliveredOn[kBottom];
+        res.powerSideW = rayPower * total.deliveredOn[kSide];
+        res.powerLidW = rayPower * total.deliveredOn[kLid];
+    }
+    fillSpots(total, st, res);
+    res.receiverArea = receiverArea(s);
+    res.fluxMean = res.powerW / res.receiverArea;
+    fillFlux(s, total, rayPower, res);
     if (s.irradiance > 0) {
         res.peakSuns = res.fluxPeak / s.irradiance;
         res.meanSuns = res.fluxMean / s.irradiance;
     }
-    res.quality = ComputeSurfaceQuality(s);
+    res.quality = ComputeSurfaceQuality(checked);
     return res;
 }
 

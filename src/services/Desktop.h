@@ -45,6 +45,10 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                                  const QString& filter) = 0;
 
+    // Modal open dialog for an existing file, opened on startFolder; filter as "Points files
+    // (*.txt *.csv)". Returns the chosen path, or an empty text when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                                 const QString& filter) = 0;
     // The system's print dialog for printer, opened on the printer's paper and orientation;
     // when the printer's page range (fromPage..toPage) is set, the dialog offers pages in it.
     // Returns true when the user chose to print.

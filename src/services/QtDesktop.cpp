@@ -140,6 +140,12 @@ QString QtDesktop::saveFileName(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getSaveFileName(parent, title, proposedPath, filter);
 }
 
+QString QtDesktop::openFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                                const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, startFolder, filter);
+}
+
 bool QtDesktop::printDialog(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);

@@ -16,6 +16,8 @@ public:
     bool openMailLink(const QString& mailLink) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                          const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                         const QString& filter) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
     // Read from the CUPS options the dialog sets: number-up, fit-to-page, print-scaling.
     PrintScaling printScaling(const QPrinter& printer) override;

@@ -69,7 +69,7 @@ int FileErrorNumber(int systemError)
     }
 }
 
-void WriteListingFile(const QString& folderWithSeparator, const QString& name, const QString& text)
+std::string WriteListingFile(const QString& folderWithSeparator, const QString& name, const QString& text)
 {
     checkName(name);
 
@@ -80,6 +80,7 @@ void WriteListingFile(const QString& folderWithSeparator, const QString& name, c
     const files::WriteResult result = files::WriteFileSafely(
         path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!result) throw RuntimeError(FileErrorNumber(result.error), result.reason);
+    return result.notice;
 }
 
 QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterText, const QString& depthText,
@@ -97,10 +98,11 @@ QString SaveListing(Desktop& desktop, QWidget* owner, const QString& diameterTex
 
     const QString folder = FolderWithSeparator(chosen);
     const QString name = NameWithTxtExtension(typed);
-    WriteListingFile(folder, name, listingText);
+    const std::string notice = WriteListingFile(folder, name, listingText);
 
     const QString fullPath = folder + name;
-    desktop.messageBox(owner, QString::fromUtf8(kSavedMessage) + kLineEnd + fullPath);
+    desktop.messageBox(owner, QString::fromUtf8(kSavedMessage) + kLineEnd + fullPath
+                                  + (notice.empty() ? QString() : kLineEnd + QString::fromStdString(notice)));
     return fullPath;
 }
 

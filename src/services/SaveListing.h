@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 
 class QWidget;
@@ -27,8 +29,9 @@ QString NameWithTxtExtension(const QString& name);
 // Writes text followed by CR LF, in the user's locale encoding, to folderWithSeparator +
 // name, creating or replacing the file through files::WriteFileSafely: an existing file
 // keeps its links, owner and mode, and a refused save leaves it as it was.
-// Throws RuntimeError with the number of the failure and the system's reason.
-void WriteListingFile(const QString& folderWithSeparator, const QString& name, const QString& text);
+// Throws RuntimeError with the number of the failure and the system's reason. Returns
+// what a successful save still has to tell (an earlier backup it could not remove), or "".
+std::string WriteListingFile(const QString& folderWithSeparator, const QString& name, const QString& text);
 
 // Maps a system error number to the program's file error number.
 int FileErrorNumber(int systemError);

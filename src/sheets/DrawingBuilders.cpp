@@ -321,144 +321,172 @@ std::vector<DrawingPoint> SectorOutline(double ri, double ro, double a0, double 
     return out;
 }
 
-}  // namespace
+// The sizes a rings drawing is drawn in, in drawing units.
+struct RingsSizes {
+    double label = 0;
+    double small = 0;
+    double mark = 0;
+    double gap = 0;
+    double lineHeight = 0;
+};
 
-Drawing BuildRingsDrawing(const RingsInput& in)
+int PiecesOf(const RingsInput& in, std::size_t k)
 {
-    const DishLabel& dish = in.dish;
-    Drawing drawing = Titled("rings", dish);
-    const double label = Mm(dish, kLabelMm);
-    const double small = Mm(dish, kSmallLabelMm);
-    const double mark = Mm(dish, kMarkMm);
-    const double gap = in.seam + Mm(dish, kNestGapMm);
-    const double lineHeight = kLineSpacing * small;
+    return k < in.piecesPerRing.size() ? in.piecesPerRing[k] : in.pieces;
+}
 
-    std::vector<NestItem> items;
-    std::vector<std::string> legend;
-    bool samePieces = true;
-    for (std::size_t k = 0; k < in.rings.size(); ++k) {
-        const Ring& ring = in.rings[k];
-        const int count = k < in.piecesPerRing.size() ? in.piecesPerRing[k] : in.pieces;
-        samePieces = samePieces && count == in.pieces;
-        DrawingPiece piece;
-        piece.id = "ring-" + std::to_string(ring.ring);
-        const double ro = ring.outerRadius;
-        const double ri = ring.innerRadius;
-        const double theta = ring.angleDeg / count;
-        // Symmetric about +y with the apex at the origin: the arcs are centred on it.
-        const double a0 = 90 - theta / 2;
-        const double a1 = 90 + theta / 2;
-        piece.add(DrawingRole::Cut, DrawingArc {{0, 0}, ro, a0, theta});
-        if (ri > 0) piece.add(DrawingRole::Cut, DrawingArc {{0, 0}, ri, a0, theta});
-        piece.add(DrawingRole::Cut, DrawingLine {Polar(ri, a0), Polar(ro, a0)});
-        const DrawingPoint innerEnd = Polar(ri, a1);
-        const DrawingPoint outerEnd = Polar(ro, a1);
-        if (in.seam > 0) {
-            // The tab lies outside the edge at a1; the edge itself becomes the fold line.
-            const DrawingPoint n = Polar(1, a1 + 90);
-            piece.add(DrawingRole::Mark, DrawingLine {innerEnd, outerEnd});
-            piece.add(DrawingRole::Cut,
-                      DrawingPolyline {{innerEnd,
-                                        {innerEnd.x + in.seam * n.x, innerEnd.y + in.seam * n.y},
-                                        {outerEnd.x + in.seam * n.x, outerEnd.y + in.seam * n.y},
-                                        outerEnd},
-                                       false});
-        } else {
-            piece.add(DrawingRole::Cut, DrawingLine {innerEnd, outerEnd});
-        }
-        piece.outlines.push_back(SectorOutline(ri, ro, a0, a1, in.seam));
-        // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
-        const double tick = std::min(kTickMarks * mark, (ro - ri) * kTickShareOfBand);
-        if (ri > 0) piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
-        piece.add(DrawingRole::Mark, DrawingLine {{0, ro - tick}, {0, ro}});
-        const bool apexNear = theta >= 180 || ri <= ro - ri;
+// One piece of a ring as it is cut: its arcs and edges, the seam tab outside the edge at
+// the larger angle, its outline for the nesting and the trammel's ticks; returns the ticks'
+// length.
+double AddRingShape(DrawingPiece& piece, const Ring& ring, double theta, double seam, double mark)
+{
+    const double ro = ring.outerRadius;
+    const double ri = ring.innerRadius;
+    // Symmetric about +y with the apex at the origin: the arcs are centred on it.
+    const double a0 = 90 - theta / 2;
+    const double a1 = 90 + theta / 2;
+    piece.add(DrawingRole::Cut, DrawingArc {{0, 0}, ro, a0, theta});
+    if (ri > 0) piece.add(DrawingRole::Cut, DrawingArc {{0, 0}, ri, a0, theta});
+    piece.add(DrawingRole::Cut, DrawingLine {Polar(ri, a0), Polar(ro, a0)});
+    const DrawingPoint innerEnd = Polar(ri, a1);
+    const DrawingPoint outerEnd = Polar(ro, a1);
+    if (seam > 0) {
+        // The tab lies outside the edge at a1; the edge itself becomes the fold line.
+        const DrawingPoint n = Polar(1, a1 + 90);
+        piece.add(DrawingRole::Mark, DrawingLine {innerEnd, outerEnd});
+        piece.add(DrawingRole::Cut, DrawingPolyline {{innerEnd,
+                                                      {innerEnd.x + seam * n.x, innerEnd.y + seam * n.y},
+                                                      {outerEnd.x + seam * n.x, outerEnd.y + seam * n.y},
+                                                      outerEnd},
+                                                     false});
+    } else {
+        piece.add(DrawingRole::Cut, DrawingLine {innerEnd, outerEnd});
+    }
+    piece.outlines.push_back(SectorOutline(ri, ro, a0, a1, seam));
+    // Ticks on the centre line where the trammel's arcs cross it, leaving the words clear.
+    const double tick = std::min(kTickMarks * mark, (ro - ri) * kTickShareOfBand);
+    if (ri > 0) piece.add(DrawingRole::Mark, DrawingLine {{0, ri}, {0, ri + tick}});
+    piece.add(DrawingRole::Mark, DrawingLine {{0, ro - tick}, {0, ro}});
+    return tick;
+}
 
-        const std::string cut = "cut " + std::to_string(count);
-        std::vector<std::string> lines = {
-            "ring " + std::to_string(ring.ring) + ", " + cut,
-            "outer radius " + WithUnit(dish, ro),
-            "inner radius " + WithUnit(dish, ri),
-            "angle " + ThreeDecimals(theta, dish.sep) + "\u00b0",
-        };
-        if (!apexNear) lines.push_back("apex " + WithUnit(dish, ri) + " below the inner arc");
-        // The words inside the band, above the inner tick; a band too narrow for them holds the
-        // ring's number alone and the legend holds the rest.
-        const double clearance = tick + small;
-        const std::vector<std::vector<std::string>> choices = {
-            lines, {lines.front()}, {std::to_string(ring.ring)}};
-        bool full = false;
-        bool inside = false;
-        for (std::size_t c = 0; c < choices.size(); ++c) {
-            double width = 0;
-            for (const auto& line : choices[c]) width = std::max(width, TextWidth(line, small));
-            const double height =
-                lineHeight * static_cast<double>(choices[c].size() - 1) + kLineBoxHeight * small;
-            const std::optional<double> bottom = BlockBottomInSector(
-                width, height, ri, ro, theta, std::max(clearance, kLeastLabelClearance * small));
-            if (!bottom) continue;
-            const double base =
-                *bottom + kDescent * small + lineHeight * static_cast<double>(choices[c].size() - 1);
-            for (std::size_t i = 0; i < choices[c].size(); ++i) {
-                piece.add(DrawingRole::Label, DrawingText {{0, base - static_cast<double>(i) * lineHeight},
-                                                           choices[c][i],
-                                                           small,
-                                                           TextAnchor::BottomCentre,
-                                                           0});
-            }
-            full = c == 0;
-            inside = true;
-            break;
-        }
-        // A band too narrow even for its number: the number stands over the outer arc, a
-        // leader down to the arc's middle.
-        double reach = ro;
-        if (!inside) {
-            const double leader = kLeaderLength * small;
-            piece.add(DrawingRole::Mark, DrawingLine {{0, ro}, {0, ro + leader}});
-            piece.add(DrawingRole::Label, DrawingText {{0, ro + leader + kDescent * small},
-                                                       std::to_string(ring.ring),
+// How a ring piece's words went on: all of them inside the band, and how far from the apex
+// the piece reaches with them.
+struct RingWords {
+    bool full = false;
+    double reach = 0;
+};
+
+// The words inside the band, above the inner tick; a band too narrow for them holds the
+// ring's number alone and the legend holds the rest; a band too narrow even for its number
+// has the number over the outer arc, a leader down to the arc's middle.
+RingWords AddRingWords(DrawingPiece& piece, const Ring& ring, double theta, double tick,
+                       const std::vector<std::string>& lines, const RingsSizes& z)
+{
+    const double ro = ring.outerRadius;
+    const double ri = ring.innerRadius;
+    const double small = z.small;
+    const double clearance = tick + small;
+    const std::vector<std::vector<std::string>> choices = {
+        lines, {lines.front()}, {std::to_string(ring.ring)}};
+    RingWords words {false, ro};
+    for (std::size_t c = 0; c < choices.size(); ++c) {
+        double width = 0;
+        for (const auto& line : choices[c]) width = std::max(width, TextWidth(line, small));
+        const double height =
+            z.lineHeight * static_cast<double>(choices[c].size() - 1) + kLineBoxHeight * small;
+        const std::optional<double> bottom = BlockBottomInSector(
+            width, height, ri, ro, theta, std::max(clearance, kLeastLabelClearance * small));
+        if (!bottom) continue;
+        const double base =
+            *bottom + kDescent * small + z.lineHeight * static_cast<double>(choices[c].size() - 1);
+        for (std::size_t i = 0; i < choices[c].size(); ++i) {
+            piece.add(DrawingRole::Label, DrawingText {{0, base - static_cast<double>(i) * z.lineHeight},
+                                                       choices[c][i],
                                                        small,
                                                        TextAnchor::BottomCentre,
                                                        0});
-            reach = ro + leader + kLineBoxHeight * small;
         }
-        if (!full) {
-            std::string line = "ring " + std::to_string(ring.ring) + ": " + cut + ", outer "
-                               + WithUnit(dish, ro) + ", inner " + WithUnit(dish, ri) + ", angle "
-                               + ThreeDecimals(theta, dish.sep) + "\u00b0";
-            legend.push_back(std::move(line));
-        }
-        NestItem item;
-        item.piece = std::move(piece);
-        item.polar = true;
-        item.innerRadius = ri;
-        item.outerRadius = std::max(std::hypot(ro, in.seam), reach);
-        item.turns = std::vector<double> {0, 180, 90, 270};
-        items.push_back(std::move(item));
+        words.full = c == 0;
+        return words;
     }
+    const double leader = kLeaderLength * small;
+    piece.add(DrawingRole::Mark, DrawingLine {{0, ro}, {0, ro + leader}});
+    piece.add(DrawingRole::Label, DrawingText {{0, ro + leader + kDescent * small},
+                                               std::to_string(ring.ring),
+                                               small,
+                                               TextAnchor::BottomCentre,
+                                               0});
+    words.reach = ro + leader + kLineBoxHeight * small;
+    return words;
+}
 
+// Ring k's piece as the nesting takes it; what its band cannot hold goes to the legend.
+NestItem RingItem(const RingsInput& in, std::size_t k, const RingsSizes& z, std::vector<std::string>& legend)
+{
+    const DishLabel& dish = in.dish;
+    const Ring& ring = in.rings[k];
+    const int count = PiecesOf(in, k);
+    DrawingPiece piece;
+    piece.id = "ring-" + std::to_string(ring.ring);
+    const double ro = ring.outerRadius;
+    const double ri = ring.innerRadius;
+    const double theta = ring.angleDeg / count;
+    const double tick = AddRingShape(piece, ring, theta, in.seam, z.mark);
+    const bool apexNear = theta >= 180 || ri <= ro - ri;
+
+    const std::string cut = "cut " + std::to_string(count);
+    std::vector<std::string> lines = {
+        "ring " + std::to_string(ring.ring) + ", " + cut,
+        "outer radius " + WithUnit(dish, ro),
+        "inner radius " + WithUnit(dish, ri),
+        "angle " + ThreeDecimals(theta, dish.sep) + "\u00b0",
+    };
+    if (!apexNear) lines.push_back("apex " + WithUnit(dish, ri) + " below the inner arc");
+    const RingWords words = AddRingWords(piece, ring, theta, tick, lines, z);
+    if (!words.full) {
+        std::string line = "ring " + std::to_string(ring.ring) + ": " + cut + ", outer " + WithUnit(dish, ro)
+                           + ", inner " + WithUnit(dish, ri) + ", angle " + ThreeDecimals(theta, dish.sep)
+                           + "\u00b0";
+        legend.push_back(std::move(line));
+    }
+    NestItem item;
+    item.piece = std::move(piece);
+    item.polar = true;
+    item.innerRadius = ri;
+    item.outerRadius = std::max(std::hypot(ro, in.seam), words.reach);
+    item.turns = std::vector<double> {0, 180, 90, 270};
+    return item;
+}
+
+// The drawing's title, what every ring is cut in and the legend.
+NestItem RingsTitle(const RingsInput& in, const std::string& drawingTitle,
+                    const std::vector<std::string>& legend, const RingsSizes& z)
+{
+    const DishLabel& dish = in.dish;
+    bool samePieces = true;
+    for (std::size_t k = 0; k < in.rings.size(); ++k) samePieces = samePieces && PiecesOf(in, k) == in.pieces;
     DrawingPiece title;
     title.id = "rings-title";
     std::string seam = in.seam > 0 ? ", seam tab " + WithUnit(dish, in.seam) : "";
     std::vector<std::string> head = {
-        "rings: " + drawing.title, samePieces
-                                       ? "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam
-                                       : "each ring once: cut it as often as it says" + seam};
-    AddLines(title, {0, 0}, head, label, TextAnchor::BottomLeft);
-    AddLines(title, {0, -kLineSpacing * label * static_cast<double>(head.size())}, legend, small,
+        "rings: " + drawingTitle, samePieces
+                                      ? "each ring once: cut " + std::to_string(in.pieces) + " of it" + seam
+                                      : "each ring once: cut it as often as it says" + seam};
+    AddLines(title, {0, 0}, head, z.label, TextAnchor::BottomLeft);
+    AddLines(title, {0, -kLineSpacing * z.label * static_cast<double>(head.size())}, legend, z.small,
              TextAnchor::BottomLeft);
     NestItem titleItem;
     titleItem.piece = std::move(title);
     titleItem.turns = {0};
-    items.push_back(std::move(titleItem));
+    return titleItem;
+}
 
-    std::vector<DrawingPiece> pieces;
-    for (const auto& item : items) pieces.push_back(item.piece);
-    const std::vector<NestPlacement> places = NestPieces(items, gap, NestCell(items, gap, dish));
-    for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
-
-    // One cross for the rings that share an apex, the trammel's pivot, on the innermost of them
-    // when it lies near enough to be printed; a far apex is given by its distance instead.
+// One cross for the rings that share an apex, the trammel's pivot, on the innermost of them
+// when it lies near enough to be printed; a far apex is given by its distance instead.
+void MarkApexes(std::vector<DrawingPiece>& pieces, const std::vector<NestPlacement>& places,
+                const RingsInput& in, const RingsSizes& z)
+{
     std::vector<bool> done(in.rings.size(), false);
     for (std::size_t k = 0; k < in.rings.size(); ++k) {
         if (done[k]) continue;
@@ -475,19 +503,47 @@ Drawing BuildRingsDrawing(const RingsInput& in)
         const Ring& ring = in.rings[innermost];
         const double ri = ring.innerRadius;
         const double ro = ring.outerRadius;
-        const int count = innermost < in.piecesPerRing.size() ? in.piecesPerRing[innermost] : in.pieces;
-        if (!(ring.angleDeg / count >= 180 || ri <= ro - ri)) continue;
+        if (!(ring.angleDeg / PiecesOf(in, innermost) >= 180 || ri <= ro - ri)) continue;
         DrawingPiece& piece = pieces[innermost];
-        piece.add(DrawingRole::Mark, DrawingMark {apex, mark, MarkShape::Cross});
+        piece.add(DrawingRole::Mark, DrawingMark {apex, z.mark, MarkShape::Cross});
         if (ri > 0) {
-            const DrawingText word {
-                {apex.x + mark / 2, apex.y - small * kApexWordDrop}, "apex", small, TextAnchor::TopLeft, 0};
+            const DrawingText word {{apex.x + z.mark / 2, apex.y - z.small * kApexWordDrop},
+                                    "apex",
+                                    z.small,
+                                    TextAnchor::TopLeft,
+                                    0};
             const DrawingExtents e = ExtentsOf(word);
             const double reach = std::max(
                 {std::hypot(e.maxX - apex.x, e.maxY - apex.y), std::hypot(e.maxX - apex.x, e.minY - apex.y)});
-            if (reach < ri - gap) piece.add(DrawingRole::Label, word);
+            if (reach < ri - z.gap) piece.add(DrawingRole::Label, word);
         }
     }
+}
+
+}  // namespace
+
+Drawing BuildRingsDrawing(const RingsInput& in)
+{
+    const DishLabel& dish = in.dish;
+    Drawing drawing = Titled("rings", dish);
+    RingsSizes z;
+    z.label = Mm(dish, kLabelMm);
+    z.small = Mm(dish, kSmallLabelMm);
+    z.mark = Mm(dish, kMarkMm);
+    z.gap = in.seam + Mm(dish, kNestGapMm);
+    z.lineHeight = kLineSpacing * z.small;
+
+    std::vector<NestItem> items;
+    std::vector<std::string> legend;
+    for (std::size_t k = 0; k < in.rings.size(); ++k) items.push_back(RingItem(in, k, z, legend));
+    items.push_back(RingsTitle(in, drawing.title, legend, z));
+
+    std::vector<DrawingPiece> pieces;
+    for (const auto& item : items) pieces.push_back(item.piece);
+    const std::vector<NestPlacement> places = NestPieces(items, z.gap, NestCell(items, z.gap, dish));
+    for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
+    MarkApexes(pieces, places, in, z);
+
     // The title first, then the rings, as the pages number them.
     drawing.pieces.push_back(std::move(pieces.back()));
     pieces.pop_back();

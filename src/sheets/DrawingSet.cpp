@@ -172,6 +172,33 @@ namespace {
 // do not shrink by more than the paper's area or the piece count grows.
 constexpr double kSuggestionReach = 2;
 
+// The smallest count of ring pieces from the settings' own upwards that brings the document
+// within the page limit; nothing when none does, or when the kind has no rings.
+std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const BuildSettings& settings,
+                                         std::string_view sep)
+{
+    if (kind != DrawingKind::Rings && kind != DrawingKind::Template) return std::nullopt;
+    // More pieces make smaller templates: the first count whose pages fit, searched by halves
+    // between the settings' count and the most.
+    BuildSettings s = settings;
+    const auto fits = [&](int pieces) {
+        s.pieces = pieces;
+        return !MakeDocument(kind, s, sep).tooManyPages();
+    };
+    int low = settings.pieces;
+    int high = kMostRingPieces;
+    if (!fits(high)) return std::nullopt;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (fits(mid)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return high;
+}
+
 }  // namespace
 
 std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings)

@@ -119,6 +119,25 @@ std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, Length
     return fewest;
 }
 
+PieceIndex::PieceIndex(const Drawing& drawing)
+{
+    for (const auto& piece : drawing.pieces) {
+        for (const auto& element : piece.elements)
+            shapes_.push_back({ExtentsOf(element.shape), &element.shape});
+    }
+}
+
+bool PieceIndex::holds(const DrawingExtents& area) const
+{
+    for (const auto& s : shapes_) {
+        if (s.box.empty || s.box.maxX < area.minX || s.box.minX > area.maxX || s.box.maxY < area.minY
+            || s.box.minY > area.maxY)
+            continue;
+        if (ShapeTouches(*s.shape, area)) return true;
+    }
+    return false;
+}
+
 bool HoldsPiece(const Drawing& drawing, const DrawingExtents& box)
 {
     for (const auto& piece : drawing.pieces) {
@@ -132,24 +151,8 @@ bool HoldsPiece(const Drawing& drawing, const DrawingExtents& box)
 PageTiling TilePages(const Drawing& drawing, Paper paper, double overlap)
 {
     // Every shape's box once, so that each tile tests only the shapes near it.
-    struct Shape {
-        DrawingExtents box;
-        const DrawingShape* shape;
-    };
-    std::vector<Shape> shapes;
-    for (const auto& piece : drawing.pieces) {
-        for (const auto& element : piece.elements)
-            shapes.push_back({ExtentsOf(element.shape), &element.shape});
-    }
-    const auto holds = [&](const DrawingExtents& area) {
-        for (const auto& s : shapes) {
-            if (s.box.empty || s.box.maxX < area.minX || s.box.minX > area.maxX || s.box.maxY < area.minY
-                || s.box.minY > area.maxY)
-                continue;
-            if (ShapeTouches(*s.shape, area)) return true;
-        }
-        return false;
-    };
+    const PieceIndex index(drawing);
+    const auto holds = [&](const DrawingExtents& area) { return index.holds(area); };
     const DrawingExtents extents = drawing.extents();
     PageTiling best;
     constexpr double kShifts[] = {-1, 0, 0.25, 0.5, 0.75};

@@ -76,4 +76,19 @@ PageTiling TilePages(const Drawing& drawing, Paper paper, double overlap);
 // Whether any shape of the drawing lies in the box.
 bool HoldsPiece(const Drawing& drawing, const DrawingExtents& box);
 
+// HoldsPiece for many boxes over one drawing: every shape's box is found once, and only the
+// shapes whose box meets the one asked about are tested. The drawing must outlive it.
+class PieceIndex {
+public:
+    explicit PieceIndex(const Drawing& drawing);
+    bool holds(const DrawingExtents& box) const;
+
+private:
+    struct Shape {
+        DrawingExtents box;
+        const DrawingShape* shape;
+    };
+    std::vector<Shape> shapes_;
+};
+
 }  // namespace orvanta::sheets

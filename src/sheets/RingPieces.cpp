@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "tables/BuildTables.h"
 #include "sheets/DrawingBuilders.h"
@@ -65,31 +66,6 @@ int ChooseRingPieces(const BuildSettings& settings)
         }
     }
     return best;
-}
-
-std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const BuildSettings& settings,
-                                         std::string_view sep)
-{
-    if (kind != DrawingKind::Rings && kind != DrawingKind::Template) return std::nullopt;
-    // More pieces make smaller templates: the first count whose pages fit, searched by halves
-    // between the settings' count and the most.
-    BuildSettings s = settings;
-    const auto fits = [&](int pieces) {
-        s.pieces = pieces;
-        return !MakeDocument(kind, s, sep).tooManyPages();
-    };
-    int low = settings.pieces;
-    int high = kMostRingPieces;
-    if (!fits(high)) return std::nullopt;
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (fits(mid)) {
-            high = mid;
-        } else {
-            low = mid + 1;
-        }
-    }
-    return high;
 }
 
 }  // namespace orvanta::sheets

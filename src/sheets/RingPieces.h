@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "tables/BuildSettings.h"
-#include "sheets/DrawingSet.h"
 
 // How many pieces each flat ring is cut in when the builder leaves it to the paper.
 
@@ -17,10 +13,5 @@ constexpr int kMostRingPieces = 64;
 // page of the settings' paper (turned either way); when no count manages that, the smallest
 // count whose pieces need fewest pages each, tiled on their own.
 int ChooseRingPieces(const tables::BuildSettings& settings);
-
-// The smallest count of ring pieces from the settings' own upwards that brings the document
-// within the page limit; nothing when none does, or when the kind has no rings.
-std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const tables::BuildSettings& settings,
-                                         std::string_view sep);
 
 }  // namespace orvanta::sheets

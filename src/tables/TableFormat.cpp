@@ -39,29 +39,41 @@ char* wholeDigits(char* end, std::uint64_t v)
     return p;
 }
 
-// The value rounded to 3 decimals as to_chars rounds it, written at p (room for 32 bytes
-// and the separator); returns the end, or null where to_chars must decide. v * 1000 is off
-// the exact product by at most half an ulp, so unless it lies within an ulp of a half,
-// rounding it rounds the exact value. Near a half, and for magnitudes where thousandths are
-// no longer whole in a double, the caller falls back to to_chars.
-char* writeThreeDecimals(char* p, double value, std::string_view sep)
+// The value in thousandths, rounded as to_chars rounds it to 3 decimals; false where
+// to_chars must decide. v * 1000 is off the exact product by at most half an ulp, so unless
+// it lies within an ulp of a half, rounding it rounds the exact value. Near a half, and for
+// magnitudes where thousandths are no longer whole in a double, the caller falls back to
+// to_chars.
+bool roundedThousandths(double value, std::uint64_t& q)
 {
     const double scaled = std::fabs(value * 1000);
-    if (!(scaled < 4e15)) return nullptr;
-    // Below 2^52 the conversion truncates exactly and the difference is exact.
-    const auto truncated = static_cast<std::uint64_t>(scaled);
+    if (!(scaled < 4e15)) return false;
+    // Below 2^52 the conversion truncates exactly and the difference is exact. Signed: the
+    // unsigned conversions take a branch each way.
+    const auto truncated = static_cast<std::int64_t>(scaled);
     const double fraction = scaled - static_cast<double>(truncated);
     // An ulp of a normal double is at most 2^-52 of it; the constant covers subnormals.
     const double ulp = scaled * 2.3e-16 + 1e-300;
-    if (!(std::fabs(fraction - 0.5) > ulp)) return nullptr;
-    const std::uint64_t q = truncated + (fraction > 0.5 ? 1 : 0);
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* first = wholeDigits(end, q / 1000);
-    if (value < 0 && q != 0) *p++ = '-';
-    const auto n = static_cast<std::size_t>(end - first);
-    std::memcpy(p, first, n);
-    p += n;
+    if (!(std::fabs(fraction - 0.5) > ulp)) return false;
+    q = static_cast<std::uint64_t>(truncated) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+int digitCount(std::uint64_t v)
+{
+    int n = 1;
+    for (std::uint64_t limit = 10; n < 19 && v >= limit; limit *= 10) ++n;
+    return n;
+}
+
+// q thousandths with the separator, a minus first when asked; the whole part has `digits`
+// digits. Written at p (room for 32 bytes and the separator); returns the end.
+char* writeThousandths(char* p, bool minus, std::uint64_t q, int digits, std::string_view sep)
+{
+    if (minus) *p++ = '-';
+    // The digits straight into place, last first, their count known.
+    p += digits;
+    wholeDigits(p, q / 1000);
     if (sep.size() == 1) {
         *p++ = sep[0];
     } else {
@@ -74,6 +86,15 @@ char* writeThreeDecimals(char* p, double value, std::string_view sep)
     p[1] = kDigitPairs[pair];
     p[2] = kDigitPairs[pair + 1];
     return p + 3;
+}
+
+// The value rounded to 3 decimals at p, no minus sign on a value that rounds to zero, or null
+// where to_chars must decide.
+char* writeThreeDecimals(char* p, double value, std::string_view sep)
+{
+    std::uint64_t q = 0;
+    if (!roundedThousandths(value, q)) return nullptr;
+    return writeThousandths(p, value < 0 && q != 0, q, digitCount(q / 1000), sep);
 }
 
 // Rounded as to_chars rounds, with the separator; no minus sign on a value that rounds to zero.
@@ -221,6 +242,16 @@ void appendJsonRows(std::string& out, const Table& t)
     out += t.rowCount() > 0 ? "\n]" : "]";
 }
 
+void appendJsonRecord(std::string& out, const SettingRecord& r)
+{
+    appendJsonString(out, r.key);
+    out += ':';
+    if (r.number)
+        appendJsonNumber(out, r.number);
+    else
+        appendJsonString(out, r.text);
+}
+
 // The dish and its settings; a record of `more` replaces the build's of the same key, the
 // others follow the build's.
 void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
@@ -237,12 +268,7 @@ void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<
     const auto append = [&](const SettingRecord& r) {
         if (!first) out += ',';
         first = false;
-        appendJsonString(out, r.key);
-        out += ':';
-        if (r.number)
-            appendJsonNumber(out, r.number);
-        else
-            appendJsonString(out, r.text);
+        appendJsonRecord(out, r);
     };
     for (const SettingRecord& r : SettingRecords(s)) {
         const auto same =
@@ -412,80 +438,144 @@ std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
     return records;
 }
 
-std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
+namespace {
+
+// A cell whose text is written straight from its number, in the second pass too: a count
+// as a whole number, any other quantity with 3 decimals in thousandths.
+struct DirectCell {
+    std::uint64_t q = 0;  // the count's magnitude, or the thousandths
+    std::uint8_t digits = 0;  // of the whole part
+    bool whole = false;
+    bool minus = false;
+
+    std::size_t width(std::string_view sep) const
+    {
+        return (minus ? 1 : 0) + digits + (whole ? 0 : sep.size() + 3);
+    }
+    char* write(char* p, std::string_view sep) const
+    {
+        if (!whole) return writeThousandths(p, minus, q, digits, sep);
+        if (minus) *p++ = '-';
+        p += digits;
+        wholeDigits(p, q);
+        return p;
+    }
+};
+
+bool directCell(const Cell& cell, bool thousandthsDirect, DirectCell& d)
 {
-    std::string out = TitleLine(t, s);
-    out += '\n';
+    if (!cell.number || cell.quantity == Quantity::Text) return false;
+    const double v = *cell.number;
+    if (cell.quantity == Quantity::Count) {
+        // What appendExact writes without to_chars.
+        if (!(v == 0 || (std::fabs(v) < 1e5 && v == std::floor(v)))) return false;
+        d.whole = true;
+        d.q = v == 0 ? 0 : static_cast<std::uint64_t>(std::fabs(v));
+        d.minus = v < 0;
+        d.digits = static_cast<std::uint8_t>(digitCount(d.q));
+        return true;
+    }
+    if (!thousandthsDirect || cell.decimals != 3 || !roundedThousandths(v, d.q)) return false;
+    d.whole = false;
+    d.minus = v < 0 && d.q != 0;
+    d.digits = static_cast<std::uint8_t>(digitCount(d.q / 1000));
+    return true;
+}
+
+// The columns' widths and each cell's text as the first of two passes finds them: the
+// second writes every cell into an output sized once. Numbers are written straight from the
+// value both times; the other cells (the heads, words, numbers to_chars decides) are
+// formatted once, into a queue the second pass reads in the same order.
+struct ColumnLayout {
+    std::vector<char> left;  // texts read from the left, numbers line up on the right
+    std::vector<std::size_t> widths;  // in characters
+    std::vector<std::size_t> extraBytes;  // the most bytes a column's cell has over its characters
+    std::vector<std::uint8_t> direct;  // a number's width, 0 for the other cells
+    std::vector<DirectCell> found;  // what the numbers write
+    std::string others;
+    std::vector<std::uint32_t> otherEnds;
+    std::vector<std::uint32_t> otherChars;
+};
+
+constexpr std::size_t kSlack = 16;  // a short text is moved as a block of this many bytes
+
+ColumnLayout MeasureColumns(const Table& t, std::string_view sep)
+{
     const std::size_t columns = t.columns.size();
-    if (columns > 0) {
-        // Every cell is formatted once into one buffer; the columns' widths come from that
-        // pass, the padding from a second one over the same bytes into an output sized once.
-        const std::size_t count = columns + t.cells.size();
-        constexpr std::size_t kSlack = 16;
-        const bool asciiSep = CharacterCount(sep) == sep.size();
-        std::string texts(16 * count + 64, '\0');
-        std::size_t used = 0;
-        std::vector<std::uint32_t> ends(count);
-        std::vector<std::uint32_t> chars(count);
-        std::vector<std::size_t> widths(columns, 0);
-        std::vector<std::size_t> extraBytes(columns, 0);
-        std::vector<char> left(columns);
-        for (std::size_t c = 0; c < columns; ++c) left[c] = t.columns[c].quantity == Quantity::Text;
-        std::string scratch;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t c = i % columns;
-            if (texts.size() < used + 48 + sep.size()) texts.resize(2 * texts.size() + 48 + sep.size());
-            char* p = &texts[used];
-            char* end = nullptr;
-            bool ascii = asciiSep;
-            if (i >= columns) {
-                const Cell& cell = t.cells[i - columns];
-                if (cell.number && cell.quantity != Quantity::Text && cell.quantity != Quantity::Count
-                    && cell.decimals == 3 && sep.size() <= 8)
-                    end = writeThreeDecimals(p, *cell.number, sep);
-                if (!end) {
-                    scratch.clear();
-                    appendCellText(scratch, cell, sep);
-                    ascii = ascii && cell.quantity != Quantity::Text;
-                }
-            } else {
-                scratch = HeadingText(t.columns[c], t.unit);
-                ascii = false;
+    const std::size_t count = columns + t.cells.size();
+    const bool thousandthsDirect = sep.size() <= 8 && CharacterCount(sep) == sep.size();
+    ColumnLayout l;
+    l.left.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) l.left[c] = t.columns[c].quantity == Quantity::Text;
+    l.widths.assign(columns, 0);
+    l.extraBytes.assign(columns, 0);
+    l.direct.assign(count, 0);
+    l.found.resize(count);
+    std::string scratch;
+    // The column runs beside the index: a division per cell costs more than the cell.
+    for (std::size_t i = 0, c = 0; i < count; ++i, c = c + 1 == columns ? 0 : c + 1) {
+        bool ascii = thousandthsDirect;
+        if (i >= columns) {
+            const Cell& cell = t.cells[i - columns];
+            DirectCell& d = l.found[i];
+            if (!l.left[c] && directCell(cell, thousandthsDirect, d)) {
+                const std::size_t w = d.width(sep);
+                l.direct[i] = static_cast<std::uint8_t>(w);
+                l.widths[c] = std::max(l.widths[c], w);
+                continue;
             }
-            if (!end) {
-                if (texts.size() < used + scratch.size() + kSlack)
-                    texts.resize(2 * texts.size() + scratch.size() + kSlack);
-                p = &texts[used];
-                std::memcpy(p, scratch.data(), scratch.size());
-                end = p + scratch.size();
-            }
-            const auto bytes = static_cast<std::size_t>(end - p);
-            const std::size_t n = ascii ? bytes : CharacterCount(std::string_view(p, bytes));
-            used += bytes;
-            ends[i] = static_cast<std::uint32_t>(used);
-            chars[i] = static_cast<std::uint32_t>(n);
-            widths[c] = std::max(widths[c], n);
-            extraBytes[c] = std::max(extraBytes[c], bytes - n);
+            scratch.clear();
+            appendCellText(scratch, cell, sep);
+            ascii = ascii && cell.quantity != Quantity::Text;
+        } else {
+            scratch = HeadingText(t.columns[c], t.unit);
+            ascii = false;
         }
-        std::size_t lineBytes = 1;
-        for (std::size_t c = 0; c < columns; ++c) lineBytes += widths[c] + extraBytes[c] + 2;
-        const std::size_t head = out.size();
-        out.resize(head + (count / columns) * lineBytes + kSlack);
-        char* o = &out[head];
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t c = i % columns;
-            const std::size_t pad = widths[c] - chars[i];
-            const std::size_t bytes = ends[i] - start;
-            const char* text = texts.data() + start;
-            start = ends[i];
-            // Texts read from the left, numbers line up on the right. A short cell is moved
-            // as a whole block of kSlack bytes (what follows it is overwritten next), which
-            // the compiler writes as two stores instead of two calls.
-            if (!left[c] && pad <= kSlack && bytes <= kSlack) {
+        const std::size_t n = ascii ? scratch.size() : CharacterCount(scratch);
+        l.others += scratch;
+        l.otherEnds.push_back(static_cast<std::uint32_t>(l.others.size()));
+        l.otherChars.push_back(static_cast<std::uint32_t>(n));
+        l.widths[c] = std::max(l.widths[c], n);
+        l.extraBytes[c] = std::max(l.extraBytes[c], scratch.size() - n);
+    }
+    l.others.append(kSlack, '\0');
+    return l;
+}
+
+// The heads and the cells as lines of columns, two blanks between columns, none at a line's
+// end.
+void appendColumns(std::string& out, const Table& t, std::string_view sep)
+{
+    const ColumnLayout l = MeasureColumns(t, sep);
+    const std::size_t columns = t.columns.size();
+    const std::size_t count = columns + t.cells.size();
+    std::size_t lineBytes = 1;
+    for (std::size_t c = 0; c < columns; ++c) lineBytes += l.widths[c] + l.extraBytes[c] + 2;
+    const std::size_t head = out.size();
+    out.resize(head + (count / columns) * lineBytes + 2 * kSlack);
+    char* o = &out[head];
+    std::size_t other = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0, c = 0; i < count; ++i, c = c + 1 == columns ? 0 : c + 1) {
+        if (l.direct[i] != 0) {
+            const std::size_t pad = l.widths[c] - l.direct[i];
+            if (pad <= kSlack) {
+                std::memset(o, ' ', kSlack);
+            } else {
+                std::memset(o, ' ', pad);
+            }
+            o = l.found[i].write(o + pad, sep);
+        } else {
+            const std::size_t pad = l.widths[c] - l.otherChars[other];
+            const std::size_t bytes = l.otherEnds[other] - start;
+            const char* text = l.others.data() + start;
+            start = l.otherEnds[other++];
+            // A short cell is moved as a whole block of kSlack bytes (what follows it is
+            // overwritten next), which the compiler writes as two stores instead of two calls.
+            if (!l.left[c] && pad <= kSlack && bytes <= kSlack) {
                 std::memset(o, ' ', kSlack);
                 std::memcpy(o + pad, text, kSlack);
-            } else if (left[c]) {
+            } else if (l.left[c]) {
                 std::memcpy(o, text, bytes);
                 std::memset(o + bytes, ' ', pad);
             } else {
@@ -493,17 +583,26 @@ std::string FormatText(const Table& t, const BuildSettings& s, std::string_view 
                 std::memcpy(o + pad, text, bytes);
             }
             o += pad + bytes;
-            if (c + 1 == columns) {
-                while (o > out.data() + head && o[-1] == ' ') --o;
-                *o++ = '\n';
-            } else {
-                o[0] = ' ';
-                o[1] = ' ';
-                o += 2;
-            }
         }
-        out.resize(static_cast<std::size_t>(o - out.data()));
+        if (c + 1 == columns) {
+            while (o > out.data() + head && o[-1] == ' ') --o;
+            *o++ = '\n';
+        } else {
+            o[0] = ' ';
+            o[1] = ' ';
+            o += 2;
+        }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+}  // namespace
+
+std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
+{
+    std::string out = TitleLine(t, s);
+    out += '\n';
+    if (!t.columns.empty()) appendColumns(out, t, sep);
     for (const std::string& note : t.notes) {
         out += '\n';
         appendWrapped(out, note);
@@ -540,7 +639,18 @@ std::string FormatJson(const Table& t, const BuildSettings& s)
     out += "{\"table\":";
     appendJsonString(out, TableKey(t.kind));
     out += ',';
-    appendJsonDish(out, s, t.moreSettings);
+    if (t.dish) {
+        appendJsonDish(out, s, t.moreSettings);
+    } else {
+        out += "\"unit\":";
+        appendJsonString(out, UnitKey(t.unit));
+        out += ",\"settings\":{";
+        for (std::size_t i = 0; i < t.moreSettings.size(); ++i) {
+            if (i > 0) out += ',';
+            appendJsonRecord(out, t.moreSettings[i]);
+        }
+        out += '}';
+    }
     out += ",\"rows\":";
     appendJsonRows(out, t);
     if (!t.notes.empty()) {

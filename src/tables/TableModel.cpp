@@ -1,6 +1,7 @@
 #include "tables/TableModel.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -37,6 +38,9 @@ const KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
     {TableKind::Performance, "performance", "Performance", {}, true},
     {TableKind::Flux, "flux", "Flux map", {}},
+    {TableKind::Check, "check", "Check", {}, true},
+    {TableKind::CheckPoints, "check_points", "Measured points", {}},
+    {TableKind::OffsetFocus, "offset_focus", "Offset dish", {}, true},
     {TableKind::Radio, "radio", "Radio", {}, true},
     {TableKind::Pattern, "pattern", "Pattern", {}},
 };
@@ -44,11 +48,6 @@ const KindRow kKinds[] = {
 const KindRow& kindRow(TableKind kind)
 {
     return RowOf(kKinds, &KindRow::kind, kind);
-}
-
-Cell number(double v, Quantity q)
-{
-    return {v, q, {}, {}};
 }
 
 Table emptyTable(TableKind kind, const BuildSettings& settings)
@@ -74,7 +73,12 @@ Table numericTable(TableKind kind, const BuildSettings& settings, std::initializ
 void addRow(Table& t, std::initializer_list<double> values)
 {
     std::size_t c = t.cells.size() % t.columns.size();
-    for (double v : values) t.cells.push_back(number(v, t.columns[c++].quantity));
+    // Built in place: a cell made aside and copied in is read back before its parts are stored.
+    for (double v : values) {
+        Cell& cell = t.cells.emplace_back();
+        cell.number = v;
+        cell.quantity = t.columns[c++].quantity;
+    }
 }
 
 std::string degreesText(double radians)
@@ -102,6 +106,23 @@ std::string_view TableTitle(TableKind kind)
 bool HasQuantityRows(TableKind kind)
 {
     return kindRow(kind).quantities;
+}
+
+void AddQuantityRows(Table& t, const std::vector<QuantityRow>& rows)
+{
+    t.columns = {{"quantity", "Quantity", Quantity::Text},
+                 {"value", "Value", Quantity::Ratio},
+                 {"unit", "Unit", Quantity::Text}};
+    t.cells.reserve(t.cells.size() + 3 * rows.size());
+    for (const QuantityRow& q : rows) {
+        t.cells.push_back({std::nullopt, Quantity::Text, q.key, q.label});
+        t.cells.push_back({std::isfinite(q.value) ? std::optional<double>(q.value) : std::nullopt,
+                           q.quantity,
+                           {},
+                           {},
+                           q.decimals});
+        t.cells.push_back({std::nullopt, Quantity::Text, q.unit, {}});
+    }
 }
 
 std::optional<TableKind> ParseTableKind(std::string_view key)
@@ -315,6 +336,10 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
     case TableKind::Radio:
     case TableKind::Pattern:
         break;
+    case TableKind::Check:
+    case TableKind::CheckPoints:
+    case TableKind::OffsetFocus:
+        throw std::invalid_argument(std::string(TableKey(kind)) + " is made from measurements");
     }
     throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace or the radio figures");
 }

@@ -13,8 +13,24 @@
 
 namespace orvanta::tables {
 
-// The build's tables, then those of a trace (made from its result, not by MakeTable).
-enum class TableKind { Properties, Ribs, Hoops, Rings, Petals, Offset, Performance, Flux, Radio, Pattern };
+// The build's tables, then those of a trace (made from its result, not by MakeTable), then
+// those of a dish as measured: the fit of its points, the points against it, and the focus of
+// an offset dish from its tape measures; then the radio figures and pattern of a dish.
+enum class TableKind {
+    Properties,
+    Ribs,
+    Hoops,
+    Rings,
+    Petals,
+    Offset,
+    Performance,
+    Flux,
+    Check,
+    CheckPoints,
+    OffsetFocus,
+    Radio,
+    Pattern
+};
 
 inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,
                                                          TableKind::Hoops,      TableKind::Rings,
@@ -64,6 +80,9 @@ struct Table {
     // settings), and its own settings, recorded after the build's (a key of both: this one).
     std::string title;
     std::vector<SettingRecord> moreSettings;
+    // False for a table that is not of a designed dish (a measured one): its JSON has no
+    // dish fields, and its settings are moreSettings alone.
+    bool dish = true;
 
     std::size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
     const Cell& cell(std::size_t row, std::size_t column) const
@@ -71,6 +90,21 @@ struct Table {
         return cells[row * columns.size() + column];
     }
 };
+
+// One row of a table of quantities: the key as CSV and JSON write it, with no unit added
+// (the unit has a column of its own), what people read, the value (none where it is not
+// finite) and its decimals in the text for people.
+struct QuantityRow {
+    std::string_view key;
+    std::string_view label;
+    double value;
+    std::string_view unit;
+    int decimals = 3;
+    Quantity quantity = Quantity::Ratio;  // Count for a whole number
+};
+
+// Sets the quantity, value and unit columns and appends the rows.
+void AddQuantityRows(Table& table, const std::vector<QuantityRow>& rows);
 
 // The note shown with the spot sizes and concentrations.
 extern const char* const kIdealLimitsNote;

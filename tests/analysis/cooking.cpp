@@ -36,7 +36,8 @@ private slots:
             const double tInf = ambient + power / ua;
             exact = capacity / ua * std::log((tInf - 20) / (tInf - 100)) / 60;
         }
-        QVERIFY2(std::abs(*curve.minutesToStop - exact) < 1e-3, qPrintable(QString::number(*curve.minutesToStop)));
+        QVERIFY2(std::abs(*curve.minutesToStop - exact) < 1e-3,
+                 qPrintable(QString::number(*curve.minutesToStop)));
         QCOMPARE(std::round(*curve.minutesToStop * 10) / 10, expectedMinutes);
         // The curve rises and ends at the boil.
         for (std::size_t i = 1; i < curve.points.size(); ++i)

@@ -39,7 +39,7 @@ private slots:
     {
         QVERIFY(std::abs(DeclinationDeg(172) - 23.45) < 0.05);  // 21 June
         QVERIFY(std::abs(DeclinationDeg(355) + 23.45) < 0.05);  // 21 December
-        QVERIFY(std::abs(DeclinationDeg(81)) < 0.5);            // 22 March
+        QVERIFY(std::abs(DeclinationDeg(81)) < 0.5);  // 22 March
     }
 
     void reaimInterval_data()
@@ -68,7 +68,8 @@ private slots:
         s.fluxGrid = 0;
         const ReaimResult r = Reaim(s, keep, 0);
         QVERIFY(!r.beyondSweep);
-        QVERIFY2(std::abs(r.minutes - expectedMinutes) < 0.25 * expectedMinutes, qPrintable(QString::number(r.minutes)));
+        QVERIFY2(std::abs(r.minutes - expectedMinutes) < 0.25 * expectedMinutes,
+                 qPrintable(QString::number(r.minutes)));
         // Just past the interval the intercept has fallen below the share kept.
         optics::TraceSettings later = s;
         later.trackingErrorDeg = SunDriftDeg(r.minutes * 1.05, 0);

@@ -56,6 +56,7 @@ private slots:
     void unitChangeKeepsTheSizes();
     void valueOutOfRangeIsShownRefused();
     void smallerDishSaysWhatItChanged();
+    void paperFollowingTheUnitIsSaid();
 
 private:
     frmBuild* open(QLocale locale, const QString& diameter = QStringLiteral("36"),
@@ -231,6 +232,25 @@ void BuildFieldsTest::smallerDishSaysWhatItChanged()
     const QString refusal = build->refusalText("hole");
     QVERIFY2(refusal.contains(QLatin1String("15.000 in does not fit")), qPrintable(refusal));
     QVERIFY(refusal.contains(hole->text()));
+}
+
+void BuildFieldsTest::paperFollowingTheUnitIsSaid()
+{
+    frmBuild* build = open(QLocale::c());
+    QVERIFY(build);
+    auto* status = build->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    QVERIFY(status);
+    // Letter for inches; millimetres take A4, and the pages change with it.
+    chooseUnit(*build, QStringLiteral("millimetres"));
+    QCOMPARE(build->settings().effectivePaper(), tables::Paper::A4);
+    QVERIFY2(status->text().contains(QLatin1String("A4")) && status->text().contains(QLatin1String("Letter")),
+             qPrintable(status->text()));
+    // A paper the user chose stays, and nothing is said.
+    auto* paper = qobject_cast<QComboBox*>(build->field("paper"));
+    paper->setCurrentIndex(paper->findText(QStringLiteral("A3")));
+    chooseUnit(*build, QStringLiteral("inches"));
+    QCOMPARE(build->settings().effectivePaper(), tables::Paper::A3);
+    QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
 }
 
 QTEST_MAIN(BuildFieldsTest)

@@ -12,16 +12,21 @@
 #include "tables/TableModel.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -72,6 +77,10 @@ private slots:
     void pageKeysTurnThePages();
     void closeKeysAndTheBuildMenuBringItBack_data();
     void closeKeysAndTheBuildMenuBringItBack();
+    void escapeRevertsAnEditFirst_data();
+    void escapeRevertsAnEditFirst();
+    void escapeRevertsAFieldOfAPageOfItsOwn();
+    void menusHaveTheirOwnAccessKeys();
     void helpIsTheManualsText();
     void tabLeavesATable();
     void returnPressesAFocusedButton();
@@ -205,7 +214,7 @@ void BuildKeysTest::pageKeysTurnThePages()
     QCOMPARE(build->currentPage(), Page::RibAndHoops);
     press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    QCOMPARE(build->currentPage(), Page::Performance);  // round to the last tab
+    QCOMPARE(build->currentPage(), Page::Check);  // round to the last tab
 }
 
 void BuildKeysTest::closeKeysAndTheBuildMenuBringItBack_data()
@@ -237,14 +246,158 @@ void BuildKeysTest::closeKeysAndTheBuildMenuBringItBack()
     QCOMPARE(build->currentPage(), Page::Petal);
 }
 
+void BuildKeysTest::escapeRevertsAnEditFirst_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");  // Return after typing: the value is taken
+    QTest::newRow("spokes, half typed") << "ribs"
+                                        << "16" << false;
+    QTest::newRow("spokes, out of range") << "ribs"
+                                          << "1" << false;
+    QTest::newRow("a length") << "thickness"
+                              << "0.25" << false;
+    QTest::newRow("spokes, taken by Return") << "ribs"
+                                             << "16" << true;
+}
+
+void BuildKeysTest::escapeRevertsAnEditFirst()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QPointer<frmBuild> build = openOn(Page::RibAndHoops);
+    QVERIFY(build);
+    auto* box = qobject_cast<QAbstractSpinBox*>(build->field(key.toStdString()));
+    QVERIFY(box);
+    const tables::BuildSettings before = build->settings();
+    const QString shown = box->text();
+    const int hoops = build->grdHoops()->model()->rowCount();
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    if (enter) {
+        QTest::keyClick(box, Qt::Key_Return);
+        const tables::BuildSettings taken = build->settings();
+        // Nothing under way once taken: Escape closes, and the value stays.
+        press(build, QKeySequence(Qt::Key_Escape));
+        QTRY_VERIFY(!build->isVisible());
+        QCOMPARE(build->settings().ribs, 16);
+        QCOMPARE(taken.ribs, 16);
+        return;
+    }
+    QVERIFY(box->text() != shown);
+    // The first Escape puts the field back as it was and leaves the window open.
+    press(build, QKeySequence(Qt::Key_Escape));
+    QApplication::processEvents();
+    QVERIFY(build->isVisible());
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(build->settings().ribs, before.ribs);
+    QCOMPARE(build->settings().thickness, before.thickness);
+    QCOMPARE(build->grdHoops()->model()->rowCount(), hoops);
+    QVERIFY2(build->refusalText(key.toStdString()).isEmpty(),
+             qPrintable(build->refusalText(key.toStdString())));
+    // With nothing being edited, the next one closes the window.
+    press(build, QKeySequence(Qt::Key_Escape));
+    QTRY_VERIFY(!build->isVisible());
+    QCOMPARE(build->settings().ribs, before.ribs);
+}
+
+void BuildKeysTest::escapeRevertsAFieldOfAPageOfItsOwn()
+{
+    QPointer<frmBuild> build = openOn(Page::Properties);
+    QVERIFY(build);
+    build->showPage(Page::Performance);
+    QApplication::processEvents();
+    // The page's first number field, whatever kind of field it is.
+    QWidget* field = nullptr;
+    for (QWidget* w : build->tabPages()->currentWidget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled()
+            && (qobject_cast<QDoubleSpinBox*>(w)
+                || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                    && !qobject_cast<QComboBox*>(w->parentWidget())))) {
+            field = w;
+            break;
+        }
+    QVERIFY(field);
+    const QString shown = field->property("text").toString();
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("7"));
+    QVERIFY(field->property("text").toString() != shown);
+    press(build, QKeySequence(Qt::Key_Escape));
+    QApplication::processEvents();
+    QVERIFY(build->isVisible());
+    QCOMPARE(field->property("text").toString(), shown);
+    press(build, QKeySequence(Qt::Key_Escape));
+    QTRY_VERIFY(!build->isVisible());
+}
+
+void BuildKeysTest::menusHaveTheirOwnAccessKeys()
+{
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    // Each title and each item of a menu has a key of its own there.
+    const auto keyOf = [](const QString& text) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toLower() : QChar();
+    };
+    const auto unique = [&keyOf](const QList<QAction*>& actions, const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QChar key = keyOf(a->text());
+            QVERIFY2(!key.isNull(), qPrintable(where + QStringLiteral(": ") + a->text()));
+            QVERIFY2(!keys.contains(key), qPrintable(where + QStringLiteral(": ") + a->text()));
+            keys.insert(key);
+        }
+    };
+    const QList<QAction*> titles = build->menuBar()->actions();
+    unique(titles, QStringLiteral("menu bar"));
+    for (QAction* title : titles) unique(title->menu()->actions(), title->text());
+    QStringList keys;
+    for (QAction* title : titles) keys << QString(keyOf(title->text()));
+    QCOMPARE(keys, (QStringList {"f", "v", "h"}));
+
+    // Alt and a title's key open that menu of this window, never one of the main window.
+    build->grdRings()->setFocus();
+    for (QAction* title : titles) {
+        press(build,
+              QKeySequence(Qt::ALT
+                           | QKeyCombination::fromCombined(keyOf(title->text()).toUpper().unicode()).key()));
+        QTRY_VERIFY2(QApplication::activePopupWidget(), qPrintable(title->text()));
+        QCOMPARE(QApplication::activePopupWidget(), title->menu());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    // Keys the Build window does not use stay there: the main window's buttons (Exit,
+    // Calculate) and menus (About) are not pressed from it.
+    QSignalSpy exits(m_driver->window->btnExit(), &QAbstractButton::clicked);
+    QSignalSpy runs(m_driver->window->btnCalculate(), &QAbstractButton::clicked);
+    for (Qt::Key letter : {Qt::Key_X, Qt::Key_C, Qt::Key_Q}) {
+        build->grdRings()->setFocus();
+        press(build, QKeySequence(Qt::ALT | letter));
+        QApplication::processEvents();
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(build->isVisible() && m_driver->window->isVisible());
+    }
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(runs.count(), 0);
+}
+
 void BuildKeysTest::helpIsTheManualsText()
 {
     frmBuild* build = openOn(Page::Templates);
     QVERIFY(build);
     press(build, QKeySequence(Qt::Key_F1));
-    QCOMPARE(desktop().modalWindows.size(), 1);
-    QDialog* help = build->helpWindow();
-    QCOMPARE(desktop().modalWindows[0], help);
+    // A window beside the Build window, which stays usable: nothing modal.
+    QVERIFY(desktop().modalWindows.isEmpty());
+    QWidget* help = build->helpWindow();
+    QVERIFY(help && help->isVisible() && help->isWindow());
+    QCOMPARE(help->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
     auto* text = help->findChild<QPlainTextEdit*>(QStringLiteral("txtHelp"));
     QVERIFY(text);
     const QString shown = text->toPlainText();
@@ -252,7 +405,16 @@ void BuildKeysTest::helpIsTheManualsText()
     QVERIFY2(shown.contains(QLatin1String("THE BUILD WINDOW")), qPrintable(shown.left(200)));
     QVERIFY(shown.contains(QLatin1String("Ctrl+Shift+S saves")));
     QVERIFY(!shown.contains(QLatin1Char('*')));
-    help->close();
+    // Its paragraphs reflow: the manual's line ends inside them are gone, the window wraps.
+    QVERIFY2(shown.contains(QLatin1String("the Properties and Templates pages")), qPrintable(shown));
+    QVERIFY(shown.contains(QLatin1String("\n- the coordinate listing")));
+    QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Escape closes the help, and only the help.
+    help->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), help);
+    QTest::keySequence(help, QKeySequence(Qt::Key_Escape));
+    QVERIFY(!help->isVisible());
+    QVERIFY(build->isVisible());
 }
 
 void BuildKeysTest::tabLeavesATable()

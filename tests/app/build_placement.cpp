@@ -27,6 +27,26 @@ QRect panelOf(const QRect& mainFrame)
     return {mainFrame.left(), mainFrame.top(), kPanel, mainFrame.height()};
 }
 
+long long overlapOf(const QRect& a, const QRect& b)
+{
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
+}
+
+// Of every place on the screen for a window of the given size, the least of the panel one
+// covers: 0 when some place leaves it whole.
+long long leastCovered(const QRect& room, const QRect& panel, QSize size)
+{
+    long long least = -1;
+    for (int y = room.top(); y + size.height() <= room.bottom() + 1; ++y)
+        for (int x = room.left(); x + size.width() <= room.right() + 1; ++x) {
+            const long long c = overlapOf(QRect(QPoint(x, y), size), panel);
+            if (least < 0 || c < least) least = c;
+            if (least == 0) return 0;
+        }
+    return least;
+}
+
 }  // namespace
 
 class BuildPlacementTest : public QObject {
@@ -34,14 +54,17 @@ class BuildPlacementTest : public QObject {
 private slots:
     void placement_data();
     void placement();
+    void everyScreenAndPosition_data();
+    void everyScreenAndPosition();
     void realWindowsOnA1280By1024Screen();
+    void realWindowsWithTheMainWindowAt530By300();
 };
 
 void BuildPlacementTest::placement_data()
 {
     QTest::addColumn<QRect>("room");
     QTest::addColumn<QRect>("main");
-    QTest::addColumn<QString>("where");  // right, left, below, sized right, over the plot
+    QTest::addColumn<QString>("where");  // right, left, below, above, sized right, over the plot
     const QSize mainSize(752, 352);
     QTest::newRow("wide screen: right")
         << QRect(0, 0, 1920, 1080) << QRect(QPoint(100, 100), mainSize) << "right";
@@ -49,6 +72,8 @@ void BuildPlacementTest::placement_data()
         << QRect(0, 0, 1920, 1080) << QRect(QPoint(1100, 100), mainSize) << "left";
     QTest::newRow("1280 x 1024, main at the top: below")
         << QRect(0, 0, 1280, 1024) << QRect(QPoint(0, 0), mainSize) << "below";
+    QTest::newRow("1280 x 1024, main at the bottom: above")
+        << QRect(0, 0, 1280, 1024) << QRect(QPoint(200, 1024 - 352), mainSize) << "above";
     QTest::newRow("1600 x 900, main at the left: sized down beside")
         << QRect(0, 0, 1600, 900) << QRect(QPoint(0, 300), mainSize) << "sized right";
     QTest::newRow("1280 x 1024, main centred: over the plot")
@@ -77,6 +102,8 @@ void BuildPlacementTest::placement()
         QCOMPARE(at.size(), kWanted);
     } else if (where == QLatin1String("below")) {
         QCOMPARE(at.top(), main.bottom() + 1);
+    } else if (where == QLatin1String("above")) {
+        QCOMPARE(at.bottom(), main.top() - 1);
     } else if (where == QLatin1String("sized right")) {
         QCOMPARE(at.left(), main.right() + 1);
         QCOMPARE(at.right(), room.right());
@@ -84,6 +111,57 @@ void BuildPlacementTest::placement()
     } else {
         QVERIFY(at.left() >= main.left() + kPanel);
     }
+}
+
+void BuildPlacementTest::everyScreenAndPosition_data()
+{
+    QTest::addColumn<QRect>("room");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("minimum");
+    const QSize mainSize(752, 352);
+    // The window's least size with the settings row in one line, and a narrower one.
+    const QList<QSize> minimums = {QSize(760, 480), QSize(540, 480)};
+    const QList<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(0, 0, 1920, 1080),
+                                  QRect(0, 0, 1366, 768),  QRect(0, 28, 1024, 740),
+                                  QRect(0, 0, 800, 600),   QRect(1920, 0, 1600, 900)};
+    for (const QRect& room : screens)
+        for (const QSize& minimum : minimums) {
+            // Corners, the centre, the edges' middles, 530,300 from the screen's corner, and
+            // a main window half off the screen.
+            const int w = room.width() - mainSize.width();
+            const int h = room.height() - mainSize.height();
+            const QList<QPoint> offsets = {{0, 0},         {w, 0},     {0, h},        {w, h},
+                                           {w / 2, h / 2}, {w / 2, 0}, {0, h / 2},    {530, 300},
+                                           {w, h / 2},     {w / 2, h}, {-300, h / 2}, {w + 300, 40}};
+            for (const QPoint& o : offsets)
+                QTest::addRow("%dx%d at %d,%d, least %dx%d", room.width(), room.height(), o.x(), o.y(),
+                              minimum.width(), minimum.height())
+                    << room << QRect(room.topLeft() + o, mainSize) << minimum;
+        }
+}
+
+void BuildPlacementTest::everyScreenAndPosition()
+{
+    QFETCH(QRect, room);
+    QFETCH(QRect, main);
+    QFETCH(QSize, minimum);
+    const QRect panel = panelOf(main);
+    const QRect at = PlaceBuildWindow(room, main, kPanel, kWanted, minimum);
+    const QString shown =
+        QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    QVERIFY2(room.contains(at), qPrintable(shown));
+    QVERIFY2(at.width() >= std::min(minimum.width(), room.width())
+                 && at.height() >= std::min(minimum.height(), room.height()),
+             qPrintable(shown));
+    QVERIFY2(at.width() <= kWanted.width() && at.height() <= kWanted.height(), qPrintable(shown));
+    // The panel whole wherever a window of the least size could leave it so; else no more
+    // of it covered than the best place covers.
+    const long long best = leastCovered(room, panel, minimum.boundedTo(room.size()));
+    QVERIFY2(overlapOf(at, panel) <= best,
+             qPrintable(QStringLiteral("%1 covers %2 px of the panel, %3 was possible")
+                            .arg(shown)
+                            .arg(overlapOf(at, panel))
+                            .arg(best)));
 }
 
 void BuildPlacementTest::realWindowsOnA1280By1024Screen()
@@ -120,6 +198,38 @@ void BuildPlacementTest::realWindowsOnA1280By1024Screen()
         const QRect onScreen(box->mapToGlobal(QPoint()), box->size());
         QVERIFY2(!onScreen.intersects(build->geometry()), qPrintable(box->objectName()));
     }
+}
+
+void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowDriver driver;
+    QVERIFY(driver.show());
+    driver.window->move(530, 300);
+    QTRY_COMPARE(driver.window->frameGeometry().topLeft(), QPoint(530, 300));
+    driver.calculate(QStringLiteral("36"), QStringLiteral("9"));
+    driver.window->mnuBuildTemplates()->trigger();
+    frmBuild* build = driver.window->buildWindow();
+    QVERIFY(build);
+    QVERIFY(QTest::qWaitForWindowExposed(build));
+    const QRect main = driver.window->frameGeometry();
+    const QRect placed = build->frameGeometry();
+    QVERIFY(screen.contains(placed));
+    // Right of the panel there are 1280 - 710 = 570 columns: the window's least width
+    // decides whether it fits there; if not, no more of the panel is covered than the
+    // best place at that least size covers.
+    const QRect panel = panelOf(main);
+    const QSize framed = build->minimumSize() + build->frameGeometry().size() - build->geometry().size();
+    const long long best = leastCovered(screen, panel, framed.boundedTo(screen.size()));
+    QVERIFY2(overlapOf(placed, panel) <= best,
+             qPrintable(QStringLiteral("Build %1,%2 %3x%4 covers %5 px of the panel, %6 was possible")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())
+                            .arg(overlapOf(placed, panel))
+                            .arg(best)));
+    if (framed.width() <= screen.right() - panel.right()) QVERIFY(!placed.intersects(panel));
 }
 
 int main(int argc, char** argv)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -59,6 +60,8 @@ private slots:
     void crossSectionToScale();
     void labelsLegibleAtEverySize_data();
     void labelsLegibleAtEverySize();
+    void previewsFitWithTheirLabels_data();
+    void previewsFitWithTheirLabels();
     void farFocusIsAnArrow();
     void zoomAndPan();
 
@@ -174,6 +177,18 @@ void BuildPreviewsTest::noneHasNoUnit()
     QVERIFY(nones > 0);
     // A length that exists keeps its unit.
     QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("in"));
+    // Copied as shown: "none" with no unit after it there too.
+    build->grdProperties()->copyRows(true);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), m->rowCount() + 1);
+    int copiedNones = 0;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(1) != QLatin1String("none")) continue;
+        ++copiedNones;
+        QVERIFY2(fields.value(2).isEmpty(), qPrintable(line));
+    }
+    QCOMPARE(copiedNones, nones);
 }
 
 void BuildPreviewsTest::crossSectionToScale_data()
@@ -244,6 +259,7 @@ void BuildPreviewsTest::labelsLegibleAtEverySize_data()
     QTest::newRow("small") << QSize(200, 150);
     QTest::newRow("default") << QSize(450, 480);
     QTest::newRow("large") << QSize(1400, 1000);
+    QTest::newRow("very large") << QSize(2800, 2000);
 }
 
 void BuildPreviewsTest::labelsLegibleAtEverySize()
@@ -262,8 +278,12 @@ void BuildPreviewsTest::labelsLegibleAtEverySize()
     const std::vector<sheets::DrawingText> texts = textsOf(shown);
     QVERIFY(!texts.empty());
     QVERIFY(texts.size() <= textsOf(rib).size());
-    for (const sheets::DrawingText& text : texts)
+    // Legible when small, and no larger than the window's own text when large.
+    for (const sheets::DrawingText& text : texts) {
         QVERIFY2(text.height * scale >= kLegibleLabelPx - 1e-9, text.text.c_str());
+        QVERIFY2(text.height * scale <= kLargestLabelPx + 1e-9,
+                 qPrintable(QStringLiteral("%1: %2 px").arg(text.text.c_str()).arg(text.height * scale)));
+    }
     // Labels that name something win over numbers at every size.
     QVERIFY(hasText(shown, "focus"));
     QVERIFY(hasText(shown, "rib: "));
@@ -283,6 +303,102 @@ void BuildPreviewsTest::labelsLegibleAtEverySize()
                             b.height * scale);
             QVERIFY2(!ra.intersects(rb), (a.text + " / " + b.text).c_str());
         }
+}
+
+void BuildPreviewsTest::previewsFitWithTheirLabels_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<QSize>("size");  // of the window; empty: its least size
+    const struct {
+        const char* name;
+        Page page;
+        const char* diameter;
+        const char* depth;
+        int segments;
+    } dishes[] = {
+        {"rings 40 4", Page::Rings, "40", "4", 16},    {"rings 36 9", Page::Rings, "36", "9", 16},
+        {"rings 36 9 S 8", Page::Rings, "36", "9", 8}, {"rib 40 4", Page::RibAndHoops, "40", "4", 16},
+        {"petal 36 9", Page::Petal, "36", "9", 16},
+    };
+    for (const QSize& size : {QSize(), QSize(1000, 660), QSize(1260, 1000)}) {
+        const QString at = size.isEmpty() ? QStringLiteral("least size")
+                                          : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        for (const auto& d : dishes)
+            QTest::addRow("%s, %s", d.name, qPrintable(at))
+                << int(d.page) << QString::fromLatin1(d.diameter) << QString::fromLatin1(d.depth)
+                << d.segments << size;
+    }
+}
+
+void BuildPreviewsTest::previewsFitWithTheirLabels()
+{
+    QFETCH(int, page);
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(QSize, size);
+    QFETCH(int, segments);
+    frmBuild* build = openOn(Page(page), diameter, depth, segments);
+    QVERIFY(build);
+    build->resize(size.isEmpty() ? build->minimumSize() : size);
+    QApplication::processEvents();
+    BuildPreview* preview = build->preview(page == int(Page::Rings)         ? PreviewKind::Rings
+                                           : page == int(Page::RibAndHoops) ? PreviewKind::Rib
+                                                                            : PreviewKind::Petal);
+    QVERIFY(preview && preview->isVisible());
+    const QRectF seen = QRectF(preview->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QTransform t = preview->toWidget();
+    // A line has no area, so QRectF::contains would not take it.
+    const auto inView = [&seen](const QRectF& box) {
+        return box.left() >= seen.left() && box.right() <= seen.right() && box.top() >= seen.top()
+               && box.bottom() <= seen.bottom();
+    };
+    // Every piece whole in view.
+    for (const sheets::DrawingPiece& piece : preview->shownDrawing().pieces)
+        for (const sheets::DrawingElement& e : piece.elements) {
+            if (std::holds_alternative<sheets::DrawingText>(e.shape)) continue;
+            const sheets::DrawingExtents x = sheets::ExtentsOf(e.shape);
+            const QRectF box = t.mapRect(QRectF(x.minX, x.minY, x.width(), x.height()));
+            QVERIFY2(inView(box), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                                 .arg(piece.id.c_str())
+                                                 .arg(box.x())
+                                                 .arg(box.y())
+                                                 .arg(box.width())
+                                                 .arg(box.height())
+                                                 .arg(preview->width())
+                                                 .arg(preview->height())));
+        }
+    // Every label painted inside the view, in whole words, at a size that reads.
+    const std::vector<sheets::DrawingText> all = textsOf(preview->shownDrawing());
+    const QRectF content = QRectF(preview->rect()).adjusted(8, 8, -8, -8);
+    const sheets::Drawing shown = LegibleLabels(preview->shownDrawing(), t, content);
+    const double scale = std::hypot(t.m11(), t.m12());
+    for (const sheets::DrawingText& text : textsOf(shown)) {
+        const double capPx = text.height * scale;
+        QVERIFY(capPx >= kLegibleLabelPx - 1e-9 && capPx <= kLargestLabelPx + 1e-9);
+        const QRectF box = LabelBox(text, t, capPx);
+        QVERIFY2(inView(box), qPrintable(QStringLiteral("\"%1\" at %2..%3 in %4")
+                                             .arg(text.text.c_str())
+                                             .arg(box.left())
+                                             .arg(box.right())
+                                             .arg(preview->width())));
+        bool whole = false;
+        for (const sheets::DrawingText& original : all) {
+            if (original.text == text.text) whole = true;
+            const std::string ellipsis = " …";
+            if (text.text.size() > ellipsis.size()
+                && text.text.compare(text.text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
+                const std::string head = text.text.substr(0, text.text.size() - ellipsis.size());
+                // Cut at a word's end: what follows in the full text is a space or a comma.
+                if (original.text.rfind(head, 0) == 0 && original.text.size() > head.size()
+                    && (original.text[head.size()] == ' ' || original.text[head.size()] == ','))
+                    whole = true;
+            }
+        }
+        QVERIFY2(whole, text.text.c_str());
+    }
 }
 
 void BuildPreviewsTest::farFocusIsAnArrow()

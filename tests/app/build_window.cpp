@@ -145,8 +145,9 @@ private:
     test::FakeDesktop& desktop() const { return *m_driver->desktop; }
     QAction* item(Page page) const
     {
-        return std::array {w()->mnuBuildProperties(), w()->mnuBuildRibs(), w()->mnuBuildRings(),
-                           w()->mnuBuildPetal(), w()->mnuBuildTemplates()}[static_cast<std::size_t>(page)];
+        return std::array {w()->mnuBuildProperties(), w()->mnuBuildRibs(),      w()->mnuBuildRings(),
+                           w()->mnuBuildPetal(),      w()->mnuBuildTemplates(), w()->mnuBuildPerformance()}
+            [static_cast<std::size_t>(page)];
     }
 
     std::unique_ptr<WindowDriver> m_driver;
@@ -431,14 +432,19 @@ void BuildWindowTest::copiesRowsForASpreadsheet()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0].split(QLatin1Char('\t')).first(), QStringLiteral("Piece"));
     QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), view->model()->columnCount());
-    // Rows in table order, every number exact.
+    // Rows in table order, each number as the table shows it: three decimals, not the
+    // seventeen digits behind them.
     const tables::Table ribs = tables::MakeTable(tables::TableKind::Ribs, build->settings());
     for (int i = 1; i <= 2; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         const std::size_t row = i == 1 ? 2 : 5;
         QCOMPARE(fields.size(), int(ribs.columns.size()));
-        for (std::size_t c = 0; c < ribs.columns.size(); ++c)
-            QCOMPARE(fields[int(c)].toDouble(), *ribs.cell(row, c).number);
+        for (std::size_t c = 0; c < ribs.columns.size(); ++c) {
+            QCOMPARE(fields[int(c)], view->model()->index(int(row), int(c)).data().toString());
+            const qsizetype point = fields[int(c)].indexOf(QLatin1Char('.'));
+            QVERIFY2(point < 0 || fields[int(c)].size() - point - 1 == 3, qPrintable(fields[int(c)]));
+            QVERIFY(std::abs(fields[int(c)].toDouble() - *ribs.cell(row, c).number) <= 0.0005);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The Performance page, alone and in the Build window, offscreen: the background trace, its
 // estimate and refinement, cancellation (by a change, by leaving the page, by closing the
-// window), failures, the number fields, and its agreement with the ray tracer run directly.
+// window), failures, the number fields, and its agreement with the ray tracer run directly;
+// its saves and context menus, its lengths in another unit, and what its power leaves out.
 
 #include "FakeDesktop.h"
 #include "WindowDriver.h"
@@ -9,6 +10,7 @@
 #include "app/build-window/PerformancePage.h"
 #include "app/build-window/frmBuild.h"
 #include "base/RuntimeError.h"
+#include "drawing/FluxPicture.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
@@ -18,12 +20,17 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -115,6 +122,58 @@ PerformancePage* PageOf(frmBuild& build)
         build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
 }
 
+QMenu* RightClick(QWidget* widget, QPoint at, const char* menuName)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    for (QMenu* menu : widget->window()->findChildren<QMenu*>(QString::fromUtf8(menuName)))
+        if (menu->isVisible()) return menu;
+    return nullptr;
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == text) return a;
+    return nullptr;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pixels darker than mid grey, every third one: something is drawn.
+int Inked(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+// The Build window on the Performance page with every surface traced at the estimate's count.
+struct TracedWindow {
+    test::FakeDesktop desktop;
+    frmBuild build {desktop};
+    PerformancePage* page = nullptr;
+
+    bool open()
+    {
+        build.setDish(36, 9, 16);
+        build.show();
+        if (!QTest::qWaitForWindowExposed(&build)) return false;
+        page = qobject_cast<PerformancePage*>(
+            build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
+        if (!page) return false;
+        page->txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+        QSignalSpy finished(page, &PerformancePage::finished);
+        build.showPage(frmBuild::Page::Performance);
+        return finished.wait(kWait) || finished.count() > 0;
+    }
+};
+
 ShownState Snapshot(const PerformancePage& page)
 {
     ShownState s;
@@ -145,6 +204,13 @@ private slots:
     void picturesFollowTheChosenSurface();
     void buildWindowFeedsThePage();
     void propertiesSectionDrawsTheReceiver();
+    void picturesHaveTheirContextMenus();
+    void tableHasItsContextMenu();
+    void saveKeySavesThePagesOwnFiles_data();
+    void saveKeySavesThePagesOwnFiles();
+    void typedLengthsKeepTheirSizeInAnotherUnit_data();
+    void typedLengthsKeepTheirSizeInAnotherUnit();
+    void pageSaysWhatTheShadowTakes();
 };
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
@@ -641,6 +707,242 @@ void PerformancePageTest::propertiesSectionDrawsTheReceiver()
     build.setDish(40, 10, 16);
     QTRY_COMPARE(section->receiver()->height, 10.0);
     QCOMPARE(section->receiver()->size, 8.0);
+}
+
+// Copy picture and Save picture on the flux map and the catch curve, as on the other pictures.
+void PerformancePageTest::picturesHaveTheirContextMenus()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    FluxPictureView* flux = w.page->picFlux();
+    CatchCurveView* curve = w.page->picCatch();
+
+    QMenu* menu = RightClick(flux, flux->rect().center(), "mnuPicture");
+    QVERIFY(menu);
+    QApplication::clipboard()->clear();
+    ActionNamed(menu, QStringLiteral("Copy picture"))->trigger();
+    QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), flux->size() * flux->devicePixelRatio());
+    QVERIFY(Inked(copied) > 20);
+    // Ctrl+S saves the flux map too, as the item shows.
+    QCOMPARE(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut(),
+             QKeySequence(QKeySequence::Save));
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("map.svg"))};
+    ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 1);
+    QVERIFY2(w.desktop.saves[0].proposedPath.endsWith(QLatin1String("Depth 9 flux rings.png")),
+             qPrintable(w.desktop.saves[0].proposedPath));
+    QVERIFY(w.desktop.saves[0].filter.contains(QLatin1String("*.svg")));
+    // The picture shown, as the tool writes it.
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("map.svg"))), drawing::FluxSvg(flux->view()));
+    QVERIFY(w.build.lblStatus()->text().startsWith(QLatin1String("Saved ")));
+
+    menu = RightClick(curve, curve->rect().center(), "mnuPicture");
+    QVERIFY(menu);
+    QApplication::clipboard()->clear();
+    ActionNamed(menu, QStringLiteral("Copy picture"))->trigger();
+    copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), curve->size() * curve->devicePixelRatio());
+    QVERIFY(Inked(copied) > 20);
+    QVERIFY(ActionNamed(menu, QStringLiteral("Save picture..."))->shortcut().isEmpty());
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("curve.png"))};
+    ActionNamed(menu, QStringLiteral("Save picture..."))->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 2);
+    QVERIFY(w.desktop.saves[1].proposedPath.endsWith(QLatin1String("Depth 9 catch curve rings.png")));
+    const QImage saved = QImage::fromData(ReadAll(dir.filePath(QStringLiteral("curve.png"))));
+    QCOMPARE(saved.size(), curve->size() * curve->devicePixelRatio());
+    QVERIFY(Inked(saved) > 20);
+}
+
+// Copy (the row under the pointer), Copy all and Save CSV on the surfaces' table.
+void PerformancePageTest::tableHasItsContextMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    QWidget* table = w.page->tblSurfaces();
+    QVERIFY(table);
+    // On a cell of the Power row, which would otherwise offer its own text's menu.
+    QLabel* cell = w.page->lblPower(Surface::petals);
+    QMenu* menu = RightClick(cell, cell->rect().center(), "mnuTable");
+    QVERIFY(menu);
+    QAction* copy = ActionNamed(menu, QStringLiteral("Copy"));
+    QAction* copyAll = ActionNamed(menu, QStringLiteral("Copy all"));
+    QAction* save = ActionNamed(menu, QStringLiteral("Save CSV..."));
+    QVERIFY(copy && copyAll && save);
+    copy->trigger();
+    QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);  // the heads and the Power row, as shown
+    QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), 5);
+    QVERIFY(lines[0].contains(QLatin1String("Rings (8)")));
+    const QStringList power = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE(power.size(), 5);
+    QCOMPARE(power[0], QStringLiteral("Power"));
+    for (int s = 0; s < 4; ++s) QCOMPARE(power[s + 1], w.page->lblPower(kAll[s])->text());
+    copyAll->trigger();
+    lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].startsWith(QLatin1String("d90\t")));
+    QCOMPARE(lines[3].split(QLatin1Char('\t'))[2], w.page->lblD90(Surface::rings)->text());
+
+    w.desktop.saveAnswers = {dir.filePath(QStringLiteral("rows.csv"))};
+    save->trigger();
+    menu->close();
+    QCOMPARE(w.desktop.saves.size(), 1);
+    QVERIFY(w.desktop.saves[0].proposedPath.endsWith(QLatin1String("Depth 9 performance.csv")));
+    // Every figure in full, read back as the results the page holds.
+    const QList<QByteArray> rows = ReadAll(dir.filePath(QStringLiteral("rows.csv"))).split('\n');
+    QCOMPARE(rows[0].trimmed(), QByteArray("quantity,unit,smooth,rings,petals,facets"));
+    bool sawPower = false, sawD90 = false;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> f = row.trimmed().split(',');
+        if (f.size() != 6) continue;
+        for (int s = 0; s < 4; ++s) {
+            const optics::TraceResult* r = w.page->result(kAll[s]);
+            if (f[0] == "receiver_power_w") {
+                sawPower = true;
+                QCOMPARE(f[1], QByteArray("W"));
+                QCOMPARE(f[s + 2].toDouble(), r->powerW);
+            }
+            if (f[0] == "d90") {
+                sawD90 = true;
+                QCOMPARE(f[1], QByteArray("in"));
+                QVERIFY(std::abs(f[s + 2].toDouble() * 0.0254 - r->d90) < 1e-12);
+            }
+        }
+    }
+    QVERIFY(sawPower && sawD90);
+}
+
+void PerformancePageTest::saveKeySavesThePagesOwnFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("png") << "f.png"
+                         << "png" << false;
+    QTest::newRow("svg") << "f.svg"
+                         << "svg" << false;
+    QTest::newRow("csv") << "f.csv"
+                         << "csv" << false;
+    QTest::newRow("no extension: the first") << "f"
+                                             << "png" << false;
+    QTest::newRow("save as, svg") << "f.SVG"
+                                  << "svg" << true;
+}
+
+// Ctrl+S (and Save As) on the page offers its flux map and rows, never the template.
+void PerformancePageTest::saveKeySavesThePagesOwnFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, kind);
+    QFETCH(bool, saveAs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TracedWindow w;
+    QVERIFY(w.open());
+    w.desktop.saveAnswers = {dir.filePath(answer)};
+    if (saveAs)
+        w.build.action("actSaveAs")->trigger();
+    else
+        QTest::keyClick(&w.build, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.desktop.saves.size(), 1);
+    const test::FakeDesktop::Save& asked = w.desktop.saves[0];
+    QVERIFY2(asked.proposedPath.endsWith(QLatin1String("Depth 9 flux rings.png")),
+             qPrintable(asked.proposedPath));
+    for (const char* offered : {"*.png", "*.svg", "*.csv"})
+        QVERIFY(asked.filter.contains(QLatin1String(offered)));
+    QVERIFY(!asked.filter.contains(QLatin1String("*.pdf")));
+
+    const QString path =
+        dir.filePath(answer.contains(QLatin1Char('.')) ? answer : answer + QStringLiteral(".png"));
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(path));
+    if (kind == QLatin1String("png")) {
+        QCOMPARE(QImage::fromData(bytes, "PNG").size(),
+                 QSize(drawing::kFluxPictureWidth, drawing::kFluxPictureHeight));
+    } else if (kind == QLatin1String("svg")) {
+        QCOMPARE(bytes, drawing::FluxSvg(w.page->picFlux()->view()));
+    } else {
+        QCOMPARE(bytes, w.page->csv());
+        QVERIFY(bytes.startsWith("quantity,unit,"));
+    }
+    QVERIFY(w.build.lblStatus()->text().startsWith(QLatin1String("Saved ")));
+}
+
+void PerformancePageTest::typedLengthsKeepTheirSizeInAnotherUnit_data()
+{
+    QTest::addColumn<tables::LengthUnit>("from");
+    QTest::addColumn<tables::LengthUnit>("to");
+    QTest::addColumn<double>("size");  // typed, in from; 0: left to follow the dish
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("shownSize");  // in to
+    QTest::addColumn<double>("shownHeight");
+    using U = tables::LengthUnit;
+    // 36 across and 9 deep in either unit: D/6 = 6, f = 9.
+    QTest::newRow("in to mm") << U::Inch << U::Millimetre << 10.0 << 9.5 << 254.0 << 241.3;
+    QTest::newRow("cm to in") << U::Centimetre << U::Inch << 5.08 << 10.16 << 2.0 << 4.0;
+    QTest::newRow("only the height typed") << U::Inch << U::Centimetre << 0.0 << 2.0 << 6.0 << 5.08;
+    QTest::newRow("nothing typed") << U::Millimetre << U::Inch << 0.0 << 0.0 << 6.0 << 9.0;
+}
+
+// Lengths of the receiver the user typed keep their size when the unit changes; the
+// others follow the dish as it reads in the new unit.
+void PerformancePageTest::typedLengthsKeepTheirSizeInAnotherUnit()
+{
+    QFETCH(tables::LengthUnit, from);
+    QFETCH(tables::LengthUnit, to);
+    QFETCH(double, size);
+    QFETCH(double, height);
+    QFETCH(double, shownSize);
+    QFETCH(double, shownHeight);
+    PerformancePage page;
+    page.setDish(Dish(36, 9, 16, from));
+    if (size > 0) page.txtReceiverSize()->setValue(size);
+    if (height > 0) page.txtReceiverHeight()->setValue(height);
+    page.setDish(Dish(36, 9, 16, to));
+    QCOMPARE(page.txtReceiverSize()->value(), shownSize);
+    QCOMPARE(page.txtReceiverHeight()->value(), shownHeight);
+    QVERIFY(page.txtReceiverSize()->suffix().endsWith(QString::fromUtf8(tables::UnitKey(to).data())));
+    const double metres = tables::MillimetresPerUnit(to) / 1000;
+    const optics::TraceSettings t = page.traceSettings(Surface::rings);
+    QVERIFY(std::abs(*t.receiverSize - shownSize * metres) < 1e-9);
+    QVERIFY(std::abs(*t.receiverHeight - shownHeight * metres) < 1e-9);
+    // The pot's height follows the size it was left to follow.
+    QVERIFY(std::abs(*t.potHeight - 0.75 * shownSize * metres) < 1e-6);
+}
+
+// The page's power is after the receiver's shadow, which the Properties page's is not: the
+// page says so, and how much the shadow takes.
+void PerformancePageTest::pageSaysWhatTheShadowTakes()
+{
+    PerformancePage page;
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    const tables::BuildSettings dish = Dish(36, 9, 16, tables::LengthUnit::Inch);
+    page.setDish(dish);
+    page.txtRays()->setValue(400000);
+    QVERIFY(page.lblShadow()->text().contains(QLatin1String("shadow")));
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    const QString text = page.lblShadow()->text();
+    // The Properties page's power: all the sunlight on the 36 in circle, reflected.
+    const double area = 3.14159265358979 * (18 * 0.0254) * (18 * 0.0254);
+    const double sunlight = dish.irradiance * area * dish.reflectance;
+    const QLocale locale;
+    QVERIFY2(text.contains(locale.toString(sunlight, 'f', 0) + QStringLiteral(" W the rings dish")),
+             qPrintable(text));
+    // The pot a sixth of the diameter across shades (1/6)^2 of the circle.
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("takes (\\d+) W \\(([\\d.,]+) %\\)")).match(text);
+    QVERIFY2(m.hasMatch(), qPrintable(text));
+    const double percent = locale.toDouble(m.captured(2));
+    QVERIFY2(std::abs(percent - 100.0 / 36) < 0.15, qPrintable(text));
+    QVERIFY(std::abs(m.captured(1).toDouble() - sunlight / 36) < 1.5);
 }
 
 #include "performance_page.moc"

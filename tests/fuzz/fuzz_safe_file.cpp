@@ -2,7 +2,8 @@
 // hard-linked so that it is rewritten in place, behind a symbolic link, with a backup or
 // temporaries an earlier crash left) and the old and new bytes. After every save the file
 // holds the new bytes, whole, every link sees them, the temporaries of that target are
-// gone and those of another remain, and no backup is left behind.
+// gone and those of another remain, and no backup is left behind: an earlier one goes
+// with the save of its file.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -135,14 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (earlierBackup) writeRaw(backup, "an earlier crash's backup");
     if (staleOwn) writeRaw(ownTemporary, "stale");
     if (staleOther) writeRaw(otherTemporary, "someone else's");
-    // After the save: the stale temporary of this target gone, a new file where there was none.
-    const int after = countEntries() - (staleOwn ? 1 : 0) + (absent ? 1 : 0);
+    // After the save: the stale temporary of this target gone, a new file where there was
+    // none, the backup of an existing one gone (a file saved anew leaves it alone).
+    const int before = countEntries() - (staleOwn ? 1 : 0) + (absent ? 1 : 0);
 
     for (int round = 0; round < (twice ? 2 : 1); ++round) {
         const std::string bytes =
             round == 0 ? std::string(newBytes) : std::string(newBytes) + std::string(oldBytes);
         const orvanta::files::WriteResult result = WriteFileSafely(path, bytes);
-        check(result.ok() && result.reason.empty() && result.backup.empty());
+        check(result.ok() && result.reason.empty() && result.backup.empty() && result.notice.empty());
         const bool linked = !absent && hardLink;
         check((result.method == WriteMethod::InPlace) == linked);
         check(result.method == WriteMethod::Created ? absent && round == 0 : true);
@@ -154,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(!exists(ownTemporary));
         check(exists(otherTemporary) == staleOther);
-        if (earlierBackup) check(readRaw(backup) == "an earlier crash's backup");
-        check(countEntries() == after);
+        const bool backupGone = earlierBackup && (!absent || round > 0);
+        if (earlierBackup) check(exists(backup) != backupGone);
+        if (earlierBackup && !backupGone) check(readRaw(backup) == "an earlier crash's backup");
+        check(countEntries() == before - (backupGone ? 1 : 0));
     }
     return 0;
 }

@@ -24,7 +24,19 @@ TraceSettings dish(Surface surface)
     return s;
 }
 
-double interceptOf(TraceSettings s) { return Trace(s).intercept; }
+double interceptOf(TraceSettings s)
+{
+    return Trace(s).intercept;
+}
+
+// Share of the reflected rays in the spot histogram's bin that holds the given half size.
+double edgeBinShare(const TraceResult& r, double half)
+{
+    for (std::size_t i = 0; i < r.spots.counts.size(); ++i)
+        if (r.spots.lowerEdge(i) <= half && half < r.spots.upperEdge(i))
+            return static_cast<double>(r.spots.counts[i]) / r.reflected;
+    return 0;
+}
 
 }  // namespace
 
@@ -32,47 +44,75 @@ class ApiTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void catchCurveIsTheInterceptOfEachDisc_data();
-    void catchCurveIsTheInterceptOfEachDisc();
+    void catchCurveIsTheInterceptOfEachSize_data();
+    void catchCurveIsTheInterceptOfEachSize();
     void segmentsFor_data();
     void segmentsFor();
     void petalsFor();
     void unreachableShare();
+    void bestReceiverHeight();
     void cancelStopsEarly();
     void progressReachesTheEnd();
     void refusedSettings_data();
     void refusedSettings();
 };
 
-void ApiTest::catchCurveIsTheInterceptOfEachDisc_data()
+// A deep dish (rim angle 103 degrees: rim light goes down through the focal plane and
+// meets the dish again) and the 36 x 9 in dish, on every surface and receiver kind.
+void ApiTest::catchCurveIsTheInterceptOfEachSize_data()
 {
     QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("receiver");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("focalLength");
     QTest::addColumn<double>("slopeError");
-    QTest::newRow("rings") << int(Surface::rings) << 0.0;
-    QTest::newRow("facets with slope error") << int(Surface::facets) << 4.0;
+    const char* const surfaces[] = {"smooth", "rings", "petals", "facets"};
+    const char* const receivers[] = {"disc", "square", "ball", "pot"};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            QTest::addRow("%s, %s, deep", surfaces[i], receivers[j]) << i << j << 1.0 << 0.2 << 3.0;
+    QTest::newRow("rings, pot, 36 x 9") << int(Surface::rings) << int(Receiver::pot) << 36.0 << 9.0 << 0.0;
+    QTest::newRow("petals, disc, 36 x 9")
+        << int(Surface::petals) << int(Receiver::disc) << 36.0 << 9.0 << 0.0;
 }
 
-void ApiTest::catchCurveIsTheInterceptOfEachDisc()
+void ApiTest::catchCurveIsTheInterceptOfEachSize()
 {
     QFETCH(int, surface);
+    QFETCH(int, receiver);
+    QFETCH(double, diameter);
+    QFETCH(double, focalLength);
     QFETCH(double, slopeError);
     TraceSettings s = dish(Surface(surface));
+    s.diameter = diameter;
+    s.focalLength = focalLength;
+    s.receiver = Receiver(receiver);
     s.slopeErrorMrad = slopeError;
-    const std::vector<double> sizes{0.005, 0.01, 0.02, 0.04, 0.08};
+    s.receiverSize = diameter / 12;
+    s.potHeight = diameter / 8;  // the pot keeps its height as its diameter changes
+    s.rays = 100000;
     const TraceResult once = Trace(s);
-    QCOMPARE(once.lost, std::uint64_t{0});
+    const std::vector<double> sizes {diameter / 400, diameter / 100, diameter / 40, diameter / 12,
+                                     diameter / 4};
     const std::vector<double> curve = CatchCurve(once, sizes);
     QCOMPARE(curve.size(), sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         s.receiverSize = sizes[i];
         const double direct = interceptOf(s);
-        // The same rays: only the ones inside the bin at the disc's edge can differ.
-        QVERIFY2(std::fabs(curve[i] - direct) <= 2e-4,
+        // The same rays: only the ones in the bin at the receiver's edge can differ.
+        const double slack = edgeBinShare(once, sizes[i] / 2) + 1e-12;
+        QVERIFY2(std::fabs(curve[i] - direct) <= slack,
                  qPrintable(QString("W %1: %2 against %3").arg(sizes[i]).arg(curve[i]).arg(direct)));
-        if (i > 0)
-            QVERIFY(curve[i] >= curve[i - 1]);
+        if (i > 0) QVERIFY(curve[i] >= curve[i - 1]);
     }
-    QVERIFY(curve.front() < 0.9 * curve.back());
+    QVERIFY(curve.front() < curve.back());
+    // The spot sizes read off the same rays: a receiver of size d90 catches 90 %.
+    if (std::isfinite(once.d90)) {
+        QVERIFY(CatchCurve(once, {once.d90})[0] >= 0.9 - edgeBinShare(once, once.d90 / 2));
+        QVERIFY(CatchCurve(once, {0.99 * once.d90})[0] < 0.9);
+    } else {
+        QVERIFY(CatchCurve(once, {1e3 * diameter})[0] < 0.9);
+    }
 }
 
 // The answer reaches the share and the even count below it does not.
@@ -123,6 +163,33 @@ void ApiTest::unreachableShare()
     QVERIFY(!r.cancelled);
 }
 
+// Petals are straight across, flatter than the paraboloid between their edges, so their
+// light comes together below the design focus: 12 petals on the 36 x 9 in dish put 0.542
+// of it on a 6 in disc at f = 9 in and 0.809 near 8.4 in.
+void ApiTest::bestReceiverHeight()
+{
+    TraceSettings s = dish(Surface::petals);
+    s.diameter = 36;
+    s.focalLength = 9;
+    s.petals = 12;
+    s.receiverSize = 6;
+    s.rays = 400000;
+    const BestHeight best = BestReceiverHeight(s);
+    QVERIFY(!best.cancelled);
+    QVERIFY2(std::fabs(best.givenIntercept - 0.542) < 0.003,
+             qPrintable(QString::number(best.givenIntercept)));
+    QVERIFY2(best.height > 8.3 && best.height < 8.5, qPrintable(QString::number(best.height)));
+    QVERIFY2(std::fabs(best.intercept - 0.809) < 0.005, qPrintable(QString::number(best.intercept)));
+    QVERIFY(best.traces < 70);
+    // The same rays a little above and below catch less.
+    s.receiverHeight = best.height;
+    QCOMPARE(interceptOf(s), best.intercept);
+    for (double dh : {-0.05, 0.05}) {
+        s.receiverHeight = best.height + dh;
+        QVERIFY(interceptOf(s) < best.intercept);
+    }
+}
+
 void ApiTest::cancelStopsEarly()
 {
     TraceSettings s = dish(Surface::facets);
@@ -136,7 +203,7 @@ void ApiTest::cancelStopsEarly()
     QVERIFY(r.rays < s.rays / 10);
     QVERIFY(r.rays % kRaysPerBlock == 0);
 
-    std::atomic<bool> stop{true};
+    std::atomic<bool> stop {true};
     const TraceResult none = Trace(s, {nullptr, &stop});
     QVERIFY(none.cancelled);
     QVERIFY(none.rays < s.rays / 10);
@@ -144,6 +211,9 @@ void ApiTest::cancelStopsEarly()
     const SearchResult search = SegmentsFor(90, s, {nullptr, &stop});
     QVERIFY(search.cancelled);
     QVERIFY(!search.found);
+    const BestHeight best = BestReceiverHeight(s, {nullptr, &stop});
+    QVERIFY(best.cancelled);
+    QCOMPARE(best.traces, 1);
 }
 
 void ApiTest::progressReachesTheEnd()
@@ -184,15 +254,35 @@ void ApiTest::refusedSettings()
     QFETCH(int, which);
     TraceSettings s = dish(Surface::rings);
     switch (which) {
-    case 0: s.segments = 15; break;
-    case 1: s.segments = 1002; break;
-    case 2: s.surface = Surface::petals; s.petals = 2; break;
-    case 3: s.surface = Surface::petals; s.aperture = Aperture::square; break;
-    case 4: s.rays = 0; break;
-    case 5: s.slopeErrorMrad = -1; break;
-    case 6: s.focalLength = 0; break;
-    case 7: s.receiverSize = 0.0; break;
-    case 8: s.reflectance = 1.5; break;
+    case 0:
+        s.segments = 15;
+        break;
+    case 1:
+        s.segments = 1002;
+        break;
+    case 2:
+        s.surface = Surface::petals;
+        s.petals = 2;
+        break;
+    case 3:
+        s.surface = Surface::petals;
+        s.aperture = Aperture::square;
+        break;
+    case 4:
+        s.rays = 0;
+        break;
+    case 5:
+        s.slopeErrorMrad = -1;
+        break;
+    case 6:
+        s.focalLength = 0;
+        break;
+    case 7:
+        s.receiverSize = 0.0;
+        break;
+    case 8:
+        s.reflectance = 1.5;
+        break;
     }
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Trace(s));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ComputeSurfaceQuality(s));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "optics/Optics.h"
@@ -222,6 +223,11 @@ private slots:
     void smoothPeakFlux();
     void sanityFigures_data();
     void sanityFigures();
+    void lightAccounted_data();
+    void lightAccounted();
+    void potFaces();
+    void squareApertureWholeProjection_data();
+    void squareApertureWholeProjection();
 };
 
 // Each surface's own intersection and normal against the surface written from its
@@ -498,6 +504,7 @@ void SurfacesTest::smoothPeakFlux()
         centre * std::pow(0.05 / 101, 2) / (s.reflectance * s.irradiance * r.apertureArea);
     VERIFY_WITHIN(centre, expected, 4 * expected / std::sqrt(cellShare * r.rays));
     QVERIFY(r.fluxPeak >= centre);
+    VERIFY_WITHIN(r.fluxPeakCell, 0.05 / 101, 1e-15);  // the map's cell
     VERIFY_WITHIN(r.peakSuns, r.fluxPeak / s.irradiance, 1e-9);
     // The whole map holds what reaches the disc and the corners beyond it.
     double sum = 0;
@@ -516,10 +523,12 @@ void SurfacesTest::sanityFigures_data()
     QTest::addColumn<double>("interceptHigh");
     QTest::addColumn<double>("d100Low");
     QTest::addColumn<double>("d100High");
+    // Rim rays tilted a little down never rise through the focal plane: no disc catches all.
+    const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("smooth, 6 in flat")
-        << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << 0.0 << 1e9;
+        << int(Surface::smooth) << int(Receiver::disc) << 6.0 << 0.97 << 0.985 << inf << inf;
     QTest::newRow("rings S16, 6 in flat")
-        << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << 0.0 << 1e9;
+        << int(Surface::rings) << int(Receiver::disc) << 6.0 << 0.69 << 0.72 << inf << inf;
     QTest::newRow("rings S16, ball") << int(Surface::rings) << int(Receiver::ball) << 2.6 << 1.0 << 1.0
                                      << 2.47 << 2.50;
     QTest::newRow("smooth, ideal ball")
@@ -544,6 +553,127 @@ void SurfacesTest::sanityFigures()
     QVERIFY2(r.intercept >= interceptLow && r.intercept <= interceptHigh,
              qPrintable(QString::number(r.intercept, 'g', 8)));
     QVERIFY2(r.d100 >= d100Low && r.d100 <= d100High, qPrintable(QString::number(r.d100, 'g', 8)));
+}
+
+// Every reflected ray ends on the receiver, on the dish again or out of the bowl. Where
+// the figures are known: a disc over the whole opening lets nothing escape (the rim is
+// level, so light leaves the bowl only through the opening); at the focus of a deep
+// perfect dish under parallel rays, light from beyond r = 2f (above the focal plane) goes
+// down through the focus onto the dish again, a share 1 - (2f / R)^2 of the plan, and the
+// rest rises through the focus onto the disc.
+void SurfacesTest::lightAccounted_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("receiver");
+    QTest::addColumn<double>("height");  // of the receiver over f; 0 = the rim's
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("sunAngle");
+    QTest::addColumn<double>("lostShare");  // expected; -1 = no figure
+    QTest::addColumn<bool>("noneEscapes");
+    const char* const surfaces[] = {"smooth", "rings", "petals", "facets"};
+    const char* const receivers[] = {"disc", "square", "ball", "pot"};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            QTest::addRow("%s, %s", surfaces[i], receivers[j])
+                << i << j << 1.0 << 0.05 << kSunAngularRadius << -1.0 << false;
+    for (int i = 0; i < 4; ++i)
+        QTest::addRow("%s, disc over the opening", surfaces[i])
+            << i << int(Receiver::disc) << 0.0 << 1.0 << kSunAngularRadius << -1.0 << true;
+    const double R = 0.5, f = 0.2;
+    QTest::newRow("smooth, focus, parallel rays") << int(Surface::smooth) << int(Receiver::disc) << 1.0
+                                                  << 1e-3 << 0.0 << 1 - std::pow(2 * f / R, 2) << true;
+}
+
+void SurfacesTest::lightAccounted()
+{
+    QFETCH(int, surface);
+    QFETCH(int, receiver);
+    QFETCH(double, height);
+    QFETCH(double, size);
+    QFETCH(double, sunAngle);
+    QFETCH(double, lostShare);
+    QFETCH(bool, noneEscapes);
+    TraceSettings s = dish(1, 0.2, Surface(surface));  // rim angle 103 degrees
+    s.receiver = Receiver(receiver);
+    s.receiverHeight = height > 0 ? height * s.focalLength : 0.5 * 0.5 / (4 * s.focalLength);
+    s.receiverSize = size;
+    s.sunAngle = sunAngle;
+    s.slopeErrorMrad = sunAngle > 0 ? 5 : 0;
+    s.rays = 300000;
+    const TraceResult r = Trace(s);
+    QCOMPARE(r.onReceiver + r.lost + r.escaped, r.reflected);
+    VERIFY_WITHIN(r.intercept + r.lostShare + r.escapedShare, 1.0, 1e-12);
+    // Rim light goes down through a flat receiver's plane and on to the dish.
+    if (s.receiver == Receiver::disc || s.receiver == Receiver::square) QVERIFY(r.lost > 0);
+    if (noneEscapes) QCOMPARE(r.escaped, std::uint64_t {0});
+    if (lostShare >= 0)
+        VERIFY_WITHIN(r.lostShare, lostShare, 4 * std::sqrt(lostShare * (1 - lostShare) / r.rays));
+}
+
+// A pot of radius a and half height b centred on the focus of a perfect dish, under
+// parallel rays: every ray heads for the centre, at the rim angle psi from straight up
+// (tan(psi / 2) = r / 2f), so it meets the bottom for psi < atan(a / b), the lid for
+// psi > 180 degrees - atan(a / b) and the side between. The pot's own shadow (r < a)
+// takes the middle of the bottom's share.
+void SurfacesTest::potFaces()
+{
+    const double R = 0.5, f = 0.08, a = 0.05, b = 0.05;  // rim angle 144.5 degrees
+    TraceSettings s = dish(1, f, Surface::smooth);
+    s.receiver = Receiver::pot;
+    s.receiverSize = 2 * a;
+    s.potHeight = 2 * b;
+    s.sunAngle = 0;
+    s.rays = 1000000;
+    const TraceResult r = Trace(s);
+    const double edge = std::atan(a / b);
+    const double rBottom = 2 * f * std::tan(edge / 2), rLid = 2 * f * std::tan((kPi - edge) / 2);
+    const double bottom = (rBottom * rBottom - a * a) / (R * R), lid = 1 - rLid * rLid / (R * R);
+    const double side = 1 - bottom - lid - a * a / (R * R);
+    const double whole = s.irradiance * s.reflectance * r.apertureArea;
+    const auto within = [&](double share) { return 4 * std::sqrt(share * (1 - share) / r.rays) + 1e-12; };
+    VERIFY_WITHIN(r.powerBottomW / whole, bottom, within(bottom));
+    VERIFY_WITHIN(r.powerSideW / whole, side, within(side));
+    VERIFY_WITHIN(r.powerLidW / whole, lid, within(lid));
+    VERIFY_WITHIN(r.powerBottomW + r.powerSideW + r.powerLidW, r.powerW, 1e-9 * r.powerW);
+    QCOMPARE(r.onReceiver, r.reflected);
+    // The mean is over every face that takes light: side, bottom and lid.
+    VERIFY_WITHIN(r.fluxMean * (2 * kPi * a * 2 * b + 2 * kPi * a * a), r.powerW, 1e-9 * r.powerW);
+}
+
+// Seen along any sun direction near the axis, every point of a square-cut paraboloid is
+// lit, and the horizontal plane's points map onto the dish with a Jacobian 1 - x tan(t) / 2f
+// whose x term cancels over the square: the light reaching the dish is that of D^2 of the
+// plane. Rays started only over the square lose what comes in over the low middle of the
+// sides; the 36 x 9 in dish's intercept on a 5 in square with the sun 3 degrees off
+// is 0.5559.
+void SurfacesTest::squareApertureWholeProjection_data()
+{
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<double>("sunAngle");
+    QTest::addColumn<double>("intercept");  // 0 = no figure
+    QTest::newRow("3 degrees, parallel rays") << 3.0 << 0.0 << 0.0;
+    QTest::newRow("10 degrees, sun disc") << 10.0 << kSunAngularRadius << 0.0;
+    QTest::newRow("3 degrees, 5 in square") << 3.0 << kSunAngularRadius << 0.5559;
+}
+
+void SurfacesTest::squareApertureWholeProjection()
+{
+    QFETCH(double, tilt);
+    QFETCH(double, sunAngle);
+    QFETCH(double, intercept);
+    TraceSettings s = dish(36, 9, Surface::smooth);
+    s.aperture = Aperture::square;
+    s.receiver = Receiver::square;
+    s.receiverSize = 5;
+    s.trackingErrorDeg = tilt;
+    s.sunAngle = sunAngle;
+    s.rays = 1000000;
+    const TraceResult r = Trace(s);
+    const double share = static_cast<double>(r.reflected) / r.rays;
+    VERIFY_WITHIN(share * r.sampledArea, 36.0 * 36,
+                  4 * std::sqrt(share * (1 - share) / r.rays) * r.sampledArea);
+    QVERIFY(r.escaped > 0);  // the rim dips: light leaves over the sides' middles
+    if (intercept > 0) VERIFY_WITHIN(r.intercept, intercept, 4 * r.interceptError + 5e-5);
 }
 
 QTEST_APPLESS_MAIN(SurfacesTest)

@@ -48,8 +48,10 @@ void VerificationTest::publishedCase()
     s.seed = 20240611;
     s.fluxGrid = 0;
     const TraceResult r = Trace(s);
-    // Only the odd tilted ray that enters at the edge leaves past the rim.
-    QVERIFY(r.reflected >= r.rays - r.rays / 100000);
+    // The light on the dish is that of the whole square, however the rays start.
+    const double share = static_cast<double>(r.reflected) / r.rays;
+    VERIFY_WITHIN(share * r.sampledArea, 100.0,
+                  4 * std::sqrt(share * (1 - share) / r.rays) * r.sampledArea + 1e-8 * r.sampledArea);
     QCOMPARE(r.lost, std::uint64_t {0});
     VERIFY_WITHIN(100 * r.intercept, percent, published + 3 * 100 * r.interceptError);
 }

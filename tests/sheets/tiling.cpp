@@ -25,6 +25,7 @@ private slots:
     void documentNumbersPagesThrough();
     void summaryTablesDoNotBreakHeadless_data();
     void summaryTablesDoNotBreakHeadless();
+    void indexFindsWhatEveryShapeWould();
 };
 
 void TilingTest::extentsReachTheTrueShape()
@@ -226,6 +227,41 @@ void TilingTest::summaryTablesDoNotBreakHeadless()
     for (const std::string& l : FlowSummary(in, layout))
         out << (l.empty() ? QStringLiteral(".") : QString::fromStdString(l));
     QCOMPARE(out, flowed);
+}
+
+void TilingTest::indexFindsWhatEveryShapeWould()
+{
+    DrawingPiece piece;
+    piece.add(DrawingRole::Cut, DrawingLine {{0, 0}, {10, 0}});
+    piece.add(DrawingRole::Cut, DrawingArc {{20, 0}, 5, 0, 90});  // (25, 0) round to (20, 5)
+    piece.add(DrawingRole::Label, DrawingText {{40, 0}, "word", 2, TextAnchor::BottomLeft, 0});
+    piece.add(DrawingRole::Mark, DrawingMark {{50, 0}, 2, MarkShape::Cross});
+    Drawing drawing;
+    drawing.pieces.push_back(piece);
+    const PieceIndex index(drawing);
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        DrawingExtents e;
+        e.include({x0, y0});
+        e.include({x1, y1});
+        return e;
+    };
+    // A box that only meets the line's end holds it.
+    QVERIFY(index.holds(box(10, -0.5, 10.5, 0.5)));
+    // Inside the arc's box, but nearer its centre than its radius: no part of the arc.
+    QVERIFY(!index.holds(box(21, 1, 22, 2)));
+    // Between heights 2 and 3.5 the arc runs at x = 20 + sqrt(25 - y^2), 23.57 to 24.58.
+    QVERIFY(index.holds(box(24, 2, 26, 3.5)));
+    QVERIFY(!index.holds(box(24.7, 2, 26, 3.5)));
+    QVERIFY(!index.holds(box(60, -1, 61, 1)));
+    // Everywhere over the drawing, small boxes and large, as every shape is asked on its own.
+    for (double size : {0.5, 3.0}) {
+        for (double x = -2; x < 56; x += 0.75) {
+            for (double y = -3; y < 7; y += 0.75) {
+                const DrawingExtents b = box(x, y, x + size, y + size);
+                QCOMPARE(index.holds(b), HoldsPiece(drawing, b));
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TilingTest)

@@ -53,6 +53,14 @@ QString FakeDesktop::saveFileName(QWidget* parent, const QString& title, const Q
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
+QString FakeDesktop::openFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                                  const QString& filter)
+{
+    parents.append(parent);
+    opens.append({title, startFolder, filter});
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+}
+
 bool FakeDesktop::printDialog(QWidget* parent, QPrinter& printer)
 {
     parents.append(parent);
@@ -123,6 +131,7 @@ void FakeDesktop::clear()
     parents.clear();
     modalWindows.clear();
     saves.clear();
+    opens.clear();
     printDialogs = 0;
     printOpened.clear();
     progressRuns.clear();

@@ -51,6 +51,8 @@ public:
     void showModal(QDialog& window) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                          const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                         const QString& filter) override;
     // Records what the dialog opened on; accepts when printAccepts, sending the pages to
     // printToFile as a PDF, with printPaper and the range printFrom..printTo when set.
     bool printDialog(QWidget* parent, QPrinter& printer) override;
@@ -64,6 +66,7 @@ public:
     QStringList folderAnswers;
     bool openSucceeds = true;
     QStringList saveAnswers;
+    QStringList openAnswers;
     bool printAccepts = false;
     QString printToFile;
     std::optional<QPageSize> printPaper;  // another paper chosen in the dialog
@@ -81,6 +84,7 @@ public:
     QStringList mailLinks;
     QList<QDialog*> modalWindows;
     QList<Save> saves;
+    QList<Save> opens;  // startFolder as proposedPath
     int printDialogs = 0;
     // The printer as each print dialog opened on it.
     struct PrintOpened {

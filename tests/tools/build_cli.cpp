@@ -298,12 +298,12 @@ void CliTest::refused_data()
         << QStringList {"cones", "36", "9"} << 2
         << QByteArray(
                "orvanta-build: unknown command \"cones\": expected one "
-               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|radio|pattern\n");
+               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus|radio|pattern\n");
     QTest::newRow("no operands") << QStringList {} << 2
                                  << QByteArray(
                                         "orvanta-build: expected a command "
                                         "(properties|ribs|hoops|rings|petals|offset|template|"
-                                        "performance|flux|radio|pattern), DIAMETER and DEPTH or one of "
+                                        "performance|flux|check|offset-focus|radio|pattern), DIAMETER and DEPTH or one of "
                                         "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -315,8 +315,9 @@ void CliTest::refused_data()
                       "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
-        << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
-                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux|radio|pattern\n");
+        << QByteArray(
+               "orvanta-build: unknown command \"ri\\nbs\": expected one of "
+               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus|radio|pattern\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2
@@ -530,9 +531,9 @@ void CliTest::fileFormats()
     QCOMPARE(seen.size(), std::size_t {1});
 
     reason = "No space left on device";
-    QCOMPARE(run({"--format=pdf", "--output=/full/x.pdf", "template", "36", "9"}, out, err), 1);
+    QCOMPARE(run({"--format=pdf", "--output=/tmp/full.pdf", "template", "36", "9"}, out, err), 1);
     QCOMPARE(QString::fromStdString(err),
-             QString("orvanta-build: cannot write /full/x.pdf: No space left on device\n"));
+             QString("orvanta-build: cannot write /tmp/full.pdf: No space left on device\n"));
     QVERIFY(out.empty());
 
     QCOMPARE(run({"--format", "pdf", "--output", "h.pdf", "hoops", "36", "9"}, out, err), 2);

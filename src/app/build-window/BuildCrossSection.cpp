@@ -141,7 +141,7 @@ void BuildCrossSection::paintContent(QPainter& painter, const QRectF& target, do
         const QColor teal(0x10, 0x80, 0x80);
         painter.setPen(QPen(teal, 2));
         const double w = r.size / 2;
-        QPointF labelAt;
+        QPointF labelAt;  // the receiver's lower right corner
         switch (r.shape) {
         case SectionReceiver::Shape::Flat:
             painter.setPen(QPen(teal, 4, Qt::SolidLine, Qt::FlatCap));
@@ -150,17 +150,18 @@ void BuildCrossSection::paintContent(QPainter& painter, const QRectF& target, do
             break;
         case SectionReceiver::Shape::Ball:
             painter.drawEllipse(at(0, r.height), w * scale, w * scale);
-            labelAt = at(w, r.height);
+            labelAt = at(w, r.height - w);
             break;
         case SectionReceiver::Shape::Pot:
             painter.drawRect(QRectF(at(-w, r.height + r.potHeight / 2), at(w, r.height - r.potHeight / 2)));
-            labelAt = at(w, r.height + r.potHeight / 2);
+            labelAt = at(w, r.height - r.potHeight / 2);
             break;
         }
         painter.setPen(teal);
-        painter.drawText(
-            QRectF(labelAt.x() + 6, labelAt.y() - kLabelPx / 2 - 2, area.width() / 2, kLabelPx + 4),
-            Qt::AlignLeft, m_receiverLabel);
+        // Below the receiver and the focus's row, so it never runs into the focus's label.
+        const double labelTop = std::max(labelAt.y() + 2, at(0, m_focal).y() + 6);
+        painter.drawText(QRectF(labelAt.x() + 6, labelTop, area.width() / 2, kLabelPx + 4), Qt::AlignLeft,
+                         m_receiverLabel);
     }
     painter.setPen(Qt::black);
     // The other two below the dish's title line, where no curve runs.

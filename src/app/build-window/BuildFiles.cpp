@@ -113,6 +113,31 @@ FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& pro
     return done;
 }
 
+FileOutcome BuildFiles::savePageFile(const std::vector<PageFile>& files, const QString& baseName)
+{
+    if (files.empty()) return {};
+    QStringList filters;
+    for (const PageFile& f : files) filters << f.filter;
+    const QString title = QStringLiteral("Save");
+    const PageFile& first = files.front();
+    const QString path =
+        askPath(title, baseName + QLatin1Char(' ') + first.name + QLatin1Char('.') + first.extension,
+                filters.join(QStringLiteral(";;")), first.extension);
+    if (path.isEmpty()) return {};
+    const PageFile* chosen = &first;
+    for (const PageFile& f : files)
+        if (QFileInfo(path).suffix().compare(f.extension, Qt::CaseInsensitive) == 0) chosen = &f;
+    QByteArray bytes;
+    try {
+        bytes = chosen->bytes();
+    } catch (const std::exception& e) {
+        m_desktop.messageBox(&m_parent,
+                             QStringLiteral("The file was not saved:\n%1").arg(Capitalised(e.what())), title);
+        return {FileOutcome::Failed, {}};
+    }
+    return writeBytes(path, title, bytes);
+}
+
 FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFormat format,
                               sheets::DrawingKind kind, const tables::BuildSettings& settings,
                               const std::string& sep)
@@ -144,9 +169,13 @@ FileOutcome BuildFiles::write(const QString& path, const QString& title, SaveFor
 
 FileOutcome BuildFiles::writeBytes(const QString& path, const QString& title, const QByteArray& bytes)
 {
-    const std::string reason = drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes);
+    std::string notice;
+    const std::string reason =
+        drawing::WriteDrawingFile(QFile::encodeName(path).toStdString(), bytes, &notice);
     if (!reason.empty()) return notSaved(path, title, QString::fromStdString(reason));
-    return {FileOutcome::Done, QStringLiteral("Saved %1").arg(path)};
+    return {FileOutcome::Done,
+            notice.empty() ? QStringLiteral("Saved %1").arg(path)
+                           : QStringLiteral("Saved %1; %2").arg(path, QString::fromStdString(notice))};
 }
 
 FileOutcome BuildFiles::notSaved(const QString& path, const QString& title, const QString& reason)

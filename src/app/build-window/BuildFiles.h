@@ -17,6 +17,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +34,15 @@ struct SaveFormatInfo {
 };
 const std::array<SaveFormatInfo, 4>& SaveFormats();
 const SaveFormatInfo& SaveFormatOf(SaveFormat format);
+
+// A file a page makes of its own (a picture, its rows) rather than a drawing of the dish.
+struct PageFile {
+    QString filter;  // "PNG images (*.png)"
+    QString extension;  // "png"
+    QString name;  // the end of the proposed name: "flux rings"
+    // Throws std::exception with the reason when there is nothing to write yet.
+    std::function<QByteArray()> bytes;
+};
 
 // How a save or a print ended, and the status line's text for it (empty when cancelled).
 struct FileOutcome {
@@ -58,6 +68,9 @@ public:
                        const std::string& sep, const QString& baseName);
     // One table as a CSV file.
     FileOutcome saveTable(const tables::Table& table, const QString& proposedName);
+    // One of a page's own files: every one offered, the first proposed as baseName and its
+    // name; the chosen name's extension picks the file, else the first.
+    FileOutcome savePageFile(const std::vector<PageFile>& files, const QString& baseName);
     // Lays a document out for another paper; none when it cannot be laid out on it.
     using Relayout = std::function<std::optional<sheets::PagedDocument>(tables::Paper)>;
 

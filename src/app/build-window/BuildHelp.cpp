@@ -16,15 +16,25 @@ QString BuildHelpText()
     // underline marks removed.
     QStringList kept;
     bool keep = false;
+    bool inParagraph = false;  // the last line kept is a paragraph's, and the next may join it
     for (const QString& line : source.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("# "))) {
             const QString heading = line.mid(2).trimmed();
             keep = heading == QLatin1String("DESCRIPTION") || heading == QLatin1String("THE BUILD WINDOW")
                    || heading == QLatin1String("FILES");
             if (keep) kept << heading;
+            inParagraph = false;
             continue;
         }
-        if (keep) kept << line;
+        if (!keep) continue;
+        // The manual's lines are broken for a terminal: a paragraph or a list item becomes
+        // one line, which the window wraps at its own width.
+        const QString words = line.trimmed();
+        if (inParagraph && !words.isEmpty() && !words.startsWith(QLatin1String("- ")))
+            kept.back() += QLatin1Char(' ') + words;
+        else
+            kept << words;
+        inParagraph = !words.isEmpty();
     }
     QString text = kept.join(QLatin1Char('\n')).trimmed();
     static const QRegularExpression bold(QStringLiteral("\\*([^*]+)\\*"));

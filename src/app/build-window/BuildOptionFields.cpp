@@ -265,6 +265,12 @@ void BuildOptionFields::refuse(const Field& f, const QString& text)
     f.refusal->setVisible(!text.isEmpty());
 }
 
+void BuildOptionFields::forgetRefusal(const QWidget* control)
+{
+    for (const Field& f : m_fields)
+        if (f.widget() == control) refuse(f, QString());
+}
+
 QString BuildOptionFields::refusalText(std::string_view key) const
 {
     for (const Field& f : m_fields)

@@ -43,6 +43,9 @@ public:
     // each control changed.
     void clampSettings();
 
+    // The control's edit was abandoned: what was said beside it about a value not taken goes.
+    void forgetRefusal(const QWidget* control);
+
     // What is shown beside the option's control about a value not taken; empty: nothing.
     QString refusalText(std::string_view key) const;
 

@@ -1,5 +1,6 @@
 #include "BuildPages.h"
 
+#include "CheckPage.h"
 #include "PerformancePage.h"
 
 namespace orvanta {
@@ -37,7 +38,10 @@ const std::vector<PageRecord>& BuildPages()
          PreviewKind::AssemblyMap, "picAssembly", sheets::DrawingKind::Template},
         {BuildPage::Performance, "Per&formance", "pagePerformance", {}, {},
          PreviewKind::None, nullptr, sheets::DrawingKind::Template,
-         [](QWidget* parent) -> BuildPageWidget* { return new PerformancePage(parent); }},
+         [](QWidget* parent, Desktop&) -> BuildPageWidget* { return new PerformancePage(parent); }},
+        {BuildPage::Check, "Check &quality", "pageCheck", {}, {},
+         PreviewKind::None, nullptr, sheets::DrawingKind::Template,
+         [](QWidget* parent, Desktop& desktop) -> BuildPageWidget* { return new CheckPage(desktop, parent); }},
     };
     // clang-format on
     return pages;

@@ -15,8 +15,9 @@ class QWidget;
 namespace orvanta {
 
 class BuildPageWidget;
+class Desktop;
 
-enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance };
+enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance, Check };
 
 // What a page shows beside its tables.
 enum class PreviewKind {
@@ -46,7 +47,7 @@ struct PageRecord {
     PreviewKind preview;
     const char* previewName;  // "picRib"; nullptr without a preview
     sheets::DrawingKind saves;  // what Save drawing (Ctrl+S) writes from the page
-    BuildPageWidget* (*create)(QWidget* parent) = nullptr;  // a page of its own
+    BuildPageWidget* (*create)(QWidget* parent, Desktop& desktop) = nullptr;  // a page of its own
 };
 
 // The pages in tab order; BuildPages()[i].page == BuildPage(i).

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -49,6 +52,117 @@ double penPixelsPerMm(const QWidget& w)
 // on paper they all stay. Labels that name something (words) are placed before bare
 // numbers, each kind in drawing order, so the same labels win at every window size.
 }  // namespace
+
+namespace {
+
+// A label's cap height on screen: its own at this scale, kept between legible and the size
+// of the window's text.
+double shownCapPx(const sheets::DrawingText& text, double scale)
+{
+    return std::clamp(text.height * scale, kLegibleCapPx, kLargestLabelPx);
+}
+
+const QFontMetricsF& metricsFor(double capPx)
+{
+    // Labels come in a few sizes: their fonts are made once.
+    static std::map<int, QFontMetricsF> metrics;
+    const sheets::LineStyle& style = sheets::StyleOf(sheets::LineKind::Text);
+    const QFont font = drawing::DrawingFont(style.font, capPx / style.capHeightPerEm);
+    return metrics.try_emplace(font.pixelSize(), font).first->second;
+}
+
+bool isWide(const QRectF& box, const QRectF& area)
+{
+    return box.width() > area.width() / 2;
+}
+
+// The words of text that fit from its start within width, with "…" when some are left
+// out; empty when not even the first fits.
+std::string fittingWords(const std::string& text, const QFontMetricsF& metrics, double width)
+{
+    const QString all = QString::fromStdString(text);
+    if (metrics.horizontalAdvance(all) <= width) return text;
+    const QString more = QStringLiteral(" …");
+    for (qsizetype end = all.lastIndexOf(QLatin1Char(' ')); end > 0;
+         end = all.lastIndexOf(QLatin1Char(' '), end - 1)) {
+        QString head = all.left(end);
+        while (head.endsWith(QLatin1Char(',')) || head.endsWith(QLatin1Char(';'))
+               || head.endsWith(QLatin1Char(':')))
+            head.chop(1);
+        if (metrics.horizontalAdvance(head + more) <= width) return (head + more).toStdString();
+    }
+    return {};
+}
+
+}  // namespace
+
+QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx)
+{
+    const QFontMetricsF& m = metricsFor(capPx);
+    const double width = m.horizontalAdvance(QString::fromStdString(text.text));
+    const double cap = m.capHeight();
+    QPointF offset(0, 0);
+    switch (text.anchor) {
+    case sheets::TextAnchor::BottomLeft:
+        break;
+    case sheets::TextAnchor::BottomCentre:
+        offset = {-width / 2, 0};
+        break;
+    case sheets::TextAnchor::Centre:
+        offset = {-width / 2, cap / 2};
+        break;
+    case sheets::TextAnchor::TopLeft:
+        offset = {0, cap};
+        break;
+    }
+    const QPointF anchor = toDevice.map(QPointF(text.at.x, text.at.y));
+    QTransform place;
+    place.translate(anchor.x(), anchor.y());
+    place.rotate(-text.angleDeg);
+    return place.mapRect(QRectF(offset.x(), offset.y() - m.ascent(), width, m.ascent() + m.descent()));
+}
+
+QTransform FitWithLabels(const sheets::Drawing& drawing, const QRectF& area)
+{
+    sheets::DrawingExtents shapes;
+    std::vector<const sheets::DrawingText*> texts;
+    for (const sheets::DrawingPiece& piece : drawing.pieces)
+        for (const sheets::DrawingElement& element : piece.elements) {
+            if (const auto* text = std::get_if<sheets::DrawingText>(&element.shape))
+                texts.push_back(text);
+            else
+                shapes.merge(sheets::ExtentsOf(element.shape));
+        }
+    if (shapes.empty) shapes = drawing.extents();
+    const QRectF shapesBox(shapes.minX, shapes.minY, shapes.width(), shapes.height());
+    // The labels keep their size while the shapes shrink: a few rounds take in what they
+    // still overhang.
+    QRectF inner = area;
+    QTransform t = drawing::FitTransform(shapes, inner);
+    for (int round = 0; round < 4; ++round) {
+        const double scale = std::hypot(t.m11(), t.m12());
+        QRectF ink = t.mapRect(shapesBox);
+        for (const sheets::DrawingText* text : texts) {
+            QRectF box = LabelBox(*text, t, shownCapPx(*text, scale));
+            // A wide line is shortened to the width later; its height still needs room.
+            if (isWide(box, area)) {
+                box.setLeft(std::max(box.left(), area.left()));
+                box.setRight(std::min(box.right(), area.right()));
+            }
+            ink |= box;
+        }
+        const double left = std::max(0.0, area.left() - ink.left());
+        const double top = std::max(0.0, area.top() - ink.top());
+        const double right = std::max(0.0, ink.right() - area.right());
+        const double bottom = std::max(0.0, ink.bottom() - area.bottom());
+        if (left + top + right + bottom < 0.5) break;
+        const QRectF smaller = inner.adjusted(left, top, -right, -bottom);
+        if (smaller.width() < area.width() / 4 || smaller.height() < area.height() / 4) break;
+        inner = smaller;
+        t = drawing::FitTransform(shapes, inner);
+    }
+    return t;
+}
 
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
 {
@@ -81,7 +195,20 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
                 const auto* original = std::get_if<sheets::DrawingText>(&element.shape);
                 if (!original || words(original->text) != naming) continue;
                 sheets::DrawingText text = *original;
-                text.height = std::max(text.height, kLegibleCapPx / scale);
+                const double capPx = shownCapPx(text, scale);
+                text.height = capPx / scale;
+                // A line wider than the area keeps the words that fit in it.
+                if (text.angleDeg == 0) {
+                    const QRectF box = LabelBox(text, toDevice, capPx);
+                    const double room = text.anchor == sheets::TextAnchor::BottomLeft
+                                                || text.anchor == sheets::TextAnchor::TopLeft
+                                            ? area.right() - std::max(box.left(), area.left())
+                                            : area.width();
+                    if (box.right() > area.right() || box.left() < area.left()) {
+                        text.text = fittingWords(text.text, metricsFor(capPx), room);
+                        if (text.text.empty()) continue;
+                    }
+                }
                 // A box around the anchor wide enough for any anchoring and any turn.
                 const double height = text.height * scale;
                 const double width =
@@ -196,7 +323,7 @@ sheets::Drawing withFarFocusAsArrow(const sheets::Drawing& drawing)
 // scale a label under kLegibleMapPx would be a speck.
 std::vector<sheets::TiledDrawing> legibleParts(const sheets::PagedDocument& document, double targetWidth)
 {
-    constexpr double kLegibleMapPx = 2;
+    constexpr double kLegibleMapPx = kLegibleCapPx;
     std::vector<sheets::TiledDrawing> parts = document.parts;
     for (sheets::TiledDrawing& part : parts) {
         const sheets::PageTiling& g = part.tiling;
@@ -236,8 +363,8 @@ QMenu* BuildPicture::contextMenu()
     menu->setObjectName(QStringLiteral("mnuPicture"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Copy picture"), this, &BuildPicture::copyPicture);
-    QAction* save = menu->addAction(QStringLiteral("&Save drawing..."), this, &BuildPicture::saveRequested);
-    save->setShortcut(QKeySequence::Save);
+    QAction* save = menu->addAction(m_saveText, this, &BuildPicture::saveRequested);
+    save->setShortcut(m_saveKey);
     return menu;
 }
 
@@ -294,6 +421,7 @@ void BuildPreview::setDrawing(std::shared_ptr<const sheets::Drawing> drawing)
     m_drawing = std::move(drawing);
     m_shown = m_drawing ? withFarFocusAsArrow(*m_drawing) : sheets::Drawing {};
     m_extents = m_shown.extents();
+    m_fitFor = {};
     invalidate();
 }
 
@@ -306,14 +434,18 @@ QTransform BuildPreview::toWidget() const
     view.translate(c.x() + m_pan.x(), c.y() + m_pan.y());
     view.scale(m_zoom, m_zoom);
     view.translate(-c.x(), -c.y());
-    return drawing::FitTransform(m_extents, contentRect()) * view;
+    if (m_fitFor != contentRect().size()) {
+        m_fit = FitWithLabels(m_shown, contentRect());
+        m_fitFor = contentRect().size();
+    }
+    return m_fit * view;
 }
 
 void BuildPreview::paintContent(QPainter& painter, const QRectF&, double mm)
 {
     if (!m_drawing || m_extents.empty) return;
     const QTransform t = toWidget();
-    drawing::PaintDrawing(painter, LegibleLabels(m_shown, t, rect()), t, mm);
+    drawing::PaintDrawing(painter, LegibleLabels(m_shown, t, contentRect()), t, mm);
 }
 
 void BuildPreview::zoomBy(double factor, QPointF about)

@@ -3,6 +3,7 @@
 #include "sheets/Drawing.h"
 #include "sheets/PagedDocument.h"
 
+#include <QKeySequence>
 #include <QPixmap>
 #include <QTransform>
 #include <QWidget>
@@ -14,11 +15,22 @@ class QMenu;
 
 namespace orvanta {
 
-// The drawing as a preview paints it through toDevice into area: every label at least
-// kLegibleLabelPx high on screen, those that would land on a label already kept left out,
-// labels that name something before bare numbers, each kind in drawing order.
+// The drawing as a preview paints it through toDevice into area: every label from
+// kLegibleLabelPx to kLargestLabelPx high on screen whatever the scale, a line too long
+// for the area shortened after its last whole word that fits, those that would land on a
+// label already kept left out, labels that name something before bare numbers, each kind
+// in drawing order.
 constexpr double kLegibleLabelPx = 7;  // cap height: about a 10 px font
+constexpr double kLargestLabelPx = 9;  // about a 13 px font, the size of the window's own text
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area);
+
+// Where a label is painted through toDevice at its cap height in device pixels, from the
+// font's own metrics.
+QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx);
+
+// The transform that fits the drawing's shapes into area with its labels, at their
+// legible size, inside it too; a label wider than half the area is left to be shortened.
+QTransform FitWithLabels(const sheets::Drawing& drawing, const QRectF& area);
 
 // A picture painted once into a buffer by the drawings' own paint routine and copied to
 // the screen on every repaint; the buffer is painted again only when its content or size
@@ -36,6 +48,13 @@ public:
     // The context menu: Copy picture, Save drawing...; shown at a right click, built here
     // so it can be driven without one.
     QMenu* contextMenu();
+    // The menu's Save item, for a picture that is not a drawing: its text, and the key it
+    // shows (none where the window's Save writes something else).
+    void setSaveItem(const QString& text, const QKeySequence& key)
+    {
+        m_saveText = text;
+        m_saveKey = key;
+    }
 
 signals:
     // Save drawing... of the context menu.
@@ -57,6 +76,8 @@ protected:
 private:
     QPixmap m_buffer;
     bool m_stale = true;
+    QString m_saveText = QStringLiteral("&Save drawing...");
+    QKeySequence m_saveKey = QKeySequence::Save;
 };
 
 // The preview of one drawing, fitted to the view, with the pointer's place read out in the
@@ -104,6 +125,10 @@ private:
     QPointF m_dragFrom;
     bool m_dragging = false;
     sheets::DrawingExtents m_extents;  // of m_drawing: measuring walks every arc
+    // The drawing fitted, labels included, before the user's zoom and pan, and the content
+    // size it was made for: measuring the labels is done once per size.
+    mutable QTransform m_fit;
+    mutable QSizeF m_fitFor;
 };
 
 // The assembly map: every drawing reduced, with the page grid and the page numbers. A

@@ -46,14 +46,6 @@ QString cellText(const Cell& cell, const std::string& sep)
     return QString::fromStdString(tables::ThreeDecimals(*cell.number, sep));
 }
 
-QString fullNumber(const Cell& cell, const std::string& sep)
-{
-    if (cell.quantity == Quantity::Text || !cell.number) return cellText(cell, sep);
-    QString text = QString::fromStdString(tables::ExactNumber(*cell.number));
-    text.replace(QLatin1Char('.'), QString::fromStdString(sep));
-    return text;
-}
-
 QString headingText(const tables::Column& column, tables::LengthUnit unit)
 {
     QString heading = FromView(column.heading);
@@ -180,7 +172,7 @@ QString BuildTableModel::tabSeparated(const QList<int>& rows) const
         if (row < 0 || row >= rowCount()) continue;
         QStringList fields;
         for (std::size_t c = 0; c < m_table.columns.size(); ++c)
-            fields << fullNumber(m_table.cell(static_cast<std::size_t>(row), c), m_sep);
+            fields << m_texts[static_cast<std::size_t>(row) * m_table.columns.size() + c];
         lines << fields.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -282,17 +274,24 @@ void BuildTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-QMenu* BuildTableView::contextMenu()
+QMenu* TableMenu(QWidget* parent, const std::function<void(bool all)>& copy,
+                 const std::function<void()>& saveCsv)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mnuTable"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, [this] { copyRows(false); });
-    copy->setShortcut(QKeySequence::Copy);
-    menu->addAction(QStringLiteral("Copy &all"), this, [this] { copyRows(true); });
+    QAction* copyRows = menu->addAction(QStringLiteral("&Copy"), parent, [copy] { copy(false); });
+    copyRows->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("Copy &all"), parent, [copy] { copy(true); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Save CSV..."), this, &BuildTableView::saveCsvRequested);
+    menu->addAction(QStringLiteral("&Save CSV..."), parent, saveCsv);
     return menu;
+}
+
+QMenu* BuildTableView::contextMenu()
+{
+    return TableMenu(
+        this, [this](bool all) { copyRows(all); }, [this] { emit saveCsvRequested(); });
 }
 
 void BuildTableView::contextMenuEvent(QContextMenuEvent* event)

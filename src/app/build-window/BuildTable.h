@@ -7,6 +7,7 @@
 
 class QMenu;
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The rows as tab-separated lines for a spreadsheet, the column heads first: numbers in
-    // full (the shortest text that reads back exactly) with the user's decimal separator.
+    // The rows as tab-separated lines for a spreadsheet, the column heads first: the texts as
+    // the table shows them (a CSV file carries the numbers in full).
     QString tabSeparated(const QList<int>& rows) const;
 
     // A properties row that holds an ideal limit for a perfect mirror (the focal spots and
@@ -41,6 +42,11 @@ private:
     // The texts shown, made once per table: a view asks for each cell at every repaint.
     std::vector<QString> m_texts;
 };
+
+// The context menu of a table, shown or not: Copy (copy(false): the rows in question),
+// Copy all (copy(true)) and Save CSV....
+QMenu* TableMenu(QWidget* parent, const std::function<void(bool all)>& copy,
+                 const std::function<void()>& saveCsv);
 
 // A table view whose Copy (Ctrl+C) puts the selected rows on the clipboard, tab-separated.
 // Tab leaves it for the next control; its context menu copies and saves.

@@ -22,9 +22,10 @@ QString tickText(double value, double step)
 }  // namespace
 
 CatchCurveView::CatchCurveView(QWidget* parent)
-    : QWidget(parent)
+    : BuildPicture(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The page's Ctrl+S saves the flux map or the rows, not this.
+    setSaveItem(QStringLiteral("&Save picture..."), QKeySequence());
 }
 
 void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double> shares, double marker,
@@ -35,14 +36,14 @@ void CatchCurveView::setCurve(std::vector<double> diameters, std::vector<double>
     m_marker = marker;
     m_unit = unit;
     m_ball = ball;
-    update();
+    invalidate();
 }
 
 void CatchCurveView::clear()
 {
     m_diameters.clear();
     m_shares.clear();
-    update();
+    invalidate();
 }
 
 QSize CatchCurveView::sizeHint() const
@@ -55,21 +56,23 @@ QSize CatchCurveView::minimumSizeHint() const
     return {220, 180};
 }
 
-void CatchCurveView::paintEvent(QPaintEvent*)
+// The whole widget: the curve's own axes keep its margins.
+void CatchCurveView::paintContent(QPainter& p, const QRectF&, double)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), palette().base());
+    p.setFont(font());
     const QFontMetrics fm = p.fontMetrics();
     const int line = fm.height();
-    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100 %")) + 12, line * 2, 0, 0);
-    const QRectF area(plot.topLeft(), QPointF(width() - 14, height() - line * 2.6));
-    const QColor ink = palette().color(QPalette::Text);
-    p.setPen(ink);
+    const int left = fm.horizontalAdvance(QStringLiteral("100 %")) + 12;
+    // The title wraps rather than lose its end in a narrow view.
     const QString title = QStringLiteral("Catch curve: reflected light within a %1 of the diameter")
                               .arg(m_ball ? QStringLiteral("ball") : QStringLiteral("disc"));
-    p.drawText(QPointF(area.left(), line * 1.2),
-               fm.elidedText(title, Qt::ElideRight, static_cast<int>(width() - area.left() - 4)));
+    const QRect titleBox = fm.boundingRect(QRect(left, line / 3, std::max(1, width() - left - 4), 4 * line),
+                                           Qt::TextWordWrap, title);
+    const QRectF area(QPointF(left, titleBox.bottom() + line * 0.8),
+                      QPointF(width() - 14, height() - line * 2.6));
+    const QColor ink = palette().color(QPalette::Text);
+    p.setPen(ink);
+    p.drawText(titleBox, Qt::TextWordWrap, title);
     if (area.width() < 20 || area.height() < 20) return;
 
     const double xMax = m_diameters.empty() ? 1 : m_diameters.back();

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "BuildPreview.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <vector>
 
 namespace orvanta {
 
-// Intercept against receiver size: the share of the reflected light within each diameter.
-class CatchCurveView : public QWidget {
+// Intercept against receiver size: the share of the reflected light within each diameter;
+// its context menu copies and saves it as the other pictures' does.
+class CatchCurveView : public BuildPicture {
     Q_OBJECT
 public:
     explicit CatchCurveView(QWidget* parent = nullptr);
@@ -22,7 +24,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& painter, const QRectF& target, double penPixelsPerMm) override;
 
 private:
     std::vector<double> m_diameters, m_shares;

@@ -1,31 +1,39 @@
 #include "FluxPictureView.h"
 
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvanta {
 
+namespace {
+
+constexpr double kLeastFontPx = 9;  // below this its text cannot be read
+
+}  // namespace
+
 FluxPictureView::FluxPictureView(QWidget* parent)
-    : QWidget(parent)
+    : BuildPicture(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The page's Ctrl+S offers the flux map first.
+    setSaveItem(QStringLiteral("&Save picture..."), QKeySequence::Save);
 }
 
 void FluxPictureView::setView(const drawing::FluxView& view)
 {
     m_view = view;
     m_hasView = true;
-    m_cache = QImage();
-    update();
+    invalidate();
 }
 
 void FluxPictureView::clear()
 {
     m_hasView = false;
-    m_cache = QImage();
-    update();
+    invalidate();
 }
 
 QSize FluxPictureView::sizeHint() const
@@ -38,22 +46,58 @@ QSize FluxPictureView::minimumSizeHint() const
     return {drawing::kFluxPictureWidth / 3, drawing::kFluxPictureHeight / 3};
 }
 
-void FluxPictureView::paintEvent(QPaintEvent*)
+void FluxPictureView::paintContent(QPainter& painter, const QRectF& target, double)
 {
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
     if (!m_hasView) return;
-    const double scale = std::min(width() / double(drawing::kFluxPictureWidth),
-                                  height() / double(drawing::kFluxPictureHeight));
-    const double ratio = devicePixelRatioF();
-    const QSize wanted(static_cast<int>(std::lround(drawing::kFluxPictureWidth * scale * ratio)),
-                       static_cast<int>(std::lround(drawing::kFluxPictureHeight * scale * ratio)));
-    if (m_cache.size() != wanted) {
-        m_cache = drawing::FluxImage(m_view, scale * ratio);
-        m_cache.setDevicePixelRatio(ratio);
+    const double ratio = painter.device()->devicePixelRatioF();
+    const double scale =
+        std::min(target.width() / drawing::kFluxPictureWidth, target.height() / drawing::kFluxPictureHeight);
+    if (!(scale > 0)) return;
+    if (scale * drawing::kFluxPictureFontPx >= kLeastFontPx) {
+        // Painted at the device's pixels, so the picture's text stays sharp.
+        QImage image = drawing::FluxImage(m_view, scale * ratio);
+        image.setDevicePixelRatio(ratio);
+        const QSizeF shown = QSizeF(image.size()) / ratio;
+        painter.drawImage(
+            QPointF(target.center().x() - shown.width() / 2, target.center().y() - shown.height() / 2),
+            image);
+        return;
     }
-    const QSizeF shown = QSizeF(m_cache.size()) / ratio;
-    p.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_cache);
+    // Too small for the picture's own text to be read: the map and its colour bar alone,
+    // with their figures in lines of the window's font above and below.
+    painter.setFont(font());
+    const QFontMetricsF fm(font());
+    const double line = fm.height();
+    const QRectF area = target.adjusted(0, line * 1.3, 0, -line * 2.3);
+    const QRectF source = drawing::FluxPlotArea().united(drawing::FluxBarArea()).adjusted(-3, -3, 3, 3);
+    const double fit = std::min(area.width() / source.width(), area.height() / source.height());
+    if (fit > 0) {
+        const QImage image = drawing::FluxImage(m_view, fit * ratio);
+        const QRectF from(source.topLeft() * fit * ratio, source.size() * fit * ratio);
+        const QRectF to(QPointF(area.center().x() - source.width() * fit / 2, area.top()),
+                        source.size() * fit);
+        painter.drawImage(to, image, from);
+    }
+    double peak = 0;
+    for (double v : m_view.map.wPerM2)
+        if (std::isfinite(v)) peak = std::max(peak, v);
+    const QLocale locale;
+    const QString unit = m_view.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_view.unit;
+    QStringList lines {
+        QStringLiteral("Flux in the receiver plane, 0 to %1 kW/m²").arg(locale.toString(peak / 1000, 'f', 0)),
+        QStringLiteral("x and y ± %1%2; blue: the receiver")
+            .arg(locale.toString(m_view.map.extent / 2, 'g', 4), unit)};
+    if (m_view.radius90 > 0 && std::isfinite(m_view.radius90))
+        lines << (m_view.radius90 > m_view.map.extent / std::sqrt(2.0)
+                      ? QStringLiteral("90 % within ⌀ %1%2, off the map")
+                      : QStringLiteral("dashed: 90 % within ⌀ %1%2"))
+                     .arg(locale.toString(2 * m_view.radius90, 'g', 4), unit);
+    painter.setPen(palette().color(QPalette::Text));
+    const double ys[] = {target.top() + fm.ascent(), area.bottom() + line + fm.ascent() * 0.2,
+                         area.bottom() + 2 * line + fm.ascent() * 0.2};
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(target.left(), ys[i]),
+                         fm.elidedText(lines[i], Qt::ElideRight, target.width()));
 }
 
 }  // namespace orvanta

@@ -1,31 +1,30 @@
 #pragma once
 
-#include "drawing/FluxPicture.h"
+#include "BuildPreview.h"
 
-#include <QImage>
-#include <QWidget>
+#include "drawing/FluxPicture.h"
 
 namespace orvanta {
 
 // The flux picture (that of orvanta-build flux), scaled to the widget with its proportions
-// kept.
-class FluxPictureView : public QWidget {
+// kept; its context menu copies and saves it as the other pictures' does.
+class FluxPictureView : public BuildPicture {
     Q_OBJECT
 public:
     explicit FluxPictureView(QWidget* parent = nullptr);
     void setView(const drawing::FluxView& view);
     void clear();
     bool hasView() const { return m_hasView; }
+    const drawing::FluxView& view() const { return m_view; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& painter, const QRectF& target, double penPixelsPerMm) override;
 
 private:
     drawing::FluxView m_view;
     bool m_hasView = false;
-    QImage m_cache;  // the picture at the widget's size, painted again only when that changes
 };
 
 }  // namespace orvanta

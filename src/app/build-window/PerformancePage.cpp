@@ -4,8 +4,14 @@
 #include "app/toolkit/ViewText.h"
 
 #include "analysis/TraceMapping.h"
+#include "tables/TableFormat.h"
 #include "tables/Units.h"
 
+#include "BuildTable.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -13,11 +19,13 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace orvanta {
 
@@ -153,8 +161,15 @@ void PerformancePage::buildControls()
     layout->addLayout(top);
 
     // The surfaces side by side.
-    auto* table = new QGridLayout;
+    m_tblSurfaces = new QWidget(this);
+    m_tblSurfaces->setObjectName(QStringLiteral("tblSurfaces"));
+    m_tblSurfaces->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tblSurfaces, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { tableMenu(at.y())->popup(m_tblSurfaces->mapToGlobal(at)); });
+    auto* table = new QGridLayout(m_tblSurfaces);
+    table->setContentsMargins(0, 0, 0, 0);
     table->setHorizontalSpacing(12);
+    m_table = table;
     static const char* const rows[] = {"Intercept", "Power", "d90"};
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
@@ -162,28 +177,33 @@ void PerformancePage::buildControls()
         "Diameter holding 90 % of the reflected light in the receiver's plane",
     };
     for (int r = 0; r < 3; ++r) {
-        auto* caption = new QLabel(QString::fromUtf8(rows[r]), this);
+        auto* caption = new QLabel(QString::fromUtf8(rows[r]), m_tblSurfaces);
         caption->setToolTip(QString::fromUtf8(rowTips[r]));
         table->addWidget(caption, r + 1, 0);
     }
     static const char* const cellNames[] = {"lblIntercept", "lblPower", "lblD90"};
     for (int s = 0; s < kSurfaces; ++s) {
-        m_heads[s] = new QLabel(this);
+        m_heads[s] = new QLabel(m_tblSurfaces);
         m_heads[s]->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(kSurfaceRows[s].name));
         m_heads[s]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->addWidget(m_heads[s], 0, s + 1);
         for (int r = 0; r < 3; ++r) {
-            auto* cell = new QLabel(QStringLiteral("—"), this);
+            auto* cell = new QLabel(QStringLiteral("—"), m_tblSurfaces);
             cell->setObjectName(QString::fromUtf8(cellNames[r]) + QString::fromUtf8(kSurfaceRows[s].name));
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            cell->setContextMenuPolicy(Qt::NoContextMenu);  // the table's menu, not the label's
             table->addWidget(cell, r + 1, s + 1);
             m_cells[s][r] = cell;
         }
     }
     table->setColumnStretch(kSurfaces + 1, 1);
-    results->addLayout(table);
+    results->addWidget(m_tblSurfaces);
 
+    m_lblShadow = new QLabel(this);
+    m_lblShadow->setObjectName(QStringLiteral("lblShadow"));
+    m_lblShadow->setWordWrap(true);
+    results->addWidget(m_lblShadow);
     m_lblTrace = new QLabel(this);
     m_lblTrace->setObjectName(QStringLiteral("lblTrace"));
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
@@ -209,10 +229,25 @@ void PerformancePage::buildControls()
     m_picFlux->setObjectName(QStringLiteral("picFlux"));
     m_picCatch = new CatchCurveView(this);
     m_picCatch->setObjectName(QStringLiteral("picCatch"));
+    connect(m_picFlux, &BuildPicture::saveRequested, this, [this] {
+        emit saveRequested({fluxFile(false), fluxFile(true)});
+    });
+    connect(m_picCatch, &BuildPicture::saveRequested, this, [this] {
+        const QString surface = m_cboSurface->currentText().toLower();
+        emit saveRequested({{QStringLiteral("PNG images (*.png)"), QStringLiteral("png"),
+                             QStringLiteral("catch curve ") + surface, [this] {
+                                 QByteArray bytes;
+                                 QBuffer buffer(&bytes);
+                                 buffer.open(QIODevice::WriteOnly);
+                                 m_picCatch->grab().save(&buffer, "PNG");
+                                 return bytes;
+                             }}});
+    });
     pictures->addWidget(m_picFlux, 3);
     pictures->addWidget(m_picCatch, 2);
     layout->addLayout(pictures, 1);
     showSettings();
+    showShadow();
 }
 
 double PerformancePage::metresPerUnit() const
@@ -232,33 +267,45 @@ void PerformancePage::setDish(const tables::BuildSettings& settings)
                       && settings.unit == m_dish.unit && settings.irradiance == m_dish.irradiance
                       && settings.reflectance == m_dish.reflectance && settings.sunAngle == m_dish.sunAngle;
     if (same) return;
+    // Lengths the user typed keep their size in another unit; the others follow the dish.
+    const double factor = settings.unit == m_dish.unit ? 1
+                                                       : tables::MillimetresPerUnit(m_dish.unit)
+                                                             / tables::MillimetresPerUnit(settings.unit);
     m_dish = settings;
     m_haveDish = settings.diameter > 0 && settings.depth > 0;
-    showSettings();
+    showSettings(factor);
     restart();
 }
 
 // The receiver's lengths follow the dish (D/6, the focus, 3/4 of the size) until edited.
-void PerformancePage::showSettings()
+void PerformancePage::showSettings(double factor)
 {
     m_showing = true;
     const QString suffix = QLatin1Char(' ') + FromView(tables::UnitKey(m_dish.unit));
     const int decimals = tables::LengthDecimals(m_dish.unit);
     const double d = m_haveDish ? m_dish.diameter : 1;
+    // Read before the new decimals and ranges round or clamp them.
+    const double size = m_txtSize->value() * factor, height = m_txtHeight->value() * factor,
+                 potHeight = m_txtPotHeight->value() * factor;
     for (QDoubleSpinBox* box : {m_txtSize, m_txtHeight, m_txtPotHeight}) {
         box->setDecimals(decimals);
         box->setSuffix(suffix);
         box->setSingleStep(std::pow(10.0, std::floor(std::log10(d)) - 2));
     }
     const double least = std::pow(10.0, -decimals);
-    m_txtSize->setRange(least, d);
-    m_txtPotHeight->setRange(least, d);
-    m_txtHeight->setRange(0, std::max(2 * d, 4 * focalLength()));
-    if (m_haveDish) {
-        if (!m_sizeByUser) m_txtSize->setValue(analysis::DefaultReceiverSize(m_dish.diameter));
-        if (!m_heightByUser) m_txtHeight->setValue(focalLength());
-        if (!m_potByUser) m_txtPotHeight->setValue(analysis::DefaultPotHeight(m_txtSize->value()));
-    }
+    // Lengths left to the user keep what they were (in the new unit); the others follow the
+    // dish. A typed length converted to another unit may lie beyond the new dish's range: it
+    // is kept, for the user to see, rather than cut to the range.
+    const bool follow = m_haveDish;
+    const double shownSize = follow && !m_sizeByUser ? analysis::DefaultReceiverSize(m_dish.diameter) : size;
+    const double shownHeight = follow && !m_heightByUser ? focalLength() : height;
+    const double shownPot = follow && !m_potByUser ? analysis::DefaultPotHeight(shownSize) : potHeight;
+    m_txtSize->setRange(least, std::max(d, shownSize));
+    m_txtPotHeight->setRange(least, std::max(d, shownPot));
+    m_txtHeight->setRange(0, std::max({2 * d, 4 * focalLength(), shownHeight}));
+    m_txtSize->setValue(shownSize);
+    m_txtHeight->setValue(shownHeight);
+    m_txtPotHeight->setValue(shownPot);
     const bool pot = kReceivers[m_cboReceiver->currentIndex()].receiver == Receiver::pot;
     m_txtPotHeight->setEnabled(pot);
     m_lblPotHeight->setEnabled(pot);
@@ -368,6 +415,7 @@ void PerformancePage::startTrace()
     for (int s = 0; s < kSurfaces; ++s) showCell(s);
     m_picFlux->clear();
     m_picCatch->clear();
+    showShadow();
 
     // The chosen surface first, the others after it; all four estimated, then all refined.
     std::vector<TraceOrder> orders;
@@ -472,6 +520,7 @@ void PerformancePage::showPictures()
 {
     const int s = m_cboSurface->currentIndex();
     const auto& shown = m_shown[static_cast<std::size_t>(s)];
+    showShadow();
     if (!shown) {
         m_picFlux->clear();
         m_picCatch->clear();
@@ -481,7 +530,7 @@ void PerformancePage::showPictures()
     const optics::TraceSettings& settings = shown->order.settings;
     const QString unit = FromView(tables::UnitKey(m_dish.unit));
     const double toUnit = 1 / metresPerUnit();
-    m_picFlux->setView(drawing::FluxViewOf(settings, *shown->result, unit, toUnit));
+    m_picFlux->setView(fluxView(s));
     std::vector<double> diameters = shown->curve->diameters;
     for (double& d : diameters) d *= toUnit;
     m_picCatch->setCurve(std::move(diameters), shown->curve->shares, *settings.receiverSize * toUnit, unit,
@@ -501,6 +550,121 @@ void PerformancePage::showProgress()
                        locale.toString(static_cast<qulonglong>(m_fullRays)))
                   .arg(percent)
             : QStringLiteral("Tracing... %1 %").arg(percent));
+}
+
+drawing::FluxView PerformancePage::fluxView(int surface) const
+{
+    const TraceDelivery& shown = *m_shown[static_cast<std::size_t>(surface)];
+    return drawing::FluxViewOf(shown.order.settings, *shown.result, FromView(tables::UnitKey(m_dish.unit)),
+                               1 / metresPerUnit());
+}
+
+// The power counts only the light the receiver's shadow lets reach the dish, where the
+// Properties page's is all the sunlight on the aperture: say by how much they differ.
+void PerformancePage::showShadow()
+{
+    const int s = m_cboSurface->currentIndex();
+    const auto& shown = m_shown[static_cast<std::size_t>(s)];
+    const QString lead = QStringLiteral("Power is after the receiver's shadow on the dish");
+    if (!shown) {
+        m_lblShadow->setText(lead + QLatin1Char('.'));
+        return;
+    }
+    const optics::TraceSettings& t = shown->order.settings;
+    const optics::TraceResult& r = *shown->result;
+    const double sunlit = t.irradiance * std::cos(t.trackingErrorDeg * 3.14159265358979323846 / 180)
+                          * t.reflectance * r.apertureArea;
+    m_lblShadow->setText(QStringLiteral("%1: it takes %2 (%3 %) of the %4 the %5 dish would reflect.")
+                             .arg(lead, powerText(sunlit * r.shading),
+                                  QLocale().toString(r.shading * 100, 'f', 1), powerText(sunlit),
+                                  m_cboSurface->currentText().toLower()));
+}
+
+QString PerformancePage::tabSeparated(int row) const
+{
+    const auto line = [](const QStringList& cells) {
+        return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    QStringList heads {QString()};
+    for (const QLabel* head : m_heads) heads << head->text();
+    QString out = line(heads);
+    for (int r = 0; r < 3; ++r) {
+        if (row >= 0 && r != row) continue;
+        QStringList cells {qobject_cast<QLabel*>(m_table->itemAtPosition(r + 1, 0)->widget())->text()};
+        for (const auto& column : m_cells) cells << column[static_cast<std::size_t>(r)]->text();
+        out += line(cells);
+    }
+    return out;
+}
+
+QMenu* PerformancePage::tableMenu(int y)
+{
+    int row = -1;
+    for (int r = 0; r < 3; ++r) {
+        const QRect cell = m_table->cellRect(r + 1, 0);
+        if (y >= cell.top() - m_table->verticalSpacing() / 2
+            && y <= cell.bottom() + m_table->verticalSpacing() / 2)
+            row = r;
+    }
+    return TableMenu(
+        m_tblSurfaces,
+        [this, row](bool all) { QApplication::clipboard()->setText(tabSeparated(all ? -1 : row)); },
+        [this] { emit saveRequested({csvFile()}); });
+}
+
+QByteArray PerformancePage::csv() const
+{
+    const std::string unit(tables::UnitKey(m_dish.unit));
+    struct Quantity {
+        const char* key;
+        std::string unit;
+        double (*value)(const optics::TraceResult&);
+        double scale;
+    };
+    const Quantity quantities[] = {
+        {"intercept", "", [](const optics::TraceResult& r) { return r.intercept; }, 1},
+        {"intercept_error", "", [](const optics::TraceResult& r) { return r.interceptError; }, 1},
+        {"shading", "", [](const optics::TraceResult& r) { return r.shading; }, 1},
+        {"receiver_power_w", "W", [](const optics::TraceResult& r) { return r.powerW; }, 1},
+        {"d90", unit, [](const optics::TraceResult& r) { return r.d90; }, 1 / metresPerUnit()},
+        {"rays", "", [](const optics::TraceResult& r) { return static_cast<double>(r.rays); }, 1},
+    };
+    std::string out = "quantity,unit";
+    for (const SurfaceRow& s : kSurfaceRows)
+        out += "," + QString::fromUtf8(s.caption).toLower().toStdString();
+    out += "\r\n";
+    for (const Quantity& q : quantities) {
+        out += std::string(q.key) + "," + q.unit;
+        for (const auto& shown : m_shown) {
+            const double v = shown ? q.value(*shown->result) * q.scale : HUGE_VAL;
+            out += "," + (std::isfinite(v) ? tables::ExactNumber(v) : std::string());
+        }
+        out += "\r\n";
+    }
+    return QByteArray::fromStdString(out);
+}
+
+PageFile PerformancePage::fluxFile(bool svg) const
+{
+    const int s = m_cboSurface->currentIndex();
+    return {svg ? QStringLiteral("SVG files (*.svg)") : QStringLiteral("PNG images (*.png)"),
+            svg ? QStringLiteral("svg") : QStringLiteral("png"),
+            QStringLiteral("flux ") + m_cboSurface->currentText().toLower(), [this, s, svg] {
+                if (!m_shown[static_cast<std::size_t>(s)])
+                    throw std::runtime_error("the flux map is not traced yet");
+                return svg ? drawing::FluxSvg(fluxView(s)) : drawing::FluxPng(fluxView(s));
+            }};
+}
+
+PageFile PerformancePage::csvFile() const
+{
+    return {QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"), QStringLiteral("performance"),
+            [this] { return csv(); }};
+}
+
+std::vector<PageFile> PerformancePage::pageFiles() const
+{
+    return {fluxFile(false), fluxFile(true), csvFile()};
 }
 
 }  // namespace orvanta

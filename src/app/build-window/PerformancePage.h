@@ -10,7 +10,8 @@
 //   hidden: leaving it, or closing the window, stops the trace, and it starts again when the
 //   page comes back.
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
-//   (the picture of orvanta-build flux) and its catch curve.
+//   (the picture of orvanta-build flux) and its catch curve; Save gives the flux map (PNG,
+//   SVG) or the table's rows (CSV), and each picture and the table has its context menu.
 
 #include "BuildCrossSection.h"
 #include "BuildPageWidget.h"
@@ -30,7 +31,9 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
+class QMenu;
 class QSpinBox;
 
 namespace orvanta {
@@ -52,6 +55,8 @@ public:
     {
         setDish(settings);
     }
+    // The flux map of the chosen surface (PNG, SVG), then the table's rows (CSV).
+    std::vector<PageFile> pageFiles() const override;
 
     // The receiver the page would trace for a dish, lengths in the dish's unit, so that
     // another page can draw it before this one has seen the dish.
@@ -80,6 +85,17 @@ public:
     QLabel* lblPower(optics::Surface s) const { return m_cells[static_cast<int>(s)][1]; }
     QLabel* lblD90(optics::Surface s) const { return m_cells[static_cast<int>(s)][2]; }
     QLabel* lblTrace() const { return m_lblTrace; }
+    // What the power leaves out: the receiver's shadow on the dish.
+    QLabel* lblShadow() const { return m_lblShadow; }
+    // The surfaces side by side; its context menu copies and saves them.
+    QWidget* tblSurfaces() const { return m_tblSurfaces; }
+    // That menu; Copy copies the table's row at y in tblSurfaces() (every row off the rows).
+    QMenu* tableMenu(int y = -1);
+    // The table as shown, tab-separated with the heads first: row (0 intercept, 1 power,
+    // 2 d90) or every row.
+    QString tabSeparated(int row = -1) const;
+    // The rows for a spreadsheet: every figure in full, a quantity a line.
+    QByteArray csv() const;
     FluxPictureView* picFlux() const { return m_picFlux; }
     CatchCurveView* picCatch() const { return m_picCatch; }
 
@@ -101,7 +117,8 @@ protected:
 
 private:
     void buildControls();
-    void showSettings();
+    // factor: what the lengths the user typed are multiplied by (another unit).
+    void showSettings(double factor = 1);
     void controlEdited(QWidget* control);
     // Restarts the trace when the page is in view, else marks it to start when it comes.
     void restart();
@@ -113,6 +130,11 @@ private:
     void showCell(int surface);
     void showPictures();
     void showProgress();
+    void showShadow();
+    // The flux picture of a surface as traced; the surface must have a result.
+    drawing::FluxView fluxView(int surface) const;
+    PageFile fluxFile(bool svg) const;
+    PageFile csvFile() const;
     double metresPerUnit() const;
     double focalLength() const;  // in the unit
 
@@ -141,6 +163,9 @@ private:
     std::array<QLabel*, kSurfaces> m_heads {};
     std::array<std::array<QLabel*, 3>, kSurfaces> m_cells {};
     QLabel* m_lblTrace = nullptr;
+    QLabel* m_lblShadow = nullptr;
+    QWidget* m_tblSurfaces = nullptr;
+    QGridLayout* m_table = nullptr;
     FluxPictureView* m_picFlux = nullptr;
     CatchCurveView* m_picCatch = nullptr;
 

@@ -21,12 +21,15 @@
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
-#include <QDialog>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,14 +97,24 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     layout->addWidget(m_lblStatus);
 
     connect(m_fields.get(), &BuildOptionFields::settingsChanged, this, [this] {
+        const tables::Paper paper = m_built.effectivePaper();
+        const tables::LengthUnit unit = m_built.unit;
         recompute();
         updateMinimumSize();
+        // A paper left to the unit follows it; the change is said, as it changes the pages.
+        if (m_built.unit != unit && m_built.effectivePaper() != paper && m_lblStatus->text().isEmpty())
+            setStatus(
+                QStringLiteral("The paper follows the unit: %1 instead of %2 (choose Paper to keep %2).")
+                    .arg(PaperName(m_built.effectivePaper()), PaperName(paper)));
     });
     connect(m_fields.get(), &BuildOptionFields::refused, this, &frmBuild::setStatus);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmBuild::tabPages_Change);
     // Below this the tables and previews have no room left to be read.
     setMinimumSize(layout->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
     resize(1000, 660);
+    // The fields' focus and keys are watched where they arrive: every page's fields, those
+    // of a page of its own included.
+    qApp->installEventFilter(this);
 }
 
 frmBuild::~frmBuild() = default;
@@ -156,29 +169,29 @@ void frmBuild::createMenus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("mnuBuild"));
-    // The menus take no access keys: the letters belong to the controls of the pages.
-    QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
-    connect(addAction(file, "actSave", QStringLiteral("Save drawing"), {QKeySequence::Save}),
+    // Access keys as in every desktop program; the pages' controls keep clear of them.
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    connect(addAction(file, "actSave", QStringLiteral("&Save drawing"), {QKeySequence::Save}),
             &QAction::triggered, this, &frmBuild::saveCurrent);
-    connect(addAction(file, "actSaveAs", QStringLiteral("Save drawing as..."),
+    connect(addAction(file, "actSaveAs", QStringLiteral("Save drawing &as..."),
                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
             &QAction::triggered, this, &frmBuild::saveCurrentAs);
-    connect(addAction(file, "actPrint", QStringLiteral("Print template..."), {QKeySequence::Print}),
+    connect(addAction(file, "actPrint", QStringLiteral("&Print template..."), {QKeySequence::Print}),
             &QAction::triggered, this, &frmBuild::btnPrint_Click);
     file->addSeparator();
-    connect(addAction(file, "actClose", QStringLiteral("Close"),
+    connect(addAction(file, "actClose", QStringLiteral("&Close"),
                       {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}),
             &QAction::triggered, this, &QWidget::close);
 
-    QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
     const auto turn = [this](int by) {
         const int count = m_tabs->count();
         m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + count) % count);
     };
-    connect(addAction(view, "actNextPage", QStringLiteral("Next page"),
+    connect(addAction(view, "actNextPage", QStringLiteral("&Next page"),
                       {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
             &QAction::triggered, this, [turn] { turn(1); });
-    connect(addAction(view, "actPreviousPage", QStringLiteral("Previous page"),
+    connect(addAction(view, "actPreviousPage", QStringLiteral("&Previous page"),
                       {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
             &QAction::triggered, this, [turn] { turn(-1); });
 
@@ -186,17 +199,17 @@ void frmBuild::createMenus()
     const auto onPreview = [this](void (BuildPreview::*act)()) {
         if (BuildPreview* p = m_pages.at(static_cast<std::size_t>(currentPage())).preview) (p->*act)();
     };
-    connect(addAction(view, "actZoomIn", QStringLiteral("Zoom in"),
+    connect(addAction(view, "actZoomIn", QStringLiteral("Zoom &in"),
                       {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
             &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomIn); });
-    connect(addAction(view, "actZoomOut", QStringLiteral("Zoom out"), {QKeySequence::ZoomOut}),
+    connect(addAction(view, "actZoomOut", QStringLiteral("Zoom &out"), {QKeySequence::ZoomOut}),
             &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::zoomOut); });
     connect(
-        addAction(view, "actFit", QStringLiteral("Fit the drawing"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+        addAction(view, "actFit", QStringLiteral("&Fit the drawing"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
         &QAction::triggered, this, [onPreview] { onPreview(&BuildPreview::fitView); });
 
-    QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
-    connect(addAction(help, "actHelp", QStringLiteral("Build window help"), {QKeySequence::HelpContents}),
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
+    connect(addAction(help, "actHelp", QStringLiteral("Build window &help"), {QKeySequence::HelpContents}),
             &QAction::triggered, this, &frmBuild::showHelp);
 }
 
@@ -209,9 +222,10 @@ QWidget* frmBuild::createPage(PageParts& parts)
 {
     const PageRecord& record = *parts.record;
     if (record.create) {
-        BuildPageWidget* own = record.create(m_tabs);
+        BuildPageWidget* own = record.create(m_tabs, m_desktop);
         parts.widget = own;
         // The section on the Properties page draws the receiver this page traces.
+        connect(own, &BuildPageWidget::saveRequested, this, &frmBuild::savePageFile);
         if (auto* performance = qobject_cast<PerformancePage*>(own))
             connect(performance, &PerformancePage::receiverEdited, this, [this, performance] {
                 if (BuildCrossSection* section = picSection())
@@ -439,6 +453,77 @@ void frmBuild::updateMinimumSize()
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(0, kMinimumHeight)));
 }
 
+bool frmBuild::openMenuByKey(QKeyEvent& key, QObject* receiver)
+{
+    // Alt and a menu's key open that menu, before a tab or a caption with the same letter.
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != this || key.modifiers() != Qt::AltModifier || key.text().isEmpty())
+        return false;
+    for (QAction* title : m_menuBar->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+        if (mnemonic.isEmpty() || mnemonic[0].key() != key.key()) continue;
+        m_menuBar->setActiveAction(title);
+        key.accept();
+        return true;
+    }
+    return false;
+}
+
+void frmBuild::beginEdit(QWidget* field)
+{
+    m_edit = {field, field->property("value"), field->property("text").toString()};
+}
+
+bool frmBuild::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride && openMenuByKey(*static_cast<QKeyEvent*>(event), watched)) {
+        m_menuKey = static_cast<QKeyEvent*>(event)->key();
+        return true;
+    }
+    // The key that opened a menu types nothing into the field it came from.
+    if (type == QEvent::KeyPress && m_menuKey && static_cast<QKeyEvent*>(event)->key() == m_menuKey) {
+        m_menuKey = 0;
+        return true;
+    }
+    auto* field = qobject_cast<QWidget*>(watched);
+    // A spin box's own line edit reports through its box.
+    if (!field || field->window() != this
+        || !(qobject_cast<QAbstractSpinBox*>(field)
+             || (qobject_cast<QLineEdit*>(field) && !qobject_cast<QAbstractSpinBox*>(field->parentWidget()))))
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::FocusIn) {
+        beginEdit(field);
+        // Return and leaving the field take the value: the next edit starts from it.
+        if (!field->property("orvantaEditWatched").toBool()) {
+            field->setProperty("orvantaEditWatched", true);
+            const auto taken = [this, field] {
+                if (m_edit.field == field) beginEdit(field);
+            };
+            if (auto* box = qobject_cast<QAbstractSpinBox*>(field))
+                connect(box, &QAbstractSpinBox::editingFinished, this, taken);
+            else
+                connect(static_cast<QLineEdit*>(field), &QLineEdit::editingFinished, this, taken);
+        }
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || m_edit.field != field)
+        return false;
+    if (type == QEvent::KeyPress) return field->property("text").toString() == m_edit.text;
+    if (field->property("text").toString() == m_edit.text) return false;  // nothing under way: Close
+    // The value the edit began from, and the text that showed it.
+    if (m_edit.value.isValid()) field->setProperty("value", m_edit.value);
+    if (!qobject_cast<QAbstractSpinBox*>(field)) field->setProperty("text", m_edit.text);
+    m_fields->forgetRefusal(field);
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) box->selectAll();
+    beginEdit(field);
+    event->accept();  // the key goes to the field, not to Close
+    return true;
+}
+
 void frmBuild::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -571,9 +656,24 @@ void frmBuild::refreshTemplates()
 QString frmBuild::baseFileName(sheets::DrawingKind kind) const
 {
     static constexpr const char* names[] = {"ribs", "rings", "petals", "template"};
-    return QStringLiteral("Parabola Diameter %1 Depth %2 %3")
-        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth),
-             QString::fromUtf8(names[static_cast<int>(kind)]));
+    return dishFileName() + QLatin1Char(' ') + QString::fromUtf8(names[static_cast<int>(kind)]);
+}
+
+QString frmBuild::dishFileName() const
+{
+    return QStringLiteral("Parabola Diameter %1 Depth %2")
+        .arg(dishNumber(m_built.diameter), dishNumber(m_built.depth));
+}
+
+void frmBuild::savePageFile(const std::vector<PageFile>& files)
+{
+    if (m_built.diameter > 0) setStatus(m_files.savePageFile(files, dishFileName()).status);
+}
+
+std::vector<PageFile> frmBuild::currentPageFiles() const
+{
+    const auto* own = qobject_cast<const BuildPageWidget*>(m_tabs->currentWidget());
+    return own ? own->pageFiles() : std::vector<PageFile> {};
 }
 
 QString frmBuild::proposedFileName(const QString& extension) const
@@ -597,6 +697,7 @@ void frmBuild::btnSave_Click(SaveFormat format)
 void frmBuild::saveCurrent()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.save(m_lastFormat, kind, m_built, m_sep,
                            baseFileName(kind) + QLatin1Char('.')
@@ -606,6 +707,7 @@ void frmBuild::saveCurrent()
 void frmBuild::saveCurrentAs()
 {
     if (m_built.diameter <= 0) return;
+    if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
     afterSave(m_files.saveAs(m_lastFormat, kind, m_built, m_sep, baseFileName(kind)));
 }
@@ -613,20 +715,28 @@ void frmBuild::saveCurrentAs()
 void frmBuild::showHelp()
 {
     if (!m_help) {
-        m_help = new QDialog(this);
+        // A window of its own, not modal: the help stays open beside the pages it explains.
+        m_help = new QWidget(this, Qt::Window);
         m_help->setObjectName(QStringLiteral("dlgHelp"));
         m_help->setWindowTitle(QStringLiteral("Orvanta Build — Help"));
         auto* layout = new QVBoxLayout(m_help);
         auto* text = new QPlainTextEdit(BuildHelpText(), m_help);
         text->setObjectName(QStringLiteral("txtHelp"));
         text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         layout->addWidget(text);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_help);
-        connect(buttons, &QDialogButtonBox::rejected, m_help, &QDialog::reject);
+        connect(buttons, &QDialogButtonBox::rejected, m_help, &QWidget::close);
         layout->addWidget(buttons);
+        auto* close = new QAction(m_help);
+        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        connect(close, &QAction::triggered, m_help, &QWidget::close);
+        m_help->addAction(close);
         m_help->resize(640, 520);
     }
-    m_desktop.showModal(*m_help);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void frmBuild::btnPrint_Click()

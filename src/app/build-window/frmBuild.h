@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QVariant>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -53,7 +55,7 @@ class frmBuild : public QWidget {
     Q_OBJECT
 public:
     using Page = BuildPage;
-    static constexpr int kPageCount = 5;  // the Build menu's pages; Performance follows them
+    static constexpr int kPageCount = 6;  // every page, each an item of the Build menu
     static constexpr int kProgressPages = BuildFiles::kProgressPages;
 
     explicit frmBuild(Desktop& desktop, QWidget* parent = nullptr);
@@ -105,8 +107,8 @@ public:
     // "actNextPage", "actPreviousPage", "actHelp", ...), in its menus with their keys.
     QAction* action(const char* name) const;
     QMenuBar* menuBar() const { return m_menuBar; }
-    // The help shown at F1, once opened.
-    QDialog* helpWindow() const { return m_help; }
+    // The help shown at F1, once opened: a window of its own beside this one.
+    QWidget* helpWindow() const { return m_help; }
 
     // The name a Save proposes: "Parabola Diameter 36 Depth 9 template.pdf".
     QString proposedFileName(const QString& extension) const;
@@ -114,6 +116,9 @@ public:
 protected:
     // The tables take back their width when the window grows.
     void resizeEvent(QResizeEvent* event) override;
+    // Escape in a field being edited puts back the value it had; only with no edit under
+    // way does it close the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void btnPrint_Click();
@@ -150,6 +155,10 @@ private:
     void afterSave(const FileOutcome& done);
     // "Parabola Diameter 36 Depth 9 ribs": a drawing's file name without extension.
     QString baseFileName(sheets::DrawingKind kind) const;
+    QString dishFileName() const;  // "Parabola Diameter 36 Depth 9"
+    // A page's own files (its pictures, its rows) rather than a drawing.
+    void savePageFile(const std::vector<PageFile>& files);
+    std::vector<PageFile> currentPageFiles() const;
     QWidget* createPage(PageParts& parts);
     QWidget* createTables(PageParts& parts, QWidget* parent);
     QWidget* createPreview(PageParts& parts, QWidget* parent);
@@ -161,6 +170,8 @@ private:
     void refreshPage(Page page);
     void refreshTemplates();
     void setStatus(const QString& text);
+    void beginEdit(QWidget* field);
+    bool openMenuByKey(QKeyEvent& key, QObject* receiver);
     // Gives a table page's tables their width, until the user moves the divider.
     void fitSplitter(PageParts& parts);
 
@@ -173,7 +184,14 @@ private:
 
     SaveFormat m_lastFormat = SaveFormat::Pdf;
     QMenuBar* m_menuBar = nullptr;
-    QPointer<QDialog> m_help;
+    QPointer<QWidget> m_help;
+    // The field being edited and its value and text when the edit began.
+    struct Edit {
+        QPointer<QWidget> field;
+        QVariant value;
+        QString text;
+    } m_edit;
+    int m_menuKey = 0;  // the key of Alt+key that opened a menu, until its key press is seen
     QTabWidget* m_tabs = nullptr;
     std::vector<PageParts> m_pages;
     BuildAssemblyMap* m_assembly = nullptr;

@@ -89,6 +89,7 @@ public:
     QAction* mnuBuildRings() const { return m_mnuBuildItems[2]; }
     QAction* mnuBuildPetal() const { return m_mnuBuildItems[3]; }
     QAction* mnuBuildTemplates() const { return m_mnuBuildItems[4]; }
+    QAction* mnuBuildPerformance() const { return m_mnuBuildItems[5]; }
     QMenu* mnuAbout() const { return m_mnuAbout; }
     QAction* mnuAboutAbout() const { return m_mnuAboutAbout; }
 

@@ -224,9 +224,11 @@ void frmInput::createMenus()
         {"R&ings...", "mnuBuildRings"},
         {"P&etal...", "mnuBuildPetal"},
         {"&Templates...", "mnuBuildTemplates"},
+        {"Per&formance...", "mnuBuildPerformance"},
     };
     for (std::size_t i = 0; i < m_mnuBuildItems.size(); ++i) {
-        if (i + 1 == m_mnuBuildItems.size()) m_mnuBuild->addSeparator();
+        // The pages that are made, then those that print and trace them.
+        if (i == static_cast<std::size_t>(frmBuild::Page::Templates)) m_mnuBuild->addSeparator();
         m_mnuBuildItems[i] = m_mnuBuild->addAction(QString::fromUtf8(buildItems[i].caption));
         m_mnuBuildItems[i]->setObjectName(QString::fromUtf8(buildItems[i].name));
         m_mnuBuildItems[i]->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "tools/orvanta-build/BuildTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -128,6 +129,7 @@ struct Parsed {
     BuildSettings settings;
     analysis::TraceOptions trace;  // of the traced commands
     analysis::RadioOptions radio;  // of the radio commands
+    analysis::CheckFlags check;  // of check
     std::string format = "text";
     std::optional<std::string> output;
     std::vector<std::string> operands;
@@ -163,6 +165,8 @@ struct Io {
     {
         if (!output || *output == "-") return emit(bytes);
         const files::WriteResult written = files::WriteFileSafely(*output, bytes);
+        if (!written.notice.empty())
+            err << kTool << ": " << EchoText(*output) << ": " << written.notice << '\n';
         return written ? kExitOk : writeFailed(EchoText(*output), written.error, written.detail());
     }
 };
@@ -172,6 +176,9 @@ struct Request {
     const BuildCommand* command;
     std::optional<tables::CheckedSettings> settings;
     const FileFormat* file = nullptr;  // a drawing's writer, a picture's painter, or another program
+    std::size_t dish = 1;  // the operand DIAMETER is, after the command
+    bool design = false;  // check: the points are held against the dish the operands give
+    std::array<double, 3> tapes {};  // offset-focus
 };
 
 std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
@@ -198,11 +205,20 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     u += "       " + std::string(kTool)
          + " [options] --focal-length F|--f-ratio r|--rim-angle a\n"
            "         COMMAND DIAMETER\n";
+    u += "       " + std::string(kTool) + " [options] check FILE [DIAMETER DEPTH]\n";
+    u += "       " + std::string(kTool) + " [options] offset-focus W H d\n";
     u += "\n";
     u += wrapped("",
                  "Prints what a builder cuts and bends for a parabolic reflector of the given diameter and "
                  "depth (numbers above 0 to 1000000 in the unit of --unit, decimals allowed), or of the "
                  "diameter and one of --focal-length, --f-ratio or --rim-angle.");
+    u += "\n";
+    u += wrapped(
+        "", "check fits a paraboloid to the points measured on a dish: FILE (- for standard input) holds "
+            "one point a line, r z for a profile or x y z for a cloud, in the unit of --unit; the "
+            "design DIAMETER DEPTH, when given, is held against them. offset-focus finds the focus of "
+            "an offset dish from its width W across the short axis, its length H along the long axis "
+            "and its depth d below a straightedge laid along the long axis.");
     u += "\nCommands:\n";
     for (const BuildCommand& c : BuildCommands()) {
         std::string left = "  " + c.name;
@@ -234,8 +250,16 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable())
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
+    u += "\nOptions of check:\n";
+    for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
+        option("  --" + std::string(o.key), std::string(o.help));
     u += "\nOptions of every command:\n";
-    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|") + " [text]");
+    option("  --format F", formatList(formats, FormatUse::Drawing, "|", "|")
+                               + (std::any_of(formats.begin(), formats.end(),
+                                              [](const FileFormat& f) { return f.name == "png"; })
+                                      ? "|png"
+                                      : "")
+                               + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
            "[standard output; the drawing formats need a FILE or -]");
@@ -295,6 +319,12 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         const DepthOption* depthOption = findDepthOption(name);
         const analysis::TraceOptionInfo* traced = analysis::FindTraceOption(name);
         const analysis::RadioOptionInfo* radio = analysis::FindRadioOption(name);
+        if (const analysis::CheckOptionInfo* flag = analysis::FindCheckOption(name)) {
+            if (eq != std::string::npos) return io.refuse("--" + name + " takes no value");
+            p.check.*flag->field = true;
+            p.typed[name] = "";
+            continue;
+        }
         if (!option && !depthOption && !traced && !radio && name != "format" && name != "output")
             return io.refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
@@ -346,6 +376,61 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
     return std::nullopt;
 }
 
+// The operands after the command, as many as its kind takes; where the dish's DIAMETER stands.
+std::optional<int> checkOperands(const Parsed& p, const Io& io, Request& q)
+{
+    const std::string& command = p.operands[0];
+    const std::string depthNames = "DEPTH or one of --focal-length, --f-ratio, --rim-angle";
+    std::size_t first = 1;  // the operand DIAMETER is
+    switch (q.command->operands) {
+    case Operands::Dish:
+        break;
+    case Operands::Points:
+        if (p.operands.size() < 2)
+            return io.refuse("expected FILE (the measured points, - for standard input) after " + command);
+        first = 2;
+        if (p.operands.size() == 2 && !p.depthOption) return std::nullopt;  // no design
+        q.design = true;
+        break;
+    case Operands::Tapes:
+        if (p.depthOption)
+            return io.refuse("--" + std::string(p.depthOption->key) + " is not an option of " + command);
+        if (p.operands.size() != 4)
+            return io.refuse(std::string(p.operands.size() < 4 ? "expected" : "too many operands: expected")
+                             + " W H d after " + command
+                             + ": the width across the short axis, the length along the long axis and the "
+                               "depth below a straightedge along it");
+        return std::nullopt;
+    }
+    q.dish = first;
+    const std::size_t wanted = first + (p.depthOption ? 1 : 2);
+    if (p.operands.size() < first + 1)
+        return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
+    if (p.operands.size() < wanted)
+        return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
+    if (p.operands.size() > wanted)
+        return io.refuse(p.depthOption && p.operands.size() == first + 2
+                             ? "DEPTH and --" + std::string(p.depthOption->key)
+                                   + " both give the depth: give one"
+                             : "too many operands: expected DIAMETER and " + depthNames);
+    return std::nullopt;
+}
+
+// The options a command does not take: check's own for the others; of the build's, only the
+// unit (and check's design depth) for the commands of a dish as measured.
+std::optional<int> checkScope(const Parsed& p, const Io& io, const BuildCommand& command)
+{
+    if (command.operands != Operands::Points)
+        for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
+            if (p.typed.count(o.key) != 0)
+                return io.refuse("--" + std::string(o.key) + " is for the check command");
+    if (command.operands == Operands::Dish) return std::nullopt;
+    for (const auto& [key, value] : p.typed)
+        if (key != "unit" && FindOption(key))
+            return io.refuse("--" + key + " is not an option of " + command.name);
+    return std::nullopt;
+}
+
 // The command and its format: a refusal's exit code, else none with the request's command
 // and file format set.
 std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& formats, const Io& io,
@@ -358,15 +443,8 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     q.command = FindCommand(command);
     if (!q.command)
         return io.refuse("unknown command " + shown(command) + ": expected one of " + commandList());
-    const std::size_t wanted = p.depthOption ? 2 : 3;
-    if (p.operands.size() < 2) return io.refuse("expected DIAMETER and " + depthNames + " after " + command);
-    if (p.operands.size() < wanted)
-        return io.refuse("expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, --rim-angle");
-    if (p.operands.size() > wanted)
-        return io.refuse(p.depthOption && p.operands.size() == 3
-                             ? "DEPTH and --" + std::string(p.depthOption->key)
-                                   + " both give the depth: give one"
-                             : "too many operands: expected DIAMETER and " + depthNames);
+    if (const std::optional<int> code = checkOperands(p, io, q)) return code;
+    if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
     if (!q.command->traced) {
         if (p.trace.parallelSun)
@@ -397,11 +475,12 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                              + formatList(formats, FormatUse::Rows, ", ", " or ") + ", not "
                              + shown(p.format));
         case FormatUse::Picture:
-            return io.refuse(command + " writes --format "
-                             + formatList(formats, FormatUse::Picture, ", ", ", ") + ", not "
-                             + shown(p.format));
+        case FormatUse::Map:
+            return io.refuse(command + " writes --format " + formatList(formats, q.command->files, ", ", ", ")
+                             + ", not " + shown(p.format));
         }
     }
+    if (p.check.points) return io.refuse("--points is for --format text, csv or json");
     if (!p.output)
         return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
     return std::nullopt;
@@ -419,7 +498,22 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
         io.refuse(std::string(operand) + " must be " + dimensionRange + ", not " + shown(text));
         return std::nullopt;
     };
-    const std::optional<double> diameter = readDimension("DIAMETER", p.operands[1]);
+    if (q.command->operands == Operands::Tapes) {
+        constexpr const char* kTapes[] = {"W", "H", "d"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::optional<double> v = readDimension(kTapes[i], p.operands[i + 1]);
+            if (!v) return kExitRefused;
+            q.tapes[i] = *v;
+        }
+    }
+    if (q.command->operands != Operands::Dish && !q.design) {
+        // No dish: the settings carry the unit alone, with dimensions any check accepts.
+        p.settings.diameter = 1;
+        p.settings.depth = 1;
+        q.settings = CheckedSettings::Of(p.settings);
+        return std::nullopt;
+    }
+    const std::optional<double> diameter = readDimension("DIAMETER", p.operands[q.dish]);
     if (!diameter) return kExitRefused;
     p.settings.diameter = *diameter;
     if (p.depthOption) {
@@ -430,7 +524,7 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                              + PlainNumber(depth) + " " + unit + "; the depth must be " + dimensionRange);
         p.settings.depth = depth;
     } else {
-        const std::optional<double> depth = readDimension("DEPTH", p.operands[2]);
+        const std::optional<double> depth = readDimension("DEPTH", p.operands[q.dish + 1]);
         if (!depth) return kExitRefused;
         p.settings.depth = *depth;
     }
@@ -472,7 +566,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         io.err.flush();
         return q.file->run(args);
     }
-    const bool picture = q.file && q.file->use == FormatUse::Picture;
+    const bool picture = q.file && (q.file->use == FormatUse::Picture || q.file->use == FormatUse::Map);
     std::string bytes;
     const int code = RunReportingErrors(
         io.err,
@@ -485,8 +579,14 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;
                 }
-                bytes = q.command->output({q.command->name, p.format, *q.settings, p.trace, p.radio, sep,
-                                           picture ? q.file : nullptr});
+                CommandRequest request {
+                    q.command->name,           p.format, *q.settings, p.trace, p.radio, sep,
+                    picture ? q.file : nullptr};
+                if (q.command->operands == Operands::Points) request.pointsFile = p.operands[1];
+                request.check = &p.check;
+                request.design = q.design;
+                request.tapes = q.tapes;
+                bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());
             }
@@ -495,7 +595,10 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
         std::string(kTool) + ": ");
     if (code != kExitOk || (q.file && !picture)) return code;
     if (picture && bytes.empty()) {
-        io.err << kTool << ": the " << q.command->name << " picture could not be painted\n";
+        io.err << kTool << ": the "
+               << (q.file->use == FormatUse::Map ? std::string("deviation map")
+                                                 : q.command->name + " picture")
+               << " could not be painted\n";
         return kExitRuntimeError;
     }
     return io.write(p.output, bytes);
@@ -514,6 +617,10 @@ int RunBuildTool(const std::vector<std::string>& args, std::string_view sep, std
     if (p.output && p.output->empty())
         return io.refuse("--output needs a file name, or - for standard output");
     if (const std::optional<int> code = checkSettings(p, sep, io, q)) return *code;
+    // Before the work, which may take long: a path that cannot be written is known now.
+    if (p.output && *p.output != "-")
+        if (const files::WriteResult c = files::CheckWritable(*p.output); !c)
+            return io.writeFailed(EchoText(*p.output), c.error, c.detail());
     return dispatch(p, q, args, sep, io);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "analysis/MeasuredCheck.h"
 #include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
 #include "tables/BuildSettings.h"
+#include "tables/TableFormat.h"
 #include "tools/orvanta-build/Formats.h"
 
 namespace orvanta::tools {
@@ -22,7 +25,29 @@ struct CommandRequest {
     const analysis::TraceOptions& trace;
     const analysis::RadioOptions& radio;
     std::string_view sep;
-    const FileFormat* picture = nullptr;  // the picture's painter, for a Picture format
+    const FileFormat* picture = nullptr;  // the picture's painter, for a Picture or Map format
+    // check: the points file ("-" for standard input), its options, and whether the settings'
+    // dimensions are a design to hold the points against.
+    std::string_view pointsFile = {};
+    const analysis::CheckFlags* check = nullptr;
+    bool design = false;
+    // offset-focus: the three tape measures W, H, d, each checked as a dimension.
+    std::array<double, 3> tapes {};
+};
+
+// A table in the request's format: csv, json, else the text for people.
+inline std::string FormattedTable(const tables::Table& t, const CommandRequest& r)
+{
+    if (r.format == "csv") return tables::FormatCsv(t);
+    if (r.format == "json") return tables::FormatJson(t, *r.settings);
+    return tables::FormatText(t, *r.settings, r.sep);
+}
+
+// What follows a command's name.
+enum class Operands {
+    Dish,  // DIAMETER DEPTH, or DIAMETER and a depth option
+    Points,  // FILE, then optionally the design as a dish
+    Tapes,  // W H d
 };
 
 // One command of orvanta-build: its name, the line --help shows for it, the formats it
@@ -35,8 +60,9 @@ struct BuildCommand {
     std::string name;
     std::string summary;
     std::function<std::string(const CommandRequest&)> output;
-    FormatUse files = FormatUse::Drawing;  // Drawing: the drawings' writers; Picture: the flux's
+    FormatUse files = FormatUse::Drawing;  // the writers of its formats besides text, csv, json
     bool traced = false;  // takes the trace options
+    Operands operands = Operands::Dish;
     bool radio = false;  // takes the radio options and the trace's --surface
 };
 

@@ -2,6 +2,7 @@
 
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/orvanta-build/MeasuredCommands.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/orvanta-build/RadioCommand.h"
 
@@ -13,10 +14,7 @@ namespace {
 
 std::string tableOutput(const CommandRequest& r)
 {
-    const Table t = MakeTable(*ParseTableKind(r.command), r.settings);
-    if (r.format == "csv") return FormatCsv(t);
-    if (r.format == "json") return FormatJson(t, *r.settings);
-    return FormatText(t, *r.settings, r.sep);
+    return FormattedTable(MakeTable(*ParseTableKind(r.command), r.settings), r);
 }
 
 std::string templateOutput(const CommandRequest& r)
@@ -44,10 +42,16 @@ std::vector<BuildCommand> makeCommands()
          FormatUse::Rows, true},
         {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
          true},
+        {"check",
+         "fit the points measured on a dish: its focal length, vertex, tilt, residuals; png or svg: "
+         "the deviation map",
+         CheckOutput, FormatUse::Map, false, Operands::Points},
+        {"offset-focus", "the focus of an offset (satellite) dish from its width, length and depth",
+         OffsetFocusOutput, FormatUse::Rows, false, Operands::Tapes},
         {"radio", "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
-         RadioOutput, FormatUse::Rows, false, true},
+         RadioOutput, FormatUse::Rows, false, Operands::Dish, true},
         {"pattern", "the antenna's far-field pattern in two planes: csv, or png or svg", PatternOutput,
-         FormatUse::Picture, false, true},
+         FormatUse::Picture, false, Operands::Dish, true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

@@ -1,5 +1,6 @@
 #include "tools/orvanta-build/FluxFormats.h"
 
+#include "drawing/DeviationMap.h"
 #include "drawing/FluxPicture.h"
 #include "drawing/PatternPicture.h"
 #include "tools/orvanta-build/GuiApplication.h"
@@ -26,7 +27,29 @@ FileFormat picture(const char* name, std::function<std::string(const PictureRequ
     return f;
 }
 
+FileFormat map(const char* name, std::function<std::string(const MapRequest&)> paint)
+{
+    FileFormat f = NamedFormat(name, FormatUse::Map);
+    f.paint = std::move(paint);
+    return f;
+}
+
 }  // namespace
+
+std::vector<FileFormat> MapToolFormats()
+{
+    return {
+        map("png",
+            [](const MapRequest& q) {
+                EnsureGuiApplication();
+                return drawing::DeviationPng(q.check, QString::fromStdString(q.unit)).toStdString();
+            }),
+        map("svg",
+            [](const MapRequest& q) {
+                return drawing::DeviationSvg(q.check, QString::fromStdString(q.unit)).toStdString();
+            }),
+    };
+}
 
 std::vector<FileFormat> FluxToolFormats()
 {

@@ -38,6 +38,11 @@ const std::vector<FormatName>& FormatNames()
          "first sidelobe marked",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
+        {"png", FormatUse::Map,
+         "the deviation map: a cloud's points coloured by their normal residual, or a profile against the "
+         "fitted and the design parabola with its residuals magnified",
+         "orvanta-build-drawing"},
+        {"svg", FormatUse::Map, "the same map as SVG", "orvanta-build-drawing"},
     };
     return names;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
 #include "optics/Radio.h"
 #include "tables/BuildSettings.h"
@@ -21,6 +22,7 @@ enum class FormatUse {
     Rows,  // text, csv, json: written by every command itself
     Drawing,  // the drawings of ribs, rings, petals and template
     Picture,  // the flux map's and the radio pattern's pictures
+    Map,  // the deviation map of measured points
 };
 
 struct FormatName {
@@ -30,7 +32,7 @@ struct FormatName {
     std::string_view helper;  // the program that writes it; empty: orvanta-build itself
 };
 
-// text, csv, json, pdf, svg and dxf, then the pictures png and svg.
+// text, csv, json, pdf, svg and dxf, then the pictures png and svg, then the maps png and svg.
 const std::vector<FormatName>& FormatNames();
 // The format of that name for that use; null when there is none.
 const FormatName* FindFormatName(std::string_view name, FormatUse use);
@@ -60,13 +62,20 @@ struct PictureRequest {
     std::optional<PatternPictureRequest> pattern;  // set: the pattern's picture in place of the flux
 };
 
+// What a deviation map is painted from.
+struct MapRequest {
+    const analysis::MeasuredCheck& check;
+    std::string unit;  // the points' unit symbol
+};
+
 // One format's writer. A drawing's `write` writes the file and returns an empty text on
 // success, else the reason it could not be written (the tool then exits 1); a request the
 // format cannot serve (a table that is no drawing) is refused by throwing
 // std::invalid_argument with a one-line message (exit 2). A picture's `render` returns the
 // picture's bytes (empty: it could not be painted), which the tool writes. A format may
 // instead be served by another program: `run` is then called with the tool's own arguments
-// once they have been checked, and its exit code is the tool's.
+// once they have been checked, and its exit code is the tool's. A deviation map's `paint`
+// returns its bytes as `render` does.
 struct FileFormat {
     std::string name;
     std::string help;
@@ -74,6 +83,7 @@ struct FileFormat {
     std::function<int(const std::vector<std::string>& args)> run = {};
     FormatUse use = FormatUse::Drawing;
     std::function<std::string(const PictureRequest&)> render = {};
+    std::function<std::string(const MapRequest&)> paint = {};
 };
 
 // A format named in FormatNames with its help, for a program to give a writer.

@@ -9,7 +9,6 @@
 #include "optics/Search.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
-#include "tools/orvanta-build/QuantityRows.h"
 
 namespace orvanta::tools {
 
@@ -39,8 +38,13 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
 // A table of a trace: its kind's title, the settings it was traced with, no rows yet.
 Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
 {
-    return RecordedTable(kind, r, traceTitle(TableTitle(kind), *r.settings, trace),
-                         analysis::TraceRecords(r.settings, r.trace));
+    Table t;
+    t.kind = kind;
+    t.unit = r.settings->unit;
+    t.settings = *r.settings;
+    t.title = traceTitle(TableTitle(kind), *r.settings, trace);
+    t.moreSettings = analysis::TraceRecords(r.settings, r.trace);
+    return t;
 }
 
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
@@ -51,11 +55,11 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
     Table t = traceTable(TableKind::Performance, r, trace);
-    AddQuantities(t, {
-                         {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
-                          found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
-                         {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
-                     });
+    AddQuantityRows(t, {
+                           {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
+                            found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
+                           {"intercept", "Intercept", found.found ? found.intercept : none, "", 5},
+                       });
     if (!found.found)
         t.notes.push_back(
             segments ? "No even segment count up to 1000 puts " + PlainNumber(percent) + " % on the receiver."
@@ -69,21 +73,21 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
     Table t = traceTable(TableKind::Performance, r, trace);
-    AddQuantities(t,
-                  {
-                      {"intercept", "Intercept", res.intercept, "", 5},
-                      {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
-                      {"shading", "Shading", res.shading, "", 5},
-                      {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
-                      {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
-                      {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
-                      {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                      {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
-                      {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
-                      {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
-                      {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
-                      {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
-                  });
+    AddQuantityRows(t,
+                    {
+                        {"intercept", "Intercept", res.intercept, "", 5},
+                        {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
+                        {"shading", "Shading", res.shading, "", 5},
+                        {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
+                        {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
+                        {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
+                        {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
+                        {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                        {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
+                        {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
+                        {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
+                        {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
+                    });
     t.notes.emplace_back(kTraceNote);
     return t;
 }
@@ -139,8 +143,8 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 std::string PerformanceOutput(const CommandRequest& r)
 {
     const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
-    if (r.trace.segmentsFor || r.trace.petalsFor) return FormatRows(searchTable(r, trace), r);
-    return FormatRows(performanceTable(r, trace, optics::Trace(trace)), r);
+    if (r.trace.segmentsFor || r.trace.petalsFor) return FormattedTable(searchTable(r, trace), r);
+    return FormattedTable(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
 void CheckTraced(std::string_view command, const CheckedSettings& settings,

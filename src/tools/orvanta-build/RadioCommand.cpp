@@ -11,7 +11,6 @@
 #include "analysis/TraceMapping.h"
 #include "tables/TableFormat.h"
 #include "tables/Units.h"
-#include "tools/orvanta-build/QuantityRows.h"
 
 namespace orvanta::tools {
 
@@ -64,8 +63,13 @@ std::string radioTitle(std::string_view title, const CommandRequest& r, const op
 
 Table radioTable(TableKind kind, const CommandRequest& r, const optics::RadioSettings& s)
 {
-    return RecordedTable(kind, r, radioTitle(TableTitle(kind), r, s),
-                         analysis::RadioRecords(r.settings, r.trace.surface, r.radio));
+    Table t;
+    t.kind = kind;
+    t.unit = r.settings->unit;
+    t.settings = *r.settings;
+    t.title = radioTitle(TableTitle(kind), r, s);
+    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, r.radio);
+    return t;
 }
 
 double orNone(const std::optional<double>& v)
@@ -80,7 +84,7 @@ Table figuresTable(const CommandRequest& r, const optics::RadioSettings& s, cons
     const std::string_view unit = UnitKey(u);
     const int places = LengthDecimals(u);
     Table t = radioTable(TableKind::Radio, r, s);
-    AddQuantities(
+    AddQuantityRows(
         t, {
                {lengthKey("wavelength", u), "Wavelength", res.wavelength * scale, unit, places},
                {"f_over_d", "f/D", res.fOverD, "", 4},
@@ -119,12 +123,12 @@ Table searchTable(const CommandRequest& r, const optics::RadioSettings& s)
     const optics::RadioSearchResult found =
         segments ? optics::SegmentsForLoss(loss, s) : optics::PetalsForLoss(loss, s);
     Table t = radioTable(TableKind::Radio, r, s);
-    AddQuantities(t,
-                  {
-                      {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
-                       found.found ? double(found.value) : kNone, "", 0, Quantity::Count},
-                      {"surface_loss_db", "Surface loss", found.found ? found.surfaceLossDb : kNone, "dB", 3},
-                  });
+    AddQuantityRows(
+        t, {
+               {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
+                found.found ? double(found.value) : kNone, "", 0, Quantity::Count},
+               {"surface_loss_db", "Surface loss", found.found ? found.surfaceLossDb : kNone, "dB", 3},
+           });
     if (!found.found)
         t.notes.push_back((segments ? "No even segment count up to 1000 loses at most "
                                     : "No petal count up to 360 loses at most ")
@@ -170,8 +174,8 @@ void CheckRadio(std::string_view command, const CheckedSettings& settings,
 std::string RadioOutput(const CommandRequest& r)
 {
     const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, r.radio);
-    if (r.radio.segmentsForLoss || r.radio.petalsForLoss) return FormatRows(searchTable(r, s), r);
-    return FormatRows(figuresTable(r, s, optics::Radio(s)), r);
+    if (r.radio.segmentsForLoss || r.radio.petalsForLoss) return FormattedTable(searchTable(r, s), r);
+    return FormattedTable(figuresTable(r, s, optics::Radio(s)), r);
 }
 
 std::string PatternOutput(const CommandRequest& r)
@@ -189,7 +193,7 @@ std::string PatternOutput(const CommandRequest& r)
         q.unit = std::string(UnitKey(r.settings->unit));
         return r.picture->render(q);
     }
-    return FormatRows(patternTable(r, s, pattern), r);
+    return FormattedTable(patternTable(r, s, pattern), r);
 }
 
 }  // namespace orvanta::tools

@@ -26,6 +26,8 @@ std::string WriteOutputBytes(const std::string& path, std::string_view bytes)
         return error == 0 ? std::string() : ErrnoReport(error).text();
     }
     const files::WriteResult result = files::WriteFileSafely(path, bytes);
+    if (!result.notice.empty())
+        std::cerr << "orvanta-build: " << EchoText(path) << ": " << result.notice << '\n';
     // The safe writer's own words (a held lock, where the old bytes were saved) follow.
     return result ? std::string() : ErrnoReport(result.error).text() + result.detail();
 }

@@ -18,5 +18,6 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<orvanta::tools::FileFormat> formats = orvanta::tools::DrawingToolFormats();
     for (orvanta::tools::FileFormat& f : orvanta::tools::FluxToolFormats()) formats.push_back(std::move(f));
+    for (orvanta::tools::FileFormat& f : orvanta::tools::MapToolFormats()) formats.push_back(std::move(f));
     return orvanta::tools::RunBuildTool(args, sep, std::cout, std::cerr, formats);
 }
