@@ -140,7 +140,7 @@ void RadioPage::buildControls()
     m_txtEdge->setToolTip(
         QStringLiteral("The rim's illumination, feed taper plus space loss, which chooses the "
                        "feed's q"));
-    addRow(QStringLiteral("Edge &illumination"), QStringLiteral("Edge"), m_txtEdge);
+    addRow(QStringLiteral("E&dge illumination"), QStringLiteral("Edge"), m_txtEdge);
 
     m_txtFeedQ = number(QStringLiteral("FeedQ"), 2, kNoQ, 10000, QString());
     m_txtFeedQ->setSpecialValueText(QStringLiteral("from the edge"));
@@ -148,7 +148,7 @@ void RadioPage::buildControls()
     m_txtFeedQ->setValue(kNoQ);
     m_txtFeedQ->setToolTip(
         QStringLiteral("The feed's power pattern 2(q+1) cos^q, in place of the edge illumination"));
-    addRow(QStringLiteral("Fee&d's q"), QStringLiteral("FeedQ"), m_txtFeedQ);
+    addRow(QStringLiteral("Feed e&xponent q"), QStringLiteral("FeedQ"), m_txtFeedQ);
 
     m_txtFeedAt = number(QStringLiteral("FeedAt"), 3, 0, 1e6, QString());
     m_txtFeedAt->setSpecialValueText(QStringLiteral("best place"));
