@@ -81,6 +81,10 @@ std::size_t computeNumbers(TableKind kind, const BuildSettings& s)
         return ComputeOffset(s).size();
     case TableKind::Performance:  // traced, and benchmarked with the tracer
     case TableKind::Flux:
+    case TableKind::Cook:
+    case TableKind::CookCurve:
+    case TableKind::Reaim:
+    case TableKind::ReaimCurve:
     case TableKind::Check:  // measured, and benchmarked with the fit
     case TableKind::CheckPoints:
     case TableKind::Radio:  // integrated, and benchmarked with the radio core

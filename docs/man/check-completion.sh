@@ -29,11 +29,14 @@ expect() {
   fi
 }
 
-commands='properties ribs hoops rings petals offset template performance flux check offset-focus radio pattern'
+commands='properties ribs hoops rings petals offset template performance flux cook reaim check offset-focus radio pattern'
 expect 'orvanta-build ' "$commands"
 expect 'orvanta-build --surface rings ' "$commands"
 expect 'orvanta-build --surface=rings ' "$commands"
 expect 'orvanta-build --unit mm ri' 'ribs rings'
+# --curve takes no value: the word after it is the command.
+expect 'orvanta-build --curve co' 'cook'
+expect 'orvanta-build --curve cook ' ''
 expect 'orvanta-build --surface rings rings ' ''
 expect 'orvanta-build properties ' ''
 expect 'orvanta-build --format ' 'text csv json pdf svg dxf png'

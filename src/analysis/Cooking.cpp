@@ -1,5 +1,6 @@
 #include "analysis/Cooking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -14,6 +15,8 @@ constexpr double kKelvin = 273.15;
 // A day of sunshine: a pot that has not boiled by then never will.
 constexpr double kLongestMinutes = 24 * 60;
 constexpr double kStepSeconds = 1;
+// A curve that never boils ends this far of the way to its plateau.
+constexpr double kPlateauShare = 0.99;
 
 void CheckPot(const PotOfWater& pot)
 {
@@ -137,7 +140,15 @@ CookResult Cook(const PotOfWater& pot, double receiverPowerW, double irradianceW
         r.minutesToBoil = toBoil.minutesToStop;
         if (!r.minutesToBoil) r.neverBoils = "it takes more than a day";
     }
-    if (plateau > 90) {
+    if (!r.minutesToBoil && plateau > pot.startC) {
+        // The approach to the plateau is slow; a day of it shows nothing but a flat line.
+        const double nearly = pot.startC + kPlateauShare * (plateau - pot.startC);
+        const auto level = std::find_if(r.curve.begin(), r.curve.end(),
+                                        [&](const CurvePoint& p) { return p.temperatureC >= nearly; });
+        if (level != r.curve.end()) r.curve.erase(level + 1, r.curve.end());
+    }
+    // Water that boils below 90 C never gets there.
+    if (plateau > 90 && pot.boilC >= 90) {
         r.minutesTo90C =
             IntegrateHeatUp(capacity, r.absorbedPowerW, loss, pot.startC, 90, kLongestMinutes).minutesToStop;
     }

@@ -56,13 +56,14 @@ double EquilibriumC(double powerW, const std::function<double(double)>& lossW, d
 
 struct CookResult {
     double absorbedPowerW = 0;
-    std::optional<double> minutesTo90C;
+    std::optional<double> minutesTo90C;  // none where it never gets there, or boils below
     std::optional<double> minutesToBoil;
     std::string neverBoils;  // why minutesToBoil is empty
     double lossAtBoilW = 0;
     double stagnationC = 0;  // the empty pot's equilibrium
     double standardCookingPowerW = 0;
-    std::vector<CurvePoint> curve;  // start to boil, or to the plateau
+    // From the start to the boil, or until 99 % of the rise to the plateau.
+    std::vector<CurvePoint> curve;
 };
 
 // receiverPowerW: the traced power on the pot; irradianceWm2: the sunlight it was traced for.

@@ -1,6 +1,7 @@
 #include "analysis/Reaim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,6 +36,37 @@ double MinutesForDrift(double driftDeg, double declinationDeg)
     return Degrees(2 * std::asin(s)) / kHourAngleDegPerMinute;
 }
 
+std::optional<CalendarDate> ReadDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto field = [&](std::size_t at, std::size_t n) -> std::optional<int> {
+        int v = 0;
+        const char* end = text.data() + at + n;
+        const auto r = std::from_chars(text.data() + at, end, v);
+        if (r.ec != std::errc() || r.ptr != end || text[at] == '+' || text[at] == '-') return std::nullopt;
+        return v;
+    };
+    const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+    const CalendarDate date {*year, *month, *day};
+    if (*day > DaysInMonth(date)) return std::nullopt;
+    return date;
+}
+
+int DaysInMonth(const CalendarDate& date)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    return kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+}
+
+int DayOfYear(const CalendarDate& date)
+{
+    int day = date.day;
+    for (int m = 1; m < date.month; ++m) day += DaysInMonth({date.year, m, 1});
+    return day;
+}
+
 double DeclinationDeg(int dayOfYear)
 {
     return 23.45 * std::sin(Radians(360.0 * (284 + dayOfYear) / 365));
@@ -43,11 +75,13 @@ double DeclinationDeg(int dayOfYear)
 ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
                   double longestMinutes)
 {
-    if (!(keepShare > 0 && keepShare < 1))
-        throw std::invalid_argument("the share kept must be above 0 and below 1");
+    if (!(keepShare > 0 && keepShare <= 1))
+        throw std::invalid_argument("the share kept must be above 0, at most 1");
     if (!(std::abs(declinationDeg) <= 23.5))
         throw std::invalid_argument("the declination is at most 23.5 degrees");
     if (!(longestMinutes > 0)) throw std::invalid_argument("the sweep must last some minutes");
+    // The tracer takes the drift no further than its largest tracking error.
+    longestMinutes = std::min(longestMinutes, MinutesForDrift(optics::kMaxTrackingErrorDeg, declinationDeg));
     ReaimResult r;
     r.keepShare = keepShare;
     r.aimedIntercept = InterceptAt(settings, 0, declinationDeg);

@@ -1,6 +1,9 @@
 #include "analysis/TraceMapping.h"
 
+#include <cstdio>
 #include <stdexcept>
+
+#include "base/Angles.h"
 
 namespace orvanta::analysis {
 
@@ -52,6 +55,39 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, c
     return s;
 }
 
+PotOfWater PotFor(const optics::TraceSettings& trace, const TraceOptions& o)
+{
+    if (!(o.startC < o.boilC))
+        throw std::invalid_argument("--start-temperature must be below --boil ("
+                                    + tables::PlainNumber(o.boilC) + " C), not "
+                                    + tables::PlainNumber(o.startC));
+    PotOfWater pot;
+    pot.diameterM = ReceiverSizeOf(trace);
+    pot.heightM = trace.potHeight.value_or(DefaultPotHeight(pot.diameterM));
+    const double holds = kPi * pot.diameterM * pot.diameterM / 4 * pot.heightM * 1000;
+    if (o.waterLitres > holds) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "--water must be at most the %.3g L the pot holds (--receiver-size, --pot-height), "
+                      "not %s",
+                      holds, tables::PlainNumber(o.waterLitres).c_str());
+        throw std::invalid_argument(text);
+    }
+    pot.litres = o.waterLitres;
+    pot.absorptance = o.absorptance;
+    pot.emissivity = o.emissivity;
+    pot.windMs = o.windMs;
+    pot.startC = o.startC;
+    pot.ambientC = o.ambientC;
+    pot.boilC = o.boilC;
+    return pot;
+}
+
+double DeclinationFor(const TraceOptions& o)
+{
+    return o.date ? DeclinationDeg(DayOfYear(*o.date)) : 0;
+}
+
 double ReceiverSizeOf(const optics::TraceSettings& trace)
 {
     return trace.receiverSize.value_or(DefaultReceiverSize(trace.diameter));
@@ -90,6 +126,29 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     records.push_back(number("grid", o.grid));
     if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
     if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
+    return records;
+}
+
+std::vector<tables::SettingRecord> CookRecords(const TraceOptions& o)
+{
+    return {{"absorptance", o.absorptance, {}, ""},
+            {"emissivity", o.emissivity, {}, ""},
+            {"wind_m_s", o.windMs, {}, "m/s"},
+            {"water_l", o.waterLitres, {}, "L"},
+            {"start_temperature_c", o.startC, {}, "C"},
+            {"ambient_c", o.ambientC, {}, "C"},
+            {"boil_c", o.boilC, {}, "C"}};
+}
+
+std::vector<tables::SettingRecord> ReaimRecords(const TraceOptions& o)
+{
+    std::vector<tables::SettingRecord> records = {{"keep_percent", o.keepPercent, {}, "%"}};
+    if (o.date) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", o.date->year, o.date->month, o.date->day);
+        records.push_back({"date", std::nullopt, text, {}});
+    }
+    records.push_back({"declination_deg", DeclinationFor(o), {}, "deg"});
     return records;
 }
 

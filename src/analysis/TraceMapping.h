@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "analysis/Cooking.h"
 #include "analysis/TraceOptions.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
 
-// The one way from a build and its trace options to a trace: the performance and flux
-// commands, the flux picture and the Build window's Performance page all trace what this
+// The one way from a build and its trace options to a trace: the traced commands (performance,
+// flux, cook, reaim), the flux picture and the Build window's Performance page all trace what this
 // gives, so that they show the same numbers for the same dish.
 
 namespace orvanta::analysis {
@@ -24,11 +25,24 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& settings, 
 // The receiver's size of a trace, its default where it has none.
 double ReceiverSizeOf(const optics::TraceSettings& trace);
 
+// The pot of water cook heats: the trace's pot (its lengths in metres) with the options'
+// water, air and surface. Throws std::invalid_argument, naming the option, for a start at or
+// above the boil or more water than the pot holds.
+PotOfWater PotFor(const optics::TraceSettings& trace, const TraceOptions& options);
+
+// The sun's declination the re-aim interval is worked out for: the date's, else 0.
+double DeclinationFor(const TraceOptions& options);
+
 // Every setting of the trace in the build's unit, as the JSON "settings" object records it
 // after the build's (whose sun angle it overrides): surface, aperture, receiver, its size and
 // height (and a pot's height), the errors, the sun, rays, seed, threads, grid, and a search's
 // share.
 std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& settings,
                                                 const TraceOptions& options);
+// What cook records after them: absorptance, emissivity, wind_m_s, water_l,
+// start_temperature_c, ambient_c, boil_c. What reaim records: keep_percent, the date as
+// typed (when one was) and declination_deg.
+std::vector<tables::SettingRecord> CookRecords(const TraceOptions& options);
+std::vector<tables::SettingRecord> ReaimRecords(const TraceOptions& options);
 
 }  // namespace orvanta::analysis

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "analysis/Cooking.h"
 #include "tables/KeyedRows.h"
 
 namespace orvanta::analysis {
@@ -55,6 +56,8 @@ constexpr std::uint64_t kMaxSeed = UINT64_MAX;
 
 using K = TraceOptionKind;
 
+const PotOfWater kPot;
+
 // Bounds the tracer sets (errors within 45 degrees and 100 mrad, a billion rays, a map of
 // 2001 cells a side); the lengths as the build's own dimensions.
 const std::vector<TraceOptionInfo> kOptions = {
@@ -65,8 +68,9 @@ const std::vector<TraceOptionInfo> kOptions = {
     {"aperture", "A", K::Aperture, 0, true, 0, 0, 0, static_cast<double>(Aperture::round), "round",
      "round (cut at D/2) or square (of side D; smooth only, which it makes the default)",
      &TraceOptions::aperture},
-    {"tracking-error", "t", K::Number, -45, true, 45, 0, 0, 0, "0",
-     "the sun's tilt off the axis, in one plane, degrees", &TraceOptions::trackingErrorDeg},
+    {"tracking-error", "t", K::Number, -optics::kMaxTrackingErrorDeg, true, optics::kMaxTrackingErrorDeg, 0,
+     0, 0, "0", "the sun's tilt off the axis, in one plane, degrees", &TraceOptions::trackingErrorDeg,
+     "performance flux cook"},
     {"slope-error", "s", K::Number, 0, true, 100, 0, 0, 0, "0",
      "sigma of the normal's tilt along each of two tangent directions", &TraceOptions::slopeErrorMrad},
     {"receiver", "R", K::Receiver, 0, true, 0, 0, 0, static_cast<double>(Receiver::disc), "disc",
@@ -87,11 +91,31 @@ const std::vector<TraceOptionInfo> kOptions = {
     {"grid", "N", K::Whole, 0, true, 0, 1, 2001, 101, "101",
      "cells on a side of the flux map over the receiver size, 1 to 2001", &TraceOptions::grid},
     {"segments-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
-     "performance: the smallest even segment count whose rings dish puts P % on the receiver",
-     &TraceOptions::segmentsFor},
+     "the smallest even segment count whose rings dish puts P % on the receiver", &TraceOptions::segmentsFor,
+     "performance"},
     {"petals-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
-     "performance: the smallest petal count whose petals (or facets) dish puts P % on the receiver",
-     &TraceOptions::petalsFor},
+     "the smallest petal count whose petals (or facets) dish puts P % on the receiver",
+     &TraceOptions::petalsFor, "performance"},
+    {"absorptance", "a", K::Number, 0, false, 1, 0, 0, kPot.absorptance, "0.9",
+     "the share of the light on the pot that heats it", &TraceOptions::absorptance, "cook"},
+    {"emissivity", "e", K::Number, 0, true, 1, 0, 0, kPot.emissivity, "0.9",
+     "of the pot's outer surface, for what it radiates", &TraceOptions::emissivity, "cook"},
+    {"wind", "v", K::Number, 0, true, 50, 0, 0, kPot.windMs, "0",
+     "the wind past the pot, m/s, for its convection: h = 5.7 + 3.8 v W/(m^2 K)", &TraceOptions::windMs,
+     "cook"},
+    {"water", "L", K::Number, 0, false, 1000, 0, 0, kPot.litres, "2", "the water in the pot, litres",
+     &TraceOptions::waterLitres, "cook"},
+    {"start-temperature", "T", K::Number, 0, true, 150, 0, 0, kPot.startC, "20",
+     "the water's temperature at the start, C", &TraceOptions::startC, "cook"},
+    {"ambient", "T", K::Number, -50, true, 60, 0, 0, kPot.ambientC, "25", "the air's temperature, C",
+     &TraceOptions::ambientC, "cook"},
+    {"boil", "T", K::Number, 50, true, 150, 0, 0, kPot.boilC, "100",
+     "the water's boiling point, C (lower high up)", &TraceOptions::boilC, "cook"},
+    {"keep", "P", K::Number, 0, false, 100, 0, 0, 90, "90",
+     "the re-aim interval keeps the intercept at P % of the aimed one or more", &TraceOptions::keepPercent,
+     "reaim"},
+    {"date", "YYYY-MM-DD", K::Date, 0, true, 0, 0, 0, 0, "none: declination 0, the sun at its fastest",
+     "the day, for the sun's declination", &TraceOptions::date, "reaim"},
 };
 
 std::optional<std::uint64_t> readWhole(std::string_view text)
@@ -148,6 +172,17 @@ const std::vector<TraceOptionInfo>& TraceOptionTable()
     return kOptions;
 }
 
+bool TakesTraceOption(const TraceOptionInfo& option, std::string_view command)
+{
+    if (option.commands.empty()) return true;
+    for (std::string_view rest = option.commands; !rest.empty();) {
+        const std::size_t blank = rest.find(' ');
+        if (rest.substr(0, blank) == command) return true;
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    return false;
+}
+
 const TraceOptionInfo* FindTraceOption(std::string_view key)
 {
     for (const TraceOptionInfo& o : kOptions)
@@ -167,6 +202,8 @@ std::string AllowedText(const TraceOptionInfo& o)
     case K::Count:
     case K::Whole:
         return "a whole number from " + std::to_string(o.wholeMin) + " to " + std::to_string(o.wholeMax);
+    case K::Date:
+        return "a date YYYY-MM-DD";
     case K::Number:
     case K::Length:
         break;
@@ -213,6 +250,12 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
             options.*f.whole = static_cast<int>(*v);
         return std::nullopt;
     }
+    case K::Date:
+        if (const auto v = ReadDate(text)) {
+            options.*f.date = *v;
+            return std::nullopt;
+        }
+        return refused();
     case K::Number:
     case K::Length: {
         const std::optional<double> v = tables::ReadDecimal(text, sep);

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Reaim.h"
 #include "optics/Optics.h"
 #include "tables/BuildSettings.h"
 
 // The options of a trace beside the build's own (unit, segments, petals, irradiance,
-// reflectance, sun angle): one table of rows, read by the command line and the Build window
-// alike, so that every default and range exists once.
+// reflectance, sun angle), and of what is worked out from it (the pot's heat-up, the re-aim
+// interval): one table of rows, read by the command line and the Build window alike, so that
+// every default and range exists once.
 
 namespace orvanta::analysis {
 
@@ -32,6 +34,13 @@ struct TraceOptions {
     int grid;
     std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
     bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
+
+    // The pot of water heated (cook), as PotOfWater takes them: temperatures in C.
+    double absorptance, emissivity, windMs, waterLitres, startC, ambientC, boilC;
+    // The re-aim interval: the percent of the aimed intercept kept, the day (unset: the
+    // equinox's declination, 0, at which the sun moves fastest).
+    double keepPercent;
+    std::optional<CalendarDate> date;
 };
 
 // The receiver's lengths a dish gets until someone sets them, in any one unit.
@@ -43,7 +52,7 @@ std::string_view SurfaceKey(optics::Surface surface);
 std::string_view ApertureKey(optics::Aperture aperture);
 std::string_view ReceiverKey(optics::Receiver receiver);
 
-enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole };
+enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole, Date };
 
 // The field of TraceOptions a row is stored in: the one pointer of its kind is set, by the
 // constructor of that pointer's type.
@@ -76,6 +85,10 @@ struct TraceOptionField {
         : whole(f)
     {
     }
+    TraceOptionField(std::optional<CalendarDate> TraceOptions::*f)
+        : date(f)
+    {
+    }
 
     std::optional<optics::Surface> TraceOptions::*surface = nullptr;
     optics::Aperture TraceOptions::*aperture = nullptr;
@@ -84,6 +97,7 @@ struct TraceOptionField {
     std::optional<double> TraceOptions::*length = nullptr;  // also the percentages; unset by default
     std::uint64_t TraceOptions::*count = nullptr;
     int TraceOptions::*whole = nullptr;
+    std::optional<CalendarDate> TraceOptions::*date = nullptr;
 };
 
 struct TraceOptionInfo {
@@ -99,13 +113,18 @@ struct TraceOptionInfo {
     std::string_view defaultText;  // for --help: "rings", "D/6", "none"
     std::string_view help;
     TraceOptionField field;
+    // The commands that take it, blank-separated ("performance"); empty: every traced one.
+    std::string_view commands = {};
 };
+
+// Whether the command takes the option.
+bool TakesTraceOption(const TraceOptionInfo& option, std::string_view command);
 
 // The rows in the order --help lists them.
 const std::vector<TraceOptionInfo>& TraceOptionTable();
 const TraceOptionInfo* FindTraceOption(std::string_view key);
 
-// "a number above 0 up to 1000000", "disc, square, ball or pot".
+// "a number above 0 up to 1000000", "disc, square, ball or pot", "a date YYYY-MM-DD".
 std::string AllowedText(const TraceOptionInfo& option);
 
 // Reads one option's text (plain decimal, "." or sep) into the options; a refusal names the

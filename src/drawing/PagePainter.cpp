@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "tables/TableFormat.h"
 #include "drawing/DrawingPainter.h"
@@ -46,9 +47,14 @@ constexpr double kSquarePlaceStepMm = 5;
 // Crosses on strips along the top and bottom stay off the corners the square may take.
 constexpr double kSideCrossAt[] = {0.25, 0.75};
 constexpr double kFootCrossAt[] = {0.35, 0.65};
+// A cross on a line of the drawing is hard to find again: it moves along its strip in these
+// steps to where the drawing keeps this far off its arms.
+constexpr double kCrossClearMm = 1;
+constexpr double kCrossMoveStepMm = 2;
 // The assembly map: its numbers and names, as shares of a tile's and of the map's height.
 constexpr double kMapPageNumberShare = 0.22;
 constexpr double kMapPieceNumberShare = 0.05;
+constexpr double kMapPagePadShare = 0.04;  // of a tile's side, around a page number in a corner
 constexpr double kMapLabelShare = 0.08;
 constexpr double kMapGapShare = 0.08;
 constexpr double kMapLineMm = 0.2;
@@ -113,18 +119,19 @@ QPageSize::PageSizeId QtPaper(Paper paper)
 
 // The strip at the foot of every page: the calibration square and the words beside it.
 void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthMm, double paperHeightMm,
-                   LengthUnit unit, QPointF square, const QString& title, const QString& place,
+                   LengthUnit unit, std::optional<QPointF> square, const QString& title, const QString& place,
                    const QString& note, TextCache& cache)
 {
     const double side = CalibrationSquareMm(unit);
     const double bandTop = paperHeightMm - kPageMarginMm - kInfoBandMm;
-    const double squareTop = square.y();
-    // A square set into the drawing leaves the band's words the whole width.
-    const bool atFoot = squareTop + side >= paperHeightMm - kPageMarginMm - 1e-9;
-    const double squareLeft = atFoot ? square.x() : paperWidthMm;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(paper.pen(Qt::black, kSquareLineMm));
-    painter.drawRect(paper.rect(square.x(), squareTop, side, side));
+    // A square set into the drawing, or on the first page, leaves the band's words the whole width.
+    const bool atFoot = square && square->y() + side >= paperHeightMm - kPageMarginMm - 1e-9;
+    const double squareLeft = atFoot ? square->x() : paperWidthMm;
+    if (square) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(paper.pen(Qt::black, kSquareLineMm));
+        painter.drawRect(paper.rect(square->x(), square->y(), side, side));
+    }
 
     const QString size =
         IsMetric(unit) ? QStringLiteral("50 mm × 50 mm") : QStringLiteral("2 in × 2 in (50.8 mm)");
@@ -138,7 +145,10 @@ void PaintInfoBand(QPainter& painter, const PageScale& paper, double paperWidthM
     const bool right = roomRight >= roomLeft;
     QString squareLine = right ? QStringLiteral("◀ calibration square ") + size
                                : QStringLiteral("calibration square ") + size + QStringLiteral(" ▶");
-    if (!atFoot)
+    if (!square)
+        squareLine = QStringLiteral("calibration square ") + size
+                     + QStringLiteral(": on page 1, the drawing leaves no room for it here");
+    else if (!atFoot)
         squareLine =
             QStringLiteral("calibration square ") + size + QStringLiteral(": the framed square above");
     const Line lines[] = {
@@ -194,10 +204,54 @@ struct TileFrame {
     double heightMm;
 };
 
+// Where the crosses on a strip stand, in mm along the tile's edge from its top or left: near
+// the preferred shares of its length, moved to where no line or word of the drawing comes
+// within reach of the cross. Both pages that share the strip find the same drawing points,
+// for their tiles share the edge's position and length.
+std::vector<double> CrossPlaces(const PieceIndex& pieces, const TileFrame& t, bool vertical, double middleMm,
+                                const double (&prefer)[2])
+{
+    const PageTiling& g = t.g;
+    const double length = vertical ? t.heightMm : t.widthMm;
+    const double reach = kCrossArmMm + kCrossClearMm;
+    const auto clear = [&](double along) {
+        const double xMm = vertical ? middleMm : along;
+        const double yMm = vertical ? along : middleMm;
+        const DrawingPoint at {t.tile.area.minX + xMm / g.millimetresPerUnit,
+                               t.tile.area.maxY - yMm / g.millimetresPerUnit};
+        DrawingExtents box;
+        box.include({at.x - reach / g.millimetresPerUnit, at.y - reach / g.millimetresPerUnit});
+        box.include({at.x + reach / g.millimetresPerUnit, at.y + reach / g.millimetresPerUnit});
+        return !pieces.holds(box);
+    };
+    // Each cross keeps to its half of the room between the preferred places.
+    const double room = (prefer[1] - prefer[0]) / 2 * length - reach;
+    const int moves = std::max(0, static_cast<int>(room / kCrossMoveStepMm));
+    std::vector<double> places;
+    for (double f : prefer) {
+        double chosen = f * length;
+        for (int k = 0; k <= moves; ++k) {
+            bool found = false;
+            for (double sign : {1.0, -1.0}) {
+                const double along = f * length + sign * k * kCrossMoveStepMm;
+                if (along < reach || along > length - reach || (k == 0 && sign < 0)) continue;
+                if (!clear(along)) continue;
+                chosen = along;
+                found = true;
+                break;
+            }
+            if (found) break;
+        }
+        places.push_back(chosen);
+    }
+    return places;
+}
+
 // The calibration square's top-left on the paper, in mm. It reaches above the band into the
-// tile: it stands where the tile's foot holds no drawing, a corner first; on the left corner
-// when no place is free.
-QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
+// tile: it stands where the tile's foot holds no drawing, a corner first, else in a clear
+// place of the tile; none when the drawing leaves no place, never over its lines.
+std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t, const PieceIndex& pieces,
+                                   const std::vector<double>& footCrosses)
 {
     const PageTiling& g = t.g;
     const PageTile& tile = t.tile;
@@ -210,7 +264,7 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
     // Off the crosses of the strip below and the number of the page below.
     std::vector<std::pair<double, double>> taken = {
         {t.widthMm / 2 - kNeighbourLabelHalfMm, t.widthMm / 2 + kNeighbourLabelHalfMm}};
-    for (double f : kFootCrossAt) taken.push_back({f * t.widthMm - kCrossArmMm, f * t.widthMm + kCrossArmMm});
+    for (double at : footCrosses) taken.push_back({at - kCrossArmMm, at + kCrossArmMm});
     const auto clear = [&](double at) {
         for (const auto& [a, b] : taken) {
             if (at - kSquareClearMm < b && at + side + kSquareClearMm > a) return false;
@@ -218,14 +272,13 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
         return true;
     };
     const double footTop = g.paperHeightMm - kPageMarginMm - side;
-    const PieceIndex pieces(part.drawing);
     for (double at : places) {
         if (!clear(at)) continue;
         DrawingExtents box;
         const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
         box.include({x, tile.area.minY});
         box.include({x + notchWidth, tile.area.minY + reach});
-        if (!pieces.holds(box)) return {kPageMarginMm + at, footTop};
+        if (!pieces.holds(box)) return QPointF(kPageMarginMm + at, footTop);
     }
     // A foot full of drawing: the square goes into a clear place of the tile, off the strips
     // the crosses stand on.
@@ -237,10 +290,10 @@ QPointF PlaceSquare(const TiledDrawing& part, const TileFrame& t)
                          tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
             box.include({box.minX + notchWidth, box.maxY - notchWidth});
             if (pieces.holds(box)) continue;
-            return {kPageMarginMm + x, kPageMarginMm + y};
+            return QPointF(kPageMarginMm + x, kPageMarginMm + y);
         }
     }
-    return {kPageMarginMm, footTop};
+    return std::nullopt;
 }
 
 // The drawing at 1:1 on paper, the tile's top-left at the margin, clipped to the tile.
@@ -275,8 +328,27 @@ struct Neighbours {
 
 // The tile's frame, the inner edges of the strips shared with the neighbours and the
 // crosses on them. The frame and the edges stop short of the square, which must read clean.
+// Where the crosses of each strip stand along it, in mm from the tile's top or left.
+struct StripCrosses {
+    std::vector<double> left;
+    std::vector<double> right;
+    std::vector<double> up;
+    std::vector<double> down;
+};
+
+StripCrosses PlaceCrosses(const PieceIndex& pieces, const TileFrame& t)
+{
+    const double o = t.g.overlap * t.g.millimetresPerUnit;
+    StripCrosses c;
+    c.right = CrossPlaces(pieces, t, true, t.widthMm - o / 2, kSideCrossAt);
+    c.left = CrossPlaces(pieces, t, true, o / 2, kSideCrossAt);
+    c.down = CrossPlaces(pieces, t, false, t.heightMm - o / 2, kFootCrossAt);
+    c.up = CrossPlaces(pieces, t, false, o / 2, kFootCrossAt);
+    return c;
+}
+
 void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFrame& t, const Neighbours& n,
-                         const QRectF& squareClear)
+                         const StripCrosses& at, const QRectF& squareClear)
 {
     const PageTiling& g = t.g;
     painter.save();
@@ -298,18 +370,18 @@ void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFr
     // of its own, which costs more than the lines.
     QList<QLineF> edges;
     QList<QLineF> crosses;
-    auto verticalStrip = [&](double stripEdge, double middle) {
+    auto verticalStrip = [&](double stripEdge, double middle, const std::vector<double>& along) {
         if (o > 0) edges.append(QLineF(paper.at(stripEdge, y0), paper.at(stripEdge, y1)));
-        for (double f : kSideCrossAt) AddCross(crosses, paper, {middle, y0 + f * t.heightMm});
+        for (double a : along) AddCross(crosses, paper, {middle, y0 + a});
     };
-    auto horizontalStrip = [&](double stripEdge, double middle) {
+    auto horizontalStrip = [&](double stripEdge, double middle, const std::vector<double>& along) {
         if (o > 0) edges.append(QLineF(paper.at(x0, stripEdge), paper.at(x1, stripEdge)));
-        for (double f : kFootCrossAt) AddCross(crosses, paper, {x0 + f * t.widthMm, middle});
+        for (double a : along) AddCross(crosses, paper, {x0 + a, middle});
     };
-    if (n.right > 0) verticalStrip(x1 - o, x1 - o / 2);
-    if (n.left > 0) verticalStrip(x0 + o, x0 + o / 2);
-    if (n.down > 0) horizontalStrip(y1 - o, y1 - o / 2);
-    if (n.up > 0) horizontalStrip(y0 + o, y0 + o / 2);
+    if (n.right > 0) verticalStrip(x1 - o, x1 - o / 2, at.right);
+    if (n.left > 0) verticalStrip(x0 + o, x0 + o / 2, at.left);
+    if (n.down > 0) horizontalStrip(y1 - o, y1 - o / 2, at.down);
+    if (n.up > 0) horizontalStrip(y0 + o, y0 + o / 2, at.up);
     if (!edges.isEmpty()) {
         painter.setPen(
             paper.pen(QColor(kStripEdgeGrey, kStripEdgeGrey, kStripEdgeGrey), kFrameLineMm, Qt::DashLine));
@@ -362,14 +434,18 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
     const int column = tile.column;
     const TileFrame frame {g, tile, g.tileWidth * g.millimetresPerUnit, g.tileHeight * g.millimetresPerUnit};
 
-    const QPointF square = PlaceSquare(part, frame);
+    const PieceIndex pieces(part.drawing);
+    const StripCrosses crosses = PlaceCrosses(pieces, frame);
+    const std::optional<QPointF> square = PlaceSquare(
+        part, frame, pieces, g.numberAt(row + 1, column) > 0 ? crosses.down : std::vector<double> {});
     PaintTileDrawing(painter, paper, part, frame, cache);
     const double side = CalibrationSquareMm(part.drawing.unit);
-    const QRectF squareClear = paper.rect(square.x() - kSquareClearMm, square.y() - kSquareClearMm,
-                                          side + 2 * kSquareClearMm, side + 2 * kSquareClearMm);
+    const QRectF squareClear = square ? paper.rect(square->x() - kSquareClearMm, square->y() - kSquareClearMm,
+                                                   side + 2 * kSquareClearMm, side + 2 * kSquareClearMm)
+                                      : QRectF();
     const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
                                  NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
-    PaintFrameAndStrips(painter, paper, frame, neighbours, squareClear);
+    PaintFrameAndStrips(painter, paper, frame, neighbours, crosses, squareClear);
     PaintNeighbourNumbers(painter, paper, frame, neighbours);
 
     const QString place = QStringLiteral("row %1 of %2, column %3 of %4 — page %5 of %6")
@@ -563,30 +639,57 @@ void PaintAssemblyMap(QPainter& painter, const PagedDocument& document, const QR
         t.translate(-g.left, -g.top);
         PaintDrawing(painter, part.drawing, t, deviceUnitsPerMm * kMapLineScale);
 
-        // The printed pages as numbered frames; pages left out are not drawn.
+        // Each piece by its number in the tables, bold over the drawing; the boxes its numbers
+        // take, which the pages' numbers keep off.
+        const double pieceEm = std::max(kMapPieceNumberShare * target.height(), 1e-3);
+        const QFont pieceFont = DrawingFont("DejaVu Sans", pieceEm, true);
+        const QFontMetricsF pieceMetrics(pieceFont);
+        std::vector<std::pair<QRectF, QString>> pieceNumbers;
+        for (const auto& piece : part.drawing.pieces) {
+            if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
+            const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
+            const QRectF cell(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
+                              kMapPieceBoxEm * pieceEm, 2 * pieceEm);
+            pieceNumbers.push_back({cell, MapPieceName(piece)});
+        }
+        std::vector<QRectF> taken;
+        for (const auto& [cell, name] : pieceNumbers)
+            taken.push_back(pieceMetrics.boundingRect(cell, Qt::AlignCenter, name));
+
+        // The printed pages as numbered frames; pages left out are not drawn. A page's number
+        // stands in its middle, or in the first corner no piece's number takes.
         painter.setBrush(Qt::NoBrush);
         const double tileSide = std::min(g.tileWidth, g.tileHeight) * mm;
-        painter.setFont(DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare));
+        const QFont pageFont = DrawingFont("DejaVu Sans", tileSide * kMapPageNumberShare);
+        const QFontMetricsF pageMetrics(pageFont);
+        painter.setFont(pageFont);
         QPen gridPen(kMapPageColour);
         gridPen.setWidthF(kMapLineMm * deviceUnitsPerMm);
         painter.setPen(gridPen);
+        const Qt::Alignment places[] = {Qt::AlignCenter, Qt::AlignTop | Qt::AlignLeft,
+                                        Qt::AlignTop | Qt::AlignRight, Qt::AlignBottom | Qt::AlignLeft,
+                                        Qt::AlignBottom | Qt::AlignRight};
         for (const PageTile& tile : g.printed) {
             const QRectF box(t.map(QPointF(tile.area.minX, tile.area.maxY)),
                              t.map(QPointF(tile.area.maxX, tile.area.minY)));
             painter.drawRect(box);
-            painter.drawText(box, Qt::AlignCenter, QString::number(part.firstPage + tile.number - 1));
+            const QString number = QString::number(part.firstPage + tile.number - 1);
+            const double pad = kMapPagePadShare * tileSide;
+            const QRectF inside = box.adjusted(pad, pad, -pad, -pad);
+            Qt::Alignment chosen = places[0];
+            for (Qt::Alignment place : places) {
+                const QRectF ink = pageMetrics.boundingRect(inside, static_cast<int>(place), number);
+                if (std::none_of(taken.begin(), taken.end(),
+                                 [&](const QRectF& r) { return r.intersects(ink); })) {
+                    chosen = place;
+                    break;
+                }
+            }
+            painter.drawText(inside, static_cast<int>(chosen), number);
         }
-        // Each piece by its number in the tables, bold over the drawing.
-        const double pieceEm = std::max(kMapPieceNumberShare * target.height(), 1e-3);
-        painter.setFont(DrawingFont("DejaVu Sans", pieceEm, true));
+        painter.setFont(pieceFont);
         painter.setPen(Qt::black);
-        for (const auto& piece : part.drawing.pieces) {
-            if (piece.outlines.empty() && piece.id.find("-title") != std::string::npos) continue;
-            const QPointF at = t.map(QPointF(MapNumberAt(piece).x, MapNumberAt(piece).y));
-            painter.drawText(QRectF(at.x() - kMapPieceBoxEm / 2 * pieceEm, at.y() - pieceEm,
-                                    kMapPieceBoxEm * pieceEm, 2 * pieceEm),
-                             Qt::AlignCenter, MapPieceName(piece));
-        }
+        for (const auto& [cell, name] : pieceNumbers) painter.drawText(cell, Qt::AlignCenter, name);
         painter.setFont(DrawingFont("DejaVu Sans", labelSpace * kMapNameShare));
         const double width = (static_cast<double>(g.columns) * (g.tileWidth - g.overlap) + g.overlap) * mm;
         painter.drawText(QRectF(x, target.top(), width, labelSpace * kMapNameBoxShare),

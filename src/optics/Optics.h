@@ -37,6 +37,9 @@ enum class Receiver {
     pot,  // closed upright cylinder, diameter W, height H
 };
 
+// The largest tracking error traced, degrees either way.
+inline constexpr double kMaxTrackingErrorDeg = 45;
+
 struct TraceSettings {
     double diameter = 1;  // D
     double focalLength = 0.25;  // f

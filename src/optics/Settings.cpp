@@ -45,7 +45,7 @@ void CheckTraceSettings(const TraceSettings& s)
             "a square aperture is for the smooth surface only");
     require(finite(s.sunAngle) && s.sunAngle >= 0 && s.sunAngle <= 0.1,
             "the sun's angular radius must be from 0 to 0.1 rad");
-    require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= 45,
+    require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= kMaxTrackingErrorDeg,
             "the tracking error must be within 45 degrees");
     require(finite(s.slopeErrorMrad) && s.slopeErrorMrad >= 0 && s.slopeErrorMrad <= 100,
             "the slope error must be from 0 to 100 mrad");

@@ -2,15 +2,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "sheets/FontAdvances.h"
 
 namespace orvanta::sheets {
 
 namespace {
 
-std::size_t CodePoints(const std::string& text)
+// The code points of UTF-8 text; a malformed byte counts as one character.
+std::vector<char32_t> CodePoints(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        std::size_t k = 1;
+        for (; k <= static_cast<std::size_t>(extra) && i + k < text.size(); ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) break;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out.push_back(code);
+        i += k;
+    }
+    return out;
+}
+
+int AdvanceOf(char32_t code)
+{
+    const FontAdvance* end = kFontAdvances + kFontAdvanceCount;
+    const FontAdvance* found = std::lower_bound(kFontAdvances, end, code,
+                                                [](const FontAdvance& a, char32_t c) { return a.code < c; });
+    return found != end && found->code == code ? found->advance : kFontFallbackAdvance;
 }
 
 DrawingExtents ArcExtents(const DrawingArc& arc)
@@ -30,7 +55,7 @@ DrawingExtents ArcExtents(const DrawingArc& arc)
 
 DrawingExtents TextExtents(const DrawingText& text)
 {
-    const double w = kTextWidthPerHeight * text.height * static_cast<double>(CodePoints(text.text));
+    const double w = TextAdvance(text.text, text.height);
     const double ascent = text.height;
     const double descent = 0.3 * text.height;
     double left = 0;
@@ -226,6 +251,13 @@ struct TranslateVisitor {
 };
 
 }  // namespace
+
+double TextAdvance(const std::string& utf8, double capHeight)
+{
+    long units = 0;
+    for (char32_t c : CodePoints(utf8)) units += AdvanceOf(c);
+    return static_cast<double>(units) / kFontCapHeight * capHeight;
+}
 
 bool IsMetric(LengthUnit unit)
 {

@@ -82,8 +82,12 @@ struct DrawingExtents {
     void merge(const DrawingExtents& other);
 };
 
-// Text has no font here; its box is estimated from the height so that layouts leave room.
+// A rough width of a character in cap heights, for previews that measure no text.
 constexpr double kTextWidthPerHeight = 0.85;
+
+// The width of a line of text at the given cap height, from the advances of the font it is
+// printed in (kerning left out, which only narrows it).
+double TextAdvance(const std::string& utf8, double capHeight);
 
 DrawingExtents ExtentsOf(const DrawingShape& shape);
 

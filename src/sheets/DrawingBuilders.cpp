@@ -47,7 +47,7 @@ constexpr double kFocusRing = 1.5;
 constexpr double kSquareCorner = 1.5;
 constexpr double kTickMarks = 2;
 constexpr double kTickShareOfBand = 0.25;
-// The word "apex" under its cross, in text heights.
+// The word naming an apex stands this many text heights under its cross's arm, to its baseline.
 constexpr double kApexWordDrop = 1.5;
 // Drawings side by side on one sheet stand this many piece gaps apart.
 constexpr double kDrawingGapPieceGaps = 3;
@@ -206,6 +206,10 @@ Drawing BuildRibDrawing(const RibInput& in)
             if (!ShapeTouches(boardShape, ExtentsOf(number))) break;
             away += kLabelMoveStep * label;
         }
+        // The vertex's number would stand on the axis line: beside it, off the board.
+        const DrawingExtents box = ExtentsOf(number);
+        if (box.minX <= kLabelGap * small && box.maxX >= -kLabelGap * small)
+            number.at.x -= box.maxX + kLabelGap * small;
         numbers.push_back(number);
         const double reach = away - kJointNumberAway * label;
         leaders.push_back(reach > 0
@@ -421,6 +425,42 @@ RingWords AddRingWords(DrawingPiece& piece, const Ring& ring, double theta, doub
     return words;
 }
 
+bool IsApexMark(const DrawingElement& e)
+{
+    if (const auto* m = std::get_if<DrawingMark>(&e.shape)) return m->shape == MarkShape::Cross;
+    if (const auto* t = std::get_if<DrawingText>(&e.shape)) return t->text.rfind("apex ", 0) == 0;
+    return false;
+}
+
+// The word naming whose apex the cross is, centred under it.
+DrawingText ApexWord(DrawingPoint apex, std::string text, const RingsSizes& z)
+{
+    return {{apex.x, apex.y - z.mark / 2 - z.small * kApexWordDrop},
+            std::move(text),
+            z.small,
+            TextAnchor::BottomCentre,
+            0};
+}
+
+// The trammel's pivot, the cross on the apex and the word naming the ring, go on the piece
+// before it is laid out, so that no other piece is put over them; of the rings that come to
+// share an apex only the innermost keeps them. The word stays inside the hole, shortened to
+// the ring's number where the hole is small, left out where even that does not fit.
+void AddApexMark(DrawingPiece& piece, const Ring& ring, const RingsSizes& z)
+{
+    piece.add(DrawingRole::Mark, DrawingMark {{0, 0}, z.mark, MarkShape::Cross});
+    if (!(ring.innerRadius > 0)) return;
+    const std::string number = std::to_string(ring.ring);
+    for (const std::string& text : {"apex ring " + number, "apex " + number}) {
+        const DrawingText word = ApexWord({0, 0}, text, z);
+        const DrawingExtents e = ExtentsOf(word);
+        const double reach = std::hypot(std::max(e.maxX, -e.minX), std::max(e.maxY, -e.minY));
+        if (reach >= ring.innerRadius - z.gap) continue;
+        piece.add(DrawingRole::Label, word);
+        return;
+    }
+}
+
 // Ring k's piece as the nesting takes it; what its band cannot hold goes to the legend.
 NestItem RingItem(const RingsInput& in, std::size_t k, const RingsSizes& z, std::vector<std::string>& legend)
 {
@@ -450,6 +490,7 @@ NestItem RingItem(const RingsInput& in, std::size_t k, const RingsSizes& z, std:
                            + "\u00b0";
         legend.push_back(std::move(line));
     }
+    if (apexNear) AddApexMark(piece, ring, z);
     NestItem item;
     item.piece = std::move(piece);
     item.polar = true;
@@ -482,41 +523,74 @@ NestItem RingsTitle(const RingsInput& in, const std::string& drawingTitle,
     return titleItem;
 }
 
-// One cross for the rings that share an apex, the trammel's pivot, on the innermost of them
-// when it lies near enough to be printed; a far apex is given by its distance instead.
-void MarkApexes(std::vector<DrawingPiece>& pieces, const std::vector<NestPlacement>& places,
-                const RingsInput& in, const RingsSizes& z)
+// Words turned with their piece past a quarter turn read upside down: turned back a half turn
+// about their box's centre, they take the same place.
+void ReadUpright(DrawingText& text)
+{
+    const double turn = std::fmod(std::fmod(text.angleDeg, 360) + 360, 360);
+    if (turn <= 90 + 1e-9 || turn > 270 + 1e-9) return;
+    const DrawingExtents e = ExtentsOf(text);
+    text.at = {e.minX + e.maxX - text.at.x, e.minY + e.maxY - text.at.y};
+    text.angleDeg -= 180;
+}
+
+// The rings laid out around one apex keep one cross, on the innermost of them, its word
+// naming every ring it serves where that stays clear of the other pieces.
+void KeepOneApexMark(std::vector<DrawingPiece>& pieces, const std::vector<NestPlacement>& places,
+                     const RingsInput& in, double gap)
 {
     std::vector<bool> done(in.rings.size(), false);
     for (std::size_t k = 0; k < in.rings.size(); ++k) {
         if (done[k]) continue;
         const DrawingPoint apex = places[k].apply(DrawingPoint {0, 0});
         std::size_t innermost = k;
+        std::vector<int> served;
         for (std::size_t j = k; j < in.rings.size(); ++j) {
             const DrawingPoint other = places[j].apply(DrawingPoint {0, 0});
             if (std::hypot(other.x - apex.x, other.y - apex.y)
                 > 1e-9 * std::max(1.0, in.rings.back().outerRadius))
                 continue;
             done[j] = true;
+            served.push_back(in.rings[j].ring);
             if (in.rings[j].innerRadius < in.rings[innermost].innerRadius) innermost = j;
         }
-        const Ring& ring = in.rings[innermost];
-        const double ri = ring.innerRadius;
-        const double ro = ring.outerRadius;
-        if (!(ring.angleDeg / PiecesOf(in, innermost) >= 180 || ri <= ro - ri)) continue;
-        DrawingPiece& piece = pieces[innermost];
-        piece.add(DrawingRole::Mark, DrawingMark {apex, z.mark, MarkShape::Cross});
-        if (ri > 0) {
-            const DrawingText word {{apex.x + z.mark / 2, apex.y - z.small * kApexWordDrop},
-                                    "apex",
-                                    z.small,
-                                    TextAnchor::TopLeft,
-                                    0};
-            const DrawingExtents e = ExtentsOf(word);
-            const double reach = std::max(
-                {std::hypot(e.maxX - apex.x, e.maxY - apex.y), std::hypot(e.maxX - apex.x, e.minY - apex.y)});
-            if (reach < ri - z.gap) piece.add(DrawingRole::Label, word);
+        for (std::size_t j = k; j < in.rings.size(); ++j) {
+            const DrawingPoint other = places[j].apply(DrawingPoint {0, 0});
+            if (j == innermost
+                || std::hypot(other.x - apex.x, other.y - apex.y)
+                       > 1e-9 * std::max(1.0, in.rings.back().outerRadius))
+                continue;
+            auto& elements = pieces[j].elements;
+            elements.erase(std::remove_if(elements.begin(), elements.end(), IsApexMark), elements.end());
         }
+        auto& elements = pieces[innermost].elements;
+        const auto word = std::find_if(elements.begin(), elements.end(), [](const DrawingElement& e) {
+            return std::holds_alternative<DrawingText>(e.shape) && IsApexMark(e);
+        });
+        if (word == elements.end()) continue;
+        ReadUpright(std::get<DrawingText>(word->shape));
+        if (served.size() < 2) continue;
+        std::sort(served.begin(), served.end());
+        const bool run = served.back() - served.front() + 1 == static_cast<int>(served.size());
+        std::string names = "apex rings " + std::to_string(served.front());
+        for (std::size_t i = 1; i < served.size() && !run; ++i) names += ", " + std::to_string(served[i]);
+        if (run) names += "\u2013" + std::to_string(served.back());
+        // The word as turned and placed with its piece: a longer one runs on along its line.
+        DrawingText longer = std::get<DrawingText>(word->shape);
+        longer.text = names;
+        const DrawingExtents box = ExtentsOf(longer);
+        // Inside the innermost ring's hole, as the ring's own word is.
+        const double reach = std::hypot(std::max(box.maxX - apex.x, apex.x - box.minX),
+                                        std::max(box.maxY - apex.y, apex.y - box.minY));
+        bool clear = reach < in.rings[innermost].innerRadius - gap;
+        for (std::size_t p = 0; p < pieces.size() && clear; ++p) {
+            for (const auto& e : pieces[p].elements) {
+                if ((p == innermost && IsApexMark(e)) || !ShapeTouches(e.shape, box)) continue;
+                clear = false;
+                break;
+            }
+        }
+        if (clear) word->shape = longer;
     }
 }
 
@@ -542,7 +616,7 @@ Drawing BuildRingsDrawing(const RingsInput& in)
     for (const auto& item : items) pieces.push_back(item.piece);
     const std::vector<NestPlacement> places = NestPieces(items, z.gap, NestCell(items, z.gap, dish));
     for (std::size_t k = 0; k < pieces.size(); ++k) places[k].apply(pieces[k]);
-    MarkApexes(pieces, places, in, z);
+    KeepOneApexMark(pieces, places, in, z.gap);
 
     // The title first, then the rings, as the pages number them.
     drawing.pieces.push_back(std::move(pieces.back()));

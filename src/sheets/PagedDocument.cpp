@@ -4,6 +4,112 @@
 
 namespace orvanta::sheets {
 
+namespace {
+
+// A table's columns: runs of characters between positions blank on every line but the title.
+struct Field {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+std::vector<Field> TableFields(const std::vector<std::string>& block)
+{
+    std::size_t width = 0;
+    for (std::size_t k = 1; k < block.size(); ++k) width = std::max(width, block[k].size());
+    std::vector<Field> fields;
+    bool inField = false;
+    for (std::size_t p = 0; p <= width; ++p) {
+        bool blank = true;
+        for (std::size_t k = 1; k < block.size() && blank && p < width; ++k)
+            blank = p >= block[k].size() || block[k][p] == ' ';
+        if (!blank && !inField) fields.push_back({p, p});
+        if (blank && inField) fields.back().end = p;
+        inField = !blank;
+    }
+    return fields;
+}
+
+// The line cut at spaces into pieces of at most `maxChars`; a word longer than that stands alone.
+void WrapWords(const std::string& line, std::size_t maxChars, std::vector<std::string>& out)
+{
+    std::string current;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(start, end - start);
+        if (!current.empty() && current.size() + 1 + word.size() > maxChars) {
+            out.push_back(current);
+            current.clear();
+        }
+        current += current.empty() ? word : " " + word;
+        start = end + 1;
+    }
+    out.push_back(current);
+}
+
+// One block of the summary made to fit; a table of a head and rows is split by its columns.
+void FitBlock(const std::vector<std::string>& block, std::size_t maxChars, std::vector<std::string>& out)
+{
+    std::size_t widest = 0;
+    for (const auto& line : block) widest = std::max(widest, line.size());
+    if (widest <= maxChars) {
+        out.insert(out.end(), block.begin(), block.end());
+        return;
+    }
+    const std::vector<Field> fields = block.size() >= 3 ? TableFields(block) : std::vector<Field> {};
+    if (fields.size() < 3 || 2 * fields.front().end > maxChars) {
+        for (const auto& line : block) WrapWords(line, maxChars, out);
+        return;
+    }
+    // Each part: the first column, then as many columns as fit, each with the blanks before it.
+    const std::size_t key = fields.front().end;
+    std::size_t next = 1;
+    while (next < fields.size()) {
+        const std::size_t from = fields[next - 1].end;
+        std::size_t last = next;
+        while (last + 1 < fields.size() && key + fields[last + 1].end - from <= maxChars) ++last;
+        if (!out.empty() && !out.back().empty()) out.emplace_back();
+        std::vector<std::string> title;
+        WrapWords(next == 1 ? block.front() : block.front() + " (continued)", maxChars, title);
+        out.insert(out.end(), title.begin(), title.end());
+        for (std::size_t k = 1; k < block.size(); ++k) {
+            const std::string& line = block[k];
+            const std::string head = line.substr(0, std::min(key, line.size()));
+            const std::string rest = from < line.size() ? line.substr(from, fields[last].end - from) : "";
+            out.push_back(head + std::string(key - head.size(), ' ') + rest);
+        }
+        next = last + 1;
+    }
+}
+
+}  // namespace
+
+std::size_t SummaryCharsAcross(double paperWidthMm)
+{
+    const double width = paperWidthMm - 2 * kPageMarginMm;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(width / kSummaryCharMm));
+}
+
+std::vector<std::string> FitSummaryWidth(const std::vector<std::string>& lines, std::size_t maxChars)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i].empty()) {
+            out.push_back(lines[i++]);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < lines.size() && !lines[end].empty()) ++end;
+        FitBlock({lines.begin() + static_cast<std::ptrdiff_t>(i),
+                  lines.begin() + static_cast<std::ptrdiff_t>(end)},
+                 maxChars, out);
+        i = end;
+    }
+    return out;
+}
+
 SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm, double paperHeightMm)
 {
     SummaryLayout layout;
@@ -84,6 +190,7 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::
     doc.paper = paper;
     doc.unit = drawings.empty() ? LengthUnit::Inch : drawings.front().unit;
     const PaperSize dims = PaperSizeMm(paper);
+    summary = FitSummaryWidth(summary, SummaryCharsAcross(dims.widthMm));
     // Padding changes the count of lines but not the widest, so the columns stay as laid out.
     doc.summary = FlowSummary(summary, LayOutSummary(summary, dims.widthMm, dims.heightMm));
     doc.summaryLayout = LayOutSummary(doc.summary, dims.widthMm, dims.heightMm);

@@ -28,6 +28,14 @@ struct SummaryLayout {
 
 SummaryLayout LayOutSummary(const std::vector<std::string>& lines, double paperWidthMm, double paperHeightMm);
 
+// The summary's lines made to fit `maxChars` characters: a table (a block between blank lines,
+// its first line the title) wider than that continues in further blocks, each repeating the
+// title and the table's first column; a wider line of words is wrapped between words.
+std::vector<std::string> FitSummaryWidth(const std::vector<std::string>& lines, std::size_t maxChars);
+
+// The characters of the summary's font that fit across the paper's printable width.
+std::size_t SummaryCharsAcross(double paperWidthMm);
+
 // The summary's lines as they fall into the layout's columns: a table (a block between blank
 // lines, its first two lines the title and the column heads) that would break across a column
 // starts in the next one, and one longer than a column repeats its two heading lines where it

@@ -596,16 +596,33 @@ void appendColumns(std::string& out, const Table& t, std::string_view sep)
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+// Titles and notes write their numbers with "."; a text table shows one decimal separator,
+// that of its cells.
+std::string withSeparator(std::string text, std::string_view sep)
+{
+    if (sep == ".") return text;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '.' && i > 0 && i + 1 < text.size() && digit(text[i - 1]) && digit(text[i + 1]))
+            out += sep;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string FormatText(const Table& t, const BuildSettings& s, std::string_view sep)
 {
-    std::string out = TitleLine(t, s);
+    std::string out = withSeparator(TitleLine(t, s), sep);
     out += '\n';
     if (!t.columns.empty()) appendColumns(out, t, sep);
     for (const std::string& note : t.notes) {
         out += '\n';
-        appendWrapped(out, note);
+        appendWrapped(out, withSeparator(note, sep));
     }
     return out;
 }

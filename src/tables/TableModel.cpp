@@ -38,6 +38,10 @@ const KindRow kKinds[] = {
     {TableKind::Offset, "offset", "Rib edge under the sheet", {"thickness"}},
     {TableKind::Performance, "performance", "Performance", {}, true},
     {TableKind::Flux, "flux", "Flux map", {}},
+    {TableKind::Cook, "cook", "Cooking", {}, true},
+    {TableKind::CookCurve, "cook_curve", "Heat-up", {}},
+    {TableKind::Reaim, "reaim", "Re-aim", {}, true},
+    {TableKind::ReaimCurve, "reaim_curve", "Intercept after aiming", {}},
     {TableKind::Check, "check", "Check", {}, true},
     {TableKind::CheckPoints, "check_points", "Measured points", {}},
     {TableKind::OffsetFocus, "offset_focus", "Offset dish", {}, true},
@@ -335,6 +339,10 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
     case TableKind::Flux:
     case TableKind::Radio:
     case TableKind::Pattern:
+    case TableKind::Cook:
+    case TableKind::CookCurve:
+    case TableKind::Reaim:
+    case TableKind::ReaimCurve:
         break;
     case TableKind::Check:
     case TableKind::CheckPoints:

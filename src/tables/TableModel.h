@@ -13,9 +13,10 @@
 
 namespace orvanta::tables {
 
-// The build's tables, then those of a trace (made from its result, not by MakeTable), then
-// those of a dish as measured: the fit of its points, the points against it, and the focus of
-// an offset dish from its tape measures; then the radio figures and pattern of a dish.
+// The build's tables, then those of a trace (made from its result, not by MakeTable): the
+// performance, the flux map, the pot's heat-up and its curve, the re-aim interval and its
+// curve; then those of a dish as measured: the fit of its points, the points against it, and
+// the focus of an offset dish from its tape measures; then the radio figures and pattern.
 enum class TableKind {
     Properties,
     Ribs,
@@ -25,6 +26,10 @@ enum class TableKind {
     Offset,
     Performance,
     Flux,
+    Cook,
+    CookCurve,
+    Reaim,
+    ReaimCurve,
     Check,
     CheckPoints,
     OffsetFocus,

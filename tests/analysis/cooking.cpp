@@ -88,9 +88,27 @@ private slots:
         QVERIFY(!r.minutesToBoil);
         QVERIFY(!r.minutesTo90C);
         QVERIFY(r.neverBoils.find("below the boil") != std::string::npos);
-        // The curve levels off at the plateau the losses allow.
-        const double last = r.curve.back().temperatureC;
-        QVERIFY(std::abs(PotLossW(pot, last) - 54) < 0.5);
+        // The curve levels off at the plateau the losses allow, where they take the 54 W, and
+        // ends once it has risen 99 % of the way there, not a day later.
+        QVERIFY(std::abs(PotLossW(pot, r.stagnationC) - 54) < 1e-6);
+        const double rise = r.stagnationC - pot.startC;
+        const double last = r.curve.back().temperatureC, before = r.curve[r.curve.size() - 2].temperatureC;
+        QVERIFY2(last >= pot.startC + 0.99 * rise && before < pot.startC + 0.99 * rise,
+                 qPrintable(QString::number(last)));
+        QVERIFY(r.curve.back().minutes < 24 * 60);
+    }
+
+    // Water that boils below 90 C (high up) never gets to 90 C, however much light it has.
+    void boilsBelowNinety()
+    {
+        PotOfWater pot;
+        pot.boilC = 85;
+        const CookResult r = Cook(pot, 600, 1000);
+        QVERIFY(r.minutesToBoil.has_value());
+        QVERIFY(!r.minutesTo90C.has_value());
+        // Sooner than at 100 C: 65 K instead of 80 K to rise.
+        PotOfWater sea;
+        QVERIFY(*r.minutesToBoil < *Cook(sea, 600, 1000).minutesToBoil);
     }
 
     void refusesNonsense_data()

@@ -42,6 +42,32 @@ private slots:
         QVERIFY(std::abs(DeclinationDeg(81)) < 0.5);  // 22 March
     }
 
+    void datesAndDaysOfTheYear_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("day");  // 0: no date
+        QTest::newRow("new year") << "2027-01-01" << 1;
+        QTest::newRow("1 March") << "2027-03-01" << 60;
+        QTest::newRow("1 March, leap year") << "2028-03-01" << 61;
+        QTest::newRow("last day, leap year") << "2000-12-31" << 366;
+        QTest::newRow("29 February, leap year") << "2024-02-29" << 60;
+        QTest::newRow("29 February, century") << "1900-02-29" << 0;
+        QTest::newRow("31 April") << "2027-04-31" << 0;
+        QTest::newRow("month 13") << "2027-13-01" << 0;
+        QTest::newRow("day 0") << "2027-05-00" << 0;
+        QTest::newRow("short") << "2027-5-1" << 0;
+        QTest::newRow("signed") << "2027-+5-01" << 0;
+        QTest::newRow("slashes") << "2027/05/01" << 0;
+    }
+    void datesAndDaysOfTheYear()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, day);
+        const std::optional<CalendarDate> date = ReadDate(text.toStdString());
+        QCOMPARE(date.has_value(), day != 0);
+        if (date) QCOMPARE(DayOfYear(*date), day);
+    }
+
     void reaimInterval_data()
     {
         QTest::addColumn<int>("receiver");

@@ -72,6 +72,8 @@ inline std::vector<double> DarkRuns(const QImage& image, bool alongRow, int fixe
 struct SquareSides {
     double width = 0;
     double height = 0;
+    double leftMm = 0;  // the outline's left and bottom edges, from the paper's top-left corner
+    double bottomMm = 0;
 };
 
 inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftMm, double bottomMm,
@@ -84,7 +86,8 @@ inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftM
     const auto down = DarkRuns(page, false, midX, static_cast<int>(PixelsFromMm(bottomMm - sideMm - 3)),
                                static_cast<int>(PixelsFromMm(bottomMm + 3)));
     if (across.size() != 2 || down.size() != 2) return std::nullopt;
-    return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0])};
+    return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0]),
+                        MmFromPixels(across[0]), MmFromPixels(down[1])};
 }
 
 // The calibration square wherever it stands on the page: rows a millimetre apart are searched

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -31,6 +32,15 @@ std::vector<QImage> Render(const PagedDocument& doc, const QTemporaryDir& dir)
     const QString path = dir.filePath(QStringLiteral("doc.pdf"));
     if (!pdf.done() || !WriteAll(path, pdf.bytes)) return {};
     return RenderPdf(path, dir.path());
+}
+
+QString PageText(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 struct Found {
@@ -130,6 +140,11 @@ void PdfPagesTest::calibrationSquareOnEveryPage()
     for (std::size_t i = 0; i < pages.size(); ++i) {
         // At the foot, or set into the drawing where the foot is taken; clean either way.
         const auto square = FindSquare(pages[i], side);
+        // A page the drawing leaves no room on points to the first page's square.
+        if (!square && i > 0
+            && PageText(dir.filePath(QStringLiteral("doc.pdf")), int(i) + 1)
+                   .contains(QStringLiteral("on page 1")))
+            continue;
         QVERIFY2(square.has_value(), qPrintable(QStringLiteral("no square on page %1").arg(i + 1)));
         QVERIFY2(
             std::abs(square->width - side) < 0.1 && std::abs(square->height - side) < 0.1,

@@ -225,6 +225,11 @@ void TableFormatTest::titlesNameWhatDiffers()
     const Table t = MakeTable(*ParseTableKind(table.toStdString()), s);
     QCOMPARE(q(TitleLine(t, s)), title);
     QVERIFY(q(FormatText(t, s, ".")).startsWith(title + "\n"));
+    // Under a comma locale the title's numbers read as the cells do: one separator per output.
+    const QString comma = q(FormatText(t, s, ","));
+    QVERIFY2(comma.startsWith(QString(title).replace(QRegularExpression("(\\d)\\.(\\d)"), "\\1,\\2") + "\n"),
+             qPrintable(comma.section('\n', 0, 0)));
+    QVERIFY(!comma.contains(QRegularExpression("\\d\\.\\d")));
     // JSON and the template's CSV carry every setting, changed or not.
     const QString json = q(FormatJson(t, s));
     for (const QString& o : options) {

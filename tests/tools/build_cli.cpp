@@ -298,12 +298,12 @@ void CliTest::refused_data()
         << QStringList {"cones", "36", "9"} << 2
         << QByteArray(
                "orvanta-build: unknown command \"cones\": expected one "
-               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus|radio|pattern\n");
+               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus|radio|pattern\n");
     QTest::newRow("no operands") << QStringList {} << 2
                                  << QByteArray(
                                         "orvanta-build: expected a command "
                                         "(properties|ribs|hoops|rings|petals|offset|template|"
-                                        "performance|flux|check|offset-focus|radio|pattern), DIAMETER and DEPTH or one of "
+                                        "performance|flux|cook|reaim|check|offset-focus|radio|pattern), DIAMETER and DEPTH or one of "
                                         "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
@@ -317,7 +317,7 @@ void CliTest::refused_data()
         << QStringList {"ri\nbs", "36", "9"} << 2
         << QByteArray(
                "orvanta-build: unknown command \"ri\\nbs\": expected one of "
-               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|check|offset-focus|radio|pattern\n");
+               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus|radio|pattern\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2

@@ -12,18 +12,17 @@
 #include <map>
 #include <sstream>
 
+#include "BuildRun.h"
 #include "ToolProcess.h"
 #include "analysis/TraceOptions.h"
 #include "tables/BuildTables.h"
 #include "tools/orvanta-build/BuildTool.h"
 
 using namespace orvanta;
+using test::csvLines;
+using test::Run;
+using test::value;
 namespace {
-
-struct Run {
-    int code;
-    std::string out, err;
-};
 
 // A traced command as typed: the dish, its options by key, the format.
 struct Request {
@@ -38,9 +37,7 @@ struct Request {
 
 Run tool(const std::vector<std::string>& args)
 {
-    std::ostringstream out, err;
-    const int code = tools::RunBuildTool(args, ".", out, err);
-    return {code, out.str(), err.str()};
+    return test::buildTool(args);
 }
 
 Run run(const Request& q)
@@ -65,22 +62,6 @@ Request request(const std::string& command, double D, double d,
     q.set("rays", "200000");
     q.set("seed", "3");
     return q;
-}
-
-std::vector<QStringList> csvLines(const std::string& text)
-{
-    std::vector<QStringList> lines;
-    const QString all = QString::fromStdString(text);
-    for (const QString& line : all.split("\r\n", Qt::SkipEmptyParts)) lines.push_back(line.split(','));
-    return lines;
-}
-
-// value of the row with this key and unit
-double value(const std::vector<QStringList>& rows, const QString& key, const QString& unit = {})
-{
-    for (const QStringList& r : rows)
-        if (r.size() == 3 && r[0] == key && (unit.isEmpty() || r[2] == unit)) return r[1].toDouble();
-    return std::nan("");
 }
 
 }  // namespace
@@ -337,7 +318,7 @@ void PerformanceTest::commandLineRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("trace option on a table")
         << QStringList {"--rays", "10", "properties", "36", "9"}
-        << "orvanta-build: --rays is for the performance and flux commands\n";
+        << "orvanta-build: --rays is for the performance, flux, cook and reaim commands\n";
     QTest::newRow("parallel sun on a table")
         << QStringList {"--sun-angle", "0", "properties", "36", "9"}
         << "orvanta-build: --sun-angle must be a number above 0 to 100, not \"0\"\n";

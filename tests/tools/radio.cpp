@@ -282,7 +282,7 @@ void RadioCommandTest::refused_data()
         << QStringList {"--frequency", "1000", "--blockage", "36", "radio"} + dish << "the blockage must be";
     QTest::newRow("a trace option") << QStringList {"--frequency", "1000", "--receiver", "pot", "radio"}
                                            + dish
-                                    << "--receiver is for the performance and flux commands";
+                                    << "--receiver is for the performance";
     QTest::newRow("a radio option traced") << QStringList {"--frequency", "1000", "performance"} + dish
                                            << "--frequency is for the radio and pattern commands";
     QTest::newRow("span with radio") << QStringList {"--frequency", "1000", "--span", "10", "radio"} + dish

@@ -16,7 +16,6 @@
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
-#include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/orvanta-build/RadioCommand.h"
 #include "tools/common/ToolOutput.h"
 
@@ -33,6 +32,44 @@ std::string commandList()
     std::string t;
     for (const BuildCommand& c : BuildCommands()) t += (t.empty() ? "" : "|") + c.name;
     return t;
+}
+
+// "performance, flux and cook": the commands in the table's order, joined as a sentence.
+std::string commandsText(const std::vector<std::string_view>& names)
+{
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return t;
+}
+
+// The traced commands take their trace options; the radio commands take the surface.
+bool takes(const BuildCommand& c, const analysis::TraceOptionInfo& option)
+{
+    return (c.traced && analysis::TakesTraceOption(option, c.name)) || (c.radio && option.key == "surface");
+}
+
+std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (takes(c, option)) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string_view> commandsWith(bool BuildCommand::*flag)
+{
+    std::vector<std::string_view> names;
+    for (const BuildCommand& c : BuildCommands())
+        if (c.*flag) names.push_back(c.name);
+    return names;
+}
+
+// "--water is for the cook command".
+std::string notForCommand(std::string_view option, const std::vector<std::string_view>& names)
+{
+    return "--" + std::string(option) + " is for the " + commandsText(names)
+           + (names.size() == 1 ? " command" : " commands");
 }
 
 std::string defaultText(const OptionInfo& o)
@@ -137,6 +174,7 @@ struct Parsed {
     const DepthOption* depthOption = nullptr;
     double depthValue = 0;
     bool autoPieces = false;  // --pieces auto: chosen for the paper once the dish is known
+    bool curve = false;
 };
 
 // Where a run writes and how it words a refusal and a failed write.
@@ -181,13 +219,13 @@ struct Request {
     std::array<double, 3> tapes {};  // offset-focus
 };
 
+// The row formats (text only where it is a table for people) and those of the use.
 std::string formatList(const std::vector<FileFormat>& formats, FormatUse use, std::string_view sep,
-                       std::string_view last)
+                       std::string_view last, bool text = true)
 {
     std::vector<std::string> names;
     for (const FormatName& f : FormatNames())
-        if (f.use == FormatUse::Rows && (use != FormatUse::Picture || f.name != "text"))
-            names.emplace_back(f.name);
+        if (f.use == FormatUse::Rows && (text || f.name != "text")) names.emplace_back(f.name);
     for (const FileFormat& f : formats)
         if (f.use == use) names.push_back(f.name);
     std::string t;
@@ -242,11 +280,19 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
-    u += "\nOptions of performance and flux (default in brackets):\n";
-    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+    const std::vector<std::string_view> traced = commandsWith(&BuildCommand::traced);
+    u += "\nOptions of " + commandsText(traced) + " (default in brackets):\n";
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
+        const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
-    u += "\nOptions of radio and pattern, with --surface (default in brackets):\n";
+               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
+                   + " [" + std::string(o.defaultText) + "]");
+    }
+    option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
+                            + ": the curve against minutes instead of the rows, in text, csv or json "
+                              "(png and svg always draw it)");
+    u += "\nOptions of " + commandsText(commandsWith(&BuildCommand::radio))
+         + ", with --surface (default in brackets):\n";
     for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable())
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
                std::string(o.help) + " [" + std::string(o.defaultText) + "]");
@@ -312,6 +358,11 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
             continue;
         }
         if (a == "--help") return io.emit(BuildToolUsage(formats));
+        if (a == "--curve") {
+            p.curve = true;
+            continue;
+        }
+        if (a.compare(0, 8, "--curve=") == 0) return io.refuse("--curve takes no value");
         if (a == "--version") return io.emit(std::string(kTool) + " " + kVersion + "\n");
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
@@ -446,21 +497,18 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     if (const std::optional<int> code = checkOperands(p, io, q)) return code;
     if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
-    if (!q.command->traced) {
-        if (p.trace.parallelSun)
-            return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings)
-                             + ", not " + shown(p.typed.find("sun-angle")->second));
-        for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-            if (p.typed.count(o.key) != 0 && !(q.command->radio && o.key == "surface"))
-                return io.refuse("--" + std::string(o.key) + " is for the performance and flux commands");
-    }
+    if (!q.command->traced && p.trace.parallelSun)
+        return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
+                         + shown(p.typed.find("sun-angle")->second));
+    for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
+        if (p.typed.count(o.key) != 0 && !takes(*q.command, o))
+            return io.refuse(notForCommand(o.key, commandsTaking(o)));
+    if (p.curve && !q.command->curve)
+        return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
     for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable()) {
         if (p.typed.count(o.key) == 0) continue;
-        if (!q.command->radio)
-            return io.refuse("--" + std::string(o.key) + " is for the radio and pattern commands");
-        if (!o.onlyFor.empty() && o.onlyFor != command)
-            return io.refuse("--" + std::string(o.key) + " is for the " + std::string(o.onlyFor)
-                             + " command");
+        if (!q.command->radio) return io.refuse(notForCommand(o.key, commandsWith(&BuildCommand::radio)));
+        if (!o.onlyFor.empty() && o.onlyFor != command) return io.refuse(notForCommand(o.key, {o.onlyFor}));
     }
     if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
     for (const FileFormat& f : formats)
@@ -476,7 +524,8 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                              + shown(p.format));
         case FormatUse::Picture:
         case FormatUse::Map:
-            return io.refuse(command + " writes --format " + formatList(formats, q.command->files, ", ", ", ")
+            return io.refuse(command + " writes --format "
+                             + formatList(formats, q.command->files, ", ", ", ", !q.command->textIsCsv)
                              + ", not " + shown(p.format));
         }
     }
@@ -546,13 +595,18 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
     }
-    if (q.command->traced || q.command->radio) {
-        try {
-            if (q.command->traced) CheckTraced(q.command->name, *q.settings, p.trace);
-            if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
-        } catch (const std::invalid_argument& e) {
-            return io.refuse(e.what());
-        }
+    if (const std::optional<optics::Receiver> only = q.command->receiver) {
+        const std::string_view kind = analysis::ReceiverKey(*only);
+        if (p.typed.count("receiver") != 0 && p.trace.receiver != *only)
+            return io.refuse(q.command->name + " traces a " + std::string(kind) + ": --receiver must be "
+                             + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
+        p.trace.receiver = *only;
+    }
+    try {
+        if (q.command->checkFirst) q.command->checkFirst(*q.settings, p.trace);
+        if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
+    } catch (const std::invalid_argument& e) {
+        return io.refuse(e.what());
     }
     return std::nullopt;
 }
@@ -586,6 +640,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                 request.check = &p.check;
                 request.design = q.design;
                 request.tapes = q.tapes;
+                request.curve = p.curve;
                 bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {
                 return io.refuse(e.what());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ struct CommandRequest {
     const analysis::RadioOptions& radio;
     std::string_view sep;
     const FileFormat* picture = nullptr;  // the picture's painter, for a Picture or Map format
+    bool curve = false;  // --curve: the command's curve instead of its rows
     // check: the points file ("-" for standard input), its options, and whether the settings'
     // dimensions are a design to hold the points against.
     std::string_view pointsFile = {};
@@ -63,6 +65,13 @@ struct BuildCommand {
     FormatUse files = FormatUse::Drawing;  // the writers of its formats besides text, csv, json
     bool traced = false;  // takes the trace options
     Operands operands = Operands::Dish;
+    // Refuses what the command cannot serve once the settings are checked, before any work
+    // (std::invalid_argument, exit 2).
+    std::function<void(const tables::CheckedSettings&, const analysis::TraceOptions&)> checkFirst = {};
+    // The one receiver it traces: given by default, refused when another is asked for.
+    std::optional<optics::Receiver> receiver = std::nullopt;
+    bool curve = false;  // takes --curve
+    bool textIsCsv = false;  // its text for people is its csv (the flux map)
     bool radio = false;  // takes the radio options and the trace's --surface
 };
 

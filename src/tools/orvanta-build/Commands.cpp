@@ -2,6 +2,7 @@
 
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "tools/orvanta-build/CookCommand.h"
 #include "tools/orvanta-build/MeasuredCommands.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
 #include "tools/orvanta-build/RadioCommand.h"
@@ -39,19 +40,41 @@ std::vector<BuildCommand> makeCommands()
         table(TableKind::Offset, "the rib edge under a reflector sheet of the given thickness"),
         {"template", "every table above in one output", templateOutput},
         {"performance", "the dish as built, traced: light on the receiver, spots, flux", PerformanceOutput,
-         FormatUse::Rows, true},
+         FormatUse::Rows, true, Operands::Dish, CheckTraced},
         {"flux", "the flux map in the receiver's plane: csv, or png or svg", FluxOutput, FormatUse::Picture,
-         true},
+         true, Operands::Dish, CheckTraced, std::nullopt, false, true},
+        {"cook", "a pot of water heated by the traced light: time to the boil, losses, cooking power",
+         CookOutput, FormatUse::Picture, true, Operands::Dish, CheckCook, optics::Receiver::pot, true},
+        {"reaim", "how long the traced light stays on the receiver after aiming as the sun moves",
+         ReaimOutput, FormatUse::Picture, true, Operands::Dish, CheckTraced, std::nullopt, true},
         {"check",
          "fit the points measured on a dish: its focal length, vertex, tilt, residuals; png or svg: "
          "the deviation map",
          CheckOutput, FormatUse::Map, false, Operands::Points},
         {"offset-focus", "the focus of an offset (satellite) dish from its width, length and depth",
          OffsetFocusOutput, FormatUse::Rows, false, Operands::Tapes},
-        {"radio", "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
-         RadioOutput, FormatUse::Rows, false, Operands::Dish, true},
-        {"pattern", "the antenna's far-field pattern in two planes: csv, or png or svg", PatternOutput,
-         FormatUse::Picture, false, Operands::Dish, true},
+        {"radio",
+         "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
+         RadioOutput,
+         FormatUse::Rows,
+         false,
+         Operands::Dish,
+         {},
+         std::nullopt,
+         false,
+         false,
+         true},
+        {"pattern",
+         "the antenna's far-field pattern in two planes: csv, or png or svg",
+         PatternOutput,
+         FormatUse::Picture,
+         false,
+         Operands::Dish,
+         {},
+         std::nullopt,
+         false,
+         false,
+         true},
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

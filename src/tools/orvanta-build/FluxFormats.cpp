@@ -1,5 +1,8 @@
 #include "tools/orvanta-build/FluxFormats.h"
 
+#include <tuple>
+
+#include "drawing/CurvePicture.h"
 #include "drawing/DeviationMap.h"
 #include "drawing/FluxPicture.h"
 #include "drawing/PatternPicture.h"
@@ -20,10 +23,25 @@ drawing::PatternView patternOf(const PictureRequest& q)
     return drawing::PatternViewOf(p.pattern, p.result, p.twoPlanes, QString::fromStdString(p.title));
 }
 
-FileFormat picture(const char* name, std::function<std::string(const PictureRequest&)> render)
+drawing::CurveView curveOf(const CurveRequest& q)
+{
+    drawing::CurveView view;
+    view.title = QString::fromStdString(q.title);
+    view.xLabel = QString::fromStdString(q.xLabel);
+    view.yLabel = QString::fromStdString(q.yLabel);
+    for (const auto& [x, y] : q.points) view.points.emplace_back(x, y);
+    for (const CurveRequest::Mark& m : q.marks)
+        view.marks.push_back({m.vertical, m.at, QString::fromStdString(m.label)});
+    if (q.yRange) std::tie(view.yFrom, view.yTo) = *q.yRange;
+    return view;
+}
+
+FileFormat picture(const char* name, std::function<std::string(const PictureRequest&)> render,
+                   std::function<std::string(const CurveRequest&)> renderCurve)
 {
     FileFormat f = NamedFormat(name, FormatUse::Picture);
     f.render = std::move(render);
+    f.renderCurve = std::move(renderCurve);
     return f;
 }
 
@@ -54,17 +72,24 @@ std::vector<FileFormat> MapToolFormats()
 std::vector<FileFormat> FluxToolFormats()
 {
     return {
-        picture("png",
-                [](const PictureRequest& q) {
-                    EnsureGuiApplication();
-                    if (q.pattern) return drawing::PatternPng(patternOf(q)).toStdString();
-                    return drawing::FluxPng(viewOf(q)).toStdString();
-                }),
-        picture("svg",
-                [](const PictureRequest& q) {
-                    if (q.pattern) return drawing::PatternSvg(patternOf(q)).toStdString();
-                    return drawing::FluxSvg(viewOf(q)).toStdString();
-                }),
+        picture(
+            "png",
+            [](const PictureRequest& q) {
+                EnsureGuiApplication();
+                if (q.pattern) return drawing::PatternPng(patternOf(q)).toStdString();
+                return drawing::FluxPng(viewOf(q)).toStdString();
+            },
+            [](const CurveRequest& q) {
+                EnsureGuiApplication();
+                return drawing::CurvePng(curveOf(q)).toStdString();
+            }),
+        picture(
+            "svg",
+            [](const PictureRequest& q) {
+                if (q.pattern) return drawing::PatternSvg(patternOf(q)).toStdString();
+                return drawing::FluxSvg(viewOf(q)).toStdString();
+            },
+            [](const CurveRequest& q) { return drawing::CurveSvg(curveOf(q)).toStdString(); }),
     };
 }
 

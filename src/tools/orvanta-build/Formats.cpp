@@ -33,9 +33,9 @@ const std::vector<FormatName>& FormatNames()
         {"dxf", FormatUse::Drawing, "one sheet with its units set, layers CUT, MARK and TEXT, true arcs",
          "orvanta-build-vector"},
         {"png", FormatUse::Picture,
-         "flux: a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle; "
-         "pattern: the gain in dBi against the angle, the smooth dish dashed, the -3 dB width and the "
-         "first sidelobe marked",
+         "flux: a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle; cook "
+         "and reaim: the curve against minutes, its levels and moments marked; pattern: the gain in dBi "
+         "against the angle, the smooth dish dashed, the -3 dB width and the first sidelobe marked",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
         {"png", FormatUse::Map,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/MeasuredCheck.h"
@@ -21,7 +22,7 @@ namespace orvanta::tools {
 enum class FormatUse {
     Rows,  // text, csv, json: written by every command itself
     Drawing,  // the drawings of ribs, rings, petals and template
-    Picture,  // the flux map's and the radio pattern's pictures
+    Picture,  // the pictures: the flux map, the curves against minutes, the radio pattern
     Map,  // the deviation map of measured points
 };
 
@@ -62,6 +63,20 @@ struct PictureRequest {
     std::optional<PatternPictureRequest> pattern;  // set: the pattern's picture in place of the flux
 };
 
+// What a curve's picture is painted from: y against minutes, with dashed lines across at a
+// level or up at a moment, each labelled.
+struct CurveRequest {
+    struct Mark {
+        bool vertical;
+        double at;
+        std::string label;
+    };
+    std::string title, xLabel, yLabel;
+    std::vector<std::pair<double, double>> points;  // minutes rising
+    std::vector<Mark> marks;
+    std::optional<std::pair<double, double>> yRange;  // unset: the points' and marks'
+};
+
 // What a deviation map is painted from.
 struct MapRequest {
     const analysis::MeasuredCheck& check;
@@ -71,11 +86,11 @@ struct MapRequest {
 // One format's writer. A drawing's `write` writes the file and returns an empty text on
 // success, else the reason it could not be written (the tool then exits 1); a request the
 // format cannot serve (a table that is no drawing) is refused by throwing
-// std::invalid_argument with a one-line message (exit 2). A picture's `render` returns the
-// picture's bytes (empty: it could not be painted), which the tool writes. A format may
-// instead be served by another program: `run` is then called with the tool's own arguments
-// once they have been checked, and its exit code is the tool's. A deviation map's `paint`
-// returns its bytes as `render` does.
+// std::invalid_argument with a one-line message (exit 2). A picture's `render` (of the flux
+// map) and `renderCurve` return the picture's bytes (empty: it could not be painted), which
+// the tool writes; a deviation map's `paint` likewise. A format may instead be served by
+// another program: `run` is then called with the tool's own arguments once they have been
+// checked, and its exit code is the tool's.
 struct FileFormat {
     std::string name;
     std::string help;
@@ -83,6 +98,7 @@ struct FileFormat {
     std::function<int(const std::vector<std::string>& args)> run = {};
     FormatUse use = FormatUse::Drawing;
     std::function<std::string(const PictureRequest&)> render = {};
+    std::function<std::string(const CurveRequest&)> renderCurve = {};
     std::function<std::string(const MapRequest&)> paint = {};
 };
 

@@ -35,8 +35,9 @@ std::string traceTitle(std::string_view title, const BuildSettings& b, const opt
            + std::to_string(trace.rays) + " rays";
 }
 
-// A table of a trace: its kind's title, the settings it was traced with, no rows yet.
-Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
+}  // namespace
+
+Table TraceTable(TableKind kind, const CommandRequest& r, const optics::TraceSettings& trace)
 {
     Table t;
     t.kind = kind;
@@ -47,6 +48,8 @@ Table traceTable(TableKind kind, const CommandRequest& r, const optics::TraceSet
     return t;
 }
 
+namespace {
+
 Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 {
     const bool segments = r.trace.segmentsFor.has_value();
@@ -54,7 +57,7 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
     const optics::SearchResult found =
         segments ? optics::SegmentsFor(percent, trace) : optics::PetalsFor(percent, trace);
     const double none = std::numeric_limits<double>::infinity();
-    Table t = traceTable(TableKind::Performance, r, trace);
+    Table t = TraceTable(TableKind::Performance, r, trace);
     AddQuantityRows(t, {
                            {segments ? "segments" : "petals", segments ? "Segments" : "Petals",
                             found.found ? double(found.value) : none, "", 0, tables::Quantity::Count},
@@ -72,7 +75,7 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
-    Table t = traceTable(TableKind::Performance, r, trace);
+    Table t = TraceTable(TableKind::Performance, r, trace);
     AddQuantityRows(t,
                     {
                         {"intercept", "Intercept", res.intercept, "", 5},
@@ -105,7 +108,7 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
                 int first, int last)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
-    Table t = traceTable(TableKind::Flux, r, trace);
+    Table t = TraceTable(TableKind::Flux, r, trace);
     t.columns = {{"x", "x", tables::Quantity::Ratio},
                  {"y", "y", tables::Quantity::Ratio},
                  {"flux", "Flux", tables::Quantity::Ratio}};
@@ -147,12 +150,8 @@ std::string PerformanceOutput(const CommandRequest& r)
     return FormattedTable(performanceTable(r, trace, optics::Trace(trace)), r);
 }
 
-void CheckTraced(std::string_view command, const CheckedSettings& settings,
-                 const analysis::TraceOptions& trace)
+void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& trace)
 {
-    if (command == "flux" && (trace.segmentsFor || trace.petalsFor))
-        throw std::invalid_argument(std::string(trace.segmentsFor ? "--segments-for" : "--petals-for")
-                                    + " is for the performance command");
     analysis::TraceSettingsFor(settings, trace);
 }
 
