@@ -2,10 +2,13 @@
 // repainted, and the window's opening from the Build menu to the window drawn. Each
 // reports the median of its repetitions and its ratio to a floor measured in the same run:
 // for a change, the library's own work for that page (its tables and drawing, no widget);
-// for the opening, a plain window with one label opened and drawn the same way.
+// for the opening, a plain window with one label opened and drawn the same way. The
+// Performance page's whole background work after a change is set against one trace of the
+// same rays.
 
 #include "FakeDesktop.h"
 #include "app/build-window/BuildPreview.h"
+#include "app/build-window/PerformancePage.h"
 #include "app/build-window/frmBuild.h"
 #include "app/main-window/frmInput.h"
 #include "app/toolkit/CommandButton.h"
@@ -15,6 +18,7 @@
 #include "tables/TableModel.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QApplication>
 #include <QLabel>
 #include <QSpinBox>
@@ -208,6 +212,54 @@ void BM_BuildWindowOpen(benchmark::State& state)
 BENCHMARK(BM_BuildWindowOpen)
     ->DenseRange(0, frmBuild::kPageCount - 1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A change on the Performance page at its default rays: from the change to the chosen
+// surface's first estimate shown (first_ms), and to everything settled (settled_ms: all four
+// surfaces refined, the best height and the re-aim interval in). The floor is one trace of
+// the chosen surface at the same rays through the library alone.
+void BM_PerformancePageChange(benchmark::State& state)
+{
+    PerformancePage page;
+    tables::BuildSettings dish;
+    dish.diameter = 36;
+    dish.depth = 9;
+    page.setDish(dish);
+    page.resize(1000, 660);
+    bool finished = false, figured = false;
+    QObject::connect(&page, &PerformancePage::finished, [&] { finished = true; });
+    QObject::connect(&page, &PerformancePage::figured, [&] { figured = true; });
+    const auto settle = [&] {
+        while (!(finished && figured)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    page.show();
+    settle();
+    const optics::Surface chosen = optics::Surface::rings;  // the page's first choice
+    int i = 0;
+    double first = 0, settled = 0;
+    for (auto _ : state) {
+        finished = figured = false;
+        const auto start = Clock::now();
+        page.txtSlopeError()->setValue(++i % 2 ? 0.5 : 0);
+        while (!page.result(chosen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        first += secondsSince(start);
+        settle();
+        settled += secondsSince(start);
+    }
+    const optics::TraceSettings one = page.traceSettings(chosen);
+    const auto start = Clock::now();
+    for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        benchmark::DoNotOptimize(optics::Trace(one));
+    const double floor = secondsSince(start);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = 1000 * first / n;
+    state.counters["settled_ms"] = 1000 * settled / n;
+    state.counters["one_trace_ms"] = 1000 * floor / n;
+    state.counters["vs_one_trace"] = floor > 0 ? settled / floor : 0;
+}
+BENCHMARK(BM_PerformancePageChange)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

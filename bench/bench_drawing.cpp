@@ -18,6 +18,7 @@
 #include "drawing/FormatBytes.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/Nesting.h"
+#include "sheets/RingPieces.h"
 #include "tables/BuildSettings.h"
 #include "tables/BuildTables.h"
 
@@ -435,31 +436,93 @@ void BM_PaintAgainstReplay_3m_S1000_a0(benchmark::State& state)
 
 // Paper used against the least it could be: the pages of a drawing over (the pieces' area,
 // seams included) / (the printable area of one page). Titles and legends are no pieces.
-void RunPages(benchmark::State& state, DrawingKind kind, const BuildSettings& settings)
-{
+// A drawing's pages and that least count, the page's printable area that of the paper turned
+// the roomier way.
+struct PageUse {
     std::int64_t pages = 0;
     double bound = 0;
+};
+
+PageUse PagesOf(DrawingKind kind, const BuildSettings& settings)
+{
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    PageUse use;
+    double area = 0;
+    const PaperSize paper = PaperSizeMm(settings.effectivePaper());
+    const double page =
+        std::max((paper.widthMm - 2 * kPageMarginMm) * (paper.heightMm - 2 * kPageMarginMm - kInfoBandMm),
+                 (paper.heightMm - 2 * kPageMarginMm) * (paper.widthMm - 2 * kPageMarginMm - kInfoBandMm));
+    for (const auto& part : doc.parts) {
+        use.pages += part.tiling.pageCount();
+        const double mm2 = part.tiling.millimetresPerUnit * part.tiling.millimetresPerUnit;
+        for (const auto& piece : part.drawing.pieces) {
+            if (piece.outlines.empty()) continue;
+            area += MaterialArea(piece) * mm2;
+        }
+    }
+    use.bound = area / page;
+    return use;
+}
+
+void RunPages(benchmark::State& state, DrawingKind kind, const BuildSettings& settings)
+{
+    PageUse use;
     for (auto _ : state) {
-        const PagedDocument doc = MakeDocument(kind, settings, ".");
-        pages = 0;
-        double area = 0;
-        double page = 0;
-        for (const auto& part : doc.parts) {
-            pages += part.tiling.pageCount();
-            const double mm2 = part.tiling.millimetresPerUnit * part.tiling.millimetresPerUnit;
-            page = part.tiling.tileWidth * part.tiling.tileHeight * mm2;
-            for (const auto& piece : part.drawing.pieces) {
-                if (piece.outlines.empty()) continue;
-                area += MaterialArea(piece) * mm2;
+        use = PagesOf(kind, settings);
+        benchmark::DoNotOptimize(use.pages);
+    }
+    state.counters["pages"] = static_cast<double>(use.pages);
+    state.counters["lower_bound"] = use.bound;
+    state.counters["pages_per_bound"] = use.bound > 0 ? static_cast<double>(use.pages) / use.bound : 0;
+}
+
+// The median of pages over that least count across twenty dishes of a kind on a paper,
+// ring pieces counted as --pieces auto counts them; the worst beside it.
+void RunPageUse(benchmark::State& state, DrawingKind kind, LengthUnit unit, Paper paper)
+{
+    const double inches = unit == LengthUnit::Inch ? 1 : 25.4;
+    std::vector<BuildSettings> dishes;
+    for (double diameter : {24.0, 36.0, 48.0, 60.0, 80.0}) {
+        for (double depthShare : {0.12, 0.25}) {
+            for (int segments : {16, 24}) {
+                BuildSettings s = Dish(diameter * inches, diameter * depthShare * inches, segments);
+                s.unit = unit;
+                s.paper = paper;
+                s.pieces = ChooseRingPieces(s);
+                dishes.push_back(s);
             }
         }
-        bound = page > 0 ? area / page : 0;
-        benchmark::DoNotOptimize(pages);
     }
-    state.counters["pages"] = static_cast<double>(pages);
-    state.counters["lower_bound"] = bound;
-    state.counters["pages_per_bound"] = bound > 0 ? static_cast<double>(pages) / bound : 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        ratios.clear();
+        for (const auto& s : dishes) {
+            const PageUse use = PagesOf(kind, s);
+            if (use.bound > 0) ratios.push_back(static_cast<double>(use.pages) / use.bound);
+        }
+    }
+    state.counters["dishes"] = static_cast<double>(ratios.size());
+    state.counters["median_pages_per_bound"] = Median(ratios);
+    state.counters["worst_pages_per_bound"] =
+        ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
 }
+
+#define PAGE_USE(name, kind, unit, paper)                                                                    \
+    void BM_PageUse_##name(benchmark::State& state)                                                          \
+    {                                                                                                        \
+        RunPageUse(state, kind, unit, paper);                                                                \
+    }                                                                                                        \
+    BENCHMARK(BM_PageUse_##name)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+PAGE_USE(Rings_letter, DrawingKind::Rings, LengthUnit::Inch, Paper::Letter);
+PAGE_USE(Petal_letter, DrawingKind::Petal, LengthUnit::Inch, Paper::Letter);
+PAGE_USE(Rib_letter, DrawingKind::Rib, LengthUnit::Inch, Paper::Letter);
+PAGE_USE(Rings_a4, DrawingKind::Rings, LengthUnit::Millimetre, Paper::A4);
+PAGE_USE(Petal_a4, DrawingKind::Petal, LengthUnit::Millimetre, Paper::A4);
+PAGE_USE(Rib_a4, DrawingKind::Rib, LengthUnit::Millimetre, Paper::A4);
+PAGE_USE(Rings_a3, DrawingKind::Rings, LengthUnit::Millimetre, Paper::A3);
+PAGE_USE(Petal_a3, DrawingKind::Petal, LengthUnit::Millimetre, Paper::A3);
+PAGE_USE(Rib_a3, DrawingKind::Rib, LengthUnit::Millimetre, Paper::A3);
 
 BuildSettings OnPaper(BuildSettings s, LengthUnit unit, Paper paper)
 {

@@ -8,9 +8,10 @@ ORVANTA_BUILD=${ORVANTA_BUILD:-$ORVANTA_ROOT/build}
 ORVANTA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-  libbenchmark-dev libdxflib-dev
+  libbenchmark-dev libdxflib-dev libxlsxwriter-dev
   fontconfig fonts-dejavu-core
-  poppler-utils python3-ezdxf python3-lxml bash-completion
+  # What the tests read the files back with.
+  poppler-utils python3-ezdxf python3-lxml python3-openpyxl bash-completion
 )
 
 # What scripts/package and the CI's package checks need beyond the build.

@@ -39,7 +39,7 @@ expect 'orvanta-build --curve co' 'cook'
 expect 'orvanta-build --curve cook ' ''
 expect 'orvanta-build --surface rings rings ' ''
 expect 'orvanta-build properties ' ''
-expect 'orvanta-build --format ' 'text csv json pdf svg dxf png'
+expect 'orvanta-build --format ' 'text csv json xlsx pdf svg dxf png'
 expect 'orvanta-build --surface ' 'smooth rings petals facets'
 expect 'orvanta-build --help ' ''
 expect 'orvanta-build --tilt ' "$commands"

@@ -52,7 +52,19 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, c
     s.seed = o.seed;
     s.threads = o.threads;
     s.fluxGrid = o.grid;
+    if (o.extent) s.fluxExtent = *o.extent * m;
     return s;
+}
+
+optics::BestHeight FindBestHeight(const tables::CheckedSettings& settings, TraceOptions& options,
+                                  optics::TraceSettings& trace, const optics::TraceControl& control)
+{
+    const optics::BestHeight best = optics::BestReceiverHeight(trace, control);
+    if (options.receiverAtBest && !best.cancelled) {
+        trace.receiverHeight = best.height;
+        options.receiverAt = best.height / MetresPerUnit(settings->unit);
+    }
+    return best;
 }
 
 PotOfWater PotFor(const optics::TraceSettings& trace, const TraceOptions& o)
@@ -124,6 +136,8 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     records.push_back(number("seed", static_cast<double>(o.seed)));
     records.push_back(number("threads", o.threads));
     records.push_back(number("grid", o.grid));
+    if (o.extent) records.push_back(length("extent", *o.extent));
+    if (o.scale != FluxScale::automatic) records.push_back(text("colour_scale", ScaleKey(o.scale)));
     if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
     if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
     return records;

@@ -5,6 +5,7 @@
 #include "analysis/Cooking.h"
 #include "analysis/TraceOptions.h"
 #include "optics/Optics.h"
+#include "optics/Search.h"
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
 
@@ -21,6 +22,13 @@ double MetresPerUnit(tables::LengthUnit unit);
 // in W and the flux in W/m^2), the receiver's lengths always set. Throws
 // std::invalid_argument with a one-line message for options that do not go together.
 optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& settings, const TraceOptions& options);
+
+// The receiver's height that catches the most light (optics::BestReceiverHeight on the
+// trace's surface and receiver, from the trace's own height, its rays and seed). With
+// --receiver-at best the trace and the options are moved there (the options in the build's
+// unit, so that the records show the height traced).
+optics::BestHeight FindBestHeight(const tables::CheckedSettings& settings, TraceOptions& options,
+                                  optics::TraceSettings& trace, const optics::TraceControl& control = {});
 
 // The receiver's size of a trace, its default where it has none.
 double ReceiverSizeOf(const optics::TraceSettings& trace);

@@ -28,6 +28,8 @@ constexpr Named<Surface> kSurfaces[] = {{Surface::smooth, "smooth"},
 constexpr Named<Aperture> kApertures[] = {{Aperture::round, "round"}, {Aperture::square, "square"}};
 constexpr Named<Receiver> kReceivers[] = {
     {Receiver::disc, "disc"}, {Receiver::square, "square"}, {Receiver::ball, "ball"}, {Receiver::pot, "pot"}};
+constexpr Named<FluxScale> kScales[] = {
+    {FluxScale::automatic, "auto"}, {FluxScale::linear, "linear"}, {FluxScale::log, "log"}};
 
 template <class E, std::size_t N>
 std::string_view keyOf(const Named<E> (&names)[N], E value)
@@ -77,7 +79,8 @@ const std::vector<TraceOptionInfo> kOptions = {
      "disc, square, ball or pot (a closed upright cylinder), on the axis facing the dish",
      &TraceOptions::receiver},
     {"receiver-at", "H", K::Length, 0, false, kMaxLength, 0, 0, 0, "the focal length",
-     "the receiver's centre above the vertex", &TraceOptions::receiverAt},
+     "the receiver's centre above the vertex, or best: the height that catches the most light",
+     &TraceOptions::receiverAt},
     {"receiver-size", "W", K::Length, 0, false, kMaxLength, 0, 0, 0, "D/6", "the receiver's diameter or side",
      &TraceOptions::receiverSize},
     {"pot-height", "H", K::Length, 0, false, kMaxLength, 0, 0, 0, "0.75 W", "the pot's height",
@@ -90,6 +93,13 @@ const std::vector<TraceOptionInfo> kOptions = {
      &TraceOptions::threads},
     {"grid", "N", K::Whole, 0, true, 0, 1, 2001, 101, "101",
      "cells on a side of the flux map over the receiver size, 1 to 2001", &TraceOptions::grid},
+    {"extent", "E", K::Length, 0, false, kMaxLength, 0, 0, 0, "the receiver size",
+     "the side of the square the flux map covers, centred on the axis", &TraceOptions::extent,
+     "performance flux"},
+    {"colour-scale", "C", K::Scale, 0, true, 0, 0, 0, static_cast<double>(FluxScale::automatic), "auto",
+     "the flux picture's colours: linear, log (three decades below the peak) or auto (log where the peak "
+     "exceeds 20 times the mean flux on the receiver)",
+     &TraceOptions::scale, "flux"},
     {"segments-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
      "the smallest even segment count whose rings dish puts P % on the receiver", &TraceOptions::segmentsFor,
      "performance"},
@@ -138,6 +148,7 @@ TraceOptions::TraceOptions()
         const TraceOptionField& f = o.field;
         if (f.aperture) this->*f.aperture = static_cast<Aperture>(static_cast<int>(o.defaultValue));
         if (f.receiver) this->*f.receiver = static_cast<Receiver>(static_cast<int>(o.defaultValue));
+        if (f.scale) this->*f.scale = static_cast<FluxScale>(static_cast<int>(o.defaultValue));
         if (f.number) this->*f.number = o.defaultValue;
         if (f.count) this->*f.count = static_cast<std::uint64_t>(o.defaultValue);
         if (f.whole) this->*f.whole = static_cast<int>(o.defaultValue);
@@ -165,6 +176,10 @@ std::string_view ApertureKey(Aperture aperture)
 std::string_view ReceiverKey(Receiver receiver)
 {
     return keyOf(kReceivers, receiver);
+}
+std::string_view ScaleKey(FluxScale scale)
+{
+    return keyOf(kScales, scale);
 }
 
 const std::vector<TraceOptionInfo>& TraceOptionTable()
@@ -199,6 +214,8 @@ std::string AllowedText(const TraceOptionInfo& o)
         return keyList(kApertures);
     case K::Receiver:
         return keyList(kReceivers);
+    case K::Scale:
+        return keyList(kScales);
     case K::Count:
     case K::Whole:
         return "a whole number from " + std::to_string(o.wholeMin) + " to " + std::to_string(o.wholeMax);
@@ -209,7 +226,8 @@ std::string AllowedText(const TraceOptionInfo& o)
         break;
     }
     return std::string("a number ") + (o.minIncluded ? "from " : "above ") + tables::PlainNumber(o.min)
-           + (o.minIncluded ? " to " : " up to ") + tables::PlainNumber(o.max);
+           + (o.minIncluded ? " to " : " up to ") + tables::PlainNumber(o.max)
+           + (o.field.length == &TraceOptions::receiverAt ? " or best" : "");
 }
 
 std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const TraceOptionInfo& o,
@@ -240,6 +258,12 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
             return std::nullopt;
         }
         return refused();
+    case K::Scale:
+        if (const auto v = parse(kScales, text)) {
+            options.*f.scale = *v;
+            return std::nullopt;
+        }
+        return refused();
     case K::Count:
     case K::Whole: {
         const std::optional<std::uint64_t> v = readWhole(text);
@@ -258,6 +282,12 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
         return refused();
     case K::Number:
     case K::Length: {
+        const bool height = f.length == &TraceOptions::receiverAt;
+        if (height) options.receiverAtBest = text == "best";
+        if (height && options.receiverAtBest) {
+            options.receiverAt.reset();
+            return std::nullopt;
+        }
         const std::optional<double> v = tables::ReadDecimal(text, sep);
         if (!v || (o.minIncluded ? *v < o.min : *v <= o.min) || *v > o.max) return refused();
         if (f.number)

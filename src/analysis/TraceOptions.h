@@ -16,6 +16,11 @@
 
 namespace orvanta::analysis {
 
+// The flux picture's colours: even in the flux, even in its logarithm, or the logarithm where
+// the peak exceeds kLogScaleAbove times the mean.
+enum class FluxScale { automatic, linear, log };
+inline constexpr double kLogScaleAbove = 20;
+
 struct TraceOptions {
     TraceOptions();  // every option at its table default
 
@@ -28,12 +33,16 @@ struct TraceOptions {
     // Lengths in the build's unit; unset: they follow the dish (DefaultReceiverSize and
     // DefaultPotHeight, the focal length).
     std::optional<double> receiverAt, receiverSize, potHeight;
+    std::optional<double> extent;  // the flux map's side; unset: the receiver's size
+    FluxScale scale;
     std::uint64_t rays;
     std::uint64_t seed;
     int threads;  // 0: every core
     int grid;
     std::optional<double> segmentsFor, petalsFor;  // percent on the receiver
     bool parallelSun = false;  // --sun-angle 0, which the build's option table refuses
+    // --receiver-at best: the height BestReceiverHeight finds, looked up before the trace.
+    bool receiverAtBest = false;
 
     // The pot of water heated (cook), as PotOfWater takes them: temperatures in C.
     double absorptance, emissivity, windMs, waterLitres, startC, ambientC, boilC;
@@ -51,8 +60,9 @@ double DefaultPotHeight(double receiverSize);  // 0.75 W
 std::string_view SurfaceKey(optics::Surface surface);
 std::string_view ApertureKey(optics::Aperture aperture);
 std::string_view ReceiverKey(optics::Receiver receiver);
+std::string_view ScaleKey(FluxScale scale);
 
-enum class TraceOptionKind { Surface, Aperture, Receiver, Number, Length, Count, Whole, Date };
+enum class TraceOptionKind { Surface, Aperture, Receiver, Scale, Number, Length, Count, Whole, Date };
 
 // The field of TraceOptions a row is stored in: the one pointer of its kind is set, by the
 // constructor of that pointer's type.
@@ -67,6 +77,10 @@ struct TraceOptionField {
     }
     TraceOptionField(optics::Receiver TraceOptions::*f)
         : receiver(f)
+    {
+    }
+    TraceOptionField(FluxScale TraceOptions::*f)
+        : scale(f)
     {
     }
     TraceOptionField(double TraceOptions::*f)
@@ -93,6 +107,7 @@ struct TraceOptionField {
     std::optional<optics::Surface> TraceOptions::*surface = nullptr;
     optics::Aperture TraceOptions::*aperture = nullptr;
     optics::Receiver TraceOptions::*receiver = nullptr;
+    FluxScale TraceOptions::*scale = nullptr;
     double TraceOptions::*number = nullptr;
     std::optional<double> TraceOptions::*length = nullptr;  // also the percentages; unset by default
     std::uint64_t TraceOptions::*count = nullptr;
@@ -124,7 +139,8 @@ bool TakesTraceOption(const TraceOptionInfo& option, std::string_view command);
 const std::vector<TraceOptionInfo>& TraceOptionTable();
 const TraceOptionInfo* FindTraceOption(std::string_view key);
 
-// "a number above 0 up to 1000000", "disc, square, ball or pot", "a date YYYY-MM-DD".
+// "a number above 0 up to 1000000", "disc, square, ball or pot", "a date YYYY-MM-DD"; the
+// receiver's height adds "or best".
 std::string AllowedText(const TraceOptionInfo& option);
 
 // Reads one option's text (plain decimal, "." or sep) into the options; a refusal names the

@@ -25,8 +25,8 @@ namespace {
 // Reals are written in their shortest exact form, so vertices read back to the last bit.
 class MemoryDxfWriter : public DL_WriterA {
 public:
-    MemoryDxfWriter()
-        : DL_WriterA("", DL_Codes::AC1015)
+    explicit MemoryDxfWriter(DL_Codes::version version)
+        : DL_WriterA("", version)
     {
     }
 
@@ -108,6 +108,7 @@ struct DxfElementWriter {
     DL_Dxf& dxf;
     MemoryDxfWriter& dw;
     DL_Attributes attributes;
+    bool r12;  // LINE, ARC and POLYLINE only
 
     void operator()(const DrawingPolyline& line) const
     {
@@ -133,12 +134,16 @@ struct DxfElementWriter {
         const DrawingPoint c = mark.at;
         dxf.writeLine(dw, DL_LineData(c.x - h, c.y, 0, c.x + h, c.y, 0), attributes);
         dxf.writeLine(dw, DL_LineData(c.x, c.y - h, 0, c.x, c.y + h, 0), attributes);
-        if (mark.shape == MarkShape::Ring) {
+        if (mark.shape != MarkShape::Ring) return;
+        if (r12)
+            dxf.writeArc(dw, DL_ArcData(c.x, c.y, 0, h * 0.6, 0, 360), attributes);
+        else
             dxf.writeCircle(dw, DL_CircleData(c.x, c.y, 0, h * 0.6), attributes);
-        }
     }
     void operator()(const DrawingText& text) const
     {
+        // A cutter would cut the letters' outlines, so R12's drawing goes without them.
+        if (r12) return;
         // Horizontal 0 left / 1 centre; vertical 0 baseline / 2 middle / 3 top.
         int h = 0;
         int v = 0;
@@ -246,17 +251,25 @@ std::string WithOwners(const std::string& dxf)
 
 }  // namespace
 
-std::string DxfBytes(const Drawing& drawing)
+std::string DxfBytes(const Drawing& drawing, DxfVersion version)
 {
+    const bool r12 = version == DxfVersion::R12;
+    const DL_Codes::version code = r12 ? DL_Codes::AC1009 : DL_Codes::AC1015;
     DL_Dxf dxf;
-    MemoryDxfWriter dw;
+    // dxflib writes each table and entity as the version DL_Dxf was opened with, which only
+    // out() sets; it opens no file of an empty name.
+    delete dxf.out("", code);
+    MemoryDxfWriter dw(code);
     const DrawingExtents e = drawing.extents();
 
     dxf.writeHeader(dw);
-    dw.dxfString(9, "$INSUNITS");
-    dw.dxfInt(70, InsUnits(drawing.unit));
-    dw.dxfString(9, "$MEASUREMENT");
-    dw.dxfInt(70, IsMetric(drawing.unit) ? 1 : 0);
+    // The unit variables came with R2000: R12's numbers are in the drawing's unit, unnamed.
+    if (!r12) {
+        dw.dxfString(9, "$INSUNITS");
+        dw.dxfInt(70, InsUnits(drawing.unit));
+        dw.dxfString(9, "$MEASUREMENT");
+        dw.dxfInt(70, IsMetric(drawing.unit) ? 1 : 0);
+    }
     dw.dxfString(9, "$EXTMIN");
     dw.dxfReal(10, e.minX);
     dw.dxfReal(20, e.minY);
@@ -269,9 +282,12 @@ std::string DxfBytes(const Drawing& drawing)
 
     dw.sectionTables();
     dxf.writeVPort(dw);
-    dw.tableLinetypes(3);
-    dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
-    dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    // R12 knows BYBLOCK and BYLAYER without entries of their own.
+    dw.tableLinetypes(r12 ? 1 : 3);
+    if (!r12) {
+        dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+        dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    }
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     dw.tableEnd();
     // A layer for each role a drawing's lines can have.
@@ -295,30 +311,39 @@ std::string DxfBytes(const Drawing& drawing)
     dxf.writeAppid(dw, "ACAD");
     dw.tableEnd();
     dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
-    dxf.writeBlockRecord(dw);
-    dw.tableEnd();
+    if (!r12) {
+        dxf.writeBlockRecord(dw);
+        dw.tableEnd();
+    }
     dw.sectionEnd();
 
-    dw.sectionBlocks();
-    dxf.writeBlock(dw, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(dw, "*Model_Space");
-    dxf.writeBlock(dw, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(dw, "*Paper_Space");
-    dxf.writeBlock(dw, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(dw, "*Paper_Space0");
-    dw.sectionEnd();
+    // R12 has neither the layout blocks nor the OBJECTS section.
+    if (!r12) {
+        dw.sectionBlocks();
+        dxf.writeBlock(dw, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(dw, "*Model_Space");
+        dxf.writeBlock(dw, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(dw, "*Paper_Space");
+        dxf.writeBlock(dw, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(dw, "*Paper_Space0");
+        dw.sectionEnd();
+    }
 
     dw.sectionEntities();
     for (const auto& piece : drawing.pieces) {
         for (const auto& element : piece.elements) {
             // Colour and line type come from the layer.
             const DxfElementWriter writer {
-                dxf, dw, DL_Attributes(StyleOf(element.role).layer, 256, -1, "BYLAYER", 1.0)};
+                dxf, dw, DL_Attributes(StyleOf(element.role).layer, 256, -1, "BYLAYER", 1.0), r12};
             std::visit(writer, element.shape);
         }
     }
     dw.sectionEnd();
 
+    if (r12) {
+        dw.dxfEOF();
+        return dw.bytes();
+    }
     dxf.writeObjects(dw);
     dxf.writeObjectsEnd(dw);
     dw.dxfEOF();

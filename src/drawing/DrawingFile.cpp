@@ -15,7 +15,8 @@ PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettin
     case FileKind::Svg:
         return {PaintResult::Done, SvgBytes(MakeSheet(kind, settings, sep))};
     case FileKind::Dxf:
-        return {PaintResult::Done, QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep)))};
+        return {PaintResult::Done,
+                QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep), settings.dxfVersion))};
     case FileKind::Pdf:
         break;
     }

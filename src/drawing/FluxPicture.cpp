@@ -43,11 +43,24 @@ constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
 constexpr double kCaptionY = 548;
 
+// A cell's share of the bar, 0 at its bottom, 1 at the top.
+struct ColourScale {
+    double top = 0;
+    bool log = false;
+    double share(double v) const
+    {
+        if (!(top > 0) || !std::isfinite(v) || !(v > 0)) return 0;
+        if (!log) return std::clamp(v / top, 0.0, 1.0);
+        // Anything below the floor is as dark as none, but a cell with light stays just visible.
+        return std::clamp(1 + std::log10(v / top) / -std::log10(kLogFloor), 1e-3, 1.0);
+    }
+};
+
 // What the picture is made of; painted once for QPainter and once for SVG.
 class Canvas {
 public:
     virtual ~Canvas() = default;
-    virtual void Cells(const FluxView& view, double top) = 0;
+    virtual void Cells(const FluxView& view, const ColourScale& colours) = 0;
     virtual void Bar() = 0;
     virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
     virtual void Frame(const QRectF& rect, QRgb colour) = 0;
@@ -90,20 +103,37 @@ void Compose(const FluxView& view, Canvas& canvas)
                          && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n;
     const double top = haveMap ? MapTop(view) : 0;
     const double barTopKw = top > 0 ? top / 1000 : 1;
+    const ColourScale colours {top, top > 0 && LogColours(view)};
 
-    canvas.Text({kPlot.left(), 26}, QStringLiteral("Flux in the receiver plane"), Anchor::start);
-    canvas.Text({kBar.center().x(), 26}, QStringLiteral("kW/m²"), Anchor::middle);
+    canvas.Text({kPlot.left(), 14}, view.caption, Anchor::start);
+    canvas.Text({kPlot.left(), 32},
+                colours.log ? QStringLiteral("Flux in the receiver plane, log scale")
+                            : QStringLiteral("Flux in the receiver plane"),
+                Anchor::start);
+    canvas.Text({kBar.center().x(), 32}, QStringLiteral("kW/m²"), Anchor::middle);
 
     canvas.Fill(kPlot, kRamp.front());
-    if (haveMap) canvas.Cells(view, top);
+    if (haveMap) canvas.Cells(view, colours);
     canvas.Bar();
 
-    // The colour bar's scale.
-    const double kwStep = NiceStep(barTopKw, 5);
-    for (double v : Ticks(0, barTopKw, kwStep)) {
-        const double y = kBar.bottom() - v / barTopKw * kBar.height();
+    // The colour bar's scale: even steps, or every decade down from the peak's.
+    const auto barTick = [&](double kw, const QString& text) {
+        const double y = kBar.bottom() - colours.share(kw * 1000) * kBar.height();
         canvas.Line({kBar.right(), y}, {kBar.right() + kTickLength, y}, kInk, 1);
-        canvas.Text({kBar.right() + kTickLength + 3, y + kFontPx * 0.35}, Tick(v, kwStep), Anchor::start);
+        canvas.Text({kBar.right() + kTickLength + 3, y + kFontPx * 0.35}, text, Anchor::start);
+    };
+    if (colours.log) {
+        const double floorKw = barTopKw * kLogFloor;
+        for (double p = std::ceil(std::log10(floorKw) - 1e-9); std::pow(10.0, p) <= barTopKw * (1 + 1e-9);
+             ++p)
+            barTick(std::pow(10.0, p), Figure(std::pow(10.0, p)));
+    } else {
+        const double kwStep = NiceStep(barTopKw, 5);
+        for (double v : Ticks(0, barTopKw, kwStep)) {
+            const double y = kBar.bottom() - v / barTopKw * kBar.height();
+            canvas.Line({kBar.right(), y}, {kBar.right() + kTickLength, y}, kInk, 1);
+            canvas.Text({kBar.right() + kTickLength + 3, y + kFontPx * 0.35}, Tick(v, kwStep), Anchor::start);
+        }
     }
     canvas.Frame(kBar, kFrame);
     // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
@@ -126,9 +156,12 @@ void Compose(const FluxView& view, Canvas& canvas)
         if (view.receiverSize > 0)
             canvas.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
                            kOutline, false);
+        // The receiver that catches 90 %: a square for a square, else the round outline.
         if (view.radius90 > 0 && !OffTheMap(view))
-            canvas.Outline(QStringLiteral("circle90"), optics::Receiver::disc, PlotBox(view, view.radius90),
-                           kCircle90, true);
+            canvas.Outline(QStringLiteral("circle90"),
+                           view.receiver == optics::Receiver::square ? optics::Receiver::square
+                                                                     : optics::Receiver::disc,
+                           PlotBox(view, view.radius90), kCircle90, true);
     } else {
         canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
@@ -152,7 +185,8 @@ void Compose(const FluxView& view, Canvas& canvas)
     QString circle = QStringLiteral("90 %");
     if (view.radius90 > 0 && std::isfinite(view.radius90))
         circle +=
-            QStringLiteral(" within ⌀ ") + Figure(2 * view.radius90)
+            QStringLiteral(" on a ") + QString::fromUtf8(analysis::ReceiverKey(view.receiver).data())
+            + QStringLiteral(" of ") + Figure(2 * view.radius90)
             + (view.unit.isEmpty() ? QString() : QStringLiteral(" ") + view.unit)
             + (haveMap && view.radius90 > view.map.extent / std::sqrt(2.0) ? QStringLiteral(", off the map")
                                                                            : QString());
@@ -171,14 +205,14 @@ public:
     {
     }
 
-    void Cells(const FluxView& view, double top) override
+    void Cells(const FluxView& view, const ColourScale& colours) override
     {
         const int n = view.map.n;
         QImage cells(n, n, QImage::Format_RGB32);
         for (int iy = 0; iy < n; ++iy)
             for (int ix = 0; ix < n; ++ix) {
                 const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
-                cells.setPixel(ix, n - 1 - iy, FluxColour(top > 0 ? v / top : 0));
+                cells.setPixel(ix, n - 1 - iy, FluxColour(colours.share(v)));
             }
         p_.save();
         p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -247,7 +281,7 @@ public:
         xml_.writeEndElement();
     }
 
-    void Cells(const FluxView& view, double top) override
+    void Cells(const FluxView& view, const ColourScale& colours) override
     {
         const int n = view.map.n;
         const double cw = kPlot.width() / n, ch = kPlot.height() / n;
@@ -258,8 +292,7 @@ public:
         for (int iy = 0; iy < n; ++iy) {
             const auto level = [&](int ix) {
                 const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
-                const double share = top > 0 && std::isfinite(v) ? std::clamp(v / top, 0.0, 1.0) : 0;
-                return static_cast<int>(std::lround(share * (kSvgLevels - 1)));
+                return static_cast<int>(std::lround(colours.share(v) * (kSvgLevels - 1)));
             };
             for (int ix = 0; ix < n;) {
                 const int l = level(ix);
@@ -334,7 +367,7 @@ private:
 }  // namespace
 
 FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceResult& result,
-                    const QString& unit, double scale)
+                    const QString& unit, double scale, analysis::FluxScale colours)
 {
     FluxView view;
     view.map = result.flux;
@@ -343,7 +376,42 @@ FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceRe
     view.receiverSize = analysis::ReceiverSizeOf(settings) * scale;
     view.radius90 = result.d90 / 2 * scale;
     view.unit = unit;
+    view.scale = colours;
+    view.meanWPerM2 = result.fluxMean;
+    // The dish, its surface, the receiver and the rays, lengths in the picture's unit.
+    const auto length = [&](double metres) {
+        return QString::number(metres * scale, 'g', 4)
+               + (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
+    };
+    QString surface = QString::fromUtf8(analysis::SurfaceKey(settings.surface).data());
+    const bool rings =
+        settings.surface == optics::Surface::rings || settings.surface == optics::Surface::facets;
+    const bool petals =
+        settings.surface == optics::Surface::petals || settings.surface == optics::Surface::facets;
+    if (rings) surface += QStringLiteral(", %1 segments").arg(settings.segments);
+    if (petals) surface += QStringLiteral(", %1 petals").arg(settings.petals);
+    QString receiver = QString::fromUtf8(analysis::ReceiverKey(settings.receiver).data()) + QLatin1Char(' ')
+                       + length(view.receiverSize / scale);
+    if (settings.receiver == optics::Receiver::pot && settings.potHeight)
+        receiver += QStringLiteral(" × ") + length(*settings.potHeight);
+    if (settings.receiverHeight) receiver += QStringLiteral(" at ") + length(*settings.receiverHeight);
+    view.caption = QStringLiteral("D %1, f %2, %3; %4; %5 rays")
+                       .arg(length(settings.diameter), length(settings.focalLength), surface, receiver)
+                       .arg(settings.rays);
     return view;
+}
+
+bool LogColours(const FluxView& view)
+{
+    switch (view.scale) {
+    case analysis::FluxScale::linear:
+        return false;
+    case analysis::FluxScale::log:
+        return true;
+    case analysis::FluxScale::automatic:
+        break;
+    }
+    return view.meanWPerM2 > 0 && MapTop(view) > analysis::kLogScaleAbove * view.meanWPerM2;
 }
 
 double NiceStep(double span, int count)

@@ -5,11 +5,14 @@
 #include <QRectF>
 #include <QString>
 
+#include "analysis/TraceOptions.h"
 #include "optics/Optics.h"
 
-// The flux map in the receiver plane as a picture: a heat map with its colour bar in kW/m²,
-// the receiver's outline and the circle holding 90 % of the reflected light. The PNG and the
-// SVG share one layout, so the command line and the Build window show the same picture.
+// The flux map in the receiver plane as a picture: a heat map with its colour bar in kW/m²
+// (even, or logarithmic over three decades), the receiver's outline and the outline of the
+// receiver of the same kind that catches 90 % of the reflected light, under a caption naming
+// the dish, its surface, the receiver and the rays. The PNG and the SVG share one layout, so
+// the command line and the Build window show the same picture.
 
 namespace orvanta::drawing {
 
@@ -17,14 +20,25 @@ struct FluxView {
     optics::FluxMap map;  // W/m^2 over map.extent x map.extent, centred on the axis
     optics::Receiver receiver = optics::Receiver::disc;
     double receiverSize = 0;  // W, in the unit of map.extent; 0 = no outline
-    double radius90 = 0;  // of the 90 % circle, same unit; 0 or infinite = none
+    // Half the size (d90) of the receiver of this kind that catches 90 %: a square's
+    // half-side, else the radius of its outline seen from below; 0 or infinite = none.
+    double radius90 = 0;
     QString unit;  // the length unit's symbol, for the axes; may be empty
+    analysis::FluxScale scale = analysis::FluxScale::automatic;
+    double meanWPerM2 = 0;  // on the receiver; automatic stays even without it
+    QString caption;  // "rings dish D 36 in, f 9 in, 16 segments; disc 6 in at 9 in; 20000 rays"
 };
 
 // The view of one trace: its map, its receiver and half its d90, each length times
 // `scale` (the trace runs in metres for its flux; the picture may show another unit).
 FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceResult& result,
-                    const QString& unit, double scale = 1);
+                    const QString& unit, double scale = 1,
+                    analysis::FluxScale colours = analysis::FluxScale::automatic);
+
+// Whether the view's colours follow the flux's logarithm.
+bool LogColours(const FluxView& view);
+// The lowest flux of a log scale's bar, as a share of the peak: three decades.
+inline constexpr double kLogFloor = 1e-3;
 
 // The step of an axis's ticks: 1, 2 or 5 times a power of ten, so that about `count` steps
 // fill the span; 1 for a span that is none.

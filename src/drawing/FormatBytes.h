@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sheets/Drawing.h"
+#include "tables/BuildSettings.h"
 #include "sheets/PagedDocument.h"
 #include "drawing/PagePainter.h"
 #include "drawing/PaintResult.h"
@@ -23,7 +24,8 @@ PaintedBytes PdfBytes(const PagedDocument& document, const PageProgress& progres
 // one group per piece.
 QByteArray SvgBytes(const Drawing& drawing);
 
-// DXF R2000 with $INSUNITS, layers CUT, MARK and TEXT and true arcs.
-std::string DxfBytes(const Drawing& drawing);
+// DXF R2000 with $INSUNITS, layers CUT, MARK and TEXT and true arcs. R12 holds only LINE, ARC
+// and POLYLINE (no labels; a ring mark is a full arc) and no unit: it has no $INSUNITS.
+std::string DxfBytes(const Drawing& drawing, tables::DxfVersion version = tables::DxfVersion::R2000);
 
 }  // namespace orvanta::drawing

@@ -64,6 +64,7 @@ struct TraceSettings {
     std::uint64_t seed = 1;
     int threads = 0;  // 0 = every hardware thread
     int fluxGrid = 101;  // n x n cells over W x W in the plane z = h; 0 = no map
+    std::optional<double> fluxExtent;  // the map's side, centred on the axis; default W
 };
 
 // Rays are traced in blocks of this many; a trace is the same bit for bit for any thread
@@ -144,7 +145,7 @@ struct TraceResult {
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
     // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
     // It is the mean over one cell, so it grows as the cells shrink: fluxPeakCell states
-    // the cell's side (W / grid; 0 without a map).
+    // the cell's side (the map's extent over its grid; 0 without a map).
     double fluxPeak = 0;
     double fluxPeakCell = 0;
     double fluxMean = 0;  // W/m^2, power / receiverArea

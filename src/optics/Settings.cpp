@@ -59,6 +59,8 @@ void CheckTraceSettings(const TraceSettings& s)
     require(s.rays >= 1 && s.rays <= 1000000000, "the rays must be from 1 to 1e9");
     require(s.threads >= 0 && s.threads <= 1024, "the threads must be from 0 to 1024");
     require(s.fluxGrid >= 0 && s.fluxGrid <= 2001, "the flux grid must be from 0 to 2001");
+    require(!s.fluxExtent || (*s.fluxExtent > 0 && std::isfinite(*s.fluxExtent)),
+            "the flux map's extent must be above 0");
 }
 
 CheckedTraceSettings::CheckedTraceSettings(const TraceSettings& settings)

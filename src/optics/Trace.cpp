@@ -366,9 +366,10 @@ Setup makeSetup(const TraceSettings& s)
     const double lowest = std::ldexp(1.0, 2 * (std::ilogb(s.diameter) - 20));
     st.histBase = bitsOf(lowest) >> kHistShift;
     st.reachTan = std::tan(s.sunAngle + std::fabs(th));
+    const double extent = s.fluxExtent.value_or(W);
     st.fluxN = s.fluxGrid;
-    st.fluxHalf = W / 2;
-    st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / W : 0;
+    st.fluxHalf = extent / 2;
+    st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / extent : 0;
     return st;
 }
 
@@ -493,9 +494,10 @@ void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, Trace
     if (s.fluxGrid == 0) return;
     const double W = *s.receiverSize;
     const int n = s.fluxGrid;
-    const double cell = W / n;
+    const double extent = s.fluxExtent.value_or(W);
+    const double cell = extent / n;
     res.flux.n = n;
-    res.flux.extent = W;
+    res.flux.extent = extent;
     res.fluxPeakCell = cell;
     res.flux.wPerM2.resize(total.flux.size());
     for (int iy = 0; iy < n; ++iy) {
@@ -503,9 +505,11 @@ void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, Trace
             const std::size_t k = static_cast<std::size_t>(iy) * n + ix;
             const double v = total.flux[k] * rayPower / (cell * cell);
             res.flux.wPerM2[k] = v;
-            const double cx = -W / 2 + (ix + 0.5) * cell, cy = -W / 2 + (iy + 0.5) * cell;
-            if (s.receiver == Receiver::square || cx * cx + cy * cy <= W * W / 4)
-                res.fluxPeak = std::max(res.fluxPeak, v);
+            const double cx = -extent / 2 + (ix + 0.5) * cell, cy = -extent / 2 + (iy + 0.5) * cell;
+            const bool within = s.receiver == Receiver::square
+                                    ? std::max(std::fabs(cx), std::fabs(cy)) <= W / 2
+                                    : cx * cx + cy * cy <= W * W / 4;
+            if (within) res.fluxPeak = std::max(res.fluxPeak, v);
         }
     }
 }

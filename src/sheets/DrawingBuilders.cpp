@@ -54,6 +54,9 @@ constexpr double kDrawingGapPieceGaps = 3;
 // A title block stands this many mark sizes under its piece.
 constexpr double kTitleDrop = 2.5;
 constexpr double kStationLineSpacingMm = 2;
+// A petal's drawn edge keeps this close to the true curve between its stations.
+constexpr double kPetalEdgeToleranceMm = 0.02;
+constexpr int kPetalEdgeDepth = 30;  // halvings of a gap between stations, at most
 
 // Paper millimetres in the drawing's unit.
 double Mm(const DishLabel& dish, double mm)
@@ -625,6 +628,50 @@ Drawing BuildRingsDrawing(const RingsInput& in)
     return drawing;
 }
 
+namespace {
+
+// The petal's edge x = pi r(s) / k between arc lengths sa and sb, in chords that keep within
+// tolerance of the true curve, every point but the first appended. A chord over h is off the
+// curve by at most h^2 max|x''| / 8, and by no more than x rises along it (r is concave in s);
+// |r''| = u / (2 f (1 + u^2)^2) with u = r / (2f) peaks at u = 1 / sqrt(3).
+void AddPetalEdge(const PetalInput& in, double sa, double ra, double sb, double rb, double tolerance,
+                  double s0, std::vector<DrawingPoint>& edge, int depth = 0)
+{
+    const double f = in.dish.focalLength;
+    const double perR = kPi / in.petals;
+    const double u = std::clamp(1 / std::sqrt(3.0), ra / (2 * f), rb / (2 * f));
+    const double bend = u / (2 * f * (1 + u * u) * (1 + u * u));
+    const double off = std::min((sb - sa) * (sb - sa) / 8 * perR * bend, perR * (rb - ra));
+    if (off > tolerance && depth < kPetalEdgeDepth) {
+        const double sm = (sa + sb) / 2;
+        const double rm = RadiusAtArcLength(f, sm);
+        AddPetalEdge(in, sa, ra, sm, rm, tolerance, s0, edge, depth + 1);
+        AddPetalEdge(in, sm, rm, sb, rb, tolerance, s0, edge, depth + 1);
+        return;
+    }
+    edge.push_back({perR * rb, sb - s0});
+}
+
+// The petal's right edge through every station, from the first up.
+std::vector<DrawingPoint> PetalEdge(const PetalInput& in)
+{
+    const double s0 = in.stations.front().s;
+    const double tolerance = Mm(in.dish, kPetalEdgeToleranceMm);
+    std::vector<DrawingPoint> edge;
+    for (std::size_t i = 0; i < in.stations.size(); ++i) {
+        const PetalStation& st = in.stations[i];
+        if (i > 0) {
+            const PetalStation& from = in.stations[i - 1];
+            AddPetalEdge(in, from.s, from.r, st.s, st.r, tolerance, s0, edge);
+            edge.pop_back();
+        }
+        edge.push_back({st.halfWidth, st.s - s0});
+    }
+    return edge;
+}
+
+}  // namespace
+
 Drawing BuildPetalDrawing(const PetalInput& in)
 {
     const DishLabel& dish = in.dish;
@@ -641,6 +688,9 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         left.push_back({-st.halfWidth, st.s - s0});
         right.push_back({st.halfWidth, st.s - s0});
     }
+    const std::vector<DrawingPoint> rightEdge = PetalEdge(in);
+    std::vector<DrawingPoint> leftEdge;
+    for (const DrawingPoint& p : rightEdge) leftEdge.push_back({-p.x, p.y});
     auto outline = [](const std::vector<DrawingPoint>& l, const std::vector<DrawingPoint>& r) {
         DrawingPolyline line;
         line.closed = true;
@@ -654,9 +704,9 @@ Drawing BuildPetalDrawing(const PetalInput& in)
     petal.id = "petal";
     const double length = left.back().y;
     if (in.seam > 0) {
-        petal.add(DrawingRole::Mark, outline(left, right));
-        std::vector<DrawingPoint> outerLeft = OffsetChain(left, in.seam);
-        std::vector<DrawingPoint> outerRight = OffsetChain(right, -in.seam);
+        petal.add(DrawingRole::Mark, outline(leftEdge, rightEdge));
+        std::vector<DrawingPoint> outerLeft = OffsetChain(leftEdge, in.seam);
+        std::vector<DrawingPoint> outerRight = OffsetChain(rightEdge, -in.seam);
         // The allowance runs along the long edges only: it ends on the rim's line and on the
         // hole's, where the petal meets no neighbour.
         auto slide = [](std::vector<DrawingPoint>& chain, std::size_t end, std::size_t next, double y) {
@@ -664,18 +714,18 @@ Drawing BuildPetalDrawing(const PetalInput& in)
             const DrawingPoint b = chain[next];
             if (b.y != a.y) chain[end] = {a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y};
         };
-        const std::size_t last = left.size() - 1;
+        const std::size_t last = leftEdge.size() - 1;
         slide(outerLeft, last, last - 1, length);
         slide(outerRight, last, last - 1, length);
         if (in.stations.front().halfWidth > 0) {
             slide(outerLeft, 0, 1, 0);
             slide(outerRight, 0, 1, 0);
         }
-        if (in.stations.front().halfWidth == 0 && left[1].x != 0) {
+        if (in.stations.front().halfWidth == 0 && leftEdge[1].x != 0) {
             // The allowances run on until they meet on the centre line, cut off square `seam`
             // below the tip so that a narrow petal gets no long spike.
-            const double dx = left[1].x - left[0].x;
-            const double dy = left[1].y - left[0].y;
+            const double dx = leftEdge[1].x - leftEdge[0].x;
+            const double dy = leftEdge[1].y - leftEdge[0].y;
             const double t = -outerLeft[0].x / dx;
             double bottom = outerLeft[0].y + t * dy;
             double x = 0;
@@ -689,8 +739,8 @@ Drawing BuildPetalDrawing(const PetalInput& in)
         petal.add(DrawingRole::Cut, outline(outerLeft, outerRight));
         petal.outlines.push_back(outline(outerLeft, outerRight).points);
     } else {
-        petal.add(DrawingRole::Cut, outline(left, right));
-        petal.outlines.push_back(outline(left, right).points);
+        petal.add(DrawingRole::Cut, outline(leftEdge, rightEdge));
+        petal.outlines.push_back(outline(leftEdge, rightEdge).points);
     }
     petal.add(DrawingRole::Mark, DrawingLine {{0, 0}, {0, length}});
 

@@ -107,6 +107,14 @@ PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper
     return landscape.pageCount() < portrait.pageCount() ? landscape : portrait;
 }
 
+PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper, double overlap,
+                     bool landscape)
+{
+    PageTiling t = Grid(extents, unit, paper, overlap, landscape);
+    ListTiles(t, [](const DrawingExtents&) { return true; });
+    return t;
+}
+
 std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                                            double overlap)
 {

@@ -65,6 +65,9 @@ struct PageTiling {
 // The grid for the given extents, every tile printed; the page orientation is the one
 // needing fewer pages (portrait on a tie). overlap is in the drawing's unit.
 PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper, double overlap);
+// The grid for the extents on paper turned as asked, every tile printed.
+PageTiling TilePages(const DrawingExtents& extents, LengthUnit unit, Paper paper, double overlap,
+                     bool landscape);
 // That grid's page count without listing its tiles; none when the overlap leaves no room.
 std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, LengthUnit unit, Paper paper,
                                            double overlap);

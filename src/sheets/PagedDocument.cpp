@@ -1,6 +1,11 @@
 #include "sheets/PagedDocument.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "sheets/DrawingBuilders.h"
+#include "sheets/Nesting.h"
 
 namespace orvanta::sheets {
 
@@ -182,6 +187,267 @@ std::vector<std::string> FlowSummary(const std::vector<std::string>& lines, cons
     return out;
 }
 
+namespace {
+
+// The packing tracks free space on cells of this many millimetres, coarser by as much again
+// for every so many pieces: its time grows with the pieces times the cells.
+constexpr double kPackCellMm = 2;
+constexpr double kPackFinePieces = 12;
+// Free places on a large piece's tiles are looked for in steps of this many millimetres.
+constexpr double kFreePlaceStepMm = 5;
+
+// What one page holds of the drawing, in its units.
+struct PageRoom {
+    double width = 0;
+    double height = 0;
+    bool landscape = false;
+
+    bool holds(const DrawingExtents& e) const { return e.width() <= width && e.height() <= height; }
+    // Turned a quarter if need be.
+    bool takes(const DrawingExtents& e) const
+    {
+        return holds(e) || (e.height() <= width && e.width() <= height);
+    }
+};
+
+PageRoom RoomOf(LengthUnit unit, Paper paper, bool landscape)
+{
+    const PageTiling t = TilePages(DrawingExtents {}, unit, paper, 0, landscape);
+    return {t.tileWidth, t.tileHeight, landscape};
+}
+
+Drawing WithPieces(const Drawing& drawing, std::vector<DrawingPiece> pieces)
+{
+    Drawing d;
+    d.name = drawing.name;
+    d.title = drawing.title;
+    d.unit = drawing.unit;
+    d.pieces = std::move(pieces);
+    return d;
+}
+
+// A page of whole pieces and the index of the first of them in the drawing, for the order.
+struct PackedPage {
+    std::vector<DrawingPiece> pieces;
+    std::vector<std::size_t> from;
+    PageRoom room;
+};
+
+// The pieces (each fits the room, turned as need be) laid out on a strip as wide as the
+// page, then taken off it a page at a time from the top: each page the pieces that lie
+// wholly within a page's height under the highest left.
+std::vector<PackedPage> PackStrip(const std::vector<DrawingPiece>& pieces,
+                                  const std::vector<std::size_t>& from, const PageRoom& room, double gap,
+                                  double cellUnit)
+{
+    std::vector<PackedPage> pages;
+    if (pieces.empty()) return pages;
+    std::vector<NestItem> items;
+    for (const auto& piece : pieces) {
+        NestItem item;
+        item.piece = piece;
+        // Words are read upright where the page holds them so.
+        if (piece.outlines.empty() && room.holds(piece.extents())) {
+            item.turns = {0};
+        } else {
+            item.turns = {0, 180, 90, 270};
+        }
+        items.push_back(std::move(item));
+    }
+    const double cell =
+        std::max(cellUnit * std::max(1.0, static_cast<double>(items.size()) / kPackFinePieces), gap * 0.25);
+    const std::vector<NestPlacement> places = NestPieces(items, gap, cell, room.width - 2 * cell);
+    std::vector<DrawingPiece> placed = pieces;
+    std::vector<DrawingExtents> boxes;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        places[k].apply(placed[k]);
+        boxes.push_back(placed[k].extents());
+    }
+    std::vector<bool> done(placed.size(), false);
+    std::size_t left = placed.size();
+    while (left > 0) {
+        double top = -std::numeric_limits<double>::infinity();
+        std::size_t highest = 0;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            if (!done[k] && boxes[k].maxY > top) {
+                top = boxes[k].maxY;
+                highest = k;
+            }
+        }
+        PackedPage page;
+        page.room = room;
+        DrawingExtents all;
+        std::vector<std::size_t> on;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            if (done[k] || boxes[k].minY < top - room.height) continue;
+            DrawingExtents with = all;
+            with.merge(boxes[k]);
+            if (!room.holds(with)) continue;
+            all = with;
+            on.push_back(k);
+            done[k] = true;
+            --left;
+        }
+        // The page moved back so that its first piece laid out unturned keeps its own
+        // coordinates: a page of one piece prints the drawing's numbers as they are.
+        const auto upright =
+            std::find_if(on.begin(), on.end(), [&](std::size_t k) { return places[k].turn == 0; });
+        const bool keep = upright != on.end();
+        const std::size_t anchor = keep ? *upright : 0;
+        for (std::size_t k : on) {
+            DrawingPiece piece = keep && k == anchor ? pieces[k] : placed[k];
+            if (keep && k != anchor) piece.translate(-places[anchor].dx, -places[anchor].dy);
+            page.pieces.push_back(std::move(piece));
+            page.from.push_back(from[k]);
+        }
+        if (page.pieces.empty()) {
+            // Laid out wider than the page by the cells' slack: the piece alone, as it came.
+            DrawingPiece alone = pieces[highest];
+            if (!room.holds(alone.extents())) alone.rotate(90);
+            page.pieces.push_back(std::move(alone));
+            page.from.push_back(from[highest]);
+            done[highest] = true;
+            --left;
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+// Whether the point lies inside one of the pieces' outlines (even-odd).
+bool OnMaterial(const Drawing& drawing, DrawingPoint p)
+{
+    for (const auto& piece : drawing.pieces) {
+        for (const auto& outline : piece.outlines) {
+            bool in = false;
+            for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+                const DrawingPoint a = outline[i];
+                const DrawingPoint b = outline[j];
+                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                    in = !in;
+            }
+            if (in) return true;
+        }
+    }
+    return false;
+}
+
+// Puts the piece, upright, on a printed tile of the large piece's grid where the tile holds
+// no drawing, clear of the strips it shares with its neighbours; false when none is free.
+bool PutOnFreeTile(TiledDrawing& part, const DrawingPiece& piece, double gap, double step)
+{
+    const PageTiling& g = part.tiling;
+    const DrawingExtents e = piece.extents();
+    const PieceIndex index(part.drawing);
+    const double keep = g.overlap + gap;
+    for (const PageTile& tile : g.printed) {
+        const double left = tile.area.minX + keep;
+        const double right = tile.area.maxX - keep;
+        const double bottom = tile.area.minY + keep;
+        for (double top = tile.area.maxY - keep; top - e.height() >= bottom; top -= step) {
+            for (double x = left; x + e.width() <= right; x += step) {
+                DrawingExtents box;
+                box.include({x - gap, top + gap});
+                box.include({x + e.width() + gap, top - e.height() - gap});
+                if (index.holds(box) || OnMaterial(part.drawing, {x, top})) continue;
+                DrawingPiece moved = piece;
+                moved.translate(x - e.minX, top - e.maxY);
+                part.drawing.pieces.push_back(std::move(moved));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A drawing's parts: the pieces a page can hold packed whole onto pages of one orientation
+// (those only the other orientation holds onto pages of that one), and the pieces larger
+// than a page tiled together. In the drawing's order.
+std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, double overlap)
+{
+    const PageRoom portrait = RoomOf(drawing.unit, paper, false);
+    const PageRoom landscape = RoomOf(drawing.unit, paper, true);
+    const double perMm = 1 / MillimetresPerUnit(drawing.unit);
+    const double gap = kNestGapMm * perMm;
+    std::vector<std::size_t> large;
+    std::vector<std::size_t> small;
+    for (std::size_t k = 0; k < drawing.pieces.size(); ++k) {
+        const DrawingExtents e = drawing.pieces[k].extents();
+        if (e.empty) continue;
+        (portrait.takes(e) || landscape.takes(e) ? small : large).push_back(k);
+    }
+    struct Part {
+        std::size_t first;
+        TiledDrawing tiled;
+    };
+    std::vector<Part> parts;
+    // The large pieces keep their places in the drawing, where smaller rings lie in the
+    // larger ones' holes, and share one grid.
+    if (!large.empty()) {
+        std::vector<DrawingPiece> pieces;
+        for (std::size_t k : large) pieces.push_back(drawing.pieces[k]);
+        Part part {large.front(), {}};
+        part.tiled.drawing = WithPieces(drawing, std::move(pieces));
+        part.tiled.tiling = TilePages(part.tiled.drawing, paper, overlap);
+        parts.push_back(std::move(part));
+    }
+    // Pieces that fit go on the free tiles of the large ones first.
+    std::vector<std::size_t> loose;
+    for (std::size_t k : small) {
+        bool put = false;
+        for (std::size_t g = 0; g < parts.size() && !put; ++g)
+            put = PutOnFreeTile(parts[g].tiled, drawing.pieces[k], gap, kFreePlaceStepMm * perMm);
+        if (!put) loose.push_back(k);
+    }
+    // Either orientation first; the one that needs fewer pages.
+    std::vector<PackedPage> best;
+    for (const PageRoom* first : {&portrait, &landscape}) {
+        const PageRoom* second = first == &portrait ? &landscape : &portrait;
+        std::vector<DrawingPiece> mine;
+        std::vector<std::size_t> mineFrom;
+        std::vector<DrawingPiece> other;
+        std::vector<std::size_t> otherFrom;
+        for (std::size_t k : loose) {
+            const DrawingPiece& piece = drawing.pieces[k];
+            const DrawingExtents e = piece.extents();
+            // Words go on the pages that hold them upright, when one does.
+            const bool here = piece.outlines.empty()
+                                  ? first->holds(e) || (!second->holds(e) && first->takes(e))
+                                  : first->takes(e);
+            (here ? mine : other).push_back(drawing.pieces[k]);
+            (here ? mineFrom : otherFrom).push_back(k);
+        }
+        std::vector<PackedPage> pages = PackStrip(mine, mineFrom, *first, gap, kPackCellMm * perMm);
+        for (auto& page : PackStrip(other, otherFrom, *second, gap, kPackCellMm * perMm))
+            pages.push_back(std::move(page));
+        if (best.empty() || pages.size() < best.size()) best = std::move(pages);
+    }
+    for (auto& page : best) {
+        Part part {*std::min_element(page.from.begin(), page.from.end()), {}};
+        part.tiled.drawing = WithPieces(drawing, std::move(page.pieces));
+        part.tiled.tiling =
+            TilePages(part.tiled.drawing.extents(), drawing.unit, paper, overlap, page.room.landscape);
+        parts.push_back(std::move(part));
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part& a, const Part& b) { return a.first < b.first; });
+    std::vector<TiledDrawing> out;
+    for (auto& part : parts) out.push_back(std::move(part.tiled));
+    return out;
+}
+
+// Whether the drawing's material alone needs more pages than a document may have: such a
+// drawing is only counted, tiled whole.
+bool PastThePageLimit(const Drawing& drawing, Paper paper)
+{
+    const PageRoom room = RoomOf(drawing.unit, paper, false);
+    double area = 0;
+    for (const auto& piece : drawing.pieces) area += MaterialArea(piece);
+    return area > static_cast<double>(kMaxPages) * room.width * room.height;
+}
+
+}  // namespace
+
 PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::vector<Drawing> drawings,
                        Paper paper, double overlap)
 {
@@ -199,14 +465,23 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::
     doc.pageCount = doc.summaryLayout.pages;
     doc.valid = true;
     for (auto& drawing : drawings) {
-        TiledDrawing part;
-        part.tiling = TilePages(drawing, paper, overlap);
-        part.drawing = std::move(drawing);
-        doc.valid = doc.valid && part.tiling.valid;
-        // Page numbers stay ints; a document past the limit is refused before it is drawn.
-        part.firstPage = static_cast<int>(std::min<std::int64_t>(doc.pageCount + 1, kMaxPages + 1));
-        doc.pageCount += part.tiling.pageCount();
-        doc.parts.push_back(std::move(part));
+        std::vector<TiledDrawing> parts;
+        const PageTiling whole = TilePages(DrawingExtents {}, drawing.unit, paper, overlap, false);
+        if (!whole.valid || drawing.extents().empty || PastThePageLimit(drawing, paper)) {
+            TiledDrawing part;
+            part.tiling = TilePages(drawing, paper, overlap);
+            part.drawing = std::move(drawing);
+            parts.push_back(std::move(part));
+        } else {
+            parts = PackDrawing(drawing, paper, overlap);
+        }
+        for (auto& part : parts) {
+            doc.valid = doc.valid && part.tiling.valid;
+            // Page numbers stay ints; a document past the limit is refused before it is drawn.
+            part.firstPage = static_cast<int>(std::min<std::int64_t>(doc.pageCount + 1, kMaxPages + 1));
+            doc.pageCount += part.tiling.pageCount();
+            doc.parts.push_back(std::move(part));
+        }
     }
     return doc;
 }

@@ -85,7 +85,27 @@ constexpr OptionInfo kOptions[] = {
     {"overlap", "L", "Page overlap", OptionKind::Number, 0, true, 50, true, RangeScale::Millimetres,
      kDefaultOverlapMm, "overlap of neighbouring tiled pages, up to 50 mm", Optional(&BuildSettings::overlap),
      ""},
+    {"dxf-version",
+     "V",
+     "DXF version",
+     OptionKind::DxfVersion,
+     0,
+     true,
+     0,
+     true,
+     RangeScale::Fixed,
+     0,
+     "version of --format dxf: r2000, or r12 (LINE, ARC and POLYLINE only, no labels) for laser cutters",
+     {},
+     "",
+     false},
 };
+
+struct DxfVersionRow {
+    DxfVersion version;
+    std::string_view key;
+};
+constexpr DxfVersionRow kDxfVersions[] = {{DxfVersion::R2000, "r2000"}, {DxfVersion::R12, "r12"}};
 
 double scaleFactor(RangeScale scale, const BuildSettings& settings)
 {
@@ -126,9 +146,23 @@ bool inRange(double v, const Range& r)
     return aboveMin && belowMax;
 }
 
-// Plain decimal notation only, as for the dimensions: no exponent, no nan or inf.
+// Decimal notation as for the dimensions, with an optional exponent written right after it
+// ("1e-9", "2,5E3"): no nan or inf.
 std::optional<double> readNumber(std::string_view text, std::string_view sep)
 {
+    std::string_view exponent;
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        exponent = text.substr(e + 1);
+        while (!exponent.empty() && (exponent.back() == ' ' || exponent.back() == '\t'))
+            exponent.remove_suffix(1);
+        std::string_view digits = exponent;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        text = text.substr(0, e);
+        if (text.empty() || text.back() == ' ' || text.back() == '\t') return std::nullopt;
+    }
     if (!IsNumber(text, sep)) return std::nullopt;
     std::string plain;
     for (std::size_t i = 0; i < text.size();) {
@@ -143,6 +177,8 @@ std::optional<double> readNumber(std::string_view text, std::string_view sep)
             ++i;
         }
     }
+    if (!exponent.empty())
+        plain += "e" + std::string(exponent.front() == '+' ? exponent.substr(1) : exponent);
     double v = 0;
     const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(v)) return std::nullopt;
@@ -178,6 +214,20 @@ double BuildSettings::effectiveOverlap() const
     return overlap ? *overlap : kDefaultOverlapMm / MillimetresPerUnit(unit);
 }
 
+std::string_view DxfVersionKey(DxfVersion version)
+{
+    for (const DxfVersionRow& r : kDxfVersions)
+        if (r.version == version) return r.key;
+    return {};
+}
+
+std::optional<DxfVersion> ParseDxfVersion(std::string_view key)
+{
+    for (const DxfVersionRow& r : kDxfVersions)
+        if (r.key == key) return r.version;
+    return std::nullopt;
+}
+
 const std::vector<OptionInfo>& BuildOptions()
 {
     static const std::vector<OptionInfo> options(std::begin(kOptions), std::end(kOptions));
@@ -208,6 +258,11 @@ std::string AllowedText(const OptionInfo& option, const BuildSettings& settings)
     case OptionKind::Paper: {
         std::string t = "one of";
         for (Paper p : kPapers) t += " " + std::string(PaperKey(p));
+        return t;
+    }
+    case OptionKind::DxfVersion: {
+        std::string t = "one of";
+        for (const DxfVersionRow& r : kDxfVersions) t += " " + std::string(r.key);
         return t;
     }
     case OptionKind::Integer:
@@ -254,6 +309,12 @@ std::optional<Refusal> SetOption(BuildSettings& settings, const OptionInfo& opti
             return std::nullopt;
         }
         return refusal(option, settings, text);
+    case OptionKind::DxfVersion:
+        if (const auto v = ParseDxfVersion(text)) {
+            settings.dxfVersion = *v;
+            return std::nullopt;
+        }
+        return refusal(option, settings, text);
     case OptionKind::Integer:
     case OptionKind::EvenInteger: {
         const std::optional<long> v = readInteger(text);
@@ -296,6 +357,8 @@ bool IsDefault(const BuildSettings& settings, const OptionInfo& option)
         return settings.unit == BuildSettings().unit;
     case OptionKind::Paper:
         return !settings.paper || *settings.paper == DefaultPaper(settings.unit);
+    case OptionKind::DxfVersion:
+        return settings.dxfVersion == BuildSettings().dxfVersion;
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
     case OptionKind::Number:
@@ -327,7 +390,9 @@ std::optional<Refusal> CheckSettings(const BuildSettings& settings)
                         allowed};
     }
     for (const OptionInfo& option : kOptions) {
-        if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper) continue;
+        if (option.kind == OptionKind::Unit || option.kind == OptionKind::Paper
+            || option.kind == OptionKind::DxfVersion)
+            continue;
         const double v = OptionValue(settings, option);
         const bool even = option.kind != OptionKind::EvenInteger || static_cast<long>(v) % 2 == 0;
         if (!std::isfinite(v) || !even || !inRange(v, ResolveRange(option, settings)))

@@ -14,6 +14,13 @@ namespace orvanta::tables {
 // numbers of its dimension boxes; the command line takes any number above 0 up to this.
 inline constexpr double kMaxBuildDimension = 1e6;
 
+// What a DXF drawing is written as: R2000 with lightweight polylines and the unit in its
+// header, or R12's LINE, ARC and POLYLINE only, which laser-cutter software reads.
+enum class DxfVersion { R2000, R12 };
+
+std::string_view DxfVersionKey(DxfVersion version);  // "r2000", "r12"
+std::optional<DxfVersion> ParseDxfVersion(std::string_view key);
+
 // Everything a build is computed and drawn from. All lengths are in `unit`. A new record
 // holds every option at the default of the option table (BuildOptions).
 struct BuildSettings {
@@ -35,6 +42,7 @@ struct BuildSettings {
     double seam;  // w, the allowance drawn beside a cut edge
     std::optional<Paper> paper;  // unset: DefaultPaper(unit)
     std::optional<double> overlap;  // L between tiled pages; unset: 10 mm in the unit
+    DxfVersion dxfVersion = DxfVersion::R2000;
 
     int halfPieces() const { return segments / 2; }
     double radius() const { return diameter / 2; }
@@ -48,14 +56,14 @@ struct BuildSettings {
 };
 
 // How an option's text is read.
-enum class OptionKind { Integer, EvenInteger, Number, Unit, Paper };
+enum class OptionKind { Integer, EvenInteger, Number, Unit, Paper, DxfVersion };
 
 // What an option's bounds are measured in: as written, times the dish radius R, or
 // millimetres expressed in the build's unit.
 enum class RangeScale { Fixed, Radius, Millimetres };
 
 // The field of BuildSettings an option is stored in: exactly one pointer is set for the
-// numeric kinds; Unit and Paper have fields of their own type.
+// numeric kinds; Unit, Paper and DxfVersion have fields of their own type.
 struct OptionField {
     int BuildSettings::*whole = nullptr;
     double BuildSettings::*number = nullptr;
@@ -74,7 +82,7 @@ struct OptionInfo {
     double max;
     bool maxIncluded;
     RangeScale scale;
-    double defaultValue;  // in the scale's terms; unused for Unit and Paper
+    double defaultValue;  // in the scale's terms; unused for Unit, Paper and DxfVersion
     std::string_view help;
     OptionField field;
     std::string_view symbol;  // unit of a Fixed-scale number ("W/m^2", "mrad"); lengths take the build's
@@ -121,8 +129,9 @@ double OptionValue(const BuildSettings& settings, const OptionInfo& option);
 // Whether the option holds its default (an overlap left unset, a paper left to the unit).
 bool IsDefault(const BuildSettings& settings, const OptionInfo& option);
 
-// A plain decimal number as the options and the tools' dimensions are read: blanks around,
-// a sign, digits with "." or sep; none for any other text (exponents, nan, inf included).
+// A decimal number as the options and the tools' dimensions are read: blanks around, a sign,
+// digits with "." or sep, and an optional exponent right after them ("1e-9"); none for any
+// other text (nan, inf, a value past the doubles included).
 std::optional<double> ReadDecimal(std::string_view text, std::string_view sep = ".");
 
 // The first value out of its range, dimensions first, then options in table order.

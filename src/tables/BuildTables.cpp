@@ -22,13 +22,39 @@ struct Profile {
     // r_j = j R / N: exactly R at j = N.
     double radiusAt(int j) const { return R * j / N; }
     double height(double r) const { return r * r / (4 * f); }
-    // The point t under the surface at radius r, along the normal to the convex side.
-    void offset(double r, double t, double& rOut, double& yOut) const
+    // The rib's edge t under the straight pieces at joint k = 0..N: each piece moved by t
+    // along its own normal to the convex side, the joint where two moved pieces meet (their
+    // mitre); at the vertex piece 1 meets its mirror image, at the rim the last piece ends.
+    void mitre(int k, double t, double& rOut, double& yOut) const
     {
-        const double slope = r / (2 * f);
-        const double w = std::sqrt(1 + slope * slope);
-        rOut = r + t * slope / w;
-        yOut = height(r) - t / w;
+        const auto normal = [&](int j, double& nx, double& ny) {
+            const Piece p = piece(j);
+            nx = p.dy / p.length;
+            ny = -p.dr / p.length;
+        };
+        double ax = 0;
+        double ay = 0;
+        double bx = 0;
+        double by = 0;
+        if (k == 0) {
+            normal(1, bx, by);
+            ax = -bx;
+            ay = by;
+        } else {
+            normal(k, ax, ay);
+            if (k < N) {
+                normal(k + 1, bx, by);
+            } else {
+                bx = ax;
+                by = ay;
+            }
+        }
+        // The point t from both lines: along the normals' sum, stretched by 1 / cos^2 of half
+        // the angle between them.
+        const double scale = t / (1 + ax * bx + ay * by);
+        const double r = radiusAt(k);
+        rOut = r + scale * (ax + bx);
+        yOut = height(r) + scale * (ay + by);
     }
 
     // The straight piece j = 1..N from r_{j-1} to r_j.
@@ -140,8 +166,8 @@ std::vector<RibPiece> ComputeRibs(const CheckedSettings& checked)
         p.innerJointDeg = 180 - Degrees(turn);
         p.bendDeg = Degrees(turn);
         if (settings.thickness > 0) {
-            prof.offset(q.span.r1, settings.thickness, p.cut.r1, p.cut.y1);
-            prof.offset(q.span.r2, settings.thickness, p.cut.r2, p.cut.y2);
+            prof.mitre(j - 1, settings.thickness, p.cut.r1, p.cut.y1);
+            prof.mitre(j, settings.thickness, p.cut.r2, p.cut.y2);
             p.cutLength = std::hypot(p.cut.r2 - p.cut.r1, p.cut.y2 - p.cut.y1);
         }
         previousSlope = slope;
@@ -247,7 +273,10 @@ std::vector<OffsetPoint> ComputeOffset(const CheckedSettings& checked)
         // Symmetric about the axis, exactly -R, 0 and R at the ends and the vertex.
         p.x = prof.R * (j - prof.N) / prof.N;
         p.y = prof.height(p.x);
-        prof.offset(p.x, t, p.xOffset, p.yOffset);
+        // The x < 0 half mirrors the other, point for point.
+        const int k = j < prof.N ? prof.N - j : j - prof.N;
+        prof.mitre(k, t, p.xOffset, p.yOffset);
+        if (j < prof.N) p.xOffset = -p.xOffset;
         points.push_back(p);
     }
     return points;

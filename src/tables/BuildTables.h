@@ -46,8 +46,8 @@ struct RibPiece : PieceSpan {
     double innerJointDeg;  // included angle at the inner end, on the concave (focus) side; at the
                            // vertex with the mirror piece
     double bendDeg;  // 180 - innerJointDeg: the turn towards the focus a bender sets there
-    // With a sheet (thickness > 0) the rib is cut t under the surface, along the offset edge:
-    // the chord of that edge between the same joints, as the rib drawing cuts it.
+    // With a sheet (thickness > 0) the rib is cut t under the straight pieces: this piece
+    // moved by t along its normal, between the offset edge's points, as the rib drawing cuts it.
     PieceSpan cut {};  // all 0 without a sheet
     double cutLength = 0;
 };
@@ -82,7 +82,9 @@ struct PetalStation {
     double halfWidth;  // pi r / k, half the arc of the parallel the petal covers
 };
 
-// A rib-edge point moved by the sheet thickness along the normal, to the convex side.
+// A joint of the rib's edge under the sheet: where the straight pieces on either side, each
+// moved by the sheet's thickness along its own normal to the convex side, meet (the rim's
+// joint: the last piece moved alone).
 struct OffsetPoint {
     int point;  // 0..2N, x = -R + point R / N
     double x, y;

@@ -252,8 +252,7 @@ void appendJsonRecord(std::string& out, const SettingRecord& r)
         appendJsonString(out, r.text);
 }
 
-// The dish and its settings; a record of `more` replaces the build's of the same key, the
-// others follow the build's.
+// The dish and its settings, `more` merged in as SettingRecords merges them.
 void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<SettingRecord>& more = {})
 {
     out += "\"unit\":";
@@ -264,24 +263,11 @@ void appendJsonDish(std::string& out, const BuildSettings& s, const std::vector<
     appendExact(out, s.depth);
     out += ",\"segments\":" + std::to_string(s.segments) + ",\"settings\":{";
     bool first = true;
-    std::vector<bool> used(more.size(), false);
-    const auto append = [&](const SettingRecord& r) {
+    for (const SettingRecord& r : SettingRecords(s, more)) {
         if (!first) out += ',';
         first = false;
         appendJsonRecord(out, r);
-    };
-    for (const SettingRecord& r : SettingRecords(s)) {
-        const auto same =
-            std::find_if(more.begin(), more.end(), [&](const SettingRecord& m) { return m.key == r.key; });
-        if (same == more.end()) {
-            append(r);
-            continue;
-        }
-        used[static_cast<std::size_t>(same - more.begin())] = true;
-        append(*same);
     }
-    for (std::size_t i = 0; i < more.size(); ++i)
-        if (!used[i]) append(more[i]);
     out += '}';
 }
 
@@ -348,7 +334,7 @@ void appendWrapped(std::string& out, std::string_view text)
 std::string HeadingText(const Column& c, LengthUnit unit)
 {
     std::string h(c.heading);
-    const std::string_view symbol = UnitSymbol(c.quantity, unit);
+    const std::string_view symbol = c.unit.empty() ? UnitSymbol(c.quantity, unit) : c.unit;
     if (!symbol.empty()) h += " (" + std::string(symbol) + ")";
     return h;
 }
@@ -387,6 +373,10 @@ std::string DifferingSettingsText(const BuildSettings& s, const std::vector<cons
             text += ", paper " + std::string(PaperKey(s.effectivePaper()));
             continue;
         }
+        if (o->kind == OptionKind::DxfVersion) {
+            text += ", dxf version " + std::string(DxfVersionKey(s.dxfVersion));
+            continue;
+        }
         const std::string value = PlainNumber(OptionValue(s, *o));
         if (o->kind == OptionKind::Integer || o->kind == OptionKind::EvenInteger) {
             text += ", " + value + " " + std::string(o->key);
@@ -422,6 +412,8 @@ std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
         std::replace(key.begin(), key.end(), '-', '_');
         switch (o.kind) {
         case OptionKind::Unit:
+        // How a file is written, as --format is: no record of the dish.
+        case OptionKind::DxfVersion:
             continue;
         case OptionKind::Paper:
             records.push_back({key, std::nullopt, std::string(PaperKey(s.effectivePaper())), {}});
@@ -435,6 +427,22 @@ std::vector<SettingRecord> SettingRecords(const BuildSettings& s)
         if (!symbol.empty()) key += "_" + keySuffix(symbol);
         records.push_back({key, OptionValue(s, o), {}, symbol});
     }
+    return records;
+}
+
+std::vector<SettingRecord> SettingRecords(const BuildSettings& s, const std::vector<SettingRecord>& more)
+{
+    std::vector<SettingRecord> records = SettingRecords(s);
+    std::vector<bool> used(more.size(), false);
+    for (SettingRecord& r : records) {
+        const auto same =
+            std::find_if(more.begin(), more.end(), [&](const SettingRecord& m) { return m.key == r.key; });
+        if (same == more.end()) continue;
+        used[static_cast<std::size_t>(same - more.begin())] = true;
+        r = *same;
+    }
+    for (std::size_t i = 0; i < more.size(); ++i)
+        if (!used[i]) records.push_back(more[i]);
     return records;
 }
 

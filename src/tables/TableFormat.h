@@ -25,6 +25,10 @@ std::string DifferingSettingsText(const BuildSettings& settings,
 // The dimensions, the unit, then every option of the table in its order, defaults included
 // (the paper and the page overlap as they take effect).
 std::vector<SettingRecord> SettingRecords(const BuildSettings& settings);
+// The same with a trace's own records: one of a key the build has takes its place, the
+// others follow the build's.
+std::vector<SettingRecord> SettingRecords(const BuildSettings& settings,
+                                          const std::vector<SettingRecord>& more);
 
 // Text for people: a title line (TitleLine), column heads with their units, numbers to 3
 // decimals (or a cell's own) with the given decimal separator, right-aligned; the notes; LF line ends.

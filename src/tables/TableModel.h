@@ -52,6 +52,7 @@ struct Column {
     std::string_view key;  // CSV and JSON name without its unit: "r1", "inner_joint_deg"
     std::string_view heading;  // for people: "Inner joint"
     Quantity quantity;  // Text for text columns; decides the unit shown
+    std::string_view unit = {};  // shown instead of the quantity's, for a unit it has none of
 };
 
 // A number (none where the quantity does not exist) or, in a Text column, a key with

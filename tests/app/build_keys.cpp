@@ -10,6 +10,7 @@
 #include "app/toolkit/SettingsScope.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "workbook/Workbook.h"
 
 #include <QAction>
 #include <QAbstractSpinBox>
@@ -480,6 +481,18 @@ void BuildKeysTest::tableContextMenu()
     const tables::Table table = tables::MakeTable(tables::TableKind::Rings, build->settings());
     QCOMPARE(readAll(dir.filePath(QStringLiteral("rings.csv"))),
              QByteArray::fromStdString(tables::FormatCsv(table)));
+
+    // The same dialog offers a workbook; a name ending in .xlsx chooses it.
+    QVERIFY(desktop().saves[0].filter.contains(QLatin1String("*.xlsx")));
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    menu = rightClick(rings, rings->viewport(), "mnuTable");
+    QVERIFY(menu);
+    desktop().saveAnswers = {dir.filePath(QStringLiteral("rings.xlsx"))};
+    actionNamed(menu, QStringLiteral("Save CSV..."))->trigger();
+    menu->close();
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("rings.xlsx"))),
+             QByteArray::fromStdString(workbook::XlsxBytes({table}, table.settings)));
+    qunsetenv("SOURCE_DATE_EPOCH");
 }
 
 void BuildKeysTest::previewContextMenu()

@@ -11,7 +11,9 @@
 #include "app/build-window/frmBuild.h"
 #include "base/RuntimeError.h"
 #include "drawing/FluxPicture.h"
+#include "analysis/Cooking.h"
 #include "optics/Optics.h"
+#include "optics/Search.h"
 #include "tables/BuildSettings.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -211,6 +214,8 @@ private slots:
     void typedLengthsKeepTheirSizeInAnotherUnit_data();
     void typedLengthsKeepTheirSizeInAnotherUnit();
     void pageSaysWhatTheShadowTakes();
+    void figuresAndTheMoveButton_data();
+    void figuresAndTheMoveButton();
 };
 
 void PerformancePageTest::estimateThenRefinedEqualDirectTraces_data()
@@ -943,6 +948,76 @@ void PerformancePageTest::pageSaysWhatTheShadowTakes()
     const double percent = locale.toDouble(m.captured(2));
     QVERIFY2(std::abs(percent - 100.0 / 36) < 0.15, qPrintable(text));
     QVERIFY(std::abs(m.captured(1).toDouble() - sunlight / 36) < 1.5);
+}
+
+// The chosen surface's figures: the best height is the library's own search on the page's
+// trace at the figures' rays, the button moves the receiver there and the page traces it
+// again; a pot's boil time is at least the time without losses.
+void PerformancePageTest::figuresAndTheMoveButton_data()
+{
+    QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
+    QTest::addColumn<bool>("pot");
+    QTest::addColumn<QString>("need");
+    // 13 % of the light meets the petals again before it rises through a disc's plane: no
+    // disc catches 90 %; a pot hanging down into the bowl does.
+    QTest::newRow("disc") << 0 << false << "Receiver you need: no disc on the axis catches 90 %";
+    QTest::newRow("pot") << 3 << true << "Receiver you need: a pot of ";
+}
+
+void PerformancePageTest::figuresAndTheMoveButton()
+{
+    QFETCH(int, receiver);
+    QFETCH(bool, pot);
+    QFETCH(QString, need);
+    PerformancePage page;
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy figured(&page, &PerformancePage::figured);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.cboReceiver()->setCurrentIndex(receiver);
+    page.cboSurface()->setCurrentIndex(2);  // petals, whose best height is well below the focus
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    QVERIFY(!page.btnMoveReceiver()->isEnabled());
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(figured.count() >= 1 && finished.count() >= 1, kWait);
+    QVERIFY(page.figures());
+
+    optics::TraceSettings t = page.traceSettings(Surface::petals);
+    t.rays = PerformancePage::kFigureRays;
+    t.fluxGrid = 0;
+    const optics::BestHeight direct = optics::BestReceiverHeight(t);
+    QCOMPARE(page.figures()->best.height, direct.height);
+    QCOMPARE(page.figures()->best.intercept, direct.intercept);
+    const double best = direct.height / 0.0254;
+    QVERIFY2(best < 9, qPrintable(QString::number(best)));
+    QVERIFY(page.lblReaim()->text().contains(QLatin1String("min")));
+    QVERIFY2(page.lblNeed()->text().startsWith(need), qPrintable(page.lblNeed()->text()));
+
+    if (pot) {
+        // 2 L from 20 to 100 degrees C with the absorbed power and no losses: the least time.
+        const optics::TraceResult* r = page.result(Surface::petals);
+        const double lossless = 2 * analysis::kWaterSpecificHeat * 80 / (0.9 * r->powerW) / 60;
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("in ([\\d.,]+) min")).match(page.lblBoil()->text());
+        QVERIFY2(m.hasMatch(), qPrintable(page.lblBoil()->text()));
+        QVERIFY2(QLocale().toDouble(m.captured(1)) > lossless, qPrintable(page.lblBoil()->text()));
+    } else {
+        QCOMPARE(page.lblBoil()->text(), QStringLiteral("Boil time: for a pot receiver."));
+    }
+
+    const double before = page.result(Surface::petals)->intercept;
+    QVERIFY(page.btnMoveReceiver()->isEnabled());
+    QVERIFY2(page.btnMoveReceiver()->text().startsWith(QLatin1String("Move the receiver to ")),
+             qPrintable(page.btnMoveReceiver()->text()));
+    finished.clear();
+    figured.clear();
+    page.btnMoveReceiver()->click();
+    const double least = std::pow(10.0, -page.txtReceiverHeight()->decimals());
+    QVERIFY(std::abs(page.txtReceiverHeight()->value() - best) <= least / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(figured.count() >= 1 && finished.count() >= 1, kWait);
+    QVERIFY(std::abs(*page.traceSettings(Surface::petals).receiverHeight / 0.0254 - best) <= least / 2);
+    // Traced there, the petals catch more; and there is nowhere better to move to.
+    if (!pot) QVERIFY(page.result(Surface::petals)->intercept > before);
+    QVERIFY(!page.btnMoveReceiver()->isEnabled());
 }
 
 #include "performance_page.moc"

@@ -260,7 +260,8 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing_data()
     QTest::addColumn<Paper>("paper");
     QTest::addColumn<int>("pages");  // of the drawing, after the map's
     QTest::newRow("in on letter") << LengthUnit::Inch << 1.0 << Paper::Letter << 1;
-    QTest::newRow("cm on a4, 2 x 2") << LengthUnit::Centimetre << 8.0 << Paper::A4 << 4;
+    // The board tiled alone on two, the sector whole where one of them holds no drawing.
+    QTest::newRow("cm on a4, 2 x 1") << LengthUnit::Centimetre << 8.0 << Paper::A4 << 2;
 }
 
 void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
@@ -286,9 +287,11 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
     const std::vector<QImage> images = RenderPdf(path, dir.path());
     QCOMPARE(int(images.size()), pages + 1);
 
-    const PageTiling& g = doc.parts[0].tiling;
     const double side = CalibrationSquareMm(unit);
     for (int page = 1; page <= pages; ++page) {
+        const TiledDrawing* part = doc.partOf(page + 1);
+        QVERIFY(part);
+        const PageTiling& g = part->tiling;
         const QImage& image = images[static_cast<std::size_t>(page)];
         QCOMPARE(image.width(), qRound(PixelsFromMm(g.paperWidthMm)));
         const auto square = FindSquare(image, side);
@@ -299,7 +302,8 @@ void FilesTest::pdfPagesCarryTrueSizeSquareAndDrawing()
 
         // The board's left edge (x = 0) is printed where the tiling puts it, on the pages that
         // show it, along the middle of the board's height.
-        const PageTile tile = g.printed[static_cast<std::size_t>(page - 1)];
+        if (part->drawing.pieces.front().id != "board") continue;
+        const PageTile tile = g.printed[static_cast<std::size_t>(page + 1 - part->firstPage)];
         const double boardMidY = 1.0 * scale;  // clear of the mark line at 1.5
         if (tile.area.minX > 0 || tile.area.minY > boardMidY || tile.area.maxY < boardMidY) continue;
         const DrawingPoint at = g.toPageMm(tile, {0, boardMidY});

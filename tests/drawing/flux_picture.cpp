@@ -176,6 +176,8 @@ private slots:
     void svgBarScaleRunsToThePeak();
     void pictureOfATrace();
     void emptyMapAndNoCircle();
+    void logColourScale_data();
+    void logColourScale();
 };
 
 void FluxPictureTest::pngShowsTheSpotInTheBarsColours()
@@ -256,10 +258,18 @@ void FluxPictureTest::pngOutlinesReceiverAndNinetyCircle()
             QVERIFY(NearAlong(image, ToPicture(t, -size / 2), QPointF(0, 1), Cyan));
         }
     }
-    // The 90 % circle is dashed: much of it drawn, not all, and nowhere near the outline.
-    const double dashed = ShareOnCircle(image, radius90, White);
-    QVERIFY2(dashed > 0.4 && dashed < 0.95, qPrintable(QString::number(dashed)));
-    QVERIFY(ShareOnCircle(image, (radius90 + size / 2) / 2, White) < 0.05);
+    // The receiver that catches 90 %, of the traced one's kind, is dashed: much of it drawn,
+    // not all, and nowhere near the outline; a square's is a square of side d90.
+    if (round) {
+        const double dashed = ShareOnCircle(image, radius90, White);
+        QVERIFY2(dashed > 0.4 && dashed < 0.95, qPrintable(QString::number(dashed)));
+    } else {
+        int drawn = 0, tried = 0;
+        for (double t = -0.9 * radius90; t <= 0.9 * radius90; t += radius90 / 20, ++tried)
+            drawn += NearAlong(image, ToPicture(radius90, t), QPointF(1, 0), White);
+        QVERIFY2(drawn > 0.4 * tried && drawn < tried, qPrintable(QString("%1 of %2").arg(drawn).arg(tried)));
+    }
+    if (round) QVERIFY(ShareOnCircle(image, (radius90 + size / 2) / 2, White) < 0.05);
 }
 
 void FluxPictureTest::svgCarriesTheSameMapAndOutlines_data()
@@ -310,7 +320,10 @@ void FluxPictureTest::svgCarriesTheSameMapAndOutlines()
     }
     const SvgItem* circle = WithId(items, QStringLiteral("circle90"));
     QVERIFY(circle);
-    QCOMPARE(Number(*circle, "r"), radius90 * scale);
+    if (receiver == Receiver::square)
+        QCOMPARE(Number(*circle, "width"), 2 * radius90 * scale);
+    else
+        QCOMPARE(Number(*circle, "r"), radius90 * scale);
     QVERIFY(!Attr(*circle, "stroke-dasharray").isEmpty());
 
     // The bar's gradient runs from the map's dark at the bottom to the peak's colour at the top.
@@ -377,6 +390,16 @@ void FluxPictureTest::pictureOfATrace()
     QCOMPARE(inMm.receiverSize, 50.0);
     QCOMPARE(inMm.radius90, result.d90 * 500);
     QCOMPARE(inMm.map.wPerM2, result.flux.wPerM2);
+    // The caption names the dish, its surface, the receiver and the rays, in the picture's unit.
+    QCOMPARE(inMm.caption, QStringLiteral("D 1500 mm, f 600 mm, smooth; disc 50 mm; 100000 rays"));
+    s.surface = orvanta::optics::Surface::facets;
+    s.receiver = Receiver::pot;
+    s.potHeight = 0.04;
+    s.receiverHeight = 0.55;
+    QCOMPARE(
+        FluxViewOf(s, result, QStringLiteral("m")).caption,
+        QStringLiteral("D 1.5 m, f 0.6 m, facets, 16 segments, 12 petals; pot 0.05 m × 0.04 m at 0.55 m; "
+                       "100000 rays"));
 
     // The smooth dish's spot is brightest on the axis.
     const QImage image = QImage::fromData(FluxPng(view), "PNG");
@@ -407,6 +430,43 @@ void FluxPictureTest::emptyMapAndNoCircle()
     std::fill(view.map.wPerM2.begin(), view.map.wPerM2.end(), 0.0);
     const QImage dark = QImage::fromData(FluxPng(view), "PNG");
     QCOMPARE(At(dark, FluxPlotArea().center()), FluxColour(0));
+}
+
+// The colours follow the flux's logarithm over three decades where asked, or by default where
+// the peak exceeds 20 times the mean; a cell's colour is then of its decades below the peak.
+void FluxPictureTest::logColourScale_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<double>("peakOverMean");
+    QTest::addColumn<bool>("log");
+    QTest::newRow("auto, peak 10 x the mean")
+        << int(orvanta::analysis::FluxScale::automatic) << 10.0 << false;
+    QTest::newRow("auto, peak 30 x the mean") << int(orvanta::analysis::FluxScale::automatic) << 30.0 << true;
+    QTest::newRow("linear asked") << int(orvanta::analysis::FluxScale::linear) << 30.0 << false;
+    QTest::newRow("log asked") << int(orvanta::analysis::FluxScale::log) << 10.0 << true;
+}
+
+void FluxPictureTest::logColourScale()
+{
+    QFETCH(int, scale);
+    QFETCH(double, peakOverMean);
+    QFETCH(bool, log);
+    FluxView view = SpotView(Receiver::disc);
+    const double top = *std::max_element(view.map.wPerM2.begin(), view.map.wPerM2.end());
+    view.scale = static_cast<orvanta::analysis::FluxScale>(scale);
+    view.meanWPerM2 = top / peakOverMean;
+    QCOMPARE(LogColours(view), log);
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const double x = CellCentre(33), y = CellCentre(20);
+    const double v = Spot(x, y) / top;
+    const double share = log ? 1 + std::log10(v) / 3 : v;
+    const QString fill = MapFillAt(items, ToPicture(x, y));
+    bool matched = false;
+    for (int level = -1; level <= 1; ++level)
+        matched |= fill == Hex(FluxColour((std::round(share * 255) + level) / 255));
+    QVERIFY2(matched, qPrintable(fill + " for " + QString::number(share)));
 }
 
 QTEST_MAIN(FluxPictureTest)

@@ -1,7 +1,8 @@
 # Reads a DXF with ezdxf, audits it and prints what the tests compare, one entity a line:
+#   version ACnnnn / types KIND ... (the entity types of the model space, as written) /
 #   units N / layer NAME COLOUR LINEWEIGHT / font STYLE FILE / error TEXT / fix TEXT /
 #   ARC layer cx cy r start end / LINE layer x1 y1 x2 y2 / POLY layer closed x y x y ... /
-#   TEXT layer text
+#   CIRCLE layer cx cy r / TEXT layer text
 # and after each entity "PEN colour lineweight" as drawn, BYLAYER resolved through its layer.
 # "fix" lines are what ezdxf's recover mode had to mend on loading.
 import sys
@@ -17,6 +18,8 @@ for error in recovered.errors:
 auditor = doc.audit()
 for error in auditor.errors:
     print("error", error.message)
+print("version", doc.dxfversion)
+print("types", " ".join(sorted({e.dxftype() for e in doc.modelspace()})))
 print("units", doc.header.get("$INSUNITS", 0))
 for layer in doc.layers:
     print("layer", layer.dxf.name, layer.dxf.color, layer.dxf.lineweight)
@@ -36,6 +39,9 @@ for e in doc.modelspace():
                  [(v.dxf.location.x, v.dxf.location.y) for v in e.vertices]
         flat = " ".join(repr(v) for p in points for v in p)
         print("POLY", e.dxf.layer, int(e.is_closed), flat)
+    elif kind == "CIRCLE":
+        c = e.dxf.center
+        print("CIRCLE", e.dxf.layer, repr(c.x), repr(c.y), repr(e.dxf.radius))
     elif kind == "TEXT":
         # As CAD programs show it: control codes such as %%d and \U+XXXX decoded.
         print("TEXT", e.dxf.layer, e.plain_text())

@@ -97,16 +97,36 @@ CutAndMark FromPdf()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fixture.pdf"));
     if (!pdf.done() || !WriteAll(path, pdf.bytes)) return {{}, {}, QStringLiteral("no PDF")};
-    const TiledDrawing& part = doc.parts.at(0);
+    // The pages hold whole pieces, laid out anew: the board's points are found on its page.
+    const TiledDrawing* boardPart = nullptr;
+    const DrawingPiece* board = nullptr;
+    for (const auto& p : doc.parts) {
+        for (const auto& piece : p.drawing.pieces) {
+            if (piece.id == "board") {
+                boardPart = &p;
+                board = &piece;
+            }
+        }
+    }
+    if (!board) return {{}, {}, QStringLiteral("no board")};
+    const TiledDrawing& part = *boardPart;
     const PageTiling& g = part.tiling;
+    // The outline's corners (0, 0) and (4, 0), and the mark line's ends, where they went.
+    const auto& outline = std::get<DrawingPolyline>(board->elements[0].shape).points;
+    const auto& mark = std::get<DrawingLine>(board->elements[1].shape);
+    const auto along = [](DrawingPoint a, DrawingPoint b, double t) {
+        return DrawingPoint {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    const DrawingPoint onCut = along(outline[0], outline[1], kOnCut.x / 4);
+    const DrawingPoint onMark = along(mark.from, mark.to, kOnMark.x / 4);
     constexpr double dpi = 1200;
     constexpr double perMm = dpi / 25.4;
     auto across = [&](DrawingPoint p) -> Seen {
         for (int r = 1; r <= g.rows; ++r) {
             for (int c = 1; c <= g.columns; ++c) {
                 const PageTile tile = g.tile(r, c);
-                if (p.x < tile.area.minX + 0.5 || p.x > tile.area.maxX - 0.5 || p.y < tile.area.minY + 0.5
-                    || p.y > tile.area.maxY - 0.5)
+                if (p.x < tile.area.minX + 0.1 || p.x > tile.area.maxX - 0.1 || p.y < tile.area.minY + 0.1
+                    || p.y > tile.area.maxY - 0.1)
                     continue;
                 const DrawingPoint mm = g.toPageMm(tile, p);
                 const QString prefix = dir.filePath(QStringLiteral("crop"));
@@ -128,7 +148,7 @@ CutAndMark FromPdf()
         }
         return {};
     };
-    return {across(kOnCut), across(kOnMark), {}};
+    return {across(onCut), across(onMark), {}};
 }
 
 // The group's stroke and width in the SVG around the first element that draws through the

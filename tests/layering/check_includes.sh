@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks every #include of src/ against the layers' directions:
 #   base <- fit <- dish <- tables <- sheets <- drawing <- app, files below drawing and services,
-#   optics beside tables, analysis above both and below drawing (the flux picture), the tools on
-#   top of what they run;
+#   optics beside tables, analysis above both and below drawing (the flux picture), workbook
+#   (the tables as a spreadsheet, through libxlsxwriter) on tables, the tools on top of what
+#   they run;
 #   inside app: toolkit <- about, build-window <- main-window <- main.cpp.
 # A folder may include its own headers, the folders listed for it, and (where "qt" is
 # listed) Qt's. Inside a folder the files (a header and its .cpp as one) must stand in
@@ -20,18 +21,19 @@ declare -A allowed=(
   [optics]="dish fit base"
   [analysis]="tables optics dish fit base"
   [files]="base"
+  [workbook]="tables dish fit base"
   [drawing]="sheets analysis tables optics dish fit base files qt"
   [plot]="dish fit base qt"
   [services]="files dish fit base qt"
   [app/toolkit]="plot services files dish fit base qt"
   [app/about]="app/toolkit plot services files dish fit base version qt"
-  [app/build-window]="app/toolkit drawing sheets analysis tables optics dish fit base files plot services version qt"
+  [app/build-window]="app/toolkit drawing workbook sheets analysis tables optics dish fit base files plot services version qt"
   [app/main-window]="app/about app/build-window app/toolkit drawing sheets analysis tables optics dish fit base files plot services version qt"
   [app]="app/main-window app/toolkit services version qt"
   [app/tools]="app/toolkit qt"
   [tools/common]="dish fit base files"
   [tools/orvanta-listing]="tools/common dish fit base files version"
-  [tools/orvanta-build]="tools/common drawing sheets analysis tables optics dish fit base files version qt"
+  [tools/orvanta-build]="tools/common drawing workbook sheets analysis tables optics dish fit base files version qt"
 )
 
 folder_of() {  # the layer a path under src/ belongs to

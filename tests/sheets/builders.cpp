@@ -10,6 +10,8 @@
 using namespace orvanta::tables;
 using namespace orvanta::sheets;
 
+Q_DECLARE_METATYPE(BuildSettings)
+
 namespace {
 
 template <typename Shape>
@@ -140,6 +142,8 @@ private slots:
     void ringPiecesAreTheTablesSectors_data();
     void ringPiecesAreTheTablesSectors();
     void seamTabLiesOutsideTheRing();
+    void petalEdgeFollowsTheCurve_data();
+    void petalEdgeFollowsTheCurve();
     void petalSeamSurroundsThePetal_data();
     void petalSeamSurroundsThePetal();
     void stationLabelsDoNotCrowd_data();
@@ -248,6 +252,72 @@ void BuildersTest::seamTabLiesOutsideTheRing()
     }
 }
 
+void BuildersTest::petalEdgeFollowsTheCurve_data()
+{
+    QTest::addColumn<BuildSettings>("settings");
+    const auto with = [](BuildSettings s, int petals, int stations, double hole, double seam) {
+        s.petals = petals;
+        s.stations = stations;
+        s.hole = hole;
+        s.seam = seam;
+        return s;
+    };
+    QTest::newRow("36x9") << Dish(36, 9);
+    QTest::newRow("900x230 mm") << Dish(900, 230, 16, LengthUnit::Millimetre);
+    QTest::newRow("7x1.1 ft") << Dish(7, 1.1, 16, LengthUnit::Foot);
+    QTest::newRow("deep 40x25") << Dish(40, 25);
+    QTest::newRow("6 petals, 5 stations") << with(Dish(60, 15), 6, 5, 0, 0);
+    QTest::newRow("hole, seam") << with(Dish(48, 10), 8, 7, 4, 0.5);
+    QTest::newRow("3 petals, 2 stations, mm")
+        << with(Dish(2000, 800, 16, LengthUnit::Millimetre), 3, 2, 0, 0);
+}
+
+// Between the stations the drawn edge stays within 0.05 mm of the true edge, x = pi r(s) / k
+// at height s over the first station: measured across, which is never less than the distance.
+void BuildersTest::petalEdgeFollowsTheCurve()
+{
+    QFETCH(BuildSettings, settings);
+    const Drawing d = MakePetalDrawing(settings, ".");
+    const DrawingPiece* petal = Piece(d, "petal");
+    QVERIFY(petal);
+    const auto lines =
+        ShapesOf<DrawingPolyline>(*petal, settings.seam > 0 ? DrawingRole::Mark : DrawingRole::Cut);
+    QCOMPARE(lines.size(), std::size_t {1});
+    const std::vector<DrawingPoint>& outline = lines[0]->points;
+    const double f = settings.diameter * settings.diameter / (16 * settings.depth);
+    const auto arc = [&](double r) {
+        const double u = r / (2 * f);
+        return f * (u * std::sqrt(1 + u * u) + std::asinh(u));
+    };
+    // The radius at arc length s, by halving: s(r) >= r.
+    const auto radius = [&](double s) {
+        double lo = 0;
+        double hi = s;
+        for (int i = 0; i < 200 && lo < hi; ++i) {
+            const double mid = (lo + hi) / 2;
+            (arc(mid) < s ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const double s0 = arc(settings.hole);
+    const double perMm = 1 / MillimetresPerUnit(settings.unit);
+    double worst = 0;
+    int edges = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const DrawingPoint a = outline[i];
+        const DrawingPoint b = outline[(i + 1) % outline.size()];
+        if (a.x < 0 || b.x < 0 || a.y == b.y) continue;
+        ++edges;
+        for (int k = 0; k <= 16; ++k) {
+            const double y = a.y + (b.y - a.y) * k / 16;
+            const double x = a.x + (b.x - a.x) * k / 16;
+            worst = std::max(worst, std::abs(x - M_PI * radius(s0 + y) / settings.petals));
+        }
+    }
+    QVERIFY(edges >= settings.stations - 1);
+    QVERIFY2(worst <= 0.05 * perMm, qPrintable(QStringLiteral("%1 mm off").arg(worst / perMm)));
+}
+
 void BuildersTest::petalSeamSurroundsThePetal_data()
 {
     QTest::addColumn<double>("hole");
@@ -270,12 +340,14 @@ void BuildersTest::petalSeamSurroundsThePetal()
     QCOMPARE(marks.size(), std::size_t {1});
     const auto& outer = cut[0]->points;
     const auto& inner = marks[0]->points;
-    // Every station of the long edges lies inside the seam line and `seam` from it, or
-    // more; the ends lie on the lines of the rim and of the hole.
-    const std::size_t stations = static_cast<std::size_t>(s.stations);
+    // Every point of the long edges lies inside the seam line and `seam` from it, or more;
+    // the ends lie on the lines of the rim and of the hole.
+    std::size_t rim = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (inner[i].y > inner[rim].y) rim = i;
     for (std::size_t i = 0; i < inner.size(); ++i) {
         const DrawingPoint p = inner[i];
-        const bool end = i == 0 || i == stations - 1 || i == stations || i + 1 == inner.size();
+        const bool end = i == 0 || i == rim || i == rim + 1 || i + 1 == inner.size();
         if (end) continue;
         QVERIFY(Inside(p, outer));
         double nearest = 1e9;
@@ -289,7 +361,7 @@ void BuildersTest::petalSeamSurroundsThePetal()
         top = std::max(top, p.y);
         bottom = std::min(bottom, p.y);
     }
-    QCOMPARE(top, inner[stations - 1].y);
+    QCOMPARE(top, inner[rim].y);
     if (hole > 0)
         QCOMPARE(bottom, 0.0);
     else

@@ -2,14 +2,21 @@
 
 #include <cmath>
 
+#include <map>
+
+#include "DishSettings.h"
 #include "DrawingFixture.h"
+#include "sheets/DrawingSet.h"
 #include "sheets/PagedDocument.h"
+#include "sheets/RingPieces.h"
 
 using namespace orvanta::tables;
 using namespace orvanta::sheets;
 
 Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
 Q_DECLARE_METATYPE(orvanta::tables::Paper)
+Q_DECLARE_METATYPE(orvanta::tables::BuildSettings)
+Q_DECLARE_METATYPE(orvanta::sheets::DrawingKind)
 
 class TilingTest : public QObject {
     Q_OBJECT
@@ -23,6 +30,8 @@ private slots:
     void hugeDrawingsAreCountedNotOverflowed();
     void overlapTooLargeForThePaperIsInvalid();
     void documentNumbersPagesThrough();
+    void piecesThatFitAPageArePrintedWhole_data();
+    void piecesThatFitAPageArePrintedWhole();
     void summaryTablesDoNotBreakHeadless_data();
     void summaryTablesDoNotBreakHeadless();
     void indexFindsWhatEveryShapeWould();
@@ -180,9 +189,13 @@ void TilingTest::documentNumbersPagesThrough()
     const PagedDocument doc = Paginate("both", summary, {big, small}, Paper::Letter, 0.5);
     QVERIFY(doc.valid);
     QVERIFY(doc.summaryLayout.pages >= 2);  // 400 lines do not fit below the map
+    // Each drawing's pieces go on parts of their own, numbered on from the one before.
+    QVERIFY(doc.parts.size() >= 2);
     QCOMPARE(doc.parts[0].firstPage, doc.summaryLayout.pages + 1);
-    QCOMPARE(doc.parts[1].firstPage, doc.parts[0].firstPage + int(doc.parts[0].tiling.pageCount()));
-    QCOMPARE(doc.pageCount, doc.parts[1].firstPage - 1 + doc.parts[1].tiling.pageCount());
+    for (std::size_t i = 1; i < doc.parts.size(); ++i)
+        QCOMPARE(doc.parts[i].firstPage,
+                 doc.parts[i - 1].firstPage + int(doc.parts[i - 1].tiling.pageCount()));
+    QCOMPARE(doc.pageCount, doc.parts.back().firstPage - 1 + doc.parts.back().tiling.pageCount());
     // Every summary line has a place: the first page below the map, then full pages.
     // The lines as flowed, headings repeated where the block breaks.
     const SummaryLayout& s = doc.summaryLayout;
@@ -191,6 +204,80 @@ void TilingTest::documentNumbersPagesThrough()
     const int capacity = s.firstPageLines + (s.pages - 1) * s.linesPerColumn * s.columnsPerPage;
     QVERIFY(capacity >= lines);
     QVERIFY(capacity - s.linesPerColumn * s.columnsPerPage < lines);
+}
+
+void TilingTest::piecesThatFitAPageArePrintedWhole_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<BuildSettings>("settings");
+    const auto on = [](BuildSettings s, Paper paper, int pieces) {
+        s.paper = paper;
+        s.pieces = pieces > 0 ? pieces : ChooseRingPieces(s);
+        return s;
+    };
+    QTest::newRow("rings 36x9, letter") << DrawingKind::Rings << on(Dish(36, 9), Paper::Letter, 0);
+    QTest::newRow("rings 900x230 mm, a4")
+        << DrawingKind::Rings << on(Dish(900, 230, 16, LengthUnit::Millimetre), Paper::A4, 0);
+    QTest::newRow("rings 2000x500 mm S 24, a3")
+        << DrawingKind::Rings << on(Dish(2000, 500, 24, LengthUnit::Millimetre), Paper::A3, 0);
+    QTest::newRow("rings 200x20 mm S 20, 1 piece")
+        << DrawingKind::Rings << on(Dish(200, 20, 20, LengthUnit::Millimetre), Paper::A4, 1);
+    QTest::newRow("petals 60x15, letter") << DrawingKind::Petal << on(Dish(60, 15), Paper::Letter, 1);
+    QTest::newRow("template 36x9, letter") << DrawingKind::Template << on(Dish(36, 9), Paper::Letter, 0);
+    QTest::newRow("template 7x1.1 ft, tabloid")
+        << DrawingKind::Template << on(Dish(7, 1.1, 16, LengthUnit::Foot), Paper::Tabloid, 0);
+}
+
+// Every piece a page can hold (turned either way) is printed on exactly one page, whole;
+// every piece of the drawings is in the document once.
+void TilingTest::piecesThatFitAPageArePrintedWhole()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(BuildSettings, settings);
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    QVERIFY(doc.valid);
+    QVERIFY(!doc.tooManyPages());
+    const PaperSize paper = PaperSizeMm(settings.effectivePaper());
+    const double perMm = 1 / MillimetresPerUnit(settings.unit);
+    const double side = (paper.widthMm - 2 * kPageMarginMm) * perMm;
+    const double foot = (paper.heightMm - 2 * kPageMarginMm - kInfoBandMm) * perMm;
+    const double longSide = (paper.heightMm - 2 * kPageMarginMm) * perMm;
+    const double shortSide = (paper.widthMm - 2 * kPageMarginMm - kInfoBandMm) * perMm;
+    const auto fits = [](const DrawingExtents& e, double w, double h) {
+        return (e.width() <= w && e.height() <= h) || (e.height() <= w && e.width() <= h);
+    };
+    std::map<std::string, int> seen;
+    int whole = 0;
+    for (const TiledDrawing& part : doc.parts) {
+        for (const DrawingPiece& piece : part.drawing.pieces) {
+            ++seen[part.drawing.name + "/" + piece.id];
+            const DrawingExtents e = piece.extents();
+            if (!fits(e, side, foot) && !fits(e, longSide, shortSide)) continue;
+            Drawing alone;
+            alone.unit = part.drawing.unit;
+            alone.pieces = {piece};
+            int pages = 0;
+            bool inside = false;
+            for (const PageTile& tile : part.tiling.printed) {
+                if (!HoldsPiece(alone, tile.area)) continue;
+                ++pages;
+                inside = e.minX >= tile.area.minX && e.maxX <= tile.area.maxX && e.minY >= tile.area.minY
+                         && e.maxY <= tile.area.maxY;
+            }
+            QVERIFY2(pages == 1 && inside, qPrintable(QStringLiteral("%1: on %2 pages%3")
+                                                          .arg(QString::fromStdString(piece.id))
+                                                          .arg(pages)
+                                                          .arg(inside ? "" : ", not whole")));
+            ++whole;
+        }
+    }
+    QVERIFY(whole > 0);
+    for (const Drawing& d : MakeDrawings(kind, settings, ".")) {
+        for (const DrawingPiece& piece : d.pieces) {
+            if (piece.extents().empty) continue;
+            QCOMPARE(seen[d.name + "/" + piece.id], 1);
+        }
+    }
 }
 
 void TilingTest::summaryTablesDoNotBreakHeadless_data()

@@ -213,7 +213,14 @@ void SettingsTest::setOption_data()
                                     << "." << refused << "must be a number from 0 to 2000, not \"inf\"";
     QTest::newRow("irradiance exponent") << "irradiance"
                                          << "1e3"
-                                         << "." << refused << "must be a number from 0 to 2000, not \"1e3\"";
+                                         << "." << 1000.0 << "";
+    QTest::newRow("irradiance exponent, separator") << "irradiance"
+                                                    << "1,5E+3"
+                                                    << "," << 1500.0 << "";
+    QTest::newRow("irradiance blank before exponent")
+        << "irradiance"
+        << "1 e3"
+        << "." << refused << "must be a number from 0 to 2000, not \"1 e3\"";
     QTest::newRow("irradiance 2000.5") << "irradiance"
                                        << "2000.5"
                                        << "." << 2000.5 << "must be a number from 0 to 2000, not \"2000.5\"";

@@ -35,23 +35,6 @@ double simpson(const std::function<double(double)>& g, double a, double b, int i
     return sum * h / 3;
 }
 
-// Distance from a point to the parabola y = x^2 / (4f), by Newton's method on the squared
-// distance from a start at the point's own x.
-double distanceToParabola(double px, double py, double f)
-{
-    double x = px;
-    for (int i = 0; i < 200; ++i) {
-        const double y = x * x / (4 * f);
-        const double dy = x / (2 * f);
-        const double g = (x - px) + (y - py) * dy;  // half the derivative of the squared distance
-        const double h = 1 + dy * dy + (y - py) / (2 * f);
-        const double step = g / h;
-        x -= step;
-        if (std::fabs(step) <= 1e-15 * (1 + std::fabs(x))) break;
-    }
-    return std::hypot(x - px, x * x / (4 * f) - py);
-}
-
 bool near(double actual, double expected, double relative)
 {
     return std::fabs(actual - expected) <= relative * std::max(1.0, std::fabs(expected));
@@ -362,11 +345,15 @@ void TablesTest::offsetLiesAtTheThickness_data()
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("depth");
     QTest::addColumn<double>("thickness");
-    QTest::newRow("36x9, 0.5") << 36.0 << 9.0 << 0.5;
-    QTest::newRow("36x9, none") << 36.0 << 9.0 << 0.0;
-    QTest::newRow("deep 10x30, 0.1") << 10.0 << 30.0 << 0.1;
-    QTest::newRow("32766x1, 3") << 32766.0 << 1.0 << 3.0;
-    QTest::newRow("32766x32766, 40") << 32766.0 << 32766.0 << 40.0;
+    QTest::addColumn<int>("segments");
+    QTest::newRow("36x9, 0.5") << 36.0 << 9.0 << 0.5 << 16;
+    QTest::newRow("36x9, none") << 36.0 << 9.0 << 0.0 << 16;
+    // Two pieces a side: the normal at the joints is far from the pieces' own.
+    QTest::newRow("36x9 S4, 1") << 36.0 << 9.0 << 1.0 << 4;
+    QTest::newRow("deep 10x30 S2, 0.1") << 10.0 << 30.0 << 0.1 << 2;
+    QTest::newRow("deep 10x30, 0.1") << 10.0 << 30.0 << 0.1 << 16;
+    QTest::newRow("32766x1, 3") << 32766.0 << 1.0 << 3.0 << 16;
+    QTest::newRow("32766x32766, 40") << 32766.0 << 32766.0 << 40.0 << 16;
 }
 
 void TablesTest::offsetLiesAtTheThickness()
@@ -374,32 +361,52 @@ void TablesTest::offsetLiesAtTheThickness()
     QFETCH(double, diameter);
     QFETCH(double, depth);
     QFETCH(double, thickness);
-    BuildSettings s = dish(diameter, depth);
+    QFETCH(int, segments);
+    BuildSettings s = dish(diameter, depth, segments);
     s.thickness = thickness;
     const std::vector<OffsetPoint> pts = ComputeOffset(s);
     const double f = focal(s);
-    QCOMPARE(pts.size(), std::size_t {17});
-    QCOMPARE(pts.front().x, -diameter / 2);
-    QCOMPARE(pts[8].x, 0.0);
-    QCOMPARE(pts.back().x, diameter / 2);
+    const int n = segments / 2;
+    const double R = diameter / 2;
+    QCOMPARE(pts.size(), std::size_t(2 * n + 1));
+    QCOMPARE(pts.front().x, -R);
+    QCOMPARE(pts[std::size_t(n)].x, 0.0);
+    QCOMPARE(pts.back().x, R);
+    // The joints of the x >= 0 half, and the straight pieces between them, mirrored at the
+    // vertex: joint k sits between pieces k and k + 1, piece 0 being piece 1's mirror image.
+    const auto joint = [&](int k) {
+        const double r = R * k / n;
+        return std::pair {r, r * r / (4 * f)};
+    };
+    // Signed distance from a point to piece j's line, positive below it (the convex side).
+    const auto below = [&](int j, double px, double py) {
+        auto [x1, y1] = joint(j == 0 ? 1 : j - 1);
+        auto [x2, y2] = joint(j == 0 ? 0 : j);
+        if (j == 0) x1 = -x1;
+        const double dx = x2 - x1;
+        const double dy = y2 - y1;
+        return ((px - x1) * dy - (py - y1) * dx) / std::hypot(dx, dy);
+    };
     for (std::size_t j = 0; j < pts.size(); ++j) {
         const OffsetPoint& p = pts[j];
         QCOMPARE(p.point, static_cast<int>(j));
         VERIFY_NEAR(p.y, p.x * p.x / (4 * f), 1e-15);
-        // Below the surface, on the convex side, exactly the thickness away.
-        QVERIFY(p.yOffset <= p.y);
-        VERIFY_NEAR(distanceToParabola(p.xOffset, p.yOffset, f), thickness, 1e-9);
-        // Mirror images across the axis.
         const OffsetPoint& m = pts[pts.size() - 1 - j];
         QCOMPARE(m.xOffset, -p.xOffset);
         QCOMPARE(m.yOffset, p.yOffset);
+        if (int(j) < n) continue;
+        // Under both pieces that meet there, exactly the thickness, the rim under its last.
+        const int k = int(j) - n;
+        const double scale = std::max({1.0, diameter, depth});
+        VERIFY_NEAR(below(k, p.xOffset, p.yOffset), thickness, 1e-12 * scale);
+        if (k < n) VERIFY_NEAR(below(k + 1, p.xOffset, p.yOffset), thickness, 1e-12 * scale);
     }
-    // The rib table's cut edge runs through the same points at the joints, as the rib
-    // drawing cuts it; without a sheet the table has none.
+    // The rib table's cut pieces run through the same points, as the rib drawing cuts them;
+    // without a sheet the table has none.
     const std::vector<RibPiece> ribs = ComputeRibs(s);
     for (const RibPiece& piece : ribs) {
-        const OffsetPoint& inner = pts[8 + piece.piece - 1];
-        const OffsetPoint& outer = pts[8 + piece.piece];
+        const OffsetPoint& inner = pts[std::size_t(n + piece.piece - 1)];
+        const OffsetPoint& outer = pts[std::size_t(n + piece.piece)];
         if (thickness == 0) {
             QCOMPARE(piece.cutLength, 0.0);
             continue;
@@ -409,11 +416,7 @@ void TablesTest::offsetLiesAtTheThickness()
         QCOMPARE(piece.cut.r2, outer.xOffset);
         QCOMPARE(piece.cut.y2, outer.yOffset);
         VERIFY_NEAR(piece.cutLength, std::hypot(outer.xOffset - inner.xOffset, outer.yOffset - inner.yOffset),
-                    1e-14);
-    }
-    if (diameter == 36 && thickness == 0.5) {
-        // Moving the rim straight down leaves it only 0.355 from the surface.
-        VERIFY_NEAR(distanceToParabola(18, 9 - 0.5, f), 0.355, 2e-3);
+                    1e-14 * std::max(1.0, diameter));
     }
 }
 

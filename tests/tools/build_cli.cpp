@@ -255,7 +255,8 @@ void CliTest::refused_data()
                + "), not \"" + typed + "\"\n";
     };
     QTest::newRow("letters") << QStringList {"ribs", "abc", "9"} << 2 << dimension("DIAMETER", "abc");
-    QTest::newRow("exponent") << QStringList {"ribs", "1e3", "9"} << 2 << dimension("DIAMETER", "1e3");
+    QTest::newRow("exponent past 1e6")
+        << QStringList {"ribs", "2e6", "9"} << 2 << dimension("DIAMETER", "2e6");
     QTest::newRow("past 1e6") << QStringList {"--unit", "mm", "ribs", "36", "1000000.01"} << 2
                               << dimension("DEPTH", "1000000.01", "mm");
     QTest::newRow("0") << QStringList {"ribs", "36", "0"} << 2 << dimension("DEPTH", "0");
@@ -542,18 +543,18 @@ void CliTest::fileFormats()
 
     QCOMPARE(run({"--format", "docx", "ribs", "36", "9"}, out, err), 2);
     QCOMPARE(QString::fromStdString(err),
-             QString("orvanta-build: --format must be one of text, csv, json, pdf, not \"docx\"\n"));
+             QString("orvanta-build: --format must be one of text, csv, json, xlsx, pdf, not \"docx\"\n"));
 
     // Without file formats pdf is no format.
     std::ostringstream o;
     std::ostringstream e;
     QCOMPARE(RunBuildTool({"--format", "pdf", "ribs", "36", "9"}, ".", o, e), 2);
     QCOMPARE(QString::fromStdString(e.str()),
-             QString("orvanta-build: --format must be one of text, csv, json, not \"pdf\"\n"));
+             QString("orvanta-build: --format must be one of text, csv, json, xlsx, not \"pdf\"\n"));
     QVERIFY(o.str().empty());
 
     QCOMPARE(run({"--help"}, out, err), 0);
-    QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|pdf [text]\n"));
+    QVERIFY(QString::fromStdString(out).contains("--format F        text|csv|json|xlsx|pdf [text]\n"));
     QVERIFY(QString::fromStdString(out).contains("\n  pdf   true-size drawing.\n"));
     QVERIFY(
         QString::fromStdString(out).contains("  --pieces P|auto   pieces each flat ring is cut in; auto: "));

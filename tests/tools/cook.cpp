@@ -463,7 +463,7 @@ void CookTest::refusals_data()
     QTest::newRow("a curve with a value") << cook({"--curve=yes"}) << "--curve takes no value";
     // Without the pictures' program the text is listed, as it is a table for people.
     QTest::newRow("a drawing of a pot") << cook({"--format", "pdf", "--output", "x.pdf"})
-                                        << "cook writes --format text, csv, json, not \"pdf\"";
+                                        << "cook writes --format text, csv, json, xlsx, not \"pdf\"";
 }
 
 void CookTest::refusals()

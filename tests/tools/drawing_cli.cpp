@@ -82,6 +82,8 @@ private slots:
     void sameBytesEveryRun();
     void dxfMatchesTheTables_data();
     void dxfMatchesTheTables();
+    void dxfR12HoldsWhatCuttersRead_data();
+    void dxfR12HoldsWhatCuttersRead();
     void drawingToStandardOutput_data();
     void drawingToStandardOutput();
     void failedWritesKeepTheOldFile_data();
@@ -287,6 +289,64 @@ void DrawingCliTest::dxfMatchesTheTables()
             QVERIFY(std::abs(a[0] - arcs[k - i][0]) <= 1e-9 && std::abs(a[1] - arcs[k - i][1]) <= 1e-9);
         }
     }
+}
+
+void DrawingCliTest::dxfR12HoldsWhatCuttersRead_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("insunits");  // of the R2000 file
+    QTest::newRow("template in inches") << QStringList {"template", "36", "9"} << 1;
+    QTest::newRow("ribs with a sheet, mm")
+        << QStringList {"--unit", "mm", "--thickness", "12", "ribs", "900", "230"} << 4;
+    QTest::newRow("rings in 3 pieces, cm")
+        << QStringList {"--unit", "cm", "--pieces", "3", "rings", "90", "23"} << 5;
+    QTest::newRow("petals with a seam") << QStringList {"--seam", "0.25", "petals", "36", "9"} << 1;
+}
+
+void DrawingCliTest::dxfR12HoldsWhatCuttersRead()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, insunits);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString r2000 = dir.filePath(QStringLiteral("r2000.dxf"));
+    const QString r12 = dir.filePath(QStringLiteral("r12.dxf"));
+    QCOMPARE(RunTool(QStringList {"--format", "dxf", "--output", r2000} + args).exitCode, 0);
+    QCOMPARE(
+        RunTool(QStringList {"--format", "dxf", "--dxf-version", "r12", "--output", r12} + args).exitCode, 0);
+
+    // The R2000 drawing as R12 has it: the labels left out, each circle a full arc.
+    const auto entities = [](const QStringList& lines, QStringList* info) {
+        QStringList out;
+        for (const QString& line : lines) {
+            const QString kind = line.section(QLatin1Char(' '), 0, 0);
+            if (kind == QLatin1String("ARC") || kind == QLatin1String("LINE")
+                || kind == QLatin1String("POLY"))
+                out << line;
+            else if (kind == QLatin1String("CIRCLE"))
+                out << QStringLiteral("ARC") + line.mid(6) + QStringLiteral(" 0.0 360.0");
+            else if (kind != QLatin1String("TEXT") && kind != QLatin1String("PEN"))
+                *info << line;
+        }
+        return out;
+    };
+    QStringList newInfo;
+    QStringList oldInfo;
+    const QStringList written = entities(ReadDxf(r12), &newInfo);
+    const QStringList wanted = entities(ReadDxf(r2000), &oldInfo);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written == wanted, qPrintable(written.join('\n')));
+    for (const QString& line : newInfo)
+        QVERIFY2(!line.startsWith(QLatin1String("error")) && !line.startsWith(QLatin1String("fix")),
+                 qPrintable(line));
+    QVERIFY(newInfo.contains(QStringLiteral("version AC1009")));
+    QVERIFY(oldInfo.contains(QStringLiteral("version AC1015")));
+    const QString types = newInfo.filter(QRegularExpression(QStringLiteral("^types "))).value(0);
+    for (const QString& type : types.split(QLatin1Char(' ')).mid(1))
+        QVERIFY2(QStringList({"LINE", "ARC", "POLYLINE"}).contains(type), qPrintable(types));
+    // R12 has no unit variable: its numbers, those of R2000, are in the unit asked for.
+    QVERIFY(oldInfo.contains(QStringLiteral("units %1").arg(insunits)));
+    QVERIFY(!ReadAll(r12).contains("$INSUNITS"));
 }
 
 void DrawingCliTest::failedWritesKeepTheOldFile_data()

@@ -70,7 +70,13 @@ class PerformanceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void rowsAndUnits_data();
     void rowsAndUnits();
+    void lightAccounted_data();
+    void lightAccounted();
+    void receiverAtBest();
+    void exponents_data();
+    void exponents();
     void textForPeople();
     void powerIsTheApertureLessTheShadow();
     void sameDishInAnotherUnit();
@@ -89,31 +95,178 @@ private slots:
     void everyTraceOptionThroughTheTable();
 };
 
-// Exactly the quantities asked for, each with its unit, in the build's length unit.
+// Exactly the quantities asked for, each with its unit, in the build's length unit; a pot
+// adds the split of its power.
+void PerformanceTest::rowsAndUnits_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("units");
+    const QStringList head = {"quantity", "intercept", "intercept_error", "lost",
+                              "escaped",  "shading",   "receiver_power_w"};
+    const QStringList tail = {"d90",
+                              "d100",
+                              "best_receiver_at",
+                              "intercept_at_best",
+                              "flux_peak_kw_m2",
+                              "flux_peak_suns",
+                              "flux_peak_cell",
+                              "flux_mean_kw_m2",
+                              "flux_mean_suns",
+                              "rms_slope_error_mrad",
+                              "max_sag"};
+    const QStringList headUnits = {"unit", "", "", "", "", "", "W"};
+    const QStringList tailUnits = {"in", "in",     "in",   "",     "kW/m^2", "suns",
+                                   "in", "kW/m^2", "suns", "mrad", "in"};
+    QTest::newRow("disc") << "disc" << head + tail << headUnits + tailUnits;
+    QTest::newRow("pot") << "pot"
+                         << head + QStringList {"power_bottom_w", "power_side_w", "power_lid_w"} + tail
+                         << headUnits + QStringList {"W", "W", "W"} + tailUnits;
+}
+
 void PerformanceTest::rowsAndUnits()
 {
-    const Run r = run(request("performance", 36, 9));
+    QFETCH(QString, receiver);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, units);
+    Request q = request("performance", 36, 9);
+    q.set("receiver", receiver.toStdString());
+    const Run r = run(q);
     QCOMPARE(r.code, 0);
     QVERIFY(r.err.empty());
     const auto rows = csvLines(r.out);
-    QStringList keys, units;
+    QStringList gotKeys, gotUnits;
     for (const QStringList& row : rows) {
         QCOMPARE(row.size(), 3);
-        keys << row[0];
-        units << row[2];
+        gotKeys << row[0];
+        gotUnits << row[2];
     }
-    QCOMPARE(keys, QStringList({"quantity", "intercept", "intercept_error", "shading", "receiver_power_w",
-                                "d90", "d100", "flux_peak_kw_m2", "flux_peak_suns", "flux_mean_kw_m2",
-                                "flux_mean_suns", "rms_slope_error_mrad", "max_sag"}));
-    QCOMPARE(units, QStringList({"unit", "", "", "", "W", "in", "in", "kW/m^2", "suns", "kW/m^2", "suns",
-                                 "mrad", "in"}));
-    // The default rings dish of 8 pieces on the default 6 in disc: about 70 %.
-    const double intercept = value(rows, "intercept");
-    QVERIFY2(intercept > 0.65 && intercept < 0.75, qPrintable(QString::number(intercept)));
+    QCOMPARE(gotKeys, keys);
+    QCOMPARE(gotUnits, units);
     // Suns are kW/m^2 over the 1 kW/m^2 default irradiance.
     QCOMPARE(value(rows, "flux_peak_suns"), value(rows, "flux_peak_kw_m2"));
     // The rings' sag: a chord of 2.25 in over a parabola of f = 9 in, dr^2 / (16 f).
     QCOMPARE(value(rows, "max_sag"), 2.25 * 2.25 / (16 * 9));
+    // The peak is the mean over one cell of the 101-cell map over the 6 in receiver.
+    QCOMPARE(value(rows, "flux_peak_cell"), 6.0 / 101);
+    if (receiver == "disc") {
+        // The default rings dish of 8 pieces on the default 6 in disc: about 70 %.
+        const double intercept = value(rows, "intercept");
+        QVERIFY2(intercept > 0.65 && intercept < 0.75, qPrintable(QString::number(intercept)));
+    }
+}
+
+// Every reflected ray ends on the receiver, on the dish again, or out of the bowl: the three
+// shares add up to 1 on every surface and receiver, and a pot's parts add up to its power.
+void PerformanceTest::lightAccounted_data()
+{
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("depth");
+    for (const char* surface : {"smooth", "rings", "petals", "facets"})
+        for (const char* receiver : {"disc", "square", "ball", "pot"})
+            for (const char* depth : {"9", "25"})
+                QTest::addRow("%s %s d=%s", surface, receiver, depth) << surface << receiver << depth;
+}
+
+void PerformanceTest::lightAccounted()
+{
+    QFETCH(QString, surface);
+    QFETCH(QString, receiver);
+    QFETCH(QString, depth);
+    const Run r =
+        tool({"--surface", surface.toStdString(), "--receiver", receiver.toStdString(), "--rays", "20000",
+              "--receiver-size", "3", "--format", "csv", "performance", "40", depth.toStdString()});
+    QCOMPARE(r.code, 0);
+    const auto rows = csvLines(r.out);
+    const double intercept = value(rows, "intercept"), lost = value(rows, "lost"),
+                 escaped = value(rows, "escaped");
+    QVERIFY(intercept >= 0 && lost >= 0 && escaped >= 0);
+    QVERIFY2(std::fabs(intercept + lost + escaped - 1) < 1e-12,
+             qPrintable(QString("%1 + %2 + %3").arg(intercept).arg(lost).arg(escaped)));
+    if (receiver == "pot") {
+        const double parts =
+            value(rows, "power_bottom_w") + value(rows, "power_side_w") + value(rows, "power_lid_w");
+        QVERIFY(std::fabs(parts - value(rows, "receiver_power_w")) <= 1e-9 * value(rows, "receiver_power_w"));
+    }
+    // A deep dish (rim 136 degrees) sends light that misses a flat receiver back onto itself.
+    if (depth == "25" && (receiver == "disc" || receiver == "square"))
+        QVERIFY2(lost > 0, "no light lost on the deep dish");
+}
+
+// --receiver-at best traces at the height the best row names, and a receiver placed there by
+// hand gets the same intercept.
+void PerformanceTest::receiverAtBest()
+{
+    Request q = request("performance", 36, 9);
+    q.set("surface", "petals");
+    q.set("rays", "50000");
+    const auto rows = csvLines(run(q).out);
+    const double at = value(rows, "best_receiver_at"), best = value(rows, "intercept_at_best");
+    // Petals focus below the design focus: 12 petals catch more on the 6 in disc lower down.
+    QVERIFY2(at < 9 && best > value(rows, "intercept"), qPrintable(QString("%1 %2").arg(at).arg(best)));
+
+    q.set("receiver-at", "best");
+    const auto moved = csvLines(run(q).out);
+    QCOMPARE(value(moved, "intercept"), best);
+    QCOMPARE(value(moved, "best_receiver_at"), at);
+    q.format = "json";
+    const QJsonObject settings =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run(q).out)).object().value("settings").toObject();
+    QCOMPARE(settings.value("receiver_at_in").toDouble(), at);
+
+    q.format = "csv";
+    q.set("receiver-at", QString::number(at, 'g', 17).toStdString());
+    QCOMPARE(value(csvLines(run(q).out), "intercept"), best);
+}
+
+// A number may carry an exponent wherever a decimal is taken; what is not a number is named.
+void PerformanceTest::exponents_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("same");  // the same request written plainly; empty: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tiny receiver") << QStringList {"--receiver-size", "1e-9"}
+                                   << QStringList {"--receiver-size", "0.000000001"} << QString();
+    QTest::newRow("capital, signed") << QStringList {"--receiver-size", "4.5E+0"}
+                                     << QStringList {"--receiver-size", "4.5"} << QString();
+    QTest::newRow("slope error") << QStringList {"--slope-error", "25e-1"}
+                                 << QStringList {"--slope-error", "2.5"} << QString();
+    QTest::newRow("build option") << QStringList {"--reflectance", "9e-1"}
+                                  << QStringList {"--reflectance", "0.9"} << QString();
+    QTest::newRow("no exponent digits")
+        << QStringList {"--receiver-size", "1e"} << QStringList()
+        << "orvanta-build: --receiver-size must be a number above 0 up to 1000000, not \"1e\"\n";
+    QTest::newRow("no mantissa")
+        << QStringList {"--receiver-size", "e5"} << QStringList()
+        << "orvanta-build: --receiver-size must be a number above 0 up to 1000000, not \"e5\"\n";
+    QTest::newRow("past the doubles")
+        << QStringList {"--receiver-size", "1e400"} << QStringList()
+        << "orvanta-build: --receiver-size must be a number above 0 up to 1000000, not \"1e400\"\n";
+    QTest::newRow("past the range")
+        << QStringList {"--receiver-size", "2e6"} << QStringList()
+        << "orvanta-build: --receiver-size must be a number above 0 up to 1000000, not \"2e6\"\n";
+}
+
+void PerformanceTest::exponents()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, same);
+    QFETCH(QString, message);
+    const auto runWith = [](const QStringList& options) {
+        std::vector<std::string> a = {"--rays", "2000", "--format", "csv"};
+        for (const QString& o : options) a.push_back(o.toStdString());
+        a.insert(a.end(), {"performance", "36", "9"});
+        return tool(a);
+    };
+    const Run r = runWith(args);
+    if (same.isEmpty()) {
+        QCOMPARE(r.code, 2);
+        QCOMPARE(QString::fromStdString(r.err), message);
+        return;
+    }
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, runWith(same).out);
 }
 
 // The text table shows each number of the CSV rounded as people read it: the shares and
@@ -137,7 +290,7 @@ void PerformanceTest::textForPeople()
         const char* unit;
     } shown[] = {{"Intercept", "intercept", 5, ""},
                  {"Receiver power", "receiver_power_w", 3, "W"},
-                 {"Spot holding 90 %", "d90", 3, "in"},
+                 {"Receiver catching 90 %", "d90", 3, "in"},
                  {"Peak flux", "flux_peak_kw_m2", 3, "kW/m^2"},
                  {"Largest sag", "max_sag", 5, "in"}};
     for (const auto& s : shown) {
@@ -254,7 +407,7 @@ void PerformanceTest::refused_data()
     QTest::newRow("drawing of a map") << "flux"
                                       << ""
                                       << ""
-                                      << "orvanta-build: flux writes --format csv, json, not \"pdf\"\n";
+                                      << "orvanta-build: flux writes --format csv, json, xlsx, not \"pdf\"\n";
     QTest::newRow("search on a map") << "flux"
                                      << "segments-for"
                                      << "90"
@@ -321,7 +474,12 @@ void PerformanceTest::commandLineRefusals_data()
         << "orvanta-build: --rays is for the performance, flux, cook and reaim commands\n";
     QTest::newRow("parallel sun on a table")
         << QStringList {"--sun-angle", "0", "properties", "36", "9"}
-        << "orvanta-build: --sun-angle must be a number above 0 to 100, not \"0\"\n";
+        << "orvanta-build: --sun-angle \"0\" is parallel rays, for the traced commands; "
+           "properties needs a number above 0 to 100\n";
+    QTest::newRow("sun below 0 on a trace")
+        << QStringList {"--sun-angle", "-1", "performance", "36", "9"}
+        << "orvanta-build: --sun-angle must be a number above 0 to 100, or 0 for parallel rays (the traced "
+           "commands only), not \"-1\"\n";
     QTest::newRow("unknown surface")
         << QStringList {"--surface", "cone", "performance", "36", "9"}
         << "orvanta-build: --surface must be smooth, rings, petals or facets, not "
@@ -339,10 +497,10 @@ void PerformanceTest::commandLineRefusals_data()
     QTest::newRow("flux receiver") << QStringList {
         "--receiver", "cup", "flux", "36",
         "9"} << "orvanta-build: --receiver must be disc, square, ball or pot, not \"cup\"\n";
-    QTest::newRow("drawing format") << QStringList {"--format",    "pdf", "--output", "x.pdf",
-                                                    "performance", "36",  "9"}
-                                    << "orvanta-build: performance writes --format text, csv or json, not "
-                                       "\"pdf\"\n";
+    QTest::newRow("drawing format")
+        << QStringList {"--format", "pdf", "--output", "x.pdf", "performance", "36", "9"}
+        << "orvanta-build: performance writes --format text, csv, json or xlsx, not "
+           "\"pdf\"\n";
 }
 
 void PerformanceTest::commandLineRefusals()

@@ -296,7 +296,7 @@ void RadioCommandTest::refused_data()
         << "give one of --segments-for-loss and --petals-for-loss";
     QTest::newRow("picture of the rows")
         << QStringList {"--frequency", "1000", "--format", "png", "radio"} + dish
-        << "radio writes --format text, csv or json";
+        << "radio writes --format text, csv, json";
     QTest::newRow("span of 0") << QStringList {"--frequency", "1000", "--span", "0", "pattern"} + dish
                                << "--span must be";
 }

@@ -8,6 +8,7 @@
 #include "drawing/DrawingFile.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,11 +105,17 @@ FileOutcome BuildFiles::saveAs(SaveFormat preferred, sheets::DrawingKind kind,
 
 FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& proposedName)
 {
-    const QString title = QStringLiteral("Save CSV");
-    const QString path =
-        askPath(title, proposedName, QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
-    if (path.isEmpty()) return {};
-    FileOutcome done = writeBytes(path, title, QByteArray::fromStdString(tables::FormatCsv(table)));
+    const std::vector<PageFile> files = {
+        {QStringLiteral("CSV files (*.csv)"),
+         QStringLiteral("csv"),
+         {},
+         [&table] { return QByteArray::fromStdString(tables::FormatCsv(table)); }},
+        {QStringLiteral("Excel workbooks (*.xlsx)"),
+         QStringLiteral("xlsx"),
+         {},
+         [&table] { return QByteArray::fromStdString(workbook::XlsxBytes({table}, table.settings)); }},
+    };
+    FileOutcome done = saveChosen(files, QStringLiteral("Save CSV"), proposedName);
     done.format = SaveFormat::Csv;
     return done;
 }
@@ -116,13 +123,18 @@ FileOutcome BuildFiles::saveTable(const tables::Table& table, const QString& pro
 FileOutcome BuildFiles::savePageFile(const std::vector<PageFile>& files, const QString& baseName)
 {
     if (files.empty()) return {};
+    const PageFile& first = files.front();
+    return saveChosen(files, QStringLiteral("Save"),
+                      baseName + QLatin1Char(' ') + first.name + QLatin1Char('.') + first.extension);
+}
+
+FileOutcome BuildFiles::saveChosen(const std::vector<PageFile>& files, const QString& title,
+                                   const QString& proposedName)
+{
     QStringList filters;
     for (const PageFile& f : files) filters << f.filter;
-    const QString title = QStringLiteral("Save");
     const PageFile& first = files.front();
-    const QString path =
-        askPath(title, baseName + QLatin1Char(' ') + first.name + QLatin1Char('.') + first.extension,
-                filters.join(QStringLiteral(";;")), first.extension);
+    const QString path = askPath(title, proposedName, filters.join(QStringLiteral(";;")), first.extension);
     if (path.isEmpty()) return {};
     const PageFile* chosen = &first;
     for (const PageFile& f : files)

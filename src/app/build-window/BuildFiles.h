@@ -66,7 +66,7 @@ public:
     // preferred one. baseName has no extension.
     FileOutcome saveAs(SaveFormat preferred, sheets::DrawingKind kind, const tables::BuildSettings& settings,
                        const std::string& sep, const QString& baseName);
-    // One table as a CSV file.
+    // One table as a CSV file, or as a workbook when the chosen name ends in .xlsx.
     FileOutcome saveTable(const tables::Table& table, const QString& proposedName);
     // One of a page's own files: every one offered, the first proposed as baseName and its
     // name; the chosen name's extension picks the file, else the first.
@@ -82,6 +82,10 @@ public:
                       const Relayout& relayout);
 
 private:
+    // Asks for a path offering each file, proposing proposedName, and writes the one whose
+    // extension the chosen name has, else the first.
+    FileOutcome saveChosen(const std::vector<PageFile>& files, const QString& title,
+                           const QString& proposedName);
     // The dialog's answer with its extension; empty when cancelled.
     QString askPath(const QString& title, const QString& proposedName, const QString& filter,
                     const QString& extension);

@@ -174,6 +174,8 @@ void BuildOptionFields::createField(const char* key, QWidget* parent)
         f.number = new NumberBox(parent);
         if (f.option->key == "irradiance") f.number->setSuffix(QStringLiteral(" W/m²"));
         break;
+    case OptionKind::DxfVersion:
+        throw std::logic_error("the DXF version has no field");
     }
     QWidget* w = f.widget();
     w->setObjectName((f.list ? QStringLiteral("cbo") : QStringLiteral("txt")) + QString::fromUtf8(row.name));

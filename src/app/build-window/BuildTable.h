@@ -73,7 +73,7 @@ public:
     QMenu* contextMenu();
 
 signals:
-    // Save CSV... of the context menu: this table alone as a CSV file.
+    // Save CSV... of the context menu: this table alone as a CSV file (or an xlsx workbook).
     void saveCsvRequested();
 
 protected:

@@ -3,6 +3,7 @@
 #include "app/toolkit/NumberBox.h"
 #include "app/toolkit/ViewText.h"
 
+#include "analysis/Cooking.h"
 #include "analysis/TraceMapping.h"
 #include "tables/TableFormat.h"
 #include "tables/Units.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -71,10 +73,20 @@ QString powerText(double watts)
 
 }  // namespace
 
-PerformancePage::PerformancePage(QWidget* parent, TraceRunner::TraceFunction trace)
+PerformancePage::PerformancePage(QWidget* parent, TraceRunner::TraceFunction trace,
+                                 FigureRunner::Work figures)
     : BuildPageWidget(parent)
     , m_runner(std::move(trace))
+    , m_figures(std::move(figures))
 {
+    connect(&m_figures, &FigureRunner::figured, this, [this](const PageFigures& f) {
+        m_figuresShown = f;
+        showFigures();
+        emit figured();
+    });
+    connect(&m_figures, &FigureRunner::failed, this, [this](const QString& message) {
+        m_lblBest->setText(QStringLiteral("Best height: not found: %1").arg(message));
+    });
     connect(&m_runner, &TraceRunner::delivered, this, &PerformancePage::onDelivered);
     connect(&m_runner, &TraceRunner::finished, this, &PerformancePage::onFinished);
     connect(&m_runner, &TraceRunner::failed, this, &PerformancePage::onFailed);
@@ -158,6 +170,10 @@ void PerformancePage::buildControls()
     top->addSpacing(12);
     auto* results = new QVBoxLayout;
     top->addLayout(results, 1);
+    // The chosen surface's figures beside the table, so that they take no height of the maps.
+    auto* figures = new QVBoxLayout;
+    top->addSpacing(12);
+    top->addLayout(figures, 1);
     layout->addLayout(top);
 
     // The surfaces side by side.
@@ -174,7 +190,8 @@ void PerformancePage::buildControls()
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
         "Sunlight delivered to the receiver, less the receiver's shadow on the dish",
-        "Diameter holding 90 % of the reflected light in the receiver's plane",
+        "Size of the receiver you need: of this kind, centre and pot height, catching 90 % of the "
+        "reflected light",
     };
     for (int r = 0; r < 3; ++r) {
         auto* caption = new QLabel(QString::fromUtf8(rows[r]), m_tblSurfaces);
@@ -209,12 +226,41 @@ void PerformancePage::buildControls()
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
     results->addWidget(m_lblTrace);
 
+    const auto figure = [this, figures](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromUtf8(name));
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        figures->addWidget(label);
+        return label;
+    };
+    m_lblNeed = figure("lblNeed");
+    m_lblBest = figure("lblBest");
+    m_btnMove = new QPushButton(this);
+    m_btnMove->setObjectName(QStringLiteral("btnMoveReceiver"));
+    m_btnMove->setToolTip(QStringLiteral("Set the receiver's height to the one that catches the most light"));
+    connect(m_btnMove, &QPushButton::clicked, this, [this] {
+        if (m_figuresShown) m_txtHeight->setValue(m_figuresShown->best.height / metresPerUnit());
+    });
+    auto* move = new QHBoxLayout;
+    move->addWidget(m_btnMove);
+    move->addStretch(1);
+    figures->addLayout(move);
+    m_lblReaim = figure("lblReaim");
+    m_lblBoil = figure("lblBoil");
+    figures->addStretch(1);
+
     auto* chooser = new QHBoxLayout;
     m_cboSurface = new QComboBox(this);
     m_cboSurface->setObjectName(QStringLiteral("cboSurface"));
     for (const SurfaceRow& s : kSurfaceRows) m_cboSurface->addItem(QString::fromUtf8(s.caption));
     m_cboSurface->setCurrentIndex(kDefaultSurface);
-    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, &PerformancePage::showPictures);
+    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
+        showPictures();
+        showNeedAndBoil();
+        m_figures.cancel();
+        startFigures();
+    });
     auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and catch curve of"), this);
     chooserLabel->setObjectName(QStringLiteral("lblSurface"));
     chooserLabel->setBuddy(m_cboSurface);
@@ -248,6 +294,8 @@ void PerformancePage::buildControls()
     layout->addLayout(pictures, 1);
     showSettings();
     showShadow();
+    showNeedAndBoil();
+    showFigures();
 }
 
 double PerformancePage::metresPerUnit() const
@@ -403,6 +451,8 @@ void PerformancePage::restart()
 void PerformancePage::stopTrace()
 {
     m_runner.cancel();
+    m_figures.cancel();
+    m_figuresStarted = false;
     m_progressTimer.stop();
 }
 
@@ -416,6 +466,9 @@ void PerformancePage::startTrace()
     m_picFlux->clear();
     m_picCatch->clear();
     showShadow();
+    m_figuresShown.reset();
+    showNeedAndBoil();
+    showFigures();
 
     // The chosen surface first, the others after it; all four estimated, then all refined.
     std::vector<TraceOrder> orders;
@@ -455,7 +508,11 @@ void PerformancePage::onDelivered(const TraceDelivery& delivery)
     m_shown[s] = delivery;
     m_final[s] = delivery.order.settings.rays == m_fullRays;
     showCell(surface);
-    if (surface == m_cboSurface->currentIndex()) showPictures();
+    if (surface == m_cboSurface->currentIndex()) {
+        showPictures();
+        showNeedAndBoil();
+        if (!m_figuresStarted) startFigures();
+    }
     showProgress();
     const bool all = std::all_of(m_shown.begin(), m_shown.end(), [](const auto& d) { return d.has_value(); });
     if (all && !m_estimatedSent) {
@@ -505,15 +562,117 @@ void PerformancePage::showCell(int surface)
                              .arg(locale.toString(r->fluxPeak / 1000, 'f', 1))
                              .arg(locale.toString(r->fluxMean / 1000, 'f', 1)));
     const double d90 = r->d90 / metresPerUnit();
-    if (std::isfinite(d90) && d90 > 0) {
-        // At least three figures, however small the spot.
-        const int decimals = std::max(tables::LengthDecimals(m_dish.unit) - 1,
-                                      2 - static_cast<int>(std::floor(std::log10(d90))));
-        cells[2]->setText(locale.toString(d90, 'f', decimals) + QLatin1Char(' ')
-                          + FromView(tables::UnitKey(m_dish.unit)));
-    } else {
-        cells[2]->setText(QStringLiteral("—"));
+    cells[2]->setText(std::isfinite(d90) && d90 > 0 ? lengthText(d90) : QStringLiteral("—"));
+}
+
+QString PerformancePage::lengthText(double inUnit) const
+{
+    // At least three figures, however small the length.
+    const int decimals = inUnit > 0 ? std::max(tables::LengthDecimals(m_dish.unit) - 1,
+                                               2 - static_cast<int>(std::floor(std::log10(inUnit))))
+                                    : tables::LengthDecimals(m_dish.unit);
+    return QLocale().toString(inUnit, 'f', decimals) + QLatin1Char(' ')
+           + FromView(tables::UnitKey(m_dish.unit));
+}
+
+void PerformancePage::startFigures()
+{
+    m_figuresShown.reset();
+    m_figuresStarted = false;
+    const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
+    // Otherwise they start with the chosen surface's first trace, which checked its settings.
+    if (shown) {
+        optics::TraceSettings t = shown->order.settings;
+        t.rays = std::min(kFigureRays, m_fullRays);
+        t.fluxGrid = 0;
+        // A thread a block: so few rays gain nothing from more, and the page's trace keeps the rest.
+        t.threads = static_cast<int>((t.rays + optics::kRaysPerBlock - 1) / optics::kRaysPerBlock);
+        m_figuresStarted = true;
+        m_figures.start(t);
     }
+    showFigures();
+}
+
+// What the chosen surface's latest trace tells at once: the receiver it needs, and for a
+// pot how long its water takes to boil.
+void PerformancePage::showNeedAndBoil()
+{
+    const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
+    if (!shown) {
+        m_lblNeed->setText(QStringLiteral("Receiver you need: —"));
+        m_lblBoil->setText(QStringLiteral("Boil time: —"));
+        return;
+    }
+    const optics::TraceSettings& t = shown->order.settings;
+    const optics::TraceResult& r = *shown->result;
+    const QString kind = FromView(analysis::ReceiverKey(t.receiver));
+    const QString surface = m_cboSurface->currentText().toLower();
+    m_lblNeed->setText(
+        std::isfinite(r.d90)
+            ? QStringLiteral("Receiver you need: a %1 of %2 catches 90 % of the light the %3 dish reflects.")
+                  .arg(kind, lengthText(r.d90 / metresPerUnit()), surface)
+            : QStringLiteral("Receiver you need: no %1 on the axis catches 90 % of the light the %2 dish "
+                             "reflects.")
+                  .arg(kind, surface));
+    if (t.receiver != Receiver::pot) {
+        m_lblBoil->setText(QStringLiteral("Boil time: for a pot receiver."));
+        return;
+    }
+    analysis::PotOfWater pot;
+    pot.diameterM = *t.receiverSize;
+    pot.heightM = *t.potHeight;
+    // Two litres, or what the pot holds when it holds less.
+    pot.litres =
+        std::min(2.0, 3.14159265358979323846 / 4 * pot.diameterM * pot.diameterM * pot.heightM * 1000);
+    try {
+        const analysis::CookResult c = analysis::Cook(pot, r.powerW, t.irradiance);
+        const QLocale locale;
+        const QString water = QStringLiteral("%1 L of water from %2 °C")
+                                  .arg(locale.toString(pot.litres, 'g', 3), locale.toString(pot.startC));
+        m_lblBoil->setText(
+            c.minutesToBoil
+                ? QStringLiteral("Boil time: %1 in %2 min (%3 absorbed, still air).")
+                      .arg(water, locale.toString(*c.minutesToBoil, 'f', 1), powerText(c.absorbedPowerW))
+                : QStringLiteral("Boil time: %1 never boils: %2.")
+                      .arg(water, QString::fromStdString(c.neverBoils)));
+    } catch (const std::exception& e) {
+        m_lblBoil->setText(QStringLiteral("Boil time: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void PerformancePage::showFigures()
+{
+    const QString rays = QLocale().toString(static_cast<qulonglong>(std::min(kFigureRays, m_fullRays)));
+    if (!m_figuresShown) {
+        const QString waiting = m_figuresStarted ? QStringLiteral("working it out…") : QStringLiteral("—");
+        m_lblBest->setText(QStringLiteral("Best height: ") + waiting);
+        m_lblReaim->setText(QStringLiteral("Re-aim: ") + waiting);
+        m_btnMove->setText(QStringLiteral("Move the receiver to …"));
+        m_btnMove->setEnabled(false);
+        return;
+    }
+    const PageFigures& f = *m_figuresShown;
+    const QLocale locale;
+    const double best = f.best.height / metresPerUnit();
+    const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
+    const double at = shown ? *shown->order.settings.receiverHeight / metresPerUnit() : m_txtHeight->value();
+    m_lblBest->setText(QStringLiteral("Best height: %1 catches %2 % (%3 % at %4); from %5 rays a trace.")
+                           .arg(lengthText(best), locale.toString(f.best.intercept * 100, 'f', 1),
+                                locale.toString(f.best.givenIntercept * 100, 'f', 1), lengthText(at), rays));
+    m_btnMove->setText(QStringLiteral("Move the receiver to %1").arg(lengthText(best)));
+    // Already there as the height field rounds it: nothing to move.
+    const double least = std::pow(10.0, -m_txtHeight->decimals());
+    m_btnMove->setEnabled(std::abs(best - m_txtHeight->value()) >= least / 2);
+    const QString keep = QStringLiteral("the intercept keeps %1 % of its aimed value")
+                             .arg(locale.toString(f.reaim.keepShare * 100, 'f', 0));
+    m_lblReaim->setText(
+        f.reaim.beyondSweep
+            ? QStringLiteral(
+                  "Re-aim: %1 for more than %2 min (the sun on the equator); from %3 rays a trace.")
+                  .arg(keep, locale.toString(f.reaim.minutes, 'f', 0), rays)
+            : QStringLiteral("Re-aim every %1 min: %2 that long (the sun on the equator, where it moves "
+                             "fastest); from %3 rays a trace.")
+                  .arg(locale.toString(f.reaim.minutes, 'f', 1), keep, rays));
 }
 
 void PerformancePage::showPictures()

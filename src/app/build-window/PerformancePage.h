@@ -9,6 +9,10 @@
 //   change takes the place of the trace under way. Nothing is traced while the page is
 //   hidden: leaving it, or closing the window, stops the trace, and it starts again when the
 //   page comes back.
+// - Once the chosen surface's first estimate is in, its figures start on the page's
+//   FigureRunner, from kFigureRays rays a trace: the receiver's best height (with a button
+//   moving the receiver there) and the re-aim interval. The receiver you need (d90) and a
+//   pot's boil time follow each delivered trace of the chosen surface at once.
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
 //   (the picture of orvanta-build flux) and its catch curve; Save gives the flux map (PNG,
 //   SVG) or the table's rows (CSV), and each picture and the table has its context menu.
@@ -34,6 +38,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 
 namespace orvanta {
@@ -42,10 +47,14 @@ class PerformancePage : public BuildPageWidget {
     Q_OBJECT
 public:
     static constexpr std::uint64_t kEstimateRays = 100000;
+    // Rays of each of the many traces behind the best height and the re-aim interval.
+    static constexpr std::uint64_t kFigureRays = 20000;
     static constexpr int kSurfaces = 4;  // smooth, rings, petals, facets, in optics' order
 
-    // trace: what runs each trace (optics::Trace unless given).
-    explicit PerformancePage(QWidget* parent = nullptr, TraceRunner::TraceFunction trace = {});
+    // trace: what runs each trace (optics::Trace unless given); figures: what works out the
+    // best height and the re-aim (the optics and analysis libraries' unless given).
+    explicit PerformancePage(QWidget* parent = nullptr, TraceRunner::TraceFunction trace = {},
+                             FigureRunner::Work figures = {});
     // Gives up the trace under way and waits for the runner's worker to end.
     ~PerformancePage() override;
 
@@ -96,6 +105,15 @@ public:
     QString tabSeparated(int row = -1) const;
     // The rows for a spreadsheet: every figure in full, a quantity a line.
     QByteArray csv() const;
+    // The chosen surface's figures: the receiver catching 90 %, the best height and the
+    // button moving the receiver there, the re-aim interval, a pot's boil time.
+    QLabel* lblNeed() const { return m_lblNeed; }
+    QLabel* lblBest() const { return m_lblBest; }
+    QPushButton* btnMoveReceiver() const { return m_btnMove; }
+    QLabel* lblReaim() const { return m_lblReaim; }
+    QLabel* lblBoil() const { return m_lblBoil; }
+    // The figures shown, or nullptr until they are in.
+    const PageFigures* figures() const { return m_figuresShown ? &*m_figuresShown : nullptr; }
     FluxPictureView* picFlux() const { return m_picFlux; }
     CatchCurveView* picCatch() const { return m_picCatch; }
 
@@ -110,6 +128,8 @@ signals:
     void traceFailed(const QString& message);
     // The user changed the receiver's kind or one of its lengths.
     void receiverEdited();
+    // The best height and the re-aim interval of the settings shown are in.
+    void figured();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,6 +151,10 @@ private:
     void showPictures();
     void showProgress();
     void showShadow();
+    void startFigures();
+    void showNeedAndBoil();
+    void showFigures();
+    QString lengthText(double inUnit) const;
     // The flux picture of a surface as traced; the surface must have a result.
     drawing::FluxView fluxView(int surface) const;
     PageFile fluxFile(bool svg) const;
@@ -168,8 +192,16 @@ private:
     QGridLayout* m_table = nullptr;
     FluxPictureView* m_picFlux = nullptr;
     CatchCurveView* m_picCatch = nullptr;
+    QLabel* m_lblNeed = nullptr;
+    QLabel* m_lblBest = nullptr;
+    QPushButton* m_btnMove = nullptr;
+    QLabel* m_lblReaim = nullptr;
+    QLabel* m_lblBoil = nullptr;
+    std::optional<PageFigures> m_figuresShown;
+    bool m_figuresStarted = false;
 
     TraceRunner m_runner;
+    FigureRunner m_figures;
 };
 
 }  // namespace orvanta

@@ -1,9 +1,11 @@
 #include "TraceRunner.h"
 
 #include "analysis/TraceMapping.h"
+#include "base/ErrorReport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace orvanta {
 
@@ -21,6 +23,25 @@ CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics:
         curve.diameters[i] = reach * i / (TraceRunner::kCurvePoints - 1);
     curve.shares = optics::CatchCurve(result, curve.diameters);
     return curve;
+}
+
+// The keep share and the sun of the page's re-aim: 90 % of the aimed intercept, the sun on
+// the equator (declination 0), where it moves fastest.
+constexpr double kKeepShare = 0.9;
+
+// The re-aim sweep runs beside the height's search: neither needs the other.
+PageFigures pageFigures(const optics::TraceSettings& settings, const std::atomic<bool>& stop)
+{
+    PageFigures f;
+    f.rays = settings.rays;
+    std::future<analysis::ReaimResult> reaim =
+        std::async(std::launch::async, [&settings] { return analysis::Reaim(settings, kKeepShare, 0); });
+    optics::TraceControl control;
+    control.cancel = &stop;
+    f.best = optics::BestReceiverHeight(settings, control);
+    f.reaim = reaim.get();
+    f.cancelled = f.best.cancelled || stop;
+    return f;
 }
 
 }  // namespace
@@ -50,6 +71,83 @@ void TraceRunner::start(std::vector<TraceOrder> orders)
                 TraceDelivery {order, std::move(result), std::move(curve)}));
         });
     m_jobs.start(std::move(steps));
+}
+
+FigureRunner::FigureRunner(Work work, QObject* parent)
+    : QObject(parent)
+    , m_work(work ? std::move(work) : Work(pageFigures))
+    , m_worker([this] { this->work(); })
+{
+}
+
+FigureRunner::~FigureRunner()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
+
+void FigureRunner::start(const optics::TraceSettings& settings)
+{
+    m_running = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_next.emplace(++m_lastId, settings);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+}
+
+void FigureRunner::cancel()
+{
+    m_running = false;
+    ++m_lastId;  // whatever is under way is of no request now
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_next.reset();
+    m_stop = true;
+}
+
+void FigureRunner::collect()
+{
+    std::deque<Report> reports;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        reports.swap(m_outbox);
+    }
+    for (Report& report : reports) {
+        if (!m_running || report.id != m_lastId || report.figures.cancelled) continue;
+        m_running = false;
+        if (report.error.empty())
+            emit figured(report.figures);
+        else
+            emit failed(QString::fromStdString(report.error));
+    }
+}
+
+void FigureRunner::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_next; });
+        if (m_quit) return;
+        const auto [id, settings] = std::move(*m_next);
+        m_next.reset();
+        m_stop = false;
+        lock.unlock();
+        Report report {id, {}, {}};
+        try {
+            report.figures = m_work(settings, m_stop);
+        } catch (...) {
+            report.error = ReportException(std::current_exception()).text();
+        }
+        lock.lock();
+        m_outbox.push_back(std::move(report));
+        QMetaObject::invokeMethod(this, "collect", Qt::QueuedConnection);
+    }
 }
 
 }  // namespace orvanta

@@ -25,6 +25,9 @@ using namespace tables;
 
 namespace {
 
+// The tables' spots need a sun; the traced commands also take parallel rays.
+constexpr const char* kParallelSun = "0 for parallel rays (the traced commands only)";
+
 constexpr std::string_view kTool = "orvanta-build";
 
 std::string commandList()
@@ -79,6 +82,8 @@ std::string defaultText(const OptionInfo& o)
         return "in";
     case OptionKind::Paper:
         return "letter for in and ft, a4 otherwise";
+    case OptionKind::DxfVersion:
+        return "r2000";
     case OptionKind::Integer:
     case OptionKind::EvenInteger:
     case OptionKind::Number:
@@ -276,7 +281,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                    + (pieces ? "; auto: the fewest that keep each piece on one printable page, "
                                "else the count that needs fewest pages"
                              : "")
-                   + " [" + defaultText(o) + "]");
+                   + (o.key == "sun-angle" ? "; " + std::string(kParallelSun) : "") + " [" + defaultText(o)
+                   + "]");
     }
     for (const DepthOption& o : kDepthOptions)
         option("  --" + std::string(o.key) + " " + std::string(o.valueName), std::string(o.help));
@@ -308,7 +314,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                                + " [text]");
     option("  --output FILE",
            "the file the output is written to, through a safe replace; - for standard output "
-           "[standard output; the drawing formats need a FILE or -]");
+           "[standard output; xlsx and the drawing formats need a FILE or -]");
     u += "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"
@@ -420,6 +426,7 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         } else {
             refused = SetOption(p.settings, *option, value, sep);
         }
+        if (refused && refused->key == "sun-angle") refused->allowed += ", or " + std::string(kParallelSun);
         if (refused)
             return io.refuse("--" + refused->key + " must be " + refused->allowed + ", not " + shown(value));
         p.typed[name] = value;
@@ -498,8 +505,9 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
     if (const std::optional<int> code = checkScope(p, io, *q.command)) return code;
 
     if (!q.command->traced && p.trace.parallelSun)
-        return io.refuse("--sun-angle must be " + AllowedText(*FindOption("sun-angle"), p.settings) + ", not "
-                         + shown(p.typed.find("sun-angle")->second));
+        return io.refuse("--sun-angle " + shown(p.typed.find("sun-angle")->second)
+                         + " is parallel rays, for the traced commands; " + command + " needs "
+                         + AllowedText(*FindOption("sun-angle"), p.settings));
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
         if (p.typed.count(o.key) != 0 && !takes(*q.command, o))
             return io.refuse(notForCommand(o.key, commandsTaking(o)));
@@ -510,7 +518,13 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
         if (!q.command->radio) return io.refuse(notForCommand(o.key, commandsWith(&BuildCommand::radio)));
         if (!o.onlyFor.empty() && o.onlyFor != command) return io.refuse(notForCommand(o.key, {o.onlyFor}));
     }
-    if (FindFormatName(p.format, FormatUse::Rows)) return std::nullopt;
+    if (p.typed.count("dxf-version") != 0 && p.format != "dxf")
+        return io.refuse("--dxf-version is for --format dxf, not " + shown(p.format));
+    if (const FormatName* rows = FindFormatName(p.format, FormatUse::Rows)) {
+        if (rows->binary && !p.output)
+            return io.refuse("--format " + p.format + " needs --output FILE (or - for standard output)");
+        return std::nullopt;
+    }
     for (const FileFormat& f : formats)
         if (f.name == p.format && f.use == q.command->files) q.file = &f;
     if (!q.file) {
@@ -583,7 +597,9 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
             return io.refuse((r->key == "diameter" ? std::string("DIAMETER") : std::string("DEPTH"))
                              + " must be " + r->allowed);
         const auto typed = p.typed.find(r->key);
-        return io.refuse("--" + r->key + " must be " + r->allowed + ", not "
+        const bool parallel = r->key == "sun-angle" && q.command && q.command->traced;
+        return io.refuse("--" + r->key + " must be " + r->allowed
+                         + (parallel ? ", or " + std::string(kParallelSun) : std::string()) + ", not "
                          + shown(typed != p.typed.end()
                                      ? typed->second
                                      : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
@@ -633,13 +649,13 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;
                 }
-                CommandRequest request {
-                    q.command->name,           p.format, *q.settings, p.trace, p.radio, sep,
-                    picture ? q.file : nullptr};
+                CommandRequest request {q.command->name, p.format, *q.settings,
+                                        p.trace,         sep,      picture ? q.file : nullptr};
                 if (q.command->operands == Operands::Points) request.pointsFile = p.operands[1];
                 request.check = &p.check;
                 request.design = q.design;
                 request.tapes = q.tapes;
+                request.radio = &p.radio;
                 request.curve = p.curve;
                 bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {

@@ -16,15 +16,14 @@
 namespace orvanta::tools {
 
 // What a command is handed once the options, the dimensions and the settings have been
-// checked: the format ("text", "csv" or "json", or a picture the command makes), the trace
-// options (of the traced commands; the radio commands take their surface), the radio options
-// and the user's decimal separator.
+// checked: the format (a rows format, or a picture the command makes), the trace options (of
+// the traced commands; the radio commands take their surface), the radio options and the
+// user's decimal separator.
 struct CommandRequest {
     std::string_view command;
     std::string_view format;
     const tables::CheckedSettings& settings;
     const analysis::TraceOptions& trace;
-    const analysis::RadioOptions& radio;
     std::string_view sep;
     const FileFormat* picture = nullptr;  // the picture's painter, for a Picture or Map format
     bool curve = false;  // --curve: the command's curve instead of its rows
@@ -35,14 +34,13 @@ struct CommandRequest {
     bool design = false;
     // offset-focus: the three tape measures W, H, d, each checked as a dimension.
     std::array<double, 3> tapes {};
+    const analysis::RadioOptions* radio = nullptr;  // of the radio commands
 };
 
-// A table in the request's format: csv, json, else the text for people.
+// A table in the request's rows format (text, csv, json or xlsx).
 inline std::string FormattedTable(const tables::Table& t, const CommandRequest& r)
 {
-    if (r.format == "csv") return tables::FormatCsv(t);
-    if (r.format == "json") return tables::FormatJson(t, *r.settings);
-    return tables::FormatText(t, *r.settings, r.sep);
+    return WriteRows(r.format, {t}, false, *r.settings, r.sep);
 }
 
 // What follows a command's name.

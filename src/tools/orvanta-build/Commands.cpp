@@ -20,10 +20,7 @@ std::string tableOutput(const CommandRequest& r)
 
 std::string templateOutput(const CommandRequest& r)
 {
-    const std::vector<Table> tables = AllTables(r.settings);
-    if (r.format == "csv") return FormatCsvAll(tables);
-    if (r.format == "json") return FormatJsonAll(tables, *r.settings);
-    return FormatTextAll(tables, *r.settings, r.sep);
+    return WriteRows(r.format, AllTables(r.settings), true, *r.settings, r.sep);
 }
 
 std::vector<BuildCommand> makeCommands()

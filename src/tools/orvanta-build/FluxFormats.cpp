@@ -14,7 +14,7 @@ namespace {
 
 drawing::FluxView viewOf(const PictureRequest& q)
 {
-    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale);
+    return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale, q.colours);
 }
 
 drawing::PatternView patternOf(const PictureRequest& q)

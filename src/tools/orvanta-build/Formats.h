@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/TraceOptions.h"
 #include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
 #include "optics/Radio.h"
 #include "tables/BuildSettings.h"
+#include "tables/TableModel.h"
 
 // Every output format of orvanta-build, named once: its name, what --help says of it, what
 // it serves and the program that writes it. The writers themselves are registered by each
@@ -20,7 +22,7 @@
 namespace orvanta::tools {
 
 enum class FormatUse {
-    Rows,  // text, csv, json: written by every command itself
+    Rows,  // text, csv, json, xlsx: the tables of every command, written by orvanta-build
     Drawing,  // the drawings of ribs, rings, petals and template
     Picture,  // the pictures: the flux map, the curves against minutes, the radio pattern
     Map,  // the deviation map of measured points
@@ -31,12 +33,20 @@ struct FormatName {
     FormatUse use;
     std::string_view help;
     std::string_view helper;  // the program that writes it; empty: orvanta-build itself
+    // A rows format's writer: one table, or the template's tables together in one file.
+    std::string (*rows)(const std::vector<tables::Table>& tables, bool together,
+                        const tables::BuildSettings& settings, std::string_view sep) = nullptr;
+    bool binary = false;  // needs --output FILE or -, as a drawing does
 };
 
-// text, csv, json, pdf, svg and dxf, then the pictures png and svg, then the maps png and svg.
+// text, csv, json, xlsx, pdf, svg and dxf, then the pictures png and svg, then the maps png
+// and svg.
 const std::vector<FormatName>& FormatNames();
 // The format of that name for that use; null when there is none.
 const FormatName* FindFormatName(std::string_view name, FormatUse use);
+// The tables in the rows format of that name (std::logic_error for another name).
+std::string WriteRows(std::string_view format, const std::vector<tables::Table>& tables, bool together,
+                      const tables::BuildSettings& settings, std::string_view sep);
 
 // What a drawing's writer is handed once every input has been checked.
 struct FileRequest {
@@ -60,6 +70,7 @@ struct PictureRequest {
     optics::TraceResult result;
     std::string unit;  // the build's unit symbol, for the axes
     double scale = 1;  // the build's units per metre
+    analysis::FluxScale colours = analysis::FluxScale::automatic;
     std::optional<PatternPictureRequest> pattern;  // set: the pattern's picture in place of the flux
 };
 

@@ -9,6 +9,7 @@
 #include "optics/Search.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
+#include "workbook/Workbook.h"
 
 namespace orvanta::tools {
 
@@ -70,29 +71,58 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
     return t;
 }
 
+constexpr const char* kLidNote = "The pot's power counts the light on its lid, as a lid heats the pot; the "
+                                 "mean flux is over its side, bottom and lid.";
+
 Table performanceTable(const CommandRequest& r, const optics::TraceSettings& trace,
-                       const optics::TraceResult& res)
+                       const optics::TraceResult& res, const optics::BestHeight& best)
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     const std::string_view unit = UnitKey(r.settings->unit);
+    const bool pot = trace.receiver == optics::Receiver::pot;
     Table t = TraceTable(TableKind::Performance, r, trace);
-    AddQuantityRows(t,
-                    {
-                        {"intercept", "Intercept", res.intercept, "", 5},
-                        {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
-                        {"shading", "Shading", res.shading, "", 5},
-                        {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
-                        {"d90", "Spot holding 90 %", res.d90 * scale, unit, 3},
-                        {"d100", "Spot holding 100 %", res.d100 * scale, unit, 3},
-                        {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                        {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
-                        {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
-                        {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
-                        {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
-                        {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
-                    });
+    std::vector<QuantityRow> rows = {
+        {"intercept", "Intercept", res.intercept, "", 5},
+        {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
+        {"lost", "Lost on the dish", res.lostShare, "", 5},
+        {"escaped", "Escaped", res.escapedShare, "", 5},
+        {"shading", "Shading", res.shading, "", 5},
+        {"receiver_power_w", "Receiver power", res.powerW, "W", 3},
+    };
+    if (pot)
+        rows.insert(rows.end(), {{"power_bottom_w", "Power on the bottom", res.powerBottomW, "W", 3},
+                                 {"power_side_w", "Power on the side", res.powerSideW, "W", 3},
+                                 {"power_lid_w", "Power on the lid", res.powerLidW, "W", 3}});
+    rows.insert(rows.end(),
+                {
+                    {"d90", "Receiver catching 90 %", res.d90 * scale, unit, 3},
+                    {"d100", "Receiver catching 100 %", res.d100 * scale, unit, 3},
+                    {"best_receiver_at", "Best receiver height", best.height * scale, unit, 3},
+                    {"intercept_at_best", "Intercept there", best.intercept, "", 5},
+                    {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
+                    {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                    {"flux_peak_cell", "Peak flux, cell side", res.fluxPeakCell * scale, unit, 5},
+                    {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
+                    {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
+                    {"rms_slope_error_mrad", "Rms slope error", res.quality.rmsSlopeErrorMrad, "mrad", 3},
+                    {"max_sag", "Largest sag", res.quality.maxSag * scale, unit, 5},
+                });
+    AddQuantityRows(t, rows);
     t.notes.emplace_back(kTraceNote);
+    t.notes.emplace_back("Lost: reflected light that meets the dish again before the receiver; escaped: "
+                         "reflected light that leaves the bowl without meeting either. Intercept, lost "
+                         "and escaped add up to 1.");
+    t.notes.emplace_back("The peak flux is the mean over one map cell of side flux_peak_cell (the "
+                         "receiver size over --grid); smaller cells give a higher peak.");
+    if (pot) t.notes.emplace_back(kLidNote);
     return t;
+}
+
+// The request with the trace options as traced (--receiver-at best resolved).
+CommandRequest withTrace(const CommandRequest& r, const analysis::TraceOptions& options)
+{
+    return {r.command, r.format,     r.settings, options,  r.sep,  r.picture,
+            r.curve,   r.pointsFile, r.check,    r.design, r.tapes};
 }
 
 Cell number(double value)
@@ -109,9 +139,11 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
 {
     const double scale = 1 / analysis::MetresPerUnit(r.settings->unit);
     Table t = TraceTable(TableKind::Flux, r, trace);
-    t.columns = {{"x", "x", tables::Quantity::Ratio},
-                 {"y", "y", tables::Quantity::Ratio},
-                 {"flux", "Flux", tables::Quantity::Ratio}};
+    // The keys name no unit (the map's csv stays as it was); the heads do.
+    const std::string_view unit = UnitKey(r.settings->unit);
+    t.columns = {{"x", "x", tables::Quantity::Ratio, unit},
+                 {"y", "y", tables::Quantity::Ratio, unit},
+                 {"flux", "Flux", tables::Quantity::Ratio, "kW/m^2"}};
     const optics::FluxMap& map = res.flux;
     const double cell = map.extent / map.n;
     t.cells.reserve(static_cast<std::size_t>(last - first) * map.n * 3);
@@ -143,11 +175,14 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
 
 }  // namespace
 
-std::string PerformanceOutput(const CommandRequest& r)
+std::string PerformanceOutput(const CommandRequest& request)
 {
-    const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
+    analysis::TraceOptions options = request.trace;
+    optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
+    const CommandRequest r = withTrace(request, options);
     if (r.trace.segmentsFor || r.trace.petalsFor) return FormattedTable(searchTable(r, trace), r);
-    return FormattedTable(performanceTable(r, trace, optics::Trace(trace)), r);
+    const optics::BestHeight best = analysis::FindBestHeight(r.settings, options, trace);
+    return FormattedTable(performanceTable(r, trace, optics::Trace(trace), best), r);
 }
 
 void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& trace)
@@ -155,14 +190,23 @@ void CheckTraced(const CheckedSettings& settings, const analysis::TraceOptions& 
     analysis::TraceSettingsFor(settings, trace);
 }
 
-std::string FluxOutput(const CommandRequest& r)
+std::string FluxOutput(const CommandRequest& request)
 {
-    const optics::TraceSettings trace = analysis::TraceSettingsFor(r.settings, r.trace);
+    analysis::TraceOptions options = request.trace;
+    optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
+    if (request.format == "xlsx" && static_cast<long>(options.grid) * options.grid >= workbook::kMaxSheetRows)
+        throw std::invalid_argument("--format xlsx holds a flux map of at most 1023 cells on a side (a "
+                                    "sheet's rows), not "
+                                    + std::to_string(options.grid));
+    if (options.receiverAtBest) analysis::FindBestHeight(request.settings, options, trace);
+    const CommandRequest r = withTrace(request, options);
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
-                                  1 / analysis::MetresPerUnit(r.settings->unit), std::nullopt});
+                                  1 / analysis::MetresPerUnit(r.settings->unit), options.scale,
+                                  std::nullopt});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
+    if (r.format == "xlsx") return FormattedTable(fluxTable(r, trace, result, 0, result.flux.n), r);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
 }

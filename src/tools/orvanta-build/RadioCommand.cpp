@@ -39,8 +39,8 @@ std::string_view lengthKey(std::string_view key, LengthUnit unit)
 // it searches, without the count it looks for.
 std::string antennaText(const CommandRequest& r, const optics::RadioSettings& s)
 {
-    const bool segmentSearch = r.radio.segmentsForLoss.has_value(),
-               petalSearch = r.radio.petalsForLoss.has_value();
+    const bool segmentSearch = r.radio->segmentsForLoss.has_value(),
+               petalSearch = r.radio->petalsForLoss.has_value();
     optics::Surface surface = s.surface;
     if (segmentSearch && surface != optics::Surface::facets) surface = optics::Surface::rings;
     if (petalSearch && surface != optics::Surface::facets) surface = optics::Surface::petals;
@@ -49,7 +49,7 @@ std::string antennaText(const CommandRequest& r, const optics::RadioSettings& s)
         t += ", " + std::to_string(s.segments) + " segments";
     if ((surface == optics::Surface::petals || surface == optics::Surface::facets) && !petalSearch)
         t += ", " + std::to_string(s.petals) + " petals";
-    return t + ", " + PlainNumber(*r.radio.frequencyMhz) + " MHz, " + analysis::FeedText(r.radio);
+    return t + ", " + PlainNumber(*r.radio->frequencyMhz) + " MHz, " + analysis::FeedText(*r.radio);
 }
 
 // "Radio: diameter 36 in, depth 9 in, rings, 16 segments, 10368 MHz, cos^q feed, -10 dB at the rim".
@@ -68,7 +68,7 @@ Table radioTable(TableKind kind, const CommandRequest& r, const optics::RadioSet
     t.unit = r.settings->unit;
     t.settings = *r.settings;
     t.title = radioTitle(TableTitle(kind), r, s);
-    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, r.radio);
+    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, *r.radio);
     return t;
 }
 
@@ -118,8 +118,8 @@ Table figuresTable(const CommandRequest& r, const optics::RadioSettings& s, cons
 
 Table searchTable(const CommandRequest& r, const optics::RadioSettings& s)
 {
-    const bool segments = r.radio.segmentsForLoss.has_value();
-    const double loss = segments ? *r.radio.segmentsForLoss : *r.radio.petalsForLoss;
+    const bool segments = r.radio->segmentsForLoss.has_value();
+    const double loss = segments ? *r.radio->segmentsForLoss : *r.radio->petalsForLoss;
     const optics::RadioSearchResult found =
         segments ? optics::SegmentsForLoss(loss, s) : optics::PetalsForLoss(loss, s);
     Table t = radioTable(TableKind::Radio, r, s);
@@ -132,7 +132,7 @@ Table searchTable(const CommandRequest& r, const optics::RadioSettings& s)
     if (!found.found)
         t.notes.push_back((segments ? "No even segment count up to 1000 loses at most "
                                     : "No petal count up to 360 loses at most ")
-                          + PlainNumber(loss) + " dB at " + PlainNumber(*r.radio.frequencyMhz) + " MHz.");
+                          + PlainNumber(loss) + " dB at " + PlainNumber(*r.radio->frequencyMhz) + " MHz.");
     return t;
 }
 
@@ -173,16 +173,16 @@ void CheckRadio(std::string_view command, const CheckedSettings& settings,
 
 std::string RadioOutput(const CommandRequest& r)
 {
-    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, r.radio);
-    if (r.radio.segmentsForLoss || r.radio.petalsForLoss) return FormattedTable(searchTable(r, s), r);
+    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio);
+    if (r.radio->segmentsForLoss || r.radio->petalsForLoss) return FormattedTable(searchTable(r, s), r);
     return FormattedTable(figuresTable(r, s, optics::Radio(s)), r);
 }
 
 std::string PatternOutput(const CommandRequest& r)
 {
-    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, r.radio);
+    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio);
     const optics::RadioPattern pattern =
-        optics::ComputeRadioPattern(s, analysis::PatternAngles(s, r.radio.spanDeg));
+        optics::ComputeRadioPattern(s, analysis::PatternAngles(s, r.radio->spanDeg));
     if (r.picture) {
         PictureRequest q;
         q.pattern = PatternPictureRequest {

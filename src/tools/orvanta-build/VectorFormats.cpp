@@ -43,8 +43,10 @@ std::vector<FileFormat> VectorToolFormats()
     };
     FileFormat dxf = NamedFormat("dxf", FormatUse::Drawing);
     dxf.write = [](const FileRequest& r) {
-        return WriteOutputBytes(r.outputPath, drawing::DxfBytes(sheets::MakeSheet(
-                                                  DrawingKindFor("dxf", r.command), r.settings, r.sep)));
+        return WriteOutputBytes(
+            r.outputPath,
+            drawing::DxfBytes(sheets::MakeSheet(DrawingKindFor("dxf", r.command), r.settings, r.sep),
+                              r.settings.dxfVersion));
     };
     return {std::move(svg), std::move(dxf)};
 }
