@@ -160,6 +160,7 @@ tables::Table CheckTable(const MeasuredCheck& c, tables::LengthUnit unit, std::s
                                      orNone(r.designPeakDeviation), u, 4},
                                 });
     }
+    if (c.bestReceiverAt) rows.push_back({"best_receiver_at", "Best receiver height", *c.bestReceiverAt, u});
     tables::AddQuantityRows(t, rows);
 
     t.notes.emplace_back("Residuals of the fitted points: vertical along the axis (positive above the "

@@ -37,6 +37,9 @@ struct MeasuredCheck {
     fit::MeasuredPoints points;
     fit::CheckResult result;
     std::optional<fit::DesignDish> design;
+    // With a design: the receiver height that catches the most on the measured shape, in
+    // the points' unit (MeasuredReceiverAt; set by the caller, as it takes a trace).
+    std::optional<double> bestReceiverAt;
 };
 
 // Reads the points and fits them. A file that cannot be read as points, or points that

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/Angles.h"
+#include "optics/MeasuredSurface.h"
 
 namespace orvanta::analysis {
 
@@ -53,6 +54,23 @@ optics::TraceSettings TraceSettingsFor(const tables::CheckedSettings& checked, c
     s.threads = o.threads;
     s.fluxGrid = o.grid;
     if (o.extent) s.fluxExtent = *o.extent * m;
+    if (o.measured) {
+        if (o.surface)
+            throw std::invalid_argument("--surface is for the design; --measured traces the points");
+        if (o.aperture == optics::Aperture::square)
+            throw std::invalid_argument("--aperture square is not for --measured");
+        if (o.segmentsFor || o.petalsFor)
+            throw std::invalid_argument(std::string(o.segmentsFor ? "--segments-for" : "--petals-for")
+                                        + " searches the design's pieces, not --measured");
+        if (!o.measuredShape) throw std::invalid_argument("--measured: the points were not read");
+        // The receiver stays where the design puts it, of the design's size: the dish as it
+        // stands under the receiver as built.
+        s.surface = optics::Surface::measured;
+        s.measured = o.measuredShape;
+        s.diameter = 2 * o.measuredShape->radius();
+    } else if (o.terms != 0) {
+        throw std::invalid_argument("--terms is for --measured");
+    }
     return s;
 }
 
@@ -121,7 +139,7 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     };
     const double size = o.receiverSize.value_or(DefaultReceiverSize(b.diameter));
     std::vector<tables::SettingRecord> records = {
-        text("surface", SurfaceKey(surfaceOf(o))),
+        text("surface", o.measured ? "measured" : SurfaceKey(surfaceOf(o))),
         text("aperture", ApertureKey(o.aperture)),
         text("receiver", ReceiverKey(o.receiver)),
         length("receiver_size", size),
@@ -140,6 +158,14 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     if (o.scale != FluxScale::automatic) records.push_back(text("colour_scale", ScaleKey(o.scale)));
     if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
     if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
+    if (o.measured) {
+        records.push_back(text("measured", *o.measured));
+        if (o.measuredShape) {
+            records.push_back(
+                length("measured_diameter", 2 * o.measuredShape->radius() / MetresPerUnit(b.unit)));
+            if (o.measuredShape->terms() > 0) records.push_back(number("terms", o.measuredShape->terms()));
+        }
+    }
     return records;
 }
 

@@ -106,6 +106,14 @@ const std::vector<TraceOptionInfo> kOptions = {
     {"petals-for", "P", K::Length, 0, false, 100, 0, 0, 0, "none",
      "the smallest petal count whose petals (or facets) dish puts P % on the receiver",
      &TraceOptions::petalsFor, "performance"},
+    {"measured", "FILE", K::File, 0, true, 0, 0, 0, 0, "none",
+     "the dish as measured, traced instead of the design: a points file as check reads it (- for "
+     "standard input), in --unit; its aperture is twice the farthest point from the fitted axis",
+     &TraceOptions::measured, "performance flux"},
+    {"terms", "N", K::Whole, 0, true, 0, 0, 66, 0, "0",
+     "the Zernike terms of a --measured cloud's residual over its fitted paraboloid, up to 66; 0 "
+     "lets cross-validation choose",
+     &TraceOptions::terms, "performance flux"},
     {"absorptance", "a", K::Number, 0, false, 1, 0, 0, kPot.absorptance, "0.9",
      "the share of the light on the pot that heats it", &TraceOptions::absorptance, "cook"},
     {"emissivity", "e", K::Number, 0, true, 1, 0, 0, kPot.emissivity, "0.9",
@@ -167,6 +175,8 @@ double DefaultPotHeight(double receiverSize)
 
 std::string_view SurfaceKey(Surface surface)
 {
+    // Not a choice of --surface: a measured surface comes with its points.
+    if (surface == Surface::measured) return "measured";
     return keyOf(kSurfaces, surface);
 }
 std::string_view ApertureKey(Aperture aperture)
@@ -219,6 +229,8 @@ std::string AllowedText(const TraceOptionInfo& o)
     case K::Count:
     case K::Whole:
         return "a whole number from " + std::to_string(o.wholeMin) + " to " + std::to_string(o.wholeMax);
+    case K::File:
+        return "a points file that can be read";
     case K::Date:
         return "a date YYYY-MM-DD";
     case K::Number:
@@ -296,6 +308,11 @@ std::optional<tables::Refusal> SetTraceOption(TraceOptions& options, const Trace
             options.*f.length = *v;
         return std::nullopt;
     }
+    case K::File:
+        // Read with the dish's unit, once every option is known (LoadMeasured).
+        if (text.empty()) return refused();
+        options.*f.file = std::string(text);
+        return std::nullopt;
     }
     return refused();
 }

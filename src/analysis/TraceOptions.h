@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +52,12 @@ struct TraceOptions {
     // equinox's declination, 0, at which the sun moves fastest).
     double keepPercent;
     std::optional<CalendarDate> date;
+    // A points file whose shape is traced instead of the design's ("-": standard input), and
+    // the Zernike terms of a cloud's residual (0: chosen by cross-validation).
+    std::optional<std::string> measured;
+    int terms;
+    // The measured file's surface in metres, once read (LoadMeasured).
+    std::shared_ptr<const optics::MeasuredShape> measuredShape;
 };
 
 // The receiver's lengths a dish gets until someone sets them, in any one unit.
@@ -62,7 +70,7 @@ std::string_view ApertureKey(optics::Aperture aperture);
 std::string_view ReceiverKey(optics::Receiver receiver);
 std::string_view ScaleKey(FluxScale scale);
 
-enum class TraceOptionKind { Surface, Aperture, Receiver, Scale, Number, Length, Count, Whole, Date };
+enum class TraceOptionKind { Surface, Aperture, Receiver, Scale, Number, Length, Count, Whole, Date, File };
 
 // The field of TraceOptions a row is stored in: the one pointer of its kind is set, by the
 // constructor of that pointer's type.
@@ -103,6 +111,10 @@ struct TraceOptionField {
         : date(f)
     {
     }
+    TraceOptionField(std::optional<std::string> TraceOptions::*f)
+        : file(f)
+    {
+    }
 
     std::optional<optics::Surface> TraceOptions::*surface = nullptr;
     optics::Aperture TraceOptions::*aperture = nullptr;
@@ -113,6 +125,7 @@ struct TraceOptionField {
     std::uint64_t TraceOptions::*count = nullptr;
     int TraceOptions::*whole = nullptr;
     std::optional<CalendarDate> TraceOptions::*date = nullptr;
+    std::optional<std::string> TraceOptions::*file = nullptr;
 };
 
 struct TraceOptionInfo {

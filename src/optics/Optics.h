@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,11 +19,14 @@
 
 namespace orvanta::optics {
 
+class MeasuredShape;
+
 enum class Surface {
     smooth,  // the true paraboloid
     rings,  // N = S/2 cones through the half-rib polyline r_j = j R / N
     petals,  // k panels, each straight across between its two edge meridians
     facets,  // k x N flat trapezoids with their corners on the paraboloid
+    measured,  // TraceSettings::measured, a dish as it stands
 };
 
 enum class Aperture {
@@ -47,6 +51,9 @@ struct TraceSettings {
     int segments = 16;  // S, even, 2..1000: rings and facets have N = S/2 bands
     int petals = 12;  // k, 3..360
     Aperture aperture = Aperture::round;
+    // The measured surface; its diameter is the settings' D, and f is the design's (where
+    // the receiver goes by default and what the surface quality is judged against).
+    std::shared_ptr<const MeasuredShape> measured;
 
     double sunAngle = kSunAngularRadius;  // radians; 0 = parallel rays
     double trackingErrorDeg = 0;  // tilts the sun's centre in the x-z plane

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "optics/MeasuredSurface.h"
 #include "optics/Optics.h"
 
 namespace orvanta::optics {
@@ -145,6 +146,9 @@ SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& checked)
         q.maxSag = sag;
         break;
     }
+    case Surface::measured:
+        q = MeasuredSurfaceQuality(*s.measured, f);
+        break;
     }
     return q;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "optics/MeasuredSurface.h"
 #include "optics/Optics.h"
 
 namespace orvanta::optics {
@@ -43,6 +44,10 @@ void CheckTraceSettings(const TraceSettings& s)
     checkPetals(s.petals);
     require(s.aperture == Aperture::round || s.surface == Surface::smooth,
             "a square aperture is for the smooth surface only");
+    require((s.surface == Surface::measured) == (s.measured != nullptr),
+            "a measured surface is traced with its shape, and only then");
+    require(!s.measured || std::fabs(2 * s.measured->radius() - s.diameter) <= 1e-9 * s.diameter,
+            "a measured surface's diameter is its own");
     require(finite(s.sunAngle) && s.sunAngle >= 0 && s.sunAngle <= 0.1,
             "the sun's angular radius must be from 0 to 0.1 rad");
     require(finite(s.trackingErrorDeg) && std::fabs(s.trackingErrorDeg) <= kMaxTrackingErrorDeg,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "optics/MeasuredTrace.h"
 #include "optics/Random.h"
 #include "optics/Surfaces.h"
 #include "optics/WorkerPool.h"
@@ -424,6 +425,11 @@ bool runOnSurface(const TraceSettings& s, const Setup& st, const TraceControl& c
     case Surface::facets: {
         FacetsSurface surf;
         surf.init(f, R, s.petals, bands);
+        return runWithReceiver(s, st, surf, s.threads, control, total);
+    }
+    case Surface::measured: {
+        MeasuredTraceSurface surf;
+        surf.init(*s.measured);
         return runWithReceiver(s, st, surf, s.threads, control, total);
     }
     }

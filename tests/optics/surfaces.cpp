@@ -70,6 +70,8 @@ double builtHeight(const TraceSettings& s, double x, double y)
         }
         return z;
     }
+    case Surface::measured:  // tested with its shape, beside the shape's own tests
+        break;
     }
     return 0;
 }
@@ -287,6 +289,8 @@ void SurfacesTest::exactExits()
         c = checkExits(s, surf, rays);
         break;
     }
+    case Surface::measured:
+        break;
     }
     QCOMPARE(c.missed, 0);
     QVERIFY2(c.met > rays / 3, qPrintable(QString::number(c.met)));

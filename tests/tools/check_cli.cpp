@@ -182,7 +182,8 @@ void CheckCliTest::fitRows_data()
     };
     const QStringList tiltKeys = {"tilt_x_deg", "tilt_y_deg", "tilt_shift_correlation_x",
                                   "tilt_shift_correlation_y"};
-    const QStringList designKeys = {"design_focal_length", "design_rms_deviation", "design_peak_deviation"};
+    const QStringList designKeys = {"design_focal_length", "design_rms_deviation", "design_peak_deviation",
+                                    "best_receiver_at"};
 
     Dish exact;
     exact.f = 250;
@@ -238,11 +239,16 @@ void CheckCliTest::fitRows_data()
                     {"vertex_x", 0, 0},
                     {"vertex_z", -168.75, 1e-8},
                     {"design_focal_length", 300, 1e-9},
-                    {"design_rms_deviation", 0, 1e-8}})
+                    {"design_rms_deviation", 0, 1e-8},
+                    {"best_receiver_at", 300, 3}})
         << (tiltKeys + QStringList {"vertex_y", "focal_length_major", "ellipse_axis_deg"});
+    // The receiver belongs at the measured focus, not the design's.
     QTest::newRow("profile against the design by its focal length")
         << depthProfile(900, 168.75) << QStringList {"--unit", "mm", "--depths", "--focal-length", "250"}
-        << QStringList {"900"} << triples({{"focal_length", 300, 1e-8}, {"design_focal_length", 250, 1e-9}})
+        << QStringList {"900"}
+        << triples({{"focal_length", 300, 1e-8},
+                    {"design_focal_length", 250, 1e-9},
+                    {"best_receiver_at", 300, 3}})
         << tiltKeys;
 }
 

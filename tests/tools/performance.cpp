@@ -93,6 +93,8 @@ private slots:
     void jsonRecordsEveryTraceSetting_data();
     void jsonRecordsEveryTraceSetting();
     void everyTraceOptionThroughTheTable();
+    void measured_data();
+    void measured();
 };
 
 // Exactly the quantities asked for, each with its unit, in the build's length unit; a pot
@@ -681,6 +683,95 @@ void PerformanceTest::everyTraceOptionThroughTheTable()
                  ",", out, err),
              0);
     QVERIFY2(out.str().find("\"receiver_size_in\":1.5") != std::string::npos, out.str().c_str());
+}
+
+// The 36 x 9 in design (f = 9 in) as a tape measure and a scanner would give it: each traces
+// as the smooth design does, the aperture read from the points; files and options that do
+// not go together are refused, naming what is wrong.
+void PerformanceTest::measured_data()
+{
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("refusal");  // empty: traced
+    QString profile, depths, ribs, cloud, junk = "0 0\n1 nan\n";
+    for (int i = 0; i <= 18; ++i) {
+        const double r = i;
+        profile += QString("%1 %2\n").arg(r).arg(r * r / 36, 0, 'g', 17);
+        depths += QString("%1,%2\n").arg(r).arg(9 - r * r / 36, 0, 'g', 17);
+        ribs += QString("%1 %2 %3\n").arg(r).arg(r * r / 36, 0, 'g', 17).arg(0);
+    }
+    for (int i = 0; i <= 12; ++i)
+        ribs += QString("%1 %2 %3\n").arg(1.5 * i).arg(2.25 * i * i / 36, 0, 'g', 17).arg(1);
+    for (int i = 0; i < 400; ++i) {
+        // A spiral of points out to the rim, the vertex moved to (2, -1, 5).
+        const double r = 18 * std::sqrt((i + 1) / 400.0), a = i * 2.39996;
+        const double x = r * std::cos(a), y = r * std::sin(a);
+        cloud += QString("%1 %2 %3\n")
+                     .arg(x + 2, 0, 'g', 17)
+                     .arg(y - 1, 0, 'g', 17)
+                     .arg(r * r / 36 + 5, 0, 'g', 17);
+    }
+    QTest::newRow("profile") << profile << QStringList() << "";
+    QTest::newRow("depths") << depths << QStringList({"--depths"}) << "";
+    QTest::newRow("two ribs") << "r z rib\n" + ribs << QStringList() << "";
+    QTest::newRow("cloud") << cloud << QStringList() << "";
+    QTest::newRow("cloud, terms") << cloud << QStringList({"--terms", "6"}) << "";
+    QTest::newRow("no file")
+        << "" << QStringList()
+        << "orvanta-build: --measured must be a points file that can be read, not \"missing.txt\"\n";
+    QTest::newRow("junk") << junk << QStringList() << "line 2";
+    QTest::newRow("with a surface")
+        << profile << QStringList({"--surface", "rings"})
+        << "orvanta-build: --surface is for the design; --measured traces the points\n";
+    QTest::newRow("search") << profile << QStringList({"--segments-for", "90"}) << "--segments-for searches";
+    QTest::newRow("points table") << profile << QStringList({"--points"})
+                                  << "--points is for the check command";
+}
+
+void PerformanceTest::measured()
+{
+    QFETCH(QString, points);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = points.isEmpty() ? QString("missing.txt") : dir.filePath("dish.txt");
+    if (!points.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(points.toUtf8());
+    }
+    const std::vector<std::string> common = {"--receiver-size", "1", "--rays", "100000", "--format", "csv"};
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--measured", path.toStdString()});
+    for (const QString& e : extra) args.push_back(e.toStdString());
+    args.insert(args.end(), {"performance", "36", "9"});
+    const Run r = tool(args);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.empty());
+        QVERIFY2(r.err.find(refusal.toStdString()) != std::string::npos, r.err.c_str());
+        return;
+    }
+    QCOMPARE(r.code, 0);
+    std::vector<std::string> smoothArgs = common;
+    smoothArgs.insert(smoothArgs.end(), {"--surface", "smooth", "performance", "36", "9"});
+    const Run smooth = tool(smoothArgs);
+    const auto rows = csvLines(r.out), design = csvLines(smooth.out);
+    const double a = value(rows, "intercept"), b = value(design, "intercept");
+    const double sigma = std::hypot(value(rows, "intercept_error"), value(design, "intercept_error"));
+    QVERIFY2(b > 0.3 && b < 0.97, qPrintable(QString::number(b)));
+    QVERIFY2(std::fabs(a - b) <= 3 * sigma + 1e-4, qPrintable(QString("%1 against %2").arg(a).arg(b)));
+    QVERIFY(value(rows, "max_sag") < 1e-3);
+
+    // The flux map of the same dish, and the settings record where the aperture came from.
+    std::vector<std::string> flux = args;
+    flux[flux.size() - 3] = "flux";
+    QCOMPARE(tool(flux).code, 0);
+    std::vector<std::string> json = args;
+    json[std::find(json.begin(), json.end(), "csv") - json.begin()] = "json";
+    const Run j = tool(json);
+    QCOMPARE(j.code, 0);
+    QVERIFY2(j.out.find("\"measured_diameter_in\"") != std::string::npos, j.out.c_str());
 }
 
 QTEST_APPLESS_MAIN(PerformanceTest)

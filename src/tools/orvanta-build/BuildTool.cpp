@@ -14,6 +14,7 @@
 #include "tables/TableModel.h"
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
+#include "analysis/MeasuredTrace.h"
 #include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
 #include "tools/orvanta-build/RadioCommand.h"
@@ -478,9 +479,11 @@ std::optional<int> checkOperands(const Parsed& p, const Io& io, Request& q)
 // unit (and check's design depth) for the commands of a dish as measured.
 std::optional<int> checkScope(const Parsed& p, const Io& io, const BuildCommand& command)
 {
+    // A traced command reads --measured points as check does, with its flags but --points.
+    const bool measured = command.traced && p.trace.measured;
     if (command.operands != Operands::Points)
         for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
-            if (p.typed.count(o.key) != 0)
+            if (p.typed.count(o.key) != 0 && !(measured && o.field != &analysis::CheckFlags::points))
                 return io.refuse("--" + std::string(o.key) + " is for the check command");
     if (command.operands == Operands::Dish) return std::nullopt;
     for (const auto& [key, value] : p.typed)
@@ -619,7 +622,10 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
         p.trace.receiver = *only;
     }
     try {
-        if (q.command->checkFirst) q.command->checkFirst(*q.settings, p.trace);
+        if (q.command->checkFirst) {
+            analysis::LoadMeasured(p.trace, p.check, p.settings.unit);
+            q.command->checkFirst(*q.settings, p.trace);
+        }
         if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
     } catch (const std::invalid_argument& e) {
         return io.refuse(e.what());

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "analysis/MeasuredTrace.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -26,8 +27,9 @@ analysis::MeasuredCheck checked(const CommandRequest& r, const std::string& sour
 std::string CheckOutput(const CommandRequest& r)
 {
     const std::string source = r.pointsFile == "-" ? "standard input" : EchoText(r.pointsFile);
-    const analysis::MeasuredCheck c = checked(r, source);
+    analysis::MeasuredCheck c = checked(r, source);
     const tables::LengthUnit unit = r.settings->unit;
+    if (c.design && !r.check->points) c.bestReceiverAt = analysis::MeasuredReceiverAt(c, r.settings);
     if (r.picture) return r.picture->paint({c, std::string(tables::UnitKey(unit))});
     if (r.check->points) return FormattedTable(analysis::CheckPointsTable(c, unit, source, *r.check), r);
     return FormattedTable(analysis::CheckTable(c, unit, source, *r.check), r);
