@@ -28,6 +28,12 @@ std::vector<BuildCommand> makeCommands()
     const auto table = [](TableKind kind, const char* summary) {
         return BuildCommand {std::string(TableKey(kind)), summary, tableOutput};
     };
+    const auto radio = [](const char* name, const char* summary, std::string (*output)(const CommandRequest&),
+                          FormatUse files) {
+        BuildCommand c {name, summary, output, files};
+        c.radio = true;
+        return c;
+    };
     return {
         table(TableKind::Properties, "focal length, rim angle, areas, arc length, volume, power, spots"),
         table(TableKind::Ribs, "the straight pieces of one half-rib, vertex outwards, and joints"),
@@ -50,28 +56,10 @@ std::vector<BuildCommand> makeCommands()
          CheckOutput, FormatUse::Map, false, Operands::Points},
         {"offset-focus", "the focus of an offset (satellite) dish from its width, length and depth",
          OffsetFocusOutput, FormatUse::Rows, false, Operands::Tapes},
-        {"radio",
-         "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
-         RadioOutput,
-         FormatUse::Rows,
-         false,
-         Operands::Dish,
-         {},
-         std::nullopt,
-         false,
-         false,
-         true},
-        {"pattern",
-         "the antenna's far-field pattern in two planes: csv, or png or svg",
-         PatternOutput,
-         FormatUse::Picture,
-         false,
-         Operands::Dish,
-         {},
-         std::nullopt,
-         false,
-         false,
-         true},
+        radio("radio", "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
+              RadioOutput, FormatUse::Rows),
+        radio("pattern", "the antenna's far-field pattern in two planes: csv, or png or svg", PatternOutput,
+              FormatUse::Picture),
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }
