@@ -163,16 +163,6 @@ TraceOptions::TraceOptions()
     }
 }
 
-double DefaultReceiverSize(double diameter)
-{
-    return diameter / 6;
-}
-
-double DefaultPotHeight(double receiverSize)
-{
-    return 0.75 * receiverSize;
-}
-
 std::string_view SurfaceKey(Surface surface)
 {
     // Not a choice of --surface: a measured surface comes with its points.

@@ -60,9 +60,8 @@ struct TraceOptions {
     std::shared_ptr<const optics::MeasuredShape> measuredShape;
 };
 
-// The receiver's lengths a dish gets until someone sets them, in any one unit.
-double DefaultReceiverSize(double diameter);  // D/6
-double DefaultPotHeight(double receiverSize);  // 0.75 W
+using optics::DefaultPotHeight;
+using optics::DefaultReceiverSize;
 
 // The keys of the tracer's choices: "smooth", "square", "pot".
 std::string_view SurfaceKey(optics::Surface surface);

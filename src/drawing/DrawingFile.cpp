@@ -8,7 +8,7 @@ namespace orvanta::drawing {
 using namespace tables;
 using namespace sheets;
 
-PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettings& settings,
+PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const CheckedSettings& settings,
                               std::string_view sep, const PageProgress& progress)
 {
     switch (file) {
@@ -16,7 +16,7 @@ PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettin
         return {PaintResult::Done, SvgBytes(MakeSheet(kind, settings, sep))};
     case FileKind::Dxf:
         return {PaintResult::Done,
-                QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep), settings.dxfVersion))};
+                QByteArray::fromStdString(DxfBytes(MakeSheet(kind, settings, sep), settings->dxfVersion))};
     case FileKind::Pdf:
         break;
     }
@@ -24,6 +24,12 @@ PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettin
     if (document.tooManyPages()) throw TooManyPages(TooManyPagesText(document, settings));
     if (!document.valid) throw std::invalid_argument("the page overlap leaves no room on this paper");
     return PdfBytes(document, progress);
+}
+
+PaintedBytes DrawingFileBytes(FileKind file, DrawingKind kind, const BuildSettings& settings,
+                              std::string_view sep, const PageProgress& progress)
+{
+    return DrawingFileBytes(file, kind, CheckedSettings::Of(settings), sep, progress);
 }
 
 std::string WriteDrawingFile(const std::string& path, const QByteArray& bytes, std::string* notice)

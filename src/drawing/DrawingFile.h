@@ -25,7 +25,10 @@ public:
 };
 
 // The file's bytes, or how painting them was cancelled or failed (PDF only). Throws TooManyPages,
-// and std::invalid_argument for settings the tables refuse.
+// The plain settings are checked first: std::invalid_argument for settings CheckSettings refuses.
+PaintedBytes DrawingFileBytes(FileKind file, sheets::DrawingKind kind,
+                              const tables::CheckedSettings& settings, std::string_view sep,
+                              const PageProgress& progress = {});
 PaintedBytes DrawingFileBytes(FileKind file, sheets::DrawingKind kind, const tables::BuildSettings& settings,
                               std::string_view sep, const PageProgress& progress = {});
 

@@ -61,8 +61,8 @@ struct TraceSettings {
 
     Receiver receiver = Receiver::disc;
     std::optional<double> receiverHeight;  // centre above the vertex; default f
-    std::optional<double> receiverSize;  // W; default D / 6
-    std::optional<double> potHeight;  // H; default 0.75 W
+    std::optional<double> receiverSize;  // W; default DefaultReceiverSize(D)
+    std::optional<double> potHeight;  // H; default DefaultPotHeight(W)
 
     double irradiance = 1000;  // W/m^2 of direct sunlight, normal to the sun's centre
     double reflectance = 0.85;
@@ -161,6 +161,11 @@ struct TraceResult {
     SurfaceQuality quality;
     SpotHistogram spots;
 };
+
+// The receiver's lengths a dish gets until someone sets them, in any one unit: every
+// mapping onto a trace and every field that shows them takes these.
+double DefaultReceiverSize(double diameter);  // D/6
+double DefaultPotHeight(double receiverSize);  // 0.75 W
 
 // Throws std::invalid_argument for settings out of range.
 void CheckTraceSettings(const TraceSettings& settings);

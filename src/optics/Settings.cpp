@@ -36,6 +36,16 @@ void checkReceiverHeight(const std::optional<double>& h)
 
 }  // namespace
 
+double DefaultReceiverSize(double diameter)
+{
+    return diameter / 6;
+}
+
+double DefaultPotHeight(double receiverSize)
+{
+    return 0.75 * receiverSize;
+}
+
 void CheckTraceSettings(const TraceSettings& s)
 {
     require(finite(s.diameter) && s.diameter > 0, "the diameter must be above 0");
@@ -73,8 +83,8 @@ CheckedTraceSettings::CheckedTraceSettings(const TraceSettings& settings)
 {
     CheckTraceSettings(m_s);
     if (!m_s.receiverHeight) m_s.receiverHeight = m_s.focalLength;
-    if (!m_s.receiverSize) m_s.receiverSize = m_s.diameter / 6;
-    if (!m_s.potHeight) m_s.potHeight = 0.75 * *m_s.receiverSize;
+    if (!m_s.receiverSize) m_s.receiverSize = DefaultReceiverSize(m_s.diameter);
+    if (!m_s.potHeight) m_s.potHeight = DefaultPotHeight(*m_s.receiverSize);
 }
 
 CheckedTraceSettings CheckedTraceSettings::withSegments(int segments) const

@@ -36,12 +36,13 @@ std::vector<const OptionInfo*> DrawingOptions(DrawingKind kind)
     return options;
 }
 
-DishLabel LabelFor(const BuildSettings& settings, std::string_view sep, DrawingKind kind)
+DishLabel LabelFor(const CheckedSettings& checked, std::string_view sep, DrawingKind kind)
 {
+    const BuildSettings& settings = *checked;
     DishLabel dish;
     dish.diameter = settings.diameter;
     dish.depth = settings.depth;
-    dish.focalLength = ComputeProperties(settings).focalLength;
+    dish.focalLength = checked.focalLength();
     dish.segments = settings.segments;
     dish.unit = settings.unit;
     dish.sep = std::string(sep);
@@ -75,45 +76,61 @@ std::optional<DrawingKind> ParseDrawingKind(std::string_view command)
     return std::nullopt;
 }
 
-Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
+Drawing MakeRibDrawing(const CheckedSettings& checked, std::string_view sep)
 {
+    const BuildSettings& settings = *checked;
     RibInput in;
-    in.dish = LabelFor(settings, sep, DrawingKind::Rib);
-    const std::vector<RibPiece> ribs = ComputeRibs(settings);
+    in.dish = LabelFor(checked, sep, DrawingKind::Rib);
+    const std::vector<RibPiece> ribs = ComputeRibs(checked);
     if (!ribs.empty()) in.joints.push_back({ribs.front().r1, ribs.front().y1});
     for (const auto& piece : ribs) in.joints.push_back({piece.r2, piece.y2});
     in.thickness = settings.thickness;
     in.ribs = settings.ribs;
     if (settings.thickness > 0) {
         // The x >= 0 half of the offset edge, vertex outwards, like the joints.
-        for (const auto& p : ComputeOffset(settings)) {
+        for (const auto& p : ComputeOffset(checked)) {
             if (p.point >= settings.halfPieces()) in.offsetEdge.push_back({p.xOffset, p.yOffset});
         }
     }
     return BuildRibDrawing(in);
 }
 
-Drawing MakeRingsDrawing(const BuildSettings& settings, std::string_view sep)
+Drawing MakeRingsDrawing(const CheckedSettings& settings, std::string_view sep)
 {
     RingsInput in;
     in.dish = LabelFor(settings, sep, DrawingKind::Rings);
     in.rings = ComputeRings(settings);
-    in.pieces = settings.pieces;
-    in.seam = settings.seam;
+    in.pieces = settings->pieces;
+    in.seam = settings->seam;
     return BuildRingsDrawing(in);
 }
 
-Drawing MakePetalDrawing(const BuildSettings& settings, std::string_view sep)
+Drawing MakePetalDrawing(const CheckedSettings& settings, std::string_view sep)
 {
     PetalInput in;
     in.dish = LabelFor(settings, sep, DrawingKind::Petal);
     in.stations = ComputePetals(settings);
-    in.petals = settings.petals;
-    in.seam = settings.seam;
+    in.petals = settings->petals;
+    in.seam = settings->seam;
     return BuildPetalDrawing(in);
 }
 
-std::vector<Drawing> MakeDrawings(DrawingKind kind, const BuildSettings& settings, std::string_view sep)
+Drawing MakeRibDrawing(const BuildSettings& settings, std::string_view sep)
+{
+    return MakeRibDrawing(CheckedSettings::Of(settings), sep);
+}
+
+Drawing MakeRingsDrawing(const BuildSettings& settings, std::string_view sep)
+{
+    return MakeRingsDrawing(CheckedSettings::Of(settings), sep);
+}
+
+Drawing MakePetalDrawing(const BuildSettings& settings, std::string_view sep)
+{
+    return MakePetalDrawing(CheckedSettings::Of(settings), sep);
+}
+
+std::vector<Drawing> MakeDrawings(DrawingKind kind, const CheckedSettings& settings, std::string_view sep)
 {
     switch (kind) {
     case DrawingKind::Rib:
@@ -128,12 +145,12 @@ std::vector<Drawing> MakeDrawings(DrawingKind kind, const BuildSettings& setting
     return {MakeRibDrawing(settings, sep), MakeRingsDrawing(settings, sep), MakePetalDrawing(settings, sep)};
 }
 
-std::vector<std::string> TemplateSummary(const BuildSettings& settings, std::string_view sep)
+std::vector<std::string> TemplateSummary(const CheckedSettings& settings, std::string_view sep)
 {
     std::vector<std::string> lines;
     for (TableKind kind : {TableKind::Properties, TableKind::Ribs, TableKind::Hoops, TableKind::Rings}) {
         if (!lines.empty()) lines.emplace_back();
-        const std::string text = FormatText(MakeTable(kind, settings), settings, sep);
+        const std::string text = FormatText(MakeTable(kind, settings), *settings, sep);
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
@@ -145,19 +162,24 @@ std::vector<std::string> TemplateSummary(const BuildSettings& settings, std::str
     return lines;
 }
 
-PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std::string_view sep)
+PagedDocument MakeDocument(DrawingKind kind, const CheckedSettings& settings, std::string_view sep)
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
     std::string name = std::string(KindName(kind)) + ": " + DishTitle(LabelFor(settings, sep, kind));
     std::vector<std::string> summary;
     if (kind == DrawingKind::Template) summary = TemplateSummary(settings, sep);
     PagedDocument document = Paginate(std::move(name), std::move(summary), std::move(drawings),
-                                      settings.effectivePaper(), settings.effectiveOverlap());
+                                      settings->effectivePaper(), settings->effectiveOverlap());
     document.sep = std::string(sep);
     return document;
 }
 
-Drawing MakeSheet(DrawingKind kind, const BuildSettings& settings, std::string_view sep)
+PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std::string_view sep)
+{
+    return MakeDocument(kind, CheckedSettings::Of(settings), sep);
+}
+
+Drawing MakeSheet(DrawingKind kind, const CheckedSettings& settings, std::string_view sep)
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
     if (drawings.size() == 1) return std::move(drawings.front());
@@ -201,8 +223,9 @@ std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const BuildSettings& 
 
 }  // namespace
 
-std::string TooManyPagesText(const PagedDocument& document, const BuildSettings& settings)
+std::string TooManyPagesText(const PagedDocument& document, const CheckedSettings& checked)
 {
+    const BuildSettings& settings = *checked;
     const Paper paper = settings.effectivePaper();
     const std::string what = document.name.substr(0, document.name.find(':'));
     std::string text = "the " + what + " would need " + std::to_string(document.pageCount) + " pages of "

@@ -123,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[13] & 1) s.overlap = s.radius() * (data[13] >> 1) / 512.0;
     const std::string_view sep = (data[14] & 1) ? "," : ".";
     const sheets::DrawingKind kind = static_cast<sheets::DrawingKind>(data[15] % 4);
-    if (CheckSettings(s)) return 0;
+    const auto checked = CheckedSettings::Check(s);
+    if (!std::holds_alternative<CheckedSettings>(checked)) return 0;
 
-    const sheets::Drawing sheet = sheets::MakeSheet(kind, s, sep);
+    const sheets::Drawing sheet = sheets::MakeSheet(kind, std::get<CheckedSettings>(checked), sep);
     checkSvg(drawing::SvgBytes(sheet), sheet);
     checkDxf(drawing::DxfBytes(sheet), sheet);
 

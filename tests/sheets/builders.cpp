@@ -604,7 +604,7 @@ void BuildersTest::titlesNameTheSettingsThatDiffer()
     // The document's name as its pages show it, and the sheet's title.
     QCOMPARE(QString::fromStdString(MakeDocument(drawingKind, s, ".").name),
              QString::fromStdString(name + ": ") + title);
-    const Drawing sheet = MakeSheet(drawingKind, s, ".");
+    const Drawing sheet = MakeSheet(drawingKind, CheckedSettings::Of(s), ".");
     QCOMPARE(QString::fromStdString(sheet.title), title);
     if (drawingKind == DrawingKind::Template) return;
     // The title block drawn on the sheet starts with the same words.

@@ -85,7 +85,7 @@ void FurnitureTest::apexMarksOnNoOtherPiece()
     QFETCH(int, pieces);
     BuildSettings s = Dish(diameter, depth, segments, unit);
     s.pieces = pieces;
-    const Drawing d = MakeDrawings(DrawingKind::Rings, s, ".").front();
+    const Drawing d = MakeDrawings(DrawingKind::Rings, CheckedSettings::Of(s), ".").front();
     const std::vector<Ring> rings = ComputeRings(s);
     int crosses = 0;
     for (std::size_t p = 0; p < d.pieces.size(); ++p) {
@@ -161,7 +161,7 @@ void FurnitureTest::ribNumbersOffTheAxis()
     QFETCH(double, thickness);
     BuildSettings s = Dish(diameter, depth, 16, unit);
     s.thickness = thickness;
-    const Drawing d = MakeDrawings(DrawingKind::Rib, s, ".").front();
+    const Drawing d = MakeDrawings(DrawingKind::Rib, CheckedSettings::Of(s), ".").front();
     const DrawingPiece& rib = d.pieces.front();
     std::vector<DrawingLine> axis;
     for (const auto& e : rib.elements)
@@ -235,7 +235,7 @@ void FurnitureTest::summaryFitsEveryPaper()
     s.paper = paper;
     const PagedDocument doc = MakeDocument(DrawingKind::Template, s, ".");
     const PaperSize dims = PaperSizeMm(paper);
-    const std::vector<std::string> original = TemplateSummary(s, ".");
+    const std::vector<std::string> original = TemplateSummary(CheckedSettings::Of(s), ".");
     std::map<std::string, int> before;
     std::map<std::string, int> after;
     for (const auto& l : original)

@@ -111,7 +111,7 @@ void PiecesTest::refusalSuggestsWhatFits()
     BuildSettings s = Dish(200, 40);
     const PagedDocument doc = MakeDocument(DrawingKind::Template, s, ".");
     QVERIFY(doc.tooManyPages());
-    const std::string text = TooManyPagesText(doc, s);
+    const std::string text = TooManyPagesText(doc, CheckedSettings::Of(s));
     const std::size_t at = text.find("--pieces ");
     QVERIFY2(at != std::string::npos, text.c_str());
     const int pieces = std::stoi(text.substr(at + 9));

@@ -272,7 +272,7 @@ void TilingTest::piecesThatFitAPageArePrintedWhole()
         }
     }
     QVERIFY(whole > 0);
-    for (const Drawing& d : MakeDrawings(kind, settings, ".")) {
+    for (const Drawing& d : MakeDrawings(kind, CheckedSettings::Of(settings), ".")) {
         for (const DrawingPiece& piece : d.pieces) {
             if (piece.extents().empty) continue;
             QCOMPARE(seen[d.name + "/" + piece.id], 1);

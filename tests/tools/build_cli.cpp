@@ -518,8 +518,8 @@ void CliTest::fileFormats()
     QCOMPARE(seen.size(), std::size_t {1});
     QCOMPARE(QString::fromStdString(seen[0].command), QString("rings"));
     QCOMPARE(QString::fromStdString(seen[0].outputPath), QString("rings.pdf"));
-    QCOMPARE(seen[0].settings.depth, 9.5);
-    QCOMPARE(seen[0].settings.pieces, 2);
+    QCOMPARE(seen[0].settings->depth, 9.5);
+    QCOMPARE(seen[0].settings->pieces, 2);
     QCOMPARE(QString::fromStdString(seen[0].sep), QString(","));
     QVERIFY(out.empty() && err.empty());
 

@@ -29,7 +29,7 @@ void BuildCrossSection::setSettings(const tables::BuildSettings& settings, const
     m_radius = settings.radius();
     m_depth = settings.depth;
     // The parabola through the rim (R, d) and the vertex: y = x^2 / 4f.
-    m_focal = m_depth > 0 ? m_radius * m_radius / (4 * m_depth) : 0;
+    m_focal = m_depth > 0 ? tables::FocalLength(settings) : 0;
     m_focusAsArrow = m_focal > kFarFocusDiameters * 2 * m_radius;
     m_sep = sep;
     m_unit = std::string(tables::UnitKey(settings.unit));

@@ -650,7 +650,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
             try {
                 if (q.file && !picture) {
                     const std::string reason =
-                        q.file->write({q.command->name, **q.settings, *p.output, std::string(sep)});
+                        q.file->write({q.command->name, *q.settings, *p.output, std::string(sep)});
                     if (reason.empty()) return kExitOk;
                     io.err << kTool << ": cannot write " << EchoText(*p.output) << ": " << reason << '\n';
                     return kExitRuntimeError;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/MeasuredCheck.h"
 #include "analysis/RadioOptions.h"
@@ -37,10 +39,13 @@ struct CommandRequest {
     const analysis::RadioOptions* radio = nullptr;  // of the radio commands
 };
 
-// A table in the request's rows format (text, csv, json or xlsx).
-inline std::string FormattedTable(const tables::Table& t, const CommandRequest& r)
+// A table in the request's rows format (text, csv, json or xlsx). Taken by value and moved
+// into the list: a copy of a long table's cells costs more than formatting them.
+inline std::string FormattedTable(tables::Table t, const CommandRequest& r)
 {
-    return WriteRows(r.format, {t}, false, *r.settings, r.sep);
+    std::vector<tables::Table> one;
+    one.push_back(std::move(t));
+    return WriteRows(r.format, one, false, *r.settings, r.sep);
 }
 
 // What follows a command's name.

@@ -51,7 +51,7 @@ std::string WriteRows(std::string_view format, const std::vector<tables::Table>&
 // What a drawing's writer is handed once every input has been checked.
 struct FileRequest {
     std::string command;  // a table key or "template"
-    tables::BuildSettings settings;  // checked
+    tables::CheckedSettings settings;
     std::string outputPath;
     std::string sep;  // the user's decimal separator
 };

@@ -46,7 +46,7 @@ std::vector<FileFormat> VectorToolFormats()
         return WriteOutputBytes(
             r.outputPath,
             drawing::DxfBytes(sheets::MakeSheet(DrawingKindFor("dxf", r.command), r.settings, r.sep),
-                              r.settings.dxfVersion));
+                              r.settings->dxfVersion));
     };
     return {std::move(svg), std::move(dxf)};
 }

@@ -9,7 +9,8 @@
 #include "tools/common/ToolOutput.h"
 
 // orvanta-build-drawing: run by orvanta-build with its own arguments when a drawing is
-// asked for; it checks them again and writes the drawing.
+// asked for. Anyone may run it, so it trusts no caller's check: it checks the arguments once
+// on its side and hands the checked settings down to the drawing.
 int main(int argc, char** argv)
 {
     orvanta::tools::RouteQtMessages();
