@@ -118,7 +118,8 @@ void libraryWork(Page page, const tables::BuildSettings& s)
     case Page::Performance:
         // Traced in the background, never on a change's path; the tracer has a benchmark of its own.
     case Page::Check:
-        // Fitted only when points are given; the fit has a benchmark of its own.
+    case Page::Radio:
+        // Fitted only when points are given, and the radio integral: each has a benchmark of its own.
         break;
     }
 }

@@ -87,6 +87,8 @@ std::size_t computeNumbers(TableKind kind, const BuildSettings& s)
     case TableKind::ReaimCurve:
     case TableKind::Check:  // measured, and benchmarked with the fit
     case TableKind::CheckPoints:
+    case TableKind::Radio:  // integrated, and benchmarked with the radio core
+    case TableKind::Pattern:
     case TableKind::OffsetFocus:
         break;
     }

@@ -29,7 +29,7 @@ expect() {
   fi
 }
 
-commands='properties ribs hoops rings petals offset template performance flux cook reaim check offset-focus'
+commands='properties ribs hoops rings petals offset template performance flux cook reaim check offset-focus radio pattern'
 expect 'orvanta-build ' "$commands"
 expect 'orvanta-build --surface rings ' "$commands"
 expect 'orvanta-build --surface=rings ' "$commands"
@@ -45,6 +45,8 @@ expect 'orvanta-build --help ' ''
 expect 'orvanta-build --tilt ' "$commands"
 expect 'orvanta-build --drop-outliers --unit mm che' 'check'
 expect 'orvanta-build --ti' '--tilt'
+expect 'orvanta-build --frequency 10368 --span 20 pat' 'pattern'
+expect 'orvanta-build --fe' '--feed-q --feed-at'
 expect 'orvanta-listing --s' '--segments'
 expect 'orvanta-listing --' '--segments --coefficients --length --help --version'
 expect 'orvanta-listing 36 ' ''

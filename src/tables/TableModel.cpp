@@ -45,6 +45,8 @@ const KindRow kKinds[] = {
     {TableKind::Check, "check", "Check", {}, true},
     {TableKind::CheckPoints, "check_points", "Measured points", {}},
     {TableKind::OffsetFocus, "offset_focus", "Offset dish", {}, true},
+    {TableKind::Radio, "radio", "Radio", {}, true},
+    {TableKind::Pattern, "pattern", "Pattern", {}},
 };
 
 const KindRow& kindRow(TableKind kind)
@@ -335,6 +337,8 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
         return OffsetTable(ComputeOffset(s), *s);
     case TableKind::Performance:
     case TableKind::Flux:
+    case TableKind::Radio:
+    case TableKind::Pattern:
     case TableKind::Cook:
     case TableKind::CookCurve:
     case TableKind::Reaim:
@@ -345,7 +349,7 @@ Table MakeTable(TableKind kind, const CheckedSettings& s)
     case TableKind::OffsetFocus:
         throw std::invalid_argument(std::string(TableKey(kind)) + " is made from measurements");
     }
-    throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace");
+    throw std::invalid_argument(std::string(TableKey(kind)) + " is made from a trace or the radio figures");
 }
 
 std::vector<Table> AllTables(const BuildSettings& settings)

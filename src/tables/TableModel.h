@@ -16,7 +16,7 @@ namespace orvanta::tables {
 // The build's tables, then those of a trace (made from its result, not by MakeTable): the
 // performance, the flux map, the pot's heat-up and its curve, the re-aim interval and its
 // curve; then those of a dish as measured: the fit of its points, the points against it, and
-// the focus of an offset dish from its tape measures.
+// the focus of an offset dish from its tape measures; then the radio figures and pattern.
 enum class TableKind {
     Properties,
     Ribs,
@@ -32,7 +32,9 @@ enum class TableKind {
     ReaimCurve,
     Check,
     CheckPoints,
-    OffsetFocus
+    OffsetFocus,
+    Radio,
+    Pattern
 };
 
 inline constexpr std::array<TableKind, 6> kTableKinds = {TableKind::Properties, TableKind::Ribs,

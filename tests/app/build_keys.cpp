@@ -215,7 +215,7 @@ void BuildKeysTest::pageKeysTurnThePages()
     QCOMPARE(build->currentPage(), Page::RibAndHoops);
     press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     press(build, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    QCOMPARE(build->currentPage(), Page::Check);  // round to the last tab
+    QCOMPARE(build->currentPage(), Page::Radio);  // round to the last tab
 }
 
 void BuildKeysTest::closeKeysAndTheBuildMenuBringItBack_data()

@@ -428,7 +428,8 @@ void BuildPreviewsTest::zoomAndPan()
     frmBuild* build = openOn(Page::Rings);
     QVERIFY(build);
     BuildPreview* rings = build->picRings();
-    const QPointF centre(rings->width() / 2.0, rings->height() / 2.0);
+    // Whole pixels: the press below lands on a whole pixel, the moves on these exact points.
+    const QPointF centre(rings->width() / 2, rings->height() / 2);
     const auto pointAt = [rings](QPointF at) {
         bool ok = false;
         const QPointF p = rings->toWidget().inverted(&ok).map(at);

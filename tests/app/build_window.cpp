@@ -536,8 +536,10 @@ void BuildWindowTest::everyControlHasAnAccessKey()
                      qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), owner, key)));
             keys.insert(key, owner);
         };
+        // The tabs take no letter from the fields: the page keys turn them.
         for (int t = 0; t < build->tabPages()->count(); ++t)
-            take(build->tabPages()->tabText(t), QStringLiteral("tab %1").arg(t));
+            QVERIFY2(!build->tabPages()->tabText(t).contains(QLatin1Char('&')),
+                     qPrintable(build->tabPages()->tabText(t)));
         QMap<QWidget*, QString> buddies;
         for (QLabel* label : build->findChildren<QLabel*>())
             if (label->isVisible() && label->buddy()) {

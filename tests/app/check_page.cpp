@@ -254,7 +254,7 @@ void CheckPageTest::inTheBuildWindowTheDishIsTheDesign()
     build.setDish(36, 9, 16);
     build.showPage(frmBuild::Page::Check);
     QCOMPARE(build.currentPage(), frmBuild::Page::Check);
-    QCOMPARE(build.tabPages()->tabText(build.tabPages()->currentIndex()), QString("Check &quality"));
+    QCOMPARE(build.tabPages()->tabText(build.tabPages()->currentIndex()), QString("Check"));
     auto* page = build.findChild<CheckPage*>();
     QVERIFY(page);
     QVERIFY(page->isVisibleTo(&build));

@@ -642,7 +642,7 @@ void PerformancePageTest::buildWindowFeedsThePage()
     // Out of view it waits; it traces when its tab comes up.
     QVERIFY(!page->tracing());
     const int tab = build.tabPages()->indexOf(page);
-    QCOMPARE(build.tabPages()->tabText(tab), QStringLiteral("Per&formance"));
+    QCOMPARE(build.tabPages()->tabText(tab), QStringLiteral("Performance"));
     build.tabPages()->setCurrentIndex(tab);
     QTRY_COMPARE_WITH_TIMEOUT(estimated.count(), 1, kWait);
 

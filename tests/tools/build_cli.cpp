@@ -295,17 +295,19 @@ void CliTest::refused_data()
         << QStringList {"--hole", "18.000", "petals", "36", "9"} << 2
         << QByteArray("orvanta-build: --hole must be a number from 0 to less than 18 (the radius), "
                       "not \"18.000\"\n");
-    QTest::newRow("unknown command")
-        << QStringList {"cones", "36", "9"} << 2
+    QTest::newRow("unknown command") << QStringList {"cones", "36", "9"} << 2
+                                     << QByteArray(
+                                            "orvanta-build: unknown command \"cones\": expected one "
+                                            "of "
+                                            "properties|ribs|hoops|rings|petals|offset|template|performance|"
+                                            "flux|cook|reaim|check|offset-focus|radio|pattern\n");
+    QTest::newRow("no operands")
+        << QStringList {} << 2
         << QByteArray(
-               "orvanta-build: unknown command \"cones\": expected one "
-               "of properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus\n");
-    QTest::newRow("no operands") << QStringList {} << 2
-                                 << QByteArray(
-                                        "orvanta-build: expected a command "
-                                        "(properties|ribs|hoops|rings|petals|offset|template|"
-                                        "performance|flux|cook|reaim|check|offset-focus), DIAMETER and DEPTH or one of "
-                                        "--focal-length, --f-ratio, --rim-angle\n");
+               "orvanta-build: expected a command "
+               "(properties|ribs|hoops|rings|petals|offset|template|"
+               "performance|flux|cook|reaim|check|offset-focus|radio|pattern), DIAMETER and DEPTH or one of "
+               "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("missing depth")
         << QStringList {"ribs", "36"} << 2
         << QByteArray("orvanta-build: expected DEPTH after DIAMETER, or one of --focal-length, --f-ratio, "
@@ -316,9 +318,9 @@ void CliTest::refused_data()
                       "--focal-length, --f-ratio, --rim-angle\n");
     QTest::newRow("unknown command on two lines")
         << QStringList {"ri\nbs", "36", "9"} << 2
-        << QByteArray(
-               "orvanta-build: unknown command \"ri\\nbs\": expected one of "
-               "properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|offset-focus\n");
+        << QByteArray("orvanta-build: unknown command \"ri\\nbs\": expected one of "
+                      "properties|ribs|hoops|rings|petals|offset|template|performance|flux|cook|reaim|check|"
+                      "offset-focus|radio|pattern\n");
     QTest::newRow("unknown option") << QStringList {"--fast", "ribs", "36", "9"} << 2
                                     << QByteArray("orvanta-build: unknown option --fast (see --help)\n");
     QTest::newRow("short option") << QStringList {"-h", "ribs", "36", "9"} << 2

@@ -17,7 +17,7 @@ namespace orvanta {
 class BuildPageWidget;
 class Desktop;
 
-enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance, Check };
+enum class BuildPage { Properties, RibAndHoops, Rings, Petal, Templates, Performance, Check, Radio };
 
 // What a page shows beside its tables.
 enum class PreviewKind {
@@ -40,7 +40,9 @@ struct TableSlot {
 
 struct PageRecord {
     BuildPage page;
-    const char* caption;  // the tab's text, with its access key
+    // The tab's text, with no access key: Ctrl+PgUp and Ctrl+PgDn turn the pages and the main
+    // window's Build menu opens them, so every letter stays free for the page's own fields.
+    const char* caption;
     const char* name;  // the page's object name
     std::vector<const char*> fields;  // option keys edited on the page itself
     std::vector<TableSlot> tables;

@@ -46,147 +46,31 @@ PageFigures pageFigures(const optics::TraceSettings& settings, const std::atomic
 
 }  // namespace
 
-struct TraceRunner::Progress {
-    std::atomic<int> done {0};
-    std::atomic<double> share {0};
-};
-
 TraceRunner::TraceRunner(TraceFunction trace, QObject* parent)
     : QObject(parent)
     , m_trace(trace ? std::move(trace) : TraceFunction(optics::Trace))
-    , m_worker([this] { work(); })
 {
-}
-
-TraceRunner::~TraceRunner()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-        m_stop = true;
-    }
-    m_wake.notify_one();
-    m_worker.join();
+    connect(&m_jobs, &BackgroundJobs::delivered, this,
+            [this](int, const std::shared_ptr<const void>& result) {
+                emit delivered(*std::static_pointer_cast<const TraceDelivery>(result));
+            });
+    connect(&m_jobs, &BackgroundJobs::finished, this, &TraceRunner::finished);
+    connect(&m_jobs, &BackgroundJobs::failed, this, &TraceRunner::failed);
+    connect(&m_jobs, &BackgroundJobs::cancelled, this, &TraceRunner::cancelled);
 }
 
 void TraceRunner::start(std::vector<TraceOrder> orders)
 {
-    Request request {++m_lastId, std::move(orders), std::make_shared<Progress>()};
-    m_running = true;
-    m_orders = static_cast<int>(request.orders.size());
-    m_progress = request.progress;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // A request the worker never took is given up as it stands.
-        if (m_next) post({Report::Kind::Cancelled, m_next->id, {}, {}});
-        m_next = std::move(request);
-        m_stop = true;
-    }
-    m_wake.notify_one();
-}
-
-void TraceRunner::cancel()
-{
-    m_running = false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_next) {
-        post({Report::Kind::Cancelled, m_next->id, {}, {}});
-        m_next.reset();
-    }
-    m_stop = true;
-}
-
-int TraceRunner::ordersDone() const
-{
-    return m_progress ? m_progress->done.load() : 0;
-}
-
-double TraceRunner::share() const
-{
-    return m_progress ? m_progress->share.load() : 0.0;
-}
-
-void TraceRunner::post(Report report)
-{
-    m_outbox.push_back(std::move(report));
-    // Only the call crosses the threads; what it is about waits in the outbox under the lock.
-    QMetaObject::invokeMethod(this, "collect", Qt::QueuedConnection);
-}
-
-void TraceRunner::collect()
-{
-    std::deque<Report> reports;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        reports.swap(m_outbox);
-    }
-    for (Report& report : reports) {
-        const bool current = m_running && report.id == m_lastId;
-        if (!current) {
-            // Of a request given up: only its end is told, as a cancellation.
-            if (report.kind != Report::Kind::Delivered) emit cancelled();
-            continue;
-        }
-        switch (report.kind) {
-        case Report::Kind::Delivered:
-            emit delivered(report.delivery);
-            break;
-        case Report::Kind::Finished:
-            m_running = false;
-            emit finished();
-            break;
-        case Report::Kind::Failed:
-            m_running = false;
-            emit failed(QString::fromStdString(report.error));
-            break;
-        case Report::Kind::Cancelled:
-            // The worker stops only a request given up, so this is not the running one's.
-            m_running = false;
-            emit cancelled();
-            break;
-        }
-    }
-}
-
-void TraceRunner::work()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || m_next; });
-        if (m_quit) return;
-        const Request request = std::move(*m_next);
-        m_next.reset();
-        m_stop = false;
-        lock.unlock();
-        Report end = run(request);
-        lock.lock();
-        post(std::move(end));
-    }
-}
-
-TraceRunner::Report TraceRunner::run(const Request& request)
-{
-    Progress& progress = *request.progress;
-    const optics::TraceControl control {[&progress](double share) {
-                                            progress.share = share;
-                                            return true;
-                                        },
-                                        &m_stop};
-    try {
-        for (const TraceOrder& order : request.orders) {
-            if (m_stop) return {Report::Kind::Cancelled, request.id, {}, {}};
-            progress.share = 0;
+    std::vector<BackgroundJobs::Step> steps;
+    steps.reserve(orders.size());
+    for (TraceOrder& order : orders)
+        steps.push_back([this, order = std::move(order)](const optics::TraceControl& control) {
             auto result = std::make_shared<const optics::TraceResult>(m_trace(order.settings, control));
-            if (result->cancelled) return {Report::Kind::Cancelled, request.id, {}, {}};
             auto curve = std::make_shared<const CatchCurveData>(catchCurveOf(order.settings, *result));
-            ++progress.done;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            post({Report::Kind::Delivered, request.id, {order, std::move(result), std::move(curve)}, {}});
-        }
-    } catch (...) {
-        return {Report::Kind::Failed, request.id, {}, ReportException(std::current_exception()).text()};
-    }
-    return {Report::Kind::Finished, request.id, {}, {}};
+            return std::shared_ptr<const void>(std::make_shared<const TraceDelivery>(
+                TraceDelivery {order, std::move(result), std::move(curve)}));
+        });
+    m_jobs.start(std::move(steps));
 }
 
 FigureRunner::FigureRunner(Work work, QObject* parent)

@@ -1,11 +1,10 @@
 #pragma once
 
-// The Performance page's traces on one worker thread that lives as long as the runner. A
-// request is a list of traces run in order; a new request takes the place of the one under
-// way, which stops within a block of rays. What the worker makes waits in an outbox under
-// the runner's lock and is taken on the runner's own thread, where whatever belongs to a
-// request given up is dropped: the state of the request (running, finished, failed,
-// cancelled) is only ever changed on that thread.
+// The Performance page's traces on the page's BackgroundJobs: a request is a list of traces
+// run in order, each delivered with its catch curve; a new request takes the place of the
+// one under way, which stops within a block of rays.
+
+#include "BackgroundJobs.h"
 
 #include "analysis/Reaim.h"
 #include "optics/Optics.h"
@@ -14,16 +13,8 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace orvanta {
@@ -56,20 +47,18 @@ public:
 
     // trace: what runs each order (optics::Trace unless given).
     explicit TraceRunner(TraceFunction trace = {}, QObject* parent = nullptr);
-    // Stops the request under way and waits for the worker to end.
-    ~TraceRunner() override;
 
     // Runs the orders one after another in place of the request under way, if any.
     void start(std::vector<TraceOrder> orders);
     // Gives up the request under way; cancelled() follows once the worker has let go of it.
-    void cancel();
+    void cancel() { m_jobs.cancel(); }
 
     // A request was started and has neither finished, failed, nor been given up.
-    bool running() const { return m_running; }
+    bool running() const { return m_jobs.running(); }
     // Of the running request: orders delivered, and the share done of the one under way.
-    int ordersDone() const;
-    double share() const;
-    int orders() const { return m_orders; }
+    int ordersDone() const { return m_jobs.stepsDone(); }
+    double share() const { return m_jobs.share(); }
+    int orders() const { return m_jobs.steps(); }
 
 signals:
     void delivered(const orvanta::TraceDelivery& delivery);
@@ -80,44 +69,9 @@ signals:
     // The worker let go of a request given up, by cancel() or by a newer start().
     void cancelled();
 
-private slots:
-    void collect();
-
 private:
-    struct Progress;
-    struct Request {
-        std::uint64_t id = 0;
-        std::vector<TraceOrder> orders;
-        std::shared_ptr<Progress> progress;
-    };
-    struct Report {
-        enum class Kind { Delivered, Finished, Failed, Cancelled } kind;
-        std::uint64_t id = 0;
-        TraceDelivery delivery;
-        std::string error;
-    };
-
-    void work();  // the worker thread
-    Report run(const Request& request);
-    void post(Report report);  // under m_mutex
-
     const TraceFunction m_trace;
-
-    // Shared with the worker, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<Request> m_next;  // waiting for the worker
-    std::deque<Report> m_outbox;
-    bool m_quit = false;
-    std::atomic<bool> m_stop {false};  // the request on the worker is given up
-
-    // The runner's thread only.
-    std::uint64_t m_lastId = 0;
-    bool m_running = false;
-    int m_orders = 0;
-    std::shared_ptr<const Progress> m_progress;
-
-    std::thread m_worker;  // last: it starts once everything above is made
+    BackgroundJobs m_jobs;
 };
 
 // What the Performance page works out from many traces of one surface: the receiver's best

@@ -15,7 +15,9 @@
 #include "sheets/RingPieces.h"
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/MeasuredTrace.h"
+#include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
+#include "tools/orvanta-build/RadioCommand.h"
 #include "tools/common/ToolOutput.h"
 
 namespace orvanta::tools {
@@ -45,11 +47,17 @@ std::string commandsText(const std::vector<std::string_view>& names)
     return t;
 }
 
+// The traced commands take their trace options; the radio commands take the surface.
+bool takes(const BuildCommand& c, const analysis::TraceOptionInfo& option)
+{
+    return (c.traced && analysis::TakesTraceOption(option, c.name)) || (c.radio && option.key == "surface");
+}
+
 std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
 {
     std::vector<std::string_view> names;
     for (const BuildCommand& c : BuildCommands())
-        if (c.traced && analysis::TakesTraceOption(option, c.name)) names.push_back(c.name);
+        if (takes(c, option)) names.push_back(c.name);
     return names;
 }
 
@@ -163,6 +171,7 @@ std::string wrapped(const std::string& left, const std::string& text)
 struct Parsed {
     BuildSettings settings;
     analysis::TraceOptions trace;  // of the traced commands
+    analysis::RadioOptions radio;  // of the radio commands
     analysis::CheckFlags check;  // of check
     std::string format = "text";
     std::optional<std::string> output;
@@ -289,6 +298,11 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
                             + ": the curve against minutes instead of the rows, in text, csv or json "
                               "(png and svg always draw it)");
+    u += "\nOptions of " + commandsText(commandsWith(&BuildCommand::radio))
+         + ", with --surface (default in brackets):\n";
+    for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable())
+        option("  --" + std::string(o.key) + " " + std::string(o.valueName),
+               std::string(o.help) + " [" + std::string(o.defaultText) + "]");
     u += "\nOptions of check:\n";
     for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
         option("  --" + std::string(o.key), std::string(o.help));
@@ -320,7 +334,10 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
                  "Spot sizes and concentrations are ideal limits for a perfect mirror and a sun of angular "
                  "radius 4.65 mrad (0.2664 deg) unless --sun-angle sets another. Concentration, flat: the "
                  "aperture's area over the flat spot's disc; concentration, ball: the aperture's area over "
-                 "the ball's cross-section. performance traces the dish as built from its pieces.");
+                 "the ball's cross-section. performance traces the dish as built from its pieces. radio "
+                 "integrates a cos^q feed's field over the aperture of the surface as built (geometric "
+                 "optics); the mesh's loss is a standard wire-grid approximation, valid for S much below "
+                 "the wavelength.");
     u += "Exit status: 0 on success, 1 on a failed write or run-time error, 2 on refused\n"
          "input.\n";
     return u;
@@ -359,13 +376,14 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         const OptionInfo* option = FindOption(name);
         const DepthOption* depthOption = findDepthOption(name);
         const analysis::TraceOptionInfo* traced = analysis::FindTraceOption(name);
+        const analysis::RadioOptionInfo* radio = analysis::FindRadioOption(name);
         if (const analysis::CheckOptionInfo* flag = analysis::FindCheckOption(name)) {
             if (eq != std::string::npos) return io.refuse("--" + name + " takes no value");
             p.check.*flag->field = true;
             p.typed[name] = "";
             continue;
         }
-        if (!option && !depthOption && !traced && name != "format" && name != "output")
+        if (!option && !depthOption && !traced && !radio && name != "format" && name != "output")
             return io.refuse("unknown option --" + EchoText(name) + " (see --help)");
         std::string value;
         if (eq != std::string::npos) {
@@ -387,6 +405,8 @@ std::optional<int> parse(const std::vector<std::string>& args, std::string_view 
         std::optional<Refusal> refused;
         if (traced) {
             refused = analysis::SetTraceOption(p.trace, *traced, value, sep);
+        } else if (radio) {
+            refused = analysis::SetRadioOption(p.radio, *radio, value, sep);
         } else if (name == "sun-angle" && ReadDecimal(value, sep) == 0.0) {
             // Parallel rays: for the traced commands only, the tables' spots need a sun.
             p.trace.parallelSun = true;
@@ -492,10 +512,15 @@ std::optional<int> checkCommand(const Parsed& p, const std::vector<FileFormat>& 
                          + " is parallel rays, for the traced commands; " + command + " needs "
                          + AllowedText(*FindOption("sun-angle"), p.settings));
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable())
-        if (p.typed.count(o.key) != 0 && !(q.command->traced && analysis::TakesTraceOption(o, command)))
+        if (p.typed.count(o.key) != 0 && !takes(*q.command, o))
             return io.refuse(notForCommand(o.key, commandsTaking(o)));
     if (p.curve && !q.command->curve)
         return io.refuse(notForCommand("curve", commandsWith(&BuildCommand::curve)));
+    for (const analysis::RadioOptionInfo& o : analysis::RadioOptionTable()) {
+        if (p.typed.count(o.key) == 0) continue;
+        if (!q.command->radio) return io.refuse(notForCommand(o.key, commandsWith(&BuildCommand::radio)));
+        if (!o.onlyFor.empty() && o.onlyFor != command) return io.refuse(notForCommand(o.key, {o.onlyFor}));
+    }
     if (p.typed.count("dxf-version") != 0 && p.format != "dxf")
         return io.refuse("--dxf-version is for --format dxf, not " + shown(p.format));
     if (const FormatName* rows = FindFormatName(p.format, FormatUse::Rows)) {
@@ -596,13 +621,14 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                              + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
         p.trace.receiver = *only;
     }
-    if (q.command->checkFirst) {
-        try {
+    try {
+        if (q.command->checkFirst) {
             analysis::LoadMeasured(p.trace, p.check, p.settings.unit);
             q.command->checkFirst(*q.settings, p.trace);
-        } catch (const std::invalid_argument& e) {
-            return io.refuse(e.what());
         }
+        if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
+    } catch (const std::invalid_argument& e) {
+        return io.refuse(e.what());
     }
     return std::nullopt;
 }
@@ -635,6 +661,7 @@ int dispatch(const Parsed& p, const Request& q, const std::vector<std::string>& 
                 request.check = &p.check;
                 request.design = q.design;
                 request.tapes = q.tapes;
+                request.radio = &p.radio;
                 request.curve = p.curve;
                 bytes = q.command->output(request);
             } catch (const std::invalid_argument& e) {

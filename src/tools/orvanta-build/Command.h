@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/MeasuredCheck.h"
+#include "analysis/RadioOptions.h"
 #include "analysis/TraceOptions.h"
 #include "tables/BuildSettings.h"
 #include "tables/TableFormat.h"
@@ -17,8 +18,9 @@
 namespace orvanta::tools {
 
 // What a command is handed once the options, the dimensions and the settings have been
-// checked: the format (a rows format, or a picture the command makes), the trace
-// options (of the traced commands) and the user's decimal separator.
+// checked: the format (a rows format, or a picture the command makes), the trace options (of
+// the traced commands; the radio commands take their surface), the radio options and the
+// user's decimal separator.
 struct CommandRequest {
     std::string_view command;
     std::string_view format;
@@ -34,6 +36,7 @@ struct CommandRequest {
     bool design = false;
     // offset-focus: the three tape measures W, H, d, each checked as a dimension.
     std::array<double, 3> tapes {};
+    const analysis::RadioOptions* radio = nullptr;  // of the radio commands
 };
 
 // A table in the request's rows format (text, csv, json or xlsx). Taken by value and moved
@@ -72,6 +75,7 @@ struct BuildCommand {
     std::optional<optics::Receiver> receiver = std::nullopt;
     bool curve = false;  // takes --curve
     bool textIsCsv = false;  // its text for people is its csv (the flux map)
+    bool radio = false;  // takes the radio options and the trace's --surface
 };
 
 }  // namespace orvanta::tools

@@ -5,6 +5,7 @@
 #include "tools/orvanta-build/CookCommand.h"
 #include "tools/orvanta-build/MeasuredCommands.h"
 #include "tools/orvanta-build/PerformanceCommand.h"
+#include "tools/orvanta-build/RadioCommand.h"
 
 namespace orvanta::tools {
 
@@ -26,6 +27,12 @@ std::vector<BuildCommand> makeCommands()
 {
     const auto table = [](TableKind kind, const char* summary) {
         return BuildCommand {std::string(TableKey(kind)), summary, tableOutput};
+    };
+    const auto radio = [](const char* name, const char* summary, std::string (*output)(const CommandRequest&),
+                          FormatUse files) {
+        BuildCommand c {name, summary, output, files};
+        c.radio = true;
+        return c;
     };
     return {
         table(TableKind::Properties, "focal length, rim angle, areas, arc length, volume, power, spots"),
@@ -49,6 +56,10 @@ std::vector<BuildCommand> makeCommands()
          CheckOutput, FormatUse::Map, false, Operands::Points},
         {"offset-focus", "the focus of an offset (satellite) dish from its width, length and depth",
          OffsetFocusOutput, FormatUse::Rows, false, Operands::Tapes},
+        radio("radio", "the dish as built as an antenna at --frequency: gain, efficiencies, beamwidth, feed",
+              RadioOutput, FormatUse::Rows),
+        radio("pattern", "the antenna's far-field pattern in two planes: csv, or png or svg", PatternOutput,
+              FormatUse::Picture),
         // Further commands go here: {"name", "summary", output function of their own file}.
     };
 }

@@ -56,7 +56,7 @@ std::vector<FileFormat> HelperFormats(const std::string& relativeLibexec)
         if (f.helper.empty()) continue;
         FileFormat format = NamedFormat(f.name, f.use);
         const std::string helper(f.helper);
-        const char* what = f.use == FormatUse::Picture ? "paints the flux pictures"
+        const char* what = f.use == FormatUse::Picture ? "paints the pictures"
                            : f.use == FormatUse::Map   ? "paints the deviation maps"
                                                        : "writes the drawings";
         format.run = [helper, relativeLibexec, what](const std::vector<std::string>& args) {

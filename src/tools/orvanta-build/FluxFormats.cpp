@@ -5,6 +5,7 @@
 #include "drawing/CurvePicture.h"
 #include "drawing/DeviationMap.h"
 #include "drawing/FluxPicture.h"
+#include "drawing/PatternPicture.h"
 #include "tools/orvanta-build/GuiApplication.h"
 
 namespace orvanta::tools {
@@ -14,6 +15,12 @@ namespace {
 drawing::FluxView viewOf(const PictureRequest& q)
 {
     return drawing::FluxViewOf(q.trace, q.result, QString::fromStdString(q.unit), q.scale, q.colours);
+}
+
+drawing::PatternView patternOf(const PictureRequest& q)
+{
+    const PatternPictureRequest& p = *q.pattern;
+    return drawing::PatternViewOf(p.pattern, p.result, p.twoPlanes, QString::fromStdString(p.title));
 }
 
 drawing::CurveView curveOf(const CurveRequest& q)
@@ -69,6 +76,7 @@ std::vector<FileFormat> FluxToolFormats()
             "png",
             [](const PictureRequest& q) {
                 EnsureGuiApplication();
+                if (q.pattern) return drawing::PatternPng(patternOf(q)).toStdString();
                 return drawing::FluxPng(viewOf(q)).toStdString();
             },
             [](const CurveRequest& q) {
@@ -76,7 +84,11 @@ std::vector<FileFormat> FluxToolFormats()
                 return drawing::CurvePng(curveOf(q)).toStdString();
             }),
         picture(
-            "svg", [](const PictureRequest& q) { return drawing::FluxSvg(viewOf(q)).toStdString(); },
+            "svg",
+            [](const PictureRequest& q) {
+                if (q.pattern) return drawing::PatternSvg(patternOf(q)).toStdString();
+                return drawing::FluxSvg(viewOf(q)).toStdString();
+            },
             [](const CurveRequest& q) { return drawing::CurveSvg(curveOf(q)).toStdString(); }),
     };
 }

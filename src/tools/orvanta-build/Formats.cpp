@@ -70,7 +70,8 @@ const std::vector<FormatName>& FormatNames()
          "orvanta-build-vector"},
         {"png", FormatUse::Picture,
          "flux: a heat map of the flux with its colour bar, the receiver's outline and the 90 % circle; cook "
-         "and reaim: the curve against minutes, its levels and moments marked",
+         "and reaim: the curve against minutes, its levels and moments marked; pattern: the gain in dBi "
+         "against the angle, the smooth dish dashed, the -3 dB width and the first sidelobe marked",
          "orvanta-build-drawing"},
         {"svg", FormatUse::Picture, "the same picture as SVG", "orvanta-build-drawing"},
         {"png", FormatUse::Map,

@@ -10,6 +10,7 @@
 #include "analysis/TraceOptions.h"
 #include "analysis/MeasuredCheck.h"
 #include "optics/Optics.h"
+#include "optics/Radio.h"
 #include "tables/BuildSettings.h"
 #include "tables/TableModel.h"
 
@@ -23,7 +24,7 @@ namespace orvanta::tools {
 enum class FormatUse {
     Rows,  // text, csv, json, xlsx: the tables of every command, written by orvanta-build
     Drawing,  // the drawings of ribs, rings, petals and template
-    Picture,  // the pictures: the flux map, the curves against minutes
+    Picture,  // the pictures: the flux map, the curves against minutes, the radio pattern
     Map,  // the deviation map of measured points
 };
 
@@ -55,13 +56,22 @@ struct FileRequest {
     std::string sep;  // the user's decimal separator
 };
 
-// What a picture of the flux map is painted from.
+// The radio pattern's picture: the pattern, the figures of the same dish and its title.
+struct PatternPictureRequest {
+    optics::RadioPattern pattern;
+    optics::RadioResult result;
+    bool twoPlanes = false;  // petals and facets: the seam's plane differs
+    std::string title;
+};
+
+// What a picture is painted from: the flux map of a trace, or a radio pattern.
 struct PictureRequest {
     optics::TraceSettings trace;
     optics::TraceResult result;
     std::string unit;  // the build's unit symbol, for the axes
     double scale = 1;  // the build's units per metre
     analysis::FluxScale colours = analysis::FluxScale::automatic;
+    std::optional<PatternPictureRequest> pattern;  // set: the pattern's picture in place of the flux
 };
 
 // What a curve's picture is painted from: y against minutes, with dashed lines across at a

@@ -203,7 +203,8 @@ std::string FluxOutput(const CommandRequest& request)
     const optics::TraceResult result = optics::Trace(trace);
     if (r.picture)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
-                                  1 / analysis::MetresPerUnit(r.settings->unit), options.scale});
+                                  1 / analysis::MetresPerUnit(r.settings->unit), options.scale,
+                                  std::nullopt});
     if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
     if (r.format == "xlsx") return FormattedTable(fluxTable(r, trace, result, 0, result.flux.n), r);
     // The map is a csv file, also where the text for people was asked for.
