@@ -1,8 +1,12 @@
 // The Radio page alone, offscreen: the figures at once on a change, the pattern and the count
 // in the background, each control's effect, refusals, and a change taking the place of the
-// work under way.
+// work under way; and the page within the Build window, every figure readable at its least size.
 
+#include "FakeDesktop.h"
+
+#include "app/build-window/PerformancePage.h"
 #include "app/build-window/RadioPage.h"
+#include "app/build-window/frmBuild.h"
 #include "optics/Radio.h"
 #include "tables/BuildSettings.h"
 
@@ -11,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -62,6 +67,8 @@ private slots:
     void refused();
     void aChangeTakesThePlaceOfTheWork();
     void nothingRunsWhileHidden();
+    void everyFigureShows_data();
+    void everyFigureShows();
 };
 
 void RadioPageTest::figuresAtOnce_data()
@@ -241,6 +248,79 @@ void RadioPageTest::nothingRunsWhileHidden()
     page.show();
     QVERIFY(page.result());
     QVERIFY(finished.wait(kWait));
+}
+
+void RadioPageTest::everyFigureShows_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<int>("mesh");  // the mesh list's index; a mesh adds its leak to the beam's line
+    QTest::addColumn<bool>("least");  // the window's least size, else the size it opens with
+    QTest::newRow("rings, least size") << 1 << 0 << true;
+    QTest::newRow("rings, opening size") << 1 << 0 << false;
+    QTest::newRow("facets and a mesh, least size") << 3 << 3 << true;
+    QTest::newRow("facets and a mesh, opening size") << 3 << 3 << false;
+}
+
+// In the Build window every label shows all its lines and the bars all their rows, inside the
+// page, with the figures in; and the page asks the window for no more height than the
+// Performance page does.
+void RadioPageTest::everyFigureShows()
+{
+    QFETCH(int, surface);
+    QFETCH(int, mesh);
+    QFETCH(bool, least);
+    test::FakeDesktop desktop;
+    frmBuild build(desktop);
+    build.setDish(36, 9, 16);
+    build.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&build));
+    auto* page = qobject_cast<RadioPage*>(build.tabPages()->widget(static_cast<int>(frmBuild::Page::Radio)));
+    auto* performance = qobject_cast<PerformancePage*>(
+        build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
+    QVERIFY(page && performance);
+    QSignalSpy finished(page, &RadioPage::finished);
+    build.showPage(frmBuild::Page::Radio);
+    page->cboSurface()->setCurrentIndex(surface);
+    page->cboMesh()->setCurrentIndex(mesh);
+    QTRY_VERIFY_WITH_TIMEOUT(page->result() && !page->working() && page->picPattern()->hasView(), kWait);
+    QVERIFY(!page->lblForLoss()->text().isEmpty());
+    if (least) build.resize(build.minimumSize());
+    QTRY_COMPARE(build.size(), least ? build.minimumSize() : QSize(1000, 660));
+    QApplication::processEvents();
+
+    QStringList faults;
+    const auto check = [&](const QWidget* w, QSize need, const QString& text) {
+        const QRect at(w->mapTo(page, QPoint(0, 0)), w->size());
+        if (need.width() > w->width() || need.height() > w->height() || !page->rect().contains(at))
+            faults << QStringLiteral("%1 needs %2 × %3, has %4 × %5 at %6, %7 in %8 × %9: %10")
+                          .arg(w->objectName())
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(page->width())
+                          .arg(page->height())
+                          .arg(text);
+    };
+    int shown = 0;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        ++shown;
+        check(label,
+              label->wordWrap()
+                  ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                  : label->sizeHint(),
+              label->text());
+    }
+    QVERIFY(shown >= 11);  // the captions, the gains, the beam, the feed and the count
+    check(page->picEfficiency(), page->picEfficiency()->sizeHint(), QStringLiteral("the bars"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(page->minimumSizeHint().height() <= performance->minimumSizeHint().height(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(page->minimumSizeHint().height())
+                            .arg(performance->minimumSizeHint().height())));
 }
 
 QTEST_MAIN(RadioPageTest)

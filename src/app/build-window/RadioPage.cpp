@@ -81,7 +81,8 @@ RadioPage::~RadioPage() = default;
 
 void RadioPage::buildControls()
 {
-    // The settings and the figures in a column, the pattern beside them at the page's height.
+    // The settings and the bars in a column; beside them the pattern with the figures under it,
+    // where the texts have the width to wrap into few lines: both fit the window's least height.
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top, 1);
@@ -176,9 +177,12 @@ void RadioPage::buildControls()
     addRow(QStringLiteral("Mesh si&ze"), QStringLiteral("Mesh"), m_cboMesh);
     column->addLayout(grid);
     column->addSpacing(8);
+    m_picEfficiency = new EfficiencyBars(this);
+    m_picEfficiency->setObjectName(QStringLiteral("picEfficiency"));
+    column->addWidget(m_picEfficiency);
+    column->addStretch(1);
 
-    // The figures: the gains, the efficiency's factors, the beam and the feed.
-    auto* figures = new QVBoxLayout;
+    // The figures: the gains beside the beam, the feed and the count.
     const auto label = [this](const QString& name) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("lbl") + name);
@@ -188,23 +192,23 @@ void RadioPage::buildControls()
     };
     m_lblGain = label(QStringLiteral("Gain"));
     m_lblGain->setWordWrap(false);
-    figures->addWidget(m_lblGain);
-    m_picEfficiency = new EfficiencyBars(this);
-    m_picEfficiency->setObjectName(QStringLiteral("picEfficiency"));
-    figures->addWidget(m_picEfficiency);
     m_lblBeam = label(QStringLiteral("Beam"));
-    figures->addWidget(m_lblBeam);
     m_lblFeedFigures = label(QStringLiteral("FeedFigures"));
-    figures->addWidget(m_lblFeedFigures);
     m_lblForLoss = label(QStringLiteral("ForLoss"));
-    figures->addWidget(m_lblForLoss);
-    figures->addStretch(1);
-    column->addLayout(figures, 1);
+    auto* texts = new QVBoxLayout;
+    for (QLabel* l : {m_lblBeam, m_lblFeedFigures, m_lblForLoss}) texts->addWidget(l);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(m_lblGain, 0, Qt::AlignTop);
+    figures->addSpacing(8);
+    figures->addLayout(texts, 1);
 
     m_picPattern = new PatternPictureView(this);
     m_picPattern->setObjectName(QStringLiteral("picPattern"));
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_picPattern, 1);
+    right->addLayout(figures);
     top->addSpacing(8);
-    top->addWidget(m_picPattern, 1);
+    top->addLayout(right, 1);
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_lblStatus->setMinimumHeight(m_lblStatus->fontMetrics().height());

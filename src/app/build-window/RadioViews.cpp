@@ -36,7 +36,8 @@ QSize PatternPictureView::sizeHint() const
 
 QSize PatternPictureView::minimumSizeHint() const
 {
-    return {drawing::kPatternPictureWidth / 2, drawing::kPatternPictureHeight / 2};
+    // Small enough to leave the figures under it their lines at the window's least height.
+    return {drawing::kPatternPictureWidth * 2 / 5, drawing::kPatternPictureHeight * 2 / 5};
 }
 
 void PatternPictureView::paintEvent(QPaintEvent*)
@@ -78,7 +79,8 @@ void EfficiencyBars::clear()
 
 int EfficiencyBars::rowHeight() const
 {
-    return fontMetrics().height() + 6;
+    // Close rows: the bars share their column with the settings.
+    return fontMetrics().height() + 4;
 }
 
 QSize EfficiencyBars::sizeHint() const
@@ -108,7 +110,7 @@ void EfficiencyBars::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(0, textY, b.caption);
         const double v = std::clamp(b.value, 0.0, 1.0);
-        const QRect full(left, top + 3, span, rowHeight() - 6);
+        const QRect full(left, top + 2, span, rowHeight() - 4);
         p.fillRect(full, palette().color(QPalette::AlternateBase));
         p.fillRect(QRect(full.left(), full.top(), static_cast<int>(std::lround(v * span)), full.height()),
                    i + 1 == m_bars.size() ? total : bar);
