@@ -2,6 +2,9 @@
 # Builds <name>.cpp of the current test folder into test_<dir>_<name>, links the given
 # libraries and registers it with ctest. Window tests run on the offscreen platform with
 # a known font set-up, so they never need a display and never draw text as boxes.
+# Seconds a test may take; the sanitizer builds give more.
+set(ORVANTA_TEST_TIMEOUT 120 CACHE STRING "Seconds a test may run before ctest stops it")
+
 function(auto_test dir name)
   cmake_parse_arguments(AT "" "" "LIBS;SOURCES" ${ARGN})
   set(target test_${dir}_${name})
@@ -11,7 +14,7 @@ function(auto_test dir name)
   add_test(NAME ${dir}/${name} COMMAND ${target})
   set_tests_properties(${dir}/${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime"
-    TIMEOUT 120)
+    TIMEOUT ${ORVANTA_TEST_TIMEOUT})
 endfunction()
 
 # The runtime folder is private, as Qt requires. Tests that run a tool as a second user give

@@ -50,10 +50,11 @@ Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
 namespace {
 
 constexpr int kWait = 60000;  // ms; a loaded machine may be slow, never a failure
-// ms: a trace given up lets go of the machine within this, however many rays it was asked for
-// (five times as long under ThreadSanitizer, where every ray costs several times more).
-#if defined(__SANITIZE_THREAD__)
-constexpr int kCancelBound = 5 * 200;
+// ms: a trace given up lets go of the machine within this, however many rays it was asked for.
+// The bound holds for an optimised build; an unoptimised or sanitized one (the CI's ASan and
+// TSan runs) costs several times more a ray, so it is given ten times as long there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+constexpr int kCancelBound = 10 * 200;
 #else
 constexpr int kCancelBound = 200;
 #endif
@@ -1029,7 +1030,7 @@ void PerformancePageTest::figuresAndTheMoveButton()
 void PerformancePageTest::everyLineShows_data()
 {
     QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
-    QTest::addColumn<bool>("least");    // the window's least size, else the size it opens with
+    QTest::addColumn<bool>("least");  // the window's least size, else the size it opens with
     QTest::newRow("pot, least size") << 3 << true;
     QTest::newRow("pot, opening size") << 3 << false;
     QTest::newRow("disc, least size") << 0 << true;
@@ -1052,21 +1053,22 @@ void PerformancePageTest::everyLineShows()
     QStringList faults;
     for (const QLabel* label : labels) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
-        const QSize need = label->wordWrap()
-                               ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
-                               : label->sizeHint();
+        const QSize need =
+            label->wordWrap() ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                              : label->sizeHint();
         if (need.width() > label->width() || need.height() > label->height())
             faults << QStringLiteral("%1 needs %2 × %3, has %4 × %5: %6")
-                                .arg(label->objectName())
-                                .arg(need.width())
-                                .arg(need.height())
-                                .arg(label->width())
-                                .arg(label->height())
+                          .arg(label->objectName())
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(label->width())
+                          .arg(label->height())
                           .arg(label->text());
     }
     // Not fixed yet: the figure column is too short for its wrapped texts and the last head
     // too narrow at the window's least size.
-    if (least) QEXPECT_FAIL("", "the figure column and the Facets head are clipped at the least size", Continue);
+    if (least)
+        QEXPECT_FAIL("", "the figure column and the Facets head are clipped at the least size", Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(w.page->btnMoveReceiver()->sizeHint().width() <= w.page->btnMoveReceiver()->width());
 }
