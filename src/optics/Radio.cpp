@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "optics/GoldenSection.h"
 #include "optics/Surfaces.h"
 
 namespace orvanta::optics {
@@ -578,30 +579,14 @@ double dB(double ratio)
     return 10 * std::log10(ratio);
 }
 
-// The peak of g on [lo, hi] by golden section (g taken to be unimodal there), until the
-// bracket is narrower than tol; where it is in at.
+// The peak of g on [lo, hi], until the bracket is narrower than tol; where it is in at.
 template <class G>
 double goldenPeak(G g, double lo, double hi, double tol, double& at)
 {
-    const double r = (std::sqrt(5.0) - 1) / 2;
-    double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), g1 = g(x1), g2 = g(x2);
-    while (hi - lo > tol) {
-        if (g1 >= g2) {
-            hi = x2;
-            x2 = x1;
-            g2 = g1;
-            x1 = hi - r * (hi - lo);
-            g1 = g(x1);
-        } else {
-            lo = x1;
-            x1 = x2;
-            g1 = g2;
-            x2 = lo + r * (hi - lo);
-            g2 = g(x2);
-        }
-    }
-    at = g1 >= g2 ? x1 : x2;
-    return std::max(g1, g2);
+    const GoldenPeak peak =
+        GoldenSectionPeak(g, lo, hi, [tol](double a, double b, int) { return b - a > tol; });
+    at = peak.at;
+    return peak.value;
 }
 
 // The on-axis figures of one surface: the sums, the best-fit paraboloid and the best feed.

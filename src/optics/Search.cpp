@@ -1,5 +1,7 @@
 #include "optics/Search.h"
 
+#include "optics/GoldenSection.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -131,26 +133,10 @@ BestHeight BestReceiverHeight(const TraceSettings& base, const TraceControl& con
         }
     }
     if (res.cancelled) return res;
-    // Golden-section steps on the scan's neighbours of the best.
-    const double g = (std::sqrt(5.0) - 1) / 2;
-    double a = std::max(lo, bestH - step), b = std::min(hi, bestH + step);
-    double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    double f1 = interceptAt(x1), f2 = interceptAt(x2);
-    for (int it = 0; it < 14 && !res.cancelled; ++it) {
-        if (f1 >= f2) {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - g * (b - a);
-            f1 = interceptAt(x1);
-        } else {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + g * (b - a);
-            f2 = interceptAt(x2);
-        }
-    }
+    // Golden-section steps on the scan's neighbours of the best; every height traced is in
+    // traced.seen, which picks the best below.
+    GoldenSectionPeak(interceptAt, std::max(lo, bestH - step), std::min(hi, bestH + step),
+                      [&res](double, double, int steps) { return steps < 14 && !res.cancelled; });
     for (const auto& [h, icpt] : traced.seen) {
         if (icpt > best) {
             best = icpt;
