@@ -477,7 +477,7 @@ void RunPages(benchmark::State& state, DrawingKind kind, const BuildSettings& se
 }
 
 // The median of pages over that least count across twenty dishes of a kind on a paper,
-// ring pieces counted as --pieces auto counts them; the worst beside it.
+// ring pieces cut as --pieces auto cuts them; the worst beside it.
 void RunPageUse(benchmark::State& state, DrawingKind kind, LengthUnit unit, Paper paper)
 {
     const double inches = unit == LengthUnit::Inch ? 1 : 25.4;
@@ -485,11 +485,12 @@ void RunPageUse(benchmark::State& state, DrawingKind kind, LengthUnit unit, Pape
     for (double diameter : {24.0, 36.0, 48.0, 60.0, 80.0}) {
         for (double depthShare : {0.12, 0.25}) {
             for (int segments : {16, 24}) {
-                BuildSettings s = Dish(diameter * inches, diameter * depthShare * inches, segments);
+                // As a builder types them: a tenth of a millimetre, not the inch's binary tail.
+                const auto typed = [](double v) { return std::round(v * 10) / 10; };
+                BuildSettings s = Dish(typed(diameter * inches), typed(diameter * depthShare * inches), segments);
                 s.unit = unit;
                 s.paper = paper;
-                s.pieces = ChooseRingPieces(s);
-                dishes.push_back(s);
+                dishes.push_back(WithRingPiecesChosen(s));
             }
         }
     }

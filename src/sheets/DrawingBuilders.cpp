@@ -264,17 +264,18 @@ Drawing BuildRibDrawing(const RibInput& in)
 
     DrawingPiece title;
     title.id = "rib-title";
+    // Short lines: a narrow block finds room above the curve, beside the axis.
     std::vector<std::string> lines = {
         "rib: " + drawing.title,
-        "cut " + std::to_string(in.ribs) + ", " + std::to_string(in.joints.size() - 1)
-            + " straight pieces, joints numbered from the vertex",
-        offset ? "cut the bold outline; its top edge, " + WithUnit(dish, in.thickness)
-                     + " under the sheet, faces the sheet"
-               : "cut the bold outline; its top edge faces the sheet",
-        offset ? "the thin curves: the joints' line and the true parabola"
-               : "the thin curve: the true parabola",
-        "base line " + WithUnit(dish, Mm(dish, kRibBaseDepthMm)) + " under the vertex",
+        "cut " + std::to_string(in.ribs) + ", " + std::to_string(in.joints.size() - 1) + " straight pieces,",
+        "joints numbered from the vertex",
+        "cut the bold outline;",
+        offset ? "its top edge, " + WithUnit(dish, in.thickness) + " under the sheet, faces it"
+               : "its top edge faces the sheet",
+        offset ? "the thin curves: the joints' line" : "the thin curve: the true parabola",
     };
+    if (offset) lines.emplace_back("and the true parabola");
+    lines.push_back("base line " + WithUnit(dish, Mm(dish, kRibBaseDepthMm)) + " under the vertex");
     // On the board under the vertex, where it is as long as the rib, when the words fit
     // there; else under the base line.
     const double blockHeight =

@@ -101,6 +101,7 @@ Drawing MakeRingsDrawing(const CheckedSettings& settings, std::string_view sep)
     in.dish = LabelFor(settings, sep, DrawingKind::Rings);
     in.rings = ComputeRings(settings);
     in.pieces = settings->pieces;
+    in.piecesPerRing = settings->ringPieces;
     in.seam = settings->seam;
     return BuildRingsDrawing(in);
 }
@@ -179,6 +180,74 @@ PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std:
     return MakeDocument(kind, CheckedSettings::Of(settings), sep);
 }
 
+namespace {
+
+// Past this many pages the counts are taken as they come: each page counted would lay the
+// large drawing out again.
+constexpr std::int64_t kRefinedPages = 60;
+
+void SetRingPieces(BuildSettings& settings, const std::vector<int>& counts)
+{
+    settings.ringPieces.clear();
+    if (counts.empty()) return;
+    settings.pieces = *std::max_element(counts.begin(), counts.end());
+    if (std::any_of(counts.begin(), counts.end(), [&](int n) { return n != counts.front(); }))
+        settings.ringPieces = counts;
+}
+
+}  // namespace
+
+BuildSettings WithRingPiecesChosen(BuildSettings settings)
+{
+    const std::vector<int> least = ChoosePiecesOfEachRing(settings);
+    if (least.empty()) return settings;
+    // Small pieces share pages where large ones take one each: from every ring that a page
+    // holds cut as finely as the finest of them, each ring in turn is given the fewest
+    // pieces that keep the rings drawing's pages.
+    BuildSettings s = settings;
+    s.pieces = 1;
+    s.ringPieces.clear();
+    const std::vector<Ring> rings = ComputeRings(s);
+    int finest = 0;
+    std::vector<bool> onOnePage(least.size());
+    for (std::size_t k = 0; k < least.size(); ++k) {
+        onOnePage[k] = RingPiecePages(settings, rings[k], least[k]) == std::optional<std::int64_t> {1};
+        if (onOnePage[k]) finest = std::max(finest, least[k]);
+    }
+    std::vector<int> counts = least;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (onOnePage[k]) counts[k] = finest;
+    const auto pages = [&](const std::vector<int>& c) {
+        SetRingPieces(s, c);
+        return MakeDocument(DrawingKind::Rings, s, ".").pageCount;
+    };
+    const std::int64_t most = pages(counts);
+    if (most > kRefinedPages) {
+        SetRingPieces(settings, least);
+        return settings;
+    }
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        if (!onOnePage[k]) continue;
+        // The fewest pieces whose pages stay at most; halving assumes fewer pieces need no
+        // fewer pages, and any count it ends on keeps them.
+        int low = least[k];
+        int high = counts[k];
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            std::vector<int> c = counts;
+            c[k] = mid;
+            if (pages(c) <= most) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        counts[k] = high;
+    }
+    SetRingPieces(settings, counts);
+    return settings;
+}
+
 Drawing MakeSheet(DrawingKind kind, const CheckedSettings& settings, std::string_view sep)
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
@@ -203,6 +272,7 @@ std::optional<int> RingPiecesWithinLimit(DrawingKind kind, const BuildSettings& 
     // More pieces make smaller templates: the first count whose pages fit, searched by halves
     // between the settings' count and the most.
     BuildSettings s = settings;
+    s.ringPieces.clear();
     const auto fits = [&](int pieces) {
         s.pieces = pieces;
         return !MakeDocument(kind, s, sep).tooManyPages();

@@ -40,6 +40,12 @@ std::vector<std::string> TemplateSummary(const CheckedSettings& settings, std::s
 PagedDocument MakeDocument(DrawingKind kind, const CheckedSettings& settings, std::string_view sep);
 PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std::string_view sep);
 
+// The settings with the rings cut as `--pieces auto` cuts them: each ring in as few pieces as
+// keep its piece on one page (ChoosePiecesOfEachRing) where that needs no more pages than
+// cutting every ring as finely as the one needing most, on no more than that otherwise.
+// `pieces` is then the largest count and `ringPieces` holds the counts when they differ.
+tables::BuildSettings WithRingPiecesChosen(tables::BuildSettings settings);
+
 // The single-sheet formats' drawing: the template's drawings side by side.
 Drawing MakeSheet(DrawingKind kind, const CheckedSettings& settings, std::string_view sep);
 

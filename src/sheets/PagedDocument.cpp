@@ -429,6 +429,30 @@ std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, doubl
             TilePages(part.tiled.drawing.extents(), drawing.unit, paper, overlap, page.room.landscape);
         parts.push_back(std::move(part));
     }
+    // A page of words alone gives them to the free room of a page with pieces, where one has it.
+    const auto wordsOnly = [](const TiledDrawing& t) {
+        return std::all_of(t.drawing.pieces.begin(), t.drawing.pieces.end(),
+                           [](const DrawingPiece& p) { return p.outlines.empty(); });
+    };
+    for (std::size_t w = 0; w < parts.size(); ++w) {
+        if (!wordsOnly(parts[w].tiled)) continue;
+        std::vector<TiledDrawing*> hosts;
+        for (std::size_t g = 0; g < parts.size(); ++g)
+            if (g != w && !wordsOnly(parts[g].tiled)) hosts.push_back(&parts[g].tiled);
+        std::vector<TiledDrawing> tried;
+        for (TiledDrawing* host : hosts) tried.push_back(*host);
+        bool all = true;
+        for (const DrawingPiece& piece : parts[w].tiled.drawing.pieces) {
+            bool put = false;
+            for (std::size_t h = 0; h < tried.size() && !put; ++h)
+                put = PutOnFreeTile(tried[h], piece, gap, kFreePlaceStepMm * perMm);
+            all = all && put;
+        }
+        if (!all) continue;
+        for (std::size_t h = 0; h < hosts.size(); ++h) *hosts[h] = std::move(tried[h]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(w));
+        --w;
+    }
     std::stable_sort(parts.begin(), parts.end(),
                      [](const Part& a, const Part& b) { return a.first < b.first; });
     std::vector<TiledDrawing> out;

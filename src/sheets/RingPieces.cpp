@@ -38,11 +38,14 @@ DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam)
 
 }  // namespace
 
+std::optional<std::int64_t> RingPiecePages(const BuildSettings& settings, const Ring& ring, int pieces)
+{
+    return TiledPageCount(PieceExtents(ring, pieces, settings.seam), settings.unit, settings.effectivePaper(),
+                          settings.effectiveOverlap());
+}
+
 int ChooseRingPieces(const BuildSettings& settings)
 {
-    const Paper paper = settings.effectivePaper();
-    const double overlap = settings.effectiveOverlap();
-
     int best = 1;
     std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
     BuildSettings s = settings;
@@ -52,8 +55,7 @@ int ChooseRingPieces(const BuildSettings& settings)
         bool allOnOne = true;
         for (const Ring& ring : ComputeRings(s)) {
             // Counted, not listed: a large dish would list millions of tiles for each count.
-            const std::optional<std::int64_t> count =
-                TiledPageCount(PieceExtents(ring, pieces, settings.seam), settings.unit, paper, overlap);
+            const std::optional<std::int64_t> count = RingPiecePages(settings, ring, pieces);
             if (!count) return 1;
             const std::int64_t n = *count;
             allOnOne = allOnOne && n == 1;
@@ -66,6 +68,30 @@ int ChooseRingPieces(const BuildSettings& settings)
         }
     }
     return best;
+}
+
+std::vector<int> ChoosePiecesOfEachRing(const BuildSettings& settings)
+{
+    BuildSettings whole = settings;
+    whole.pieces = 1;
+    whole.ringPieces.clear();
+    const std::vector<Ring> rings = ComputeRings(whole);
+    std::vector<int> counts;
+    for (const Ring& ring : rings) {
+        int best = 1;
+        std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+        for (int pieces = 1; pieces <= kMostRingPieces; ++pieces) {
+            const std::optional<std::int64_t> count = RingPiecePages(settings, ring, pieces);
+            if (!count) break;
+            if (*count < fewest) {
+                fewest = *count;
+                best = pieces;
+            }
+            if (*count == 1) break;
+        }
+        counts.push_back(best);
+    }
+    return counts;
 }
 
 }  // namespace orvanta::sheets

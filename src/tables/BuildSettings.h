@@ -32,6 +32,9 @@ struct BuildSettings {
     LengthUnit unit = LengthUnit::Inch;
     int ribs;  // M spokes carrying the hoops
     int pieces;  // P pieces each ring is cut in
+    // Each ring's own count, ring 1 first, when the rings are cut in different counts (then
+    // `pieces` is the largest of them); empty: `pieces` for every ring.
+    std::vector<int> ringPieces;
     int petals;  // k gores of the paraboloid
     int stations;  // n stations along a petal
     double hole;  // radius of the central hole the petals stop at
@@ -45,6 +48,11 @@ struct BuildSettings {
     DxfVersion dxfVersion = DxfVersion::R2000;
 
     int halfPieces() const { return segments / 2; }
+    int piecesOfRing(int ring) const  // ring from 1
+    {
+        const auto k = static_cast<std::size_t>(ring - 1);
+        return ring >= 1 && k < ringPieces.size() ? ringPieces[k] : pieces;
+    }
     double radius() const { return diameter / 2; }
     // In radians; the default is kSunAngularRadius itself, not its round trip through mrad.
     double sunAngularRadius() const

@@ -215,7 +215,7 @@ std::vector<Ring> ComputeRings(const CheckedSettings& checked)
         g.outerRadius = g.r2 * q.length / q.dr;
         g.innerRadius = g.r1 * q.length / q.dr;
         g.angleDeg = 360 * q.dr / q.length;
-        g.pieceAngleDeg = g.angleDeg / settings.pieces;
+        g.pieceAngleDeg = g.angleDeg / settings.piecesOfRing(j);
         // chord 2 rho sin(a/2), sagitta rho (1 - cos(a/2)) = 2 rho sin^2(a/4) without cancellation.
         const double half = Radians(g.pieceAngleDeg) / 2;
         const double quarter = std::sin(half / 2);

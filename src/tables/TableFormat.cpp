@@ -377,6 +377,10 @@ std::string DifferingSettingsText(const BuildSettings& s, const std::vector<cons
             text += ", dxf version " + std::string(DxfVersionKey(s.dxfVersion));
             continue;
         }
+        if (o->key == "pieces" && !s.ringPieces.empty()) {
+            text += ", pieces by ring";
+            continue;
+        }
         const std::string value = PlainNumber(OptionValue(s, *o));
         if (o->kind == OptionKind::Integer || o->kind == OptionKind::EvenInteger) {
             text += ", " + value + " " + std::string(o->key);

@@ -281,9 +281,17 @@ Table RingsTable(const std::vector<Ring>& rings, const BuildSettings& settings)
                             {"inner_chord", "Inner chord", L},
                             {"inner_sagitta", "Inner sagitta", L}},
                            rings.size());
-    for (const Ring& g : rings)
+    // Rings cut in different counts say each their own, after the columns every table has.
+    const bool ownCounts = !settings.ringPieces.empty();
+    if (ownCounts) {
+        t.columns.push_back({"pieces", "P", N});
+        t.cells.reserve(rings.size() * t.columns.size());
+    }
+    for (const Ring& g : rings) {
         addRow(t, {double(g.ring), g.r1, g.y1, g.r2, g.y2, g.slant, g.outerRadius, g.innerRadius, g.angleDeg,
                    g.pieceAngleDeg, g.outerChord, g.outerSagitta, g.innerChord, g.innerSagitta});
+        if (ownCounts) addRow(t, {double(settings.piecesOfRing(g.ring))});
+    }
     t.notes.emplace_back("Chord and sagitta: of one piece's outer or inner arc, the straight line between "
                          "the arc's ends and the arc's height over the middle of that line.");
     return t;

@@ -101,7 +101,7 @@ tables::BuildSettings librarySettings(double diameter, double depth, int segment
         if (const auto refused = tables::SetOption(s, *tables::FindOption(key), value.toStdString()))
             qWarning("%s", refused->message.c_str());
     // The window leaves the ring pieces to the paper unless they are set.
-    if (!options.count("pieces")) s.pieces = sheets::ChooseRingPieces(s);
+    if (!options.count("pieces")) s = sheets::WithRingPiecesChosen(s);
     return s;
 }
 

@@ -1,11 +1,13 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 
 #include "DishSettings.h"
 #include "tables/BuildTables.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/RingPieces.h"
+#include "tables/TableModel.h"
 
 using namespace orvanta::tables;
 using namespace orvanta::sheets;
@@ -46,6 +48,8 @@ private slots:
     void autoKeepsEachPieceOnOnePage_data();
     void autoKeepsEachPieceOnOnePage();
     void autoWithoutAFitTakesFewestPages();
+    void autoCutsEachRingForItself_data();
+    void autoCutsEachRingForItself();
     void refusalSuggestsWhatFits();
 };
 
@@ -102,6 +106,73 @@ void PiecesTest::autoWithoutAFitTakesFewestPages()
                                             .arg(chosen)
                                             .arg(kMostRingPieces)
                                             .arg(most)));
+}
+
+void PiecesTest::autoCutsEachRingForItself_data()
+{
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<Paper>("paper");
+    QTest::addColumn<double>("seam");
+    QTest::newRow("36 x 9 in") << 36.0 << 9.0 << LengthUnit::Inch << Paper::Letter << 0.0;
+    QTest::newRow("36 x 9 in, seam") << 36.0 << 9.0 << LengthUnit::Inch << Paper::Letter << 0.5;
+    QTest::newRow("1500 x 180 mm on a4") << 1500.0 << 180.0 << LengthUnit::Millimetre << Paper::A4 << 0.0;
+}
+
+// The inner rings need not be cut as finely as the outermost: each ring gets a count of its
+// own, its piece still on one page, the rings drawing on no more pages than one count for
+// all needs; the table and the drawing say every ring's count.
+void PiecesTest::autoCutsEachRingForItself()
+{
+    QFETCH(double, diameter);
+    QFETCH(double, depth);
+    QFETCH(LengthUnit, unit);
+    QFETCH(Paper, paper);
+    QFETCH(double, seam);
+    BuildSettings one = Dish(diameter, depth, 16, unit);
+    one.paper = paper;
+    one.seam = seam;
+    const BuildSettings each = WithRingPiecesChosen(one);
+    one.pieces = ChooseRingPieces(one);
+    QCOMPARE(each.ringPieces.size(), std::size_t(8));
+    QCOMPARE(each.pieces, *std::max_element(each.ringPieces.begin(), each.ringPieces.end()));
+    QVERIFY(AllOnOnePage(each));
+    int cut = 0;
+    for (int n : each.ringPieces) cut += n;
+    QVERIFY2(cut < 8 * one.pieces,
+             qPrintable(QStringLiteral("%1 pieces against %2").arg(cut).arg(8 * one.pieces)));
+    QVERIFY(MakeDocument(DrawingKind::Rings, each, ".").pageCount
+            <= MakeDocument(DrawingKind::Rings, one, ".").pageCount);
+
+    // The table adds a column of the counts; each piece's angle is the ring's over its count.
+    const Table t = MakeTable(TableKind::Rings, each);
+    const auto column = [&](std::string_view key) {
+        for (std::size_t c = 0; c < t.columns.size(); ++c)
+            if (t.columns[c].key == key) return c;
+        return t.columns.size();
+    };
+    const std::size_t pieces = column("pieces");
+    QVERIFY(pieces < t.columns.size());
+    QCOMPARE(column("piece_angle_deg"), std::size_t(9));
+    const std::size_t width = t.columns.size();
+    const Drawing d = MakeRingsDrawing(each, ".");
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int n = each.ringPieces[k];
+        QCOMPARE(*t.cells[k * width + pieces].number, double(n));
+        QVERIFY(std::abs(*t.cells[k * width + 9].number * n - *t.cells[k * width + 8].number) < 1e-9);
+        // "ring 3, cut 4" on the piece, or "ring 3: cut 4" in the legend.
+        const std::string ring = "ring " + std::to_string(k + 1);
+        bool said = false;
+        for (const DrawingPiece& piece : d.pieces)
+            for (const DrawingElement& e : piece.elements)
+                if (const auto* text = std::get_if<DrawingText>(&e.shape))
+                    said = said || text->text.rfind(ring + ", cut " + std::to_string(n), 0) == 0
+                           || text->text.rfind(ring + ": cut " + std::to_string(n) + ",", 0) == 0;
+        QVERIFY2(said, ring.c_str());
+    }
+    // Without its own counts the table keeps its columns.
+    QCOMPARE(MakeTable(TableKind::Rings, one).columns.size(), width - 1);
 }
 
 // Past the page limit, the message names a piece count that fits and one fewer that does not,

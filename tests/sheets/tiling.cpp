@@ -32,6 +32,8 @@ private slots:
     void documentNumbersPagesThrough();
     void piecesThatFitAPageArePrintedWhole_data();
     void piecesThatFitAPageArePrintedWhole();
+    void wordsSharePagesWithPieces_data();
+    void wordsSharePagesWithPieces();
     void summaryTablesDoNotBreakHeadless_data();
     void summaryTablesDoNotBreakHeadless();
     void indexFindsWhatEveryShapeWould();
@@ -222,6 +224,11 @@ void TilingTest::piecesThatFitAPageArePrintedWhole_data()
         << DrawingKind::Rings << on(Dish(2000, 500, 24, LengthUnit::Millimetre), Paper::A3, 0);
     QTest::newRow("rings 200x20 mm S 20, 1 piece")
         << DrawingKind::Rings << on(Dish(200, 20, 20, LengthUnit::Millimetre), Paper::A4, 1);
+    QTest::newRow("rings 36x9, letter, each ring its count")
+        << DrawingKind::Rings << WithRingPiecesChosen(on(Dish(36, 9), Paper::Letter, 1));
+    QTest::newRow("template 900x230 mm, a4, each ring its count")
+        << DrawingKind::Template
+        << WithRingPiecesChosen(on(Dish(900, 230, 16, LengthUnit::Millimetre), Paper::A4, 1));
     QTest::newRow("petals 60x15, letter") << DrawingKind::Petal << on(Dish(60, 15), Paper::Letter, 1);
     QTest::newRow("template 36x9, letter") << DrawingKind::Template << on(Dish(36, 9), Paper::Letter, 0);
     QTest::newRow("template 7x1.1 ft, tabloid")
@@ -278,6 +285,42 @@ void TilingTest::piecesThatFitAPageArePrintedWhole()
             QCOMPARE(seen[d.name + "/" + piece.id], 1);
         }
     }
+}
+
+void TilingTest::wordsSharePagesWithPieces_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<BuildSettings>("settings");
+    const auto on = [](BuildSettings s, Paper paper) {
+        s.paper = paper;
+        return s;
+    };
+    QTest::newRow("rib 24x6, letter") << DrawingKind::Rib << on(Dish(24, 6), Paper::Letter);
+    QTest::newRow("rib 36x9, letter") << DrawingKind::Rib << on(Dish(36, 9), Paper::Letter);
+    QTest::newRow("petals 609.6x73.2 mm, a4")
+        << DrawingKind::Petal << on(Dish(609.6, 73.2, 16, LengthUnit::Millimetre), Paper::A4);
+    QTest::newRow("rings 36x9, letter, each ring its count")
+        << DrawingKind::Rings << WithRingPiecesChosen(on(Dish(36, 9), Paper::Letter));
+}
+
+// Titles and legends go where pieces leave room: no page holds words alone, and the title is
+// on paper once.
+void TilingTest::wordsSharePagesWithPieces()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(BuildSettings, settings);
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    QVERIFY(doc.valid);
+    int titles = 0;
+    for (const TiledDrawing& part : doc.parts) {
+        bool cut = false;
+        for (const DrawingPiece& piece : part.drawing.pieces) {
+            cut = cut || !piece.outlines.empty();
+            titles += piece.id.find("title") != std::string::npos ? 1 : 0;
+        }
+        QVERIFY2(cut, qPrintable(QStringLiteral("page %1 holds words alone").arg(part.firstPage)));
+    }
+    QCOMPARE(titles, 1);
 }
 
 void TilingTest::summaryTablesDoNotBreakHeadless_data()

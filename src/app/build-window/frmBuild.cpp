@@ -17,7 +17,6 @@
 
 #include "plot/Twips.h"
 #include "sheets/DrawingSet.h"
-#include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
 
@@ -535,7 +534,7 @@ tables::BuildSettings frmBuild::built(BuildSettings settings) const
 {
     // Pieces left to the paper are chosen as the tool's `--pieces auto` chooses them.
     if (m_fields->autoPieces() && settings.diameter > 0 && !tables::CheckSettings(settings))
-        settings.pieces = sheets::ChooseRingPieces(settings);
+        settings = sheets::WithRingPiecesChosen(settings);
     return settings;
 }
 

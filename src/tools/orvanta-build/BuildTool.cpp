@@ -12,7 +12,7 @@
 #include "orvanta/Version.h"
 #include "tables/TableFormat.h"
 #include "tables/TableModel.h"
-#include "sheets/RingPieces.h"
+#include "sheets/DrawingSet.h"
 #include "tools/orvanta-build/Commands.h"
 #include "analysis/MeasuredTrace.h"
 #include "analysis/RadioOptions.h"
@@ -279,8 +279,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
         const bool pieces = o.key == "pieces";
         option("  --" + std::string(o.key) + " " + std::string(o.valueName) + (pieces ? "|auto" : ""),
                std::string(o.help)
-                   + (pieces ? "; auto: the fewest that keep each piece on one printable page, "
-                               "else the count that needs fewest pages"
+                   + (pieces ? "; auto: for each ring the fewest that keep its piece on one "
+                               "printable page, else the count that needs fewest pages"
                              : "")
                    + (o.key == "sun-angle" ? "; " + std::string(kParallelSun) : "") + " [" + defaultText(o)
                    + "]");
@@ -608,8 +608,8 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                                      : PlainNumber(OptionValue(p.settings, *FindOption(r->key)))));
     }
     if (p.autoPieces) {
-        // The count the paper takes is in range, and the settings with it are checked afresh.
-        p.settings.pieces = sheets::ChooseRingPieces(p.settings);
+        // The counts the paper takes are in range, and the settings with them are checked afresh.
+        p.settings = sheets::WithRingPiecesChosen(p.settings);
         q.settings = CheckedSettings::Of(p.settings);
     } else {
         q.settings = std::get<CheckedSettings>(std::move(checked));
