@@ -2,6 +2,7 @@
 
 #include "tables/BuildTables.h"
 #include <algorithm>
+#include <numeric>
 
 #include "sheets/DrawingBuilders.h"
 #include "sheets/RingPieces.h"
@@ -185,6 +186,9 @@ namespace {
 // Past this many pages the counts are taken as they come: each page counted would lay the
 // large drawing out again.
 constexpr std::int64_t kRefinedPages = 60;
+// Layouts tried in one thinning, a few tenths of a second: past them the rings keep their
+// counts.
+constexpr int kThinningLayouts = 40;
 
 void SetRingPieces(BuildSettings& settings, const std::vector<int>& counts)
 {
@@ -217,34 +221,61 @@ BuildSettings WithRingPiecesChosen(BuildSettings settings)
     std::vector<int> counts = least;
     for (std::size_t k = 0; k < counts.size(); ++k)
         if (onOnePage[k]) counts[k] = finest;
+    int layouts = 0;
     const auto pages = [&](const std::vector<int>& c) {
+        ++layouts;
         SetRingPieces(s, c);
         return MakeDocument(DrawingKind::Rings, s, ".").pageCount;
     };
-    const std::int64_t most = pages(counts);
-    if (most > kRefinedPages) {
+    const std::int64_t uniform = pages(counts);
+    if (uniform > kRefinedPages) {
         SetRingPieces(settings, least);
         return settings;
     }
-    for (std::size_t k = 0; k < counts.size(); ++k) {
-        if (!onOnePage[k]) continue;
-        // The fewest pieces whose pages stay at most; halving assumes fewer pieces need no
-        // fewer pages, and any count it ends on keeps them.
-        int low = least[k];
-        int high = counts[k];
-        while (low < high) {
-            const int mid = low + (high - low) / 2;
-            std::vector<int> c = counts;
-            c[k] = mid;
-            if (pages(c) <= most) {
-                high = mid;
-            } else {
-                low = mid + 1;
+    // Each ring in turn given the fewest pieces that keep the pages at most `keep`; halving
+    // assumes fewer pieces need no fewer pages, and any count it ends on keeps them.
+    const auto fewest = [&](std::vector<int> c, std::int64_t keep) {
+        layouts = 0;
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            if (!onOnePage[k]) continue;
+            int low = least[k];
+            int high = c[k];
+            while (low < high && layouts < kThinningLayouts) {
+                const int mid = low + (high - low) / 2;
+                std::vector<int> tried = c;
+                tried[k] = mid;
+                if (pages(tried) <= keep) {
+                    high = mid;
+                } else {
+                    low = mid + 1;
+                }
             }
+            c[k] = high;
         }
-        counts[k] = high;
+        return c;
+    };
+    const auto sum = [](const std::vector<int>& c) { return std::accumulate(c.begin(), c.end(), 0); };
+    std::vector<int> chosen = fewest(counts, uniform);
+    // Finer pieces can share pages better: the finer count for all that needs fewest pages,
+    // thinned as above, where that cuts no more pieces than the finest count for all.
+    std::int64_t most = uniform;
+    std::vector<int> finer;
+    for (int n : {finest + 1, finest + 2, finest * 5 / 4, finest * 3 / 2, finest * 2}) {
+        if (n <= finest || n > kMostRingPieces) continue;
+        std::vector<int> c = counts;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            if (onOnePage[k]) c[k] = n;
+        const std::int64_t p = pages(c);
+        if (p < most) {
+            most = p;
+            finer = c;
+        }
     }
-    SetRingPieces(settings, counts);
+    if (!finer.empty()) {
+        std::vector<int> thinned = fewest(finer, most);
+        if (sum(thinned) <= sum(counts)) chosen = std::move(thinned);
+    }
+    SetRingPieces(settings, chosen);
     return settings;
 }
 
