@@ -183,12 +183,11 @@ PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std:
 
 namespace {
 
-// Past this many pages the counts are taken as they come: each page counted would lay the
-// large drawing out again.
+// Rings laid out again and again to count their pages: past this many pages or rings, or
+// this many layouts in all (some tenths of a second), the counts are taken as they stand.
 constexpr std::int64_t kRefinedPages = 60;
-// Layouts tried in one thinning, a few tenths of a second: past them the rings keep their
-// counts.
-constexpr int kThinningLayouts = 40;
+constexpr std::size_t kRefinedRings = 24;
+constexpr int kRefiningLayouts = 24;
 
 void SetRingPieces(BuildSettings& settings, const std::vector<int>& counts)
 {
@@ -205,9 +204,6 @@ BuildSettings WithRingPiecesChosen(BuildSettings settings)
 {
     const std::vector<int> least = ChoosePiecesOfEachRing(settings);
     if (least.empty()) return settings;
-    // Small pieces share pages where large ones take one each: from every ring that a page
-    // holds cut as finely as the finest of them, each ring in turn is given the fewest
-    // pieces that keep the rings drawing's pages.
     BuildSettings s = settings;
     s.pieces = 1;
     s.ringPieces.clear();
@@ -218,64 +214,58 @@ BuildSettings WithRingPiecesChosen(BuildSettings settings)
         onOnePage[k] = RingPiecePages(settings, rings[k], least[k]) == std::optional<std::int64_t> {1};
         if (onOnePage[k]) finest = std::max(finest, least[k]);
     }
-    std::vector<int> counts = least;
-    for (std::size_t k = 0; k < counts.size(); ++k)
-        if (onOnePage[k]) counts[k] = finest;
+    // Every ring a page holds cut in one count, `n`; the others as they need.
+    const auto allIn = [&](int n) {
+        std::vector<int> c = least;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            if (onOnePage[k]) c[k] = n;
+        return c;
+    };
     int layouts = 0;
     const auto pages = [&](const std::vector<int>& c) {
         ++layouts;
         SetRingPieces(s, c);
         return MakeDocument(DrawingKind::Rings, s, ".").pageCount;
     };
-    const std::int64_t uniform = pages(counts);
-    if (uniform > kRefinedPages) {
-        SetRingPieces(settings, least);
+    // Smaller pieces can share pages better: the count for all that needs fewest pages, from
+    // the finest ring's up to a quarter more.
+    std::vector<int> counts = allIn(finest);
+    std::int64_t most = pages(counts);
+    if (most > kRefinedPages || least.size() > kRefinedRings) {
+        const std::int64_t own = pages(least);
+        SetRingPieces(settings, own <= most ? least : counts);
         return settings;
     }
-    // Each ring in turn given the fewest pieces that keep the pages at most `keep`; halving
-    // assumes fewer pieces need no fewer pages, and any count it ends on keeps them.
-    const auto fewest = [&](std::vector<int> c, std::int64_t keep) {
-        layouts = 0;
-        for (std::size_t k = 0; k < c.size(); ++k) {
-            if (!onOnePage[k]) continue;
-            int low = least[k];
-            int high = c[k];
-            while (low < high && layouts < kThinningLayouts) {
-                const int mid = low + (high - low) / 2;
-                std::vector<int> tried = c;
-                tried[k] = mid;
-                if (pages(tried) <= keep) {
-                    high = mid;
-                } else {
-                    low = mid + 1;
-                }
-            }
-            c[k] = high;
-        }
-        return c;
-    };
-    const auto sum = [](const std::vector<int>& c) { return std::accumulate(c.begin(), c.end(), 0); };
-    std::vector<int> chosen = fewest(counts, uniform);
-    // Finer pieces can share pages better: the finer count for all that needs fewest pages,
-    // thinned as above, where that cuts no more pieces than the finest count for all.
-    std::int64_t most = uniform;
-    std::vector<int> finer;
-    for (int n : {finest + 1, finest + 2, finest * 5 / 4, finest * 3 / 2, finest * 2}) {
-        if (n <= finest || n > kMostRingPieces) continue;
-        std::vector<int> c = counts;
-        for (std::size_t k = 0; k < c.size(); ++k)
-            if (onOnePage[k]) c[k] = n;
+    int tried = finest;
+    for (int n : {finest + 1, finest + 2, finest * 5 / 4}) {
+        if (n <= tried || n > kMostRingPieces) continue;
+        tried = n;
+        const std::vector<int> c = allIn(n);
         const std::int64_t p = pages(c);
         if (p < most) {
             most = p;
-            finer = c;
+            counts = c;
         }
     }
-    if (!finer.empty()) {
-        std::vector<int> thinned = fewest(finer, most);
-        if (sum(thinned) <= sum(counts)) chosen = std::move(thinned);
+    // Then each ring, innermost first, given the fewest pieces that keep those pages; halving
+    // assumes fewer pieces need no fewer pages, and any count it ends on keeps them.
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        if (!onOnePage[k]) continue;
+        int low = least[k];
+        int high = counts[k];
+        while (low < high && layouts < kRefiningLayouts) {
+            const int mid = low == least[k] ? low : low + (high - low) / 2;
+            std::vector<int> c = counts;
+            c[k] = mid;
+            if (pages(c) <= most) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        counts[k] = high;
     }
-    SetRingPieces(settings, chosen);
+    SetRingPieces(settings, counts);
     return settings;
 }
 

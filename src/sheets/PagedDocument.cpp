@@ -314,6 +314,33 @@ std::vector<PackedPage> PackStrip(const std::vector<DrawingPiece>& pieces,
     return pages;
 }
 
+// The pieces laid out afresh for every page: what one page leaves goes to the top of the next
+// layout rather than staying where the first layout had it.
+std::vector<PackedPage> PackPages(std::vector<DrawingPiece> pieces, std::vector<std::size_t> from,
+                                  const PageRoom& room, double gap, double cellUnit)
+{
+    std::vector<PackedPage> pages;
+    while (!pieces.empty()) {
+        std::vector<PackedPage> laid = PackStrip(pieces, from, room, gap, cellUnit);
+        if (laid.size() <= 1) {
+            for (auto& page : laid) pages.push_back(std::move(page));
+            break;
+        }
+        PackedPage page = std::move(laid.front());
+        std::vector<DrawingPiece> rest;
+        std::vector<std::size_t> restFrom;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (std::find(page.from.begin(), page.from.end(), from[k]) != page.from.end()) continue;
+            rest.push_back(std::move(pieces[k]));
+            restFrom.push_back(from[k]);
+        }
+        pages.push_back(std::move(page));
+        pieces = std::move(rest);
+        from = std::move(restFrom);
+    }
+    return pages;
+}
+
 // Whether the point lies inside one of the pieces' outlines (even-odd).
 bool OnMaterial(const Drawing& drawing, DrawingPoint p)
 {
@@ -417,8 +444,8 @@ std::vector<TiledDrawing> PackDrawing(const Drawing& drawing, Paper paper, doubl
             (here ? mine : other).push_back(drawing.pieces[k]);
             (here ? mineFrom : otherFrom).push_back(k);
         }
-        std::vector<PackedPage> pages = PackStrip(mine, mineFrom, *first, gap, kPackCellMm * perMm);
-        for (auto& page : PackStrip(other, otherFrom, *second, gap, kPackCellMm * perMm))
+        std::vector<PackedPage> pages = PackPages(mine, mineFrom, *first, gap, kPackCellMm * perMm);
+        for (auto& page : PackPages(other, otherFrom, *second, gap, kPackCellMm * perMm))
             pages.push_back(std::move(page));
         if (best.empty() || pages.size() < best.size()) best = std::move(pages);
     }

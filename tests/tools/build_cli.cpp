@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sheets/RingPieces.h"
+#include "sheets/DrawingSet.h"
 #include "tools/orvanta-build/BuildTool.h"
 #include "ToolProcess.h"
 
@@ -566,7 +566,8 @@ void CliTest::fileFormats()
         QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
-// --pieces auto takes the count chosen for the dish and the paper, in either spelling.
+// --pieces auto takes the counts chosen for the dish and the paper, in either spelling: the
+// largest in the settings, each ring's in its row.
 void CliTest::piecesAutoChoosesForThePaper()
 {
     for (const char* paper : {"letter", "a3"}) {
@@ -574,14 +575,17 @@ void CliTest::piecesAutoChoosesForThePaper()
         s.diameter = 36;
         s.depth = 9;
         s.paper = std::string(paper) == "a3" ? orvanta::tables::Paper::A3 : orvanta::tables::Paper::Letter;
-        const int chosen = orvanta::sheets::ChooseRingPieces(s);
-        QVERIFY(chosen > 1);
-        const QByteArray expected = "\"pieces\":" + QByteArray::number(chosen) + ",";
+        const BuildSettings chosen = orvanta::sheets::WithRingPiecesChosen(s);
+        QVERIFY(chosen.pieces > 1);
+        QCOMPARE(chosen.ringPieces.size(), std::size_t(8));
+        const QByteArray expected = "\"pieces\":" + QByteArray::number(chosen.pieces) + ",\"petals\"";
+        const QByteArray ring8 = "\"pieces\":" + QByteArray::number(chosen.ringPieces.back()) + "}";
         for (const QStringList& pieces : {QStringList {"--pieces", "auto"}, QStringList {"--pieces=auto"}}) {
             const Result r =
                 runTool(pieces + QStringList {"--paper", paper, "--format", "json", "rings", "36", "9"});
             QCOMPARE(r.exitCode, 0);
             QVERIFY2(r.out.contains(expected), r.out.left(400).constData());
+            QVERIFY2(r.out.contains(ring8), r.out.constData());
         }
     }
     const Result refused = runTool({"--pieces", "automatic", "rings", "36", "9"});
