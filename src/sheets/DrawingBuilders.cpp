@@ -248,11 +248,19 @@ Drawing BuildRibDrawing(const RibInput& in)
 
     // Lining up the board: the axis up to the focus, the baseline at the vertex and a square
     // corner under the rim.
-    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, std::max(f, depth) + mark}});
-    rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
+    // A focus above the rim is named at the axis's top, not drawn: the paper up to it would
+    // hold nothing else.
+    const bool focusDrawn = f <= depth;
+    rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {0, depth + mark}});
+    if (focusDrawn) rib.add(DrawingRole::Mark, DrawingMark {{0, f}, kFocusRing * mark, MarkShape::Ring});
     // Right of the axis, or left of it, where no part of the board is, when the right side
     // meets the profile.
-    DrawingText focus {{mark, f}, "focus, f = " + WithUnit(dish, f), small, TextAnchor::BottomLeft, 0};
+    DrawingText focus {{mark, focusDrawn ? f : depth},
+                       focusDrawn ? "focus, f = " + WithUnit(dish, f)
+                                  : "focus up the axis, f = " + WithUnit(dish, f) + " above the vertex",
+                       small,
+                       TextAnchor::BottomLeft,
+                       0};
     if (ShapeTouches(boardShape, ExtentsOf(focus))) focus.at.x = -mark - TextWidth(focus.text, small);
     rib.add(DrawingRole::Label, focus);
     rib.add(DrawingRole::Mark, DrawingLine {{0, bottom}, {R, bottom}});

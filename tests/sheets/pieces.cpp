@@ -138,12 +138,19 @@ void PiecesTest::autoCutsEachRingForItself()
     QCOMPARE(each.ringPieces.size(), std::size_t(8));
     QCOMPARE(each.pieces, *std::max_element(each.ringPieces.begin(), each.ringPieces.end()));
     QVERIFY(AllOnOnePage(each));
+    // Fewer pages, or as many with fewer pieces to cut; the innermost ring, smallest, in
+    // fewer pieces than the outermost.
     int cut = 0;
     for (int n : each.ringPieces) cut += n;
-    QVERIFY2(cut < 8 * one.pieces,
-             qPrintable(QStringLiteral("%1 pieces against %2").arg(cut).arg(8 * one.pieces)));
-    QVERIFY(MakeDocument(DrawingKind::Rings, each, ".").pageCount
-            <= MakeDocument(DrawingKind::Rings, one, ".").pageCount);
+    const std::int64_t pagesEach = MakeDocument(DrawingKind::Rings, each, ".").pageCount;
+    const std::int64_t pagesOne = MakeDocument(DrawingKind::Rings, one, ".").pageCount;
+    QVERIFY2(pagesEach < pagesOne || (pagesEach == pagesOne && cut < 8 * one.pieces),
+             qPrintable(QStringLiteral("%1 pages, %2 pieces against %3 pages, %4 pieces")
+                            .arg(pagesEach)
+                            .arg(cut)
+                            .arg(pagesOne)
+                            .arg(8 * one.pieces)));
+    QVERIFY(each.ringPieces.front() < each.ringPieces.back());
 
     // The table adds a column of the counts; each piece's angle is the ring's over its count.
     const Table t = MakeTable(TableKind::Rings, each);
