@@ -257,7 +257,7 @@ Drawing BuildRibDrawing(const RibInput& in)
     // meets the profile.
     DrawingText focus {{mark, focusDrawn ? f : depth},
                        focusDrawn ? "focus, f = " + WithUnit(dish, f)
-                                  : "focus up the axis, f = " + WithUnit(dish, f) + " above the vertex",
+                                  : "focus, f = " + WithUnit(dish, f) + ", up the axis",
                        small,
                        TextAnchor::BottomLeft,
                        0};

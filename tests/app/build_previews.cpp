@@ -407,8 +407,10 @@ void BuildPreviewsTest::farFocusIsAnArrow()
     frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("100"), QStringLiteral("1"));
     QVERIFY(build);
     BuildPreview* rib = build->picRib();
+    // The drawing names the focus rather than running its axis up to it, which would fill
+    // pages with nothing else.
     const sheets::DrawingExtents full = rib->drawing()->extents();
-    QVERIFY(full.maxY >= 625);
+    QVERIFY(full.maxY < 50);
     const sheets::DrawingExtents shown = rib->shownDrawing().extents();
     // Fitted to the piece, not to the focus: the half-rib of 50 is wider than the view is tall.
     QVERIFY2(shown.maxY < 50, qPrintable(QString::number(shown.maxY)));
