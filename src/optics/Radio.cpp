@@ -27,6 +27,12 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // its converged value.
 constexpr double kCellPhase = 6;
 constexpr int kMaxOrder = 64;
+// A measured surface's phase may ripple within a cell that its span alone would pass: a cell
+// is split while its phase turns back more than twice by more than kSwing (radians), an
+// oscillation its rule would not follow; smaller ones cost less than 0.01 dB together.
+constexpr double kSwing = 0.05;
+constexpr int kLineSamples = 9;
+constexpr std::size_t kMostKnots = 256;  // of a profile's, looked at along one line of a cell
 // Past this many nodes the built surface is too far out to follow at this frequency.
 constexpr std::size_t kMaxNodes = 3000000;
 // The kernel's Taylor terms per bin of a principal plane: |s d| <= 1/2 leaves 2^-10 / 10!
@@ -217,6 +223,54 @@ struct Model {
         const double dz = h - z;
         return (rho2 - 4 * h * z) / (std::sqrt(rho2 + dz * dz) + h + z);
     }
+    // The measured surface's phase (the feed at the focus) along a line of the plan from
+    // (phi0, r0) to (phi1, r1), either radial or along an arc: its total variation and how
+    // often it turns back by more than kSwing. Sampled evenly and, along a radius of a
+    // profile, at the rib's points between the ends: between two of them the height is
+    // monotone, so a ripple of the profile cannot hide between the samples.
+    void measuredLine(double phi0, double r0, double phi1, double r1, double& tv, int& turns) const
+    {
+        std::vector<double> at;
+        for (int i = 0; i < kLineSamples; ++i) at.push_back(double(i) / (kLineSamples - 1));
+        const std::vector<double>* knots =
+            r1 > r0 ? measured->knotsAt(r1 * std::cos(phi0), r1 * std::sin(phi0)) : nullptr;
+        if (knots) {
+            const auto lo = std::upper_bound(knots->begin(), knots->end(), r0);
+            const auto hi = std::lower_bound(lo, knots->end(), r1);
+            const std::size_t n = static_cast<std::size_t>(hi - lo);
+            const std::size_t stride = std::max<std::size_t>(1, (n + kMostKnots - 1) / kMostKnots);
+            for (std::size_t i = 0; i < n; i += stride)
+                at.push_back((lo[static_cast<std::ptrdiff_t>(i)] - r0) / (r1 - r0));
+            std::sort(at.begin(), at.end());
+        }
+        tv = 0;
+        turns = 0;
+        double prev = 0, extreme = 0;
+        int direction = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const double phi = phi0 + (phi1 - phi0) * at[i], r = r0 + (r1 - r0) * at[i];
+            const double x = r * std::cos(phi), y = r * std::sin(phi);
+            const double p = k * path(r * r, measured->height(x, y), f);
+            if (i == 0) {
+                prev = extreme = p;
+                continue;
+            }
+            tv += std::fabs(p - prev);
+            prev = p;
+            // A turn counts once the phase has gone back kSwing from its last extreme.
+            if (direction >= 0 && p > extreme) {
+                extreme = p;
+                direction = 1;
+            } else if (direction <= 0 && p < extreme) {
+                extreme = p;
+                direction = -1;
+            } else if (std::fabs(p - extreme) > kSwing) {
+                ++turns;
+                direction = -direction;
+                extreme = p;
+            }
+        }
+    }
     // The rate of the path (with the feed at the focus) over the measured surface at (x, y),
     // along the radius and across it: from the surface's gradient, x / L - (1 + cos) dz.
     void measuredPathRate(double x, double y, double& radial, double& across) const
@@ -322,6 +376,7 @@ private:
     {
         if (r1 <= r0) return;
         double tv = 0, prev = 0, rate = 0;
+        int turns = 0;
         for (int i = 0; i <= 4; ++i) {
             const double r = r0 + (r1 - r0) * i / 4;
             const double d = m_.k * Model::path(r * r, m_.heightAt(r, j), m_.f);
@@ -333,16 +388,20 @@ private:
                 rate = std::max(rate, m_.k * std::fabs(radial));
             }
         }
-        tv = std::max(tv, rate * (r1 - r0));
+        if (m_.measured) {
+            double line;
+            m_.measuredLine(0, r0, 0, r1, line, turns);
+            tv = std::max({tv, line, rate * (r1 - r0)});
+        }
         tv += m_.k * res_.window * std::fabs(m_.cosFeed(r0 * r0) - m_.cosFeed(r1 * r1));
         tv += res_.sMax * (r1 - r0) + logSpan(m_, r0, r1);
-        if (tv > kCellPhase && depth < 30) {
+        if ((tv > kCellPhase || turns > 2) && depth < 30) {
             const double mid = (r0 + r1) / 2;
             interval(r0, mid, j, depth + 1);
             interval(mid, r1, j, depth + 1);
             return;
         }
-        const Rule& g = gauss(orderFor(m_, tv));
+        const Rule& g = gauss(orderFor(m_, std::max(tv, 4.0 * turns)));
         const double half = (r1 - r0) / 2, mid = (r0 + r1) / 2;
         const bool blocked = mid < m_.b;
         for (std::size_t i = 0; i < g.x.size(); ++i) {
@@ -507,12 +566,13 @@ public:
 
 private:
     struct Sample {
-        double x, y, r, phase, radial, across, c, logA;
+        double phi, x, y, r, phase, radial, across, c, logA;
     };
     Sample sample(double phi, double r) const
     {
         const double x = r * std::cos(phi), y = r * std::sin(phi), r2 = r * r, a = m_.amplitude(r2);
-        Sample p {x,
+        Sample p {phi,
+                  x,
                   y,
                   r,
                   m_.k * Model::path(r2, m_.measured->height(x, y), m_.f),
@@ -533,11 +593,17 @@ private:
         return m_.k * res_.window * std::fabs(p.c - q.c) + res_.sMax * std::hypot(p.x - q.x, p.y - q.y)
                + logA;
     }
-    // Along a line of three samples, `side` long, the rate across it picked by radial.
-    double span(const Sample& a, const Sample& b, const Sample& c, double side, bool radial) const
+    // Along the cell's line from a through b to c (radial, or along an arc), `side` long:
+    // the surface's phase by the line's samples, the three's and its rate; the rest by the
+    // three. How often the phase turns back goes to turns.
+    double span(const Sample& a, const Sample& b, const Sample& c, double side, bool radial, int& turns) const
     {
         const auto rate = [radial](const Sample& p) { return std::fabs(radial ? p.radial : p.across); };
-        const double sampled = std::fabs(a.phase - b.phase) + std::fabs(b.phase - c.phase);
+        double line;
+        int back;
+        m_.measuredLine(a.phi, a.r, c.phi, c.r, line, back);
+        turns = std::max(turns, back);
+        const double sampled = std::max(line, std::fabs(a.phase - b.phase) + std::fabs(b.phase - c.phase));
         const double rated = std::max({rate(a), rate(b), rate(c)}) * side;
         return std::max(sampled, rated) + change(a, b) + change(b, c);
     }
@@ -547,11 +613,14 @@ private:
         for (int a = 0; a < 3; ++a)
             for (int c = 0; c < 3; ++c) d[a][c] = sample(p0 + (p1 - p0) * a / 2, r0 + (r1 - r0) * c / 2);
         double tvR = 0, tvP = 0;
+        int turnsR = 0, turnsP = 0;
         for (int a = 0; a < 3; ++a) {
-            tvR = std::max(tvR, span(d[a][0], d[a][1], d[a][2], r1 - r0, true));
-            tvP = std::max(tvP, span(d[0][a], d[1][a], d[2][a], d[0][a].r * (p1 - p0), false));
+            tvR = std::max(tvR, span(d[a][0], d[a][1], d[a][2], r1 - r0, true, turnsR));
+            tvP = std::max(tvP, span(d[0][a], d[1][a], d[2][a], d[0][a].r * (p1 - p0), false, turnsP));
         }
-        const bool splitR = tvR > kCellPhase && depth<30, splitP = tvP> kCellPhase && depth < 30;
+        const bool deeper = depth < 30;
+        const bool splitR = deeper && (tvR > kCellPhase || turnsR > 2);
+        const bool splitP = deeper && (tvP > kCellPhase || turnsP > 2);
         if (splitR || splitP) {
             const double rm = splitR ? (r0 + r1) / 2 : r1, pm = splitP ? (p0 + p1) / 2 : p1;
             for (int a = 0; a < (splitP ? 2 : 1); ++a)
@@ -559,8 +628,8 @@ private:
                     cell(a ? pm : p0, a ? p1 : pm, c ? rm : r0, c ? r1 : rm, depth + 1);
             return;
         }
-        const Rule& gp = gauss(orderFor(m_, tvP));
-        const Rule& gr = gauss(orderFor(m_, tvR));
+        const Rule& gp = gauss(orderFor(m_, std::max(tvP, 4.0 * turnsP)));
+        const Rule& gr = gauss(orderFor(m_, std::max(tvR, 4.0 * turnsR)));
         const double hp = (p1 - p0) / 2, mp = (p0 + p1) / 2;
         const bool blocked = (r0 + r1) / 2 < m_.b;
         for (std::size_t a = 0; a < gp.x.size(); ++a) {
