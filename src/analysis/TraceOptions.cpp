@@ -107,7 +107,8 @@ const std::vector<TraceOptionInfo> kOptions = {
      "the smallest petal count whose petals (or facets) dish puts P % on the receiver",
      &TraceOptions::petalsFor, "performance"},
     {"measured", "FILE", K::File, 0, true, 0, 0, 0, 0, "none",
-     "the dish as measured, traced instead of the design: a points file as check reads it (- for "
+     "the dish as measured, traced (radio and pattern: integrated) instead of the design: a points "
+     "file as check reads it (- for "
      "standard input), in --unit; its aperture is twice the farthest point from the fitted axis",
      &TraceOptions::measured, "performance flux radio pattern"},
     {"terms", "N", K::Whole, 0, true, 0, 0, 66, 0, "0",

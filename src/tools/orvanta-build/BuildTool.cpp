@@ -296,7 +296,7 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
         const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
+               (taking == traced ? "" : commandsText(taking) + ": ") + std::string(o.help)
                    + " [" + std::string(o.defaultText) + "]");
     }
     option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
