@@ -56,9 +56,8 @@ bool finite(double v)
 struct TooRough : std::invalid_argument {
     explicit TooRough(bool measured)
         : std::invalid_argument(measured
-                                    ? "the measured surface is too far from its paraboloid at this "
-                                      "frequency to follow its phase (hundreds of wavelengths); use a "
-                                      "lower frequency"
+                                    ? "the measured surface is too rough, or too far from its paraboloid, at "
+                                      "this frequency to follow its phase; use a lower frequency"
                                     : "the built surface is too far from the paraboloid at this frequency "
                                       "to follow its phase (hundreds of wavelengths); use more pieces or a "
                                       "lower frequency")
