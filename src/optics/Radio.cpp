@@ -534,10 +534,10 @@ private:
 
 // A measured surface over the plan: the whole disc in polar cells, first cut at each rib's
 // sector edges (a profile of several ribs steps there), the blockage and the feed's 90
-// degrees, then halved until each spans at most kCellPhase along the radius and the azimuth.
-// The surface's phase across a cell is taken as the larger of its change between samples
-// and its rate (from the exact gradient) times the cell's side: a ripple the samples
-// straddle still shows in the rate.
+// degrees, then halved until each spans at most kCellPhase along the radius and the azimuth
+// and its phase turns back at most twice. The surface's phase across a cell is taken as the
+// larger of its change along the cell's lines (measuredLine) and its rate (from the exact
+// gradient) times the cell's side: a ripple the samples straddle still shows in the rate.
 class MeasuredNodes {
 public:
     MeasuredNodes(const Model& m, const Resolution& res, std::vector<Node>& out)
