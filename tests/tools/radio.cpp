@@ -133,6 +133,7 @@ private slots:
     void measuredRipple();
     void measuredRefused_data();
     void measuredRefused();
+    void measuredPictureFromStandardInput();
 };
 
 void RadioCommandTest::rowsInEveryFormat_data()
@@ -431,10 +432,18 @@ void RadioCommandTest::pictures_data()
                                  << "petals";
     QTest::newRow("svg, rings") << "svg"
                                 << "rings";
+    // Through the drawing's own program, which reads the points again.
+    QTest::newRow("png, measured cloud") << "png"
+                                         << "measured cloud";
+    QTest::newRow("svg, measured cloud") << "svg"
+                                         << "measured cloud";
+    QTest::newRow("svg, measured profile") << "svg"
+                                           << "measured profile";
 }
 
 // The pictures are what they say: a PNG of 640 x 420, an SVG with the built and smooth
-// curves, the seam's for petals only, and the half-power mark.
+// curves, the seam's for petals and a measured cloud only (its legend naming its planes),
+// and the half-power mark.
 void RadioCommandTest::pictures()
 {
 #ifndef ORVANTA_FLUX_PICTURES
@@ -444,9 +453,26 @@ void RadioCommandTest::pictures()
     QFETCH(QString, surface);
     QTemporaryDir dir;
     const QString file = dir.filePath("pattern." + format);
-    const test::ToolResult r =
-        test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "--output", file, "--surface", surface,
-                                           "--span", "20", "--frequency", "10368", "pattern", "36", "9"});
+    QStringList shape = {"--surface", surface};
+    if (surface.startsWith("measured")) {
+        QString points;
+        for (int i = 0; i < 300; ++i) {
+            // A spiral of the 36 x 9 in paraboloid with 0.1 in of astigmatism and coma.
+            const double r = 18 * std::sqrt((i + 1) / 300.0), a = i * 2.39996, u = r / 18;
+            const double z =
+                r * r / 36 + 0.1 * u * u * std::cos(2 * a) + 0.1 * (3 * u * u * u - 2 * u) * std::cos(a);
+            points += surface.endsWith("cloud")
+                          ? QString("%1 %2 %3\n")
+                                .arg(r * std::cos(a), 0, 'g', 17)
+                                .arg(r * std::sin(a), 0, 'g', 17)
+                                .arg(z, 0, 'g', 17)
+                          : QString("%1 %2\n").arg(r, 0, 'g', 17).arg(r * r / 36, 0, 'g', 17);
+        }
+        shape = QStringList {"--measured", writePoints(dir, points)};
+    }
+    const test::ToolResult r = test::runTool(
+        ORVANTA_BUILD_PATH, QStringList {"--format", format, "--output", file} + shape
+                                + QStringList {"--span", "20", "--frequency", "10368", "pattern", "36", "9"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QFile f(file);
@@ -475,8 +501,10 @@ void RadioCommandTest::pictures()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(ids.contains("built") && ids.contains("smooth") && ids.contains("hpbw")
             && ids.contains("sidelobe"));
-    QCOMPARE(ids.contains("seam"), surface == "petals");
+    QCOMPARE(ids.contains("seam"), surface == "petals" || surface == "measured cloud");
     QVERIFY2(points > 200, qPrintable(QString::number(points)));
+    QCOMPARE(bytes.contains("as measured, x-z plane"), surface == "measured cloud");
+    QCOMPARE(bytes.contains("through a seam"), surface == "petals");
 #endif
 }
 
@@ -543,11 +571,11 @@ void RadioCommandTest::measuredSmooth()
         const double a = value(rows, key), b = value(smooth, key);
         return std::fabs(a - b) <= tolerance;
     };
-    for (const QString& key : {"gain_dbi", "gain_smooth_dbi", "first_sidelobe_db"})
+    for (const QString& key : QStringList {"gain_dbi", "gain_smooth_dbi", "first_sidelobe_db"})
         QVERIFY2(near(key, 0.01), qPrintable(key + ": " + QString::number(value(rows, key), 'g', 10)
                                              + " against " + QString::number(value(smooth, key), 'g', 10)));
-    for (const QString& key : {"efficiency", "efficiency_illumination", "efficiency_spillover",
-                               "efficiency_surface", "feed_q", "f_over_d"})
+    for (const QString& key : QStringList {"efficiency", "efficiency_illumination", "efficiency_spillover",
+                                           "efficiency_surface", "feed_q", "f_over_d"})
         QVERIFY2(near(key, 2e-3), qPrintable(key + ": " + QString::number(value(rows, key), 'g', 10)));
     QVERIFY2(near("hpbw_deg", 2e-3 * value(smooth, "hpbw_deg")),
              qPrintable(QString::number(value(rows, "hpbw_deg"))));
@@ -670,6 +698,24 @@ void RadioCommandTest::measuredRefused()
         QVERIFY2(err.startsWith("orvanta-build: ") && err.count('\n') == 1, qPrintable(err));
         QVERIFY2(err.contains(message), qPrintable(err));
     }
+}
+
+// Standard input cannot be read again by the drawing's own program: refused before it is read.
+void RadioCommandTest::measuredPictureFromStandardInput()
+{
+#ifndef ORVANTA_FLUX_PICTURES
+    QSKIP("built without the window's libraries");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pattern.png");
+    const test::ToolResult r =
+        test::runTool(ORVANTA_BUILD_PATH, {"--format", "png", "--output", file, "--measured", "-",
+                                           "--frequency", "10368", "pattern", "36", "9"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY2(r.err.contains("give the points file's name, not - for standard input"), r.err.constData());
+#endif
 }
 
 QTEST_APPLESS_MAIN(RadioCommandTest)

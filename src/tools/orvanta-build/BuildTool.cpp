@@ -296,8 +296,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
         const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               (taking == traced ? "" : commandsText(taking) + ": ") + std::string(o.help)
-                   + " [" + std::string(o.defaultText) + "]");
+               (taking == traced ? "" : commandsText(taking) + ": ") + std::string(o.help) + " ["
+                   + std::string(o.defaultText) + "]");
     }
     option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
                             + ": the curve against minutes instead of the rows, in text, csv or json "
@@ -626,6 +626,12 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                              + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
         p.trace.receiver = *only;
     }
+    // A format written by another program reads the points again, and standard input only
+    // once.
+    if (p.trace.measured == "-" && q.file && q.file->run)
+        return io.refuse("--format " + p.format
+                         + " reads --measured again in another program: give the points "
+                           "file's name, not - for standard input");
     try {
         if (q.command->checkFirst || q.command->radio)
             analysis::LoadMeasured(p.trace, p.check, p.settings.unit);
