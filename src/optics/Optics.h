@@ -70,8 +70,8 @@ struct TraceSettings {
     std::uint64_t rays = 1000000;  // 1..1e9
     std::uint64_t seed = 1;
     int threads = 0;  // 0 = every hardware thread
-    // n x n cells over W x W in the plane z = h, and a pot's maps of its faces (PotFlux);
-    // 0 = no maps.
+    // n x n cells over W x W in the plane z = h, for a pot the maps of its faces instead
+    // (PotFlux); 0 = no maps.
     int fluxGrid = 101;
     std::optional<double> fluxExtent;  // the map's side, centred on the axis; default W
 };
@@ -122,6 +122,7 @@ struct PotFlux {
     double extent = 0;
     int around = 0, up = 0;
     double circumference = 0, height = 0;  // pi W and H
+    double bottomZ = 0;  // the bottom's height above the vertex, h - H/2
     // The bottom's n x n cells, the side wall's around x up, then the lid's n x n, each
     // row-major.
     std::vector<double> wPerM2;
@@ -170,8 +171,8 @@ struct TraceResult {
     // 100 % of the reflected rays; infinity when no size does.
     double d90 = 0, d100 = 0;
 
-    FluxMap flux;
-    PotFlux potFlux;  // a pot's, when there is a flux map
+    FluxMap flux;  // none for a pot: potFlux instead
+    PotFlux potFlux;
     double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side, bottom and lid
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
     // from below (for a ball: what a flat disc of its diameter at z = h would get; for a
@@ -213,6 +214,8 @@ private:
 };
 
 double ApertureArea(const TraceSettings& settings);
+// The cells of a pot's face maps as these settings trace them (0 for another receiver).
+std::size_t PotFluxCells(const CheckedTraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 

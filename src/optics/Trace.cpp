@@ -47,6 +47,27 @@ struct PotGrid {
 
 constexpr std::uint32_t kOffTheMaps = 0xffffffffu;
 
+PotGrid potGridOf(const TraceSettings& s, double h, double half, double invCell)
+{
+    PotGrid g;
+    if (s.receiver != Receiver::pot || s.fluxGrid == 0) return g;
+    // The side wall's cells about as wide as the pot's over the grid, either way.
+    const int n = s.fluxGrid;
+    const double W = *s.receiverSize, H = *s.potHeight;
+    g.n = n;
+    g.half = half;
+    g.invCell = invCell;
+    g.around = std::max(1, static_cast<int>(std::lround(kPi * n)));
+    g.up = std::max(1, static_cast<int>(std::lround(n * H / W)));
+    g.aroundPerRad = g.around / (2 * kPi);
+    g.upPerLength = g.up / H;
+    g.z0 = h - H / 2;
+    g.sideBase = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n);
+    g.lidBase = g.sideBase + static_cast<std::uint32_t>(g.around) * static_cast<std::uint32_t>(g.up);
+    g.cells = g.lidBase + g.sideBase;
+    return g;
+}
+
 struct Setup {
     std::uint64_t seed = 0, rays = 0;
     double tmin = 0;
@@ -421,22 +442,9 @@ Setup makeSetup(const TraceSettings& s)
     st.fluxN = s.fluxGrid;
     st.fluxHalf = extent / 2;
     st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / extent : 0;
-    if (s.receiver == Receiver::pot && s.fluxGrid > 0) {
-        // The side wall's cells about as wide as the pot's over the grid, either way.
-        const int n = s.fluxGrid;
-        const double H = *s.potHeight;
-        PotGrid& g = st.pot;
-        g.n = n;
-        g.half = st.fluxHalf;
-        g.invCell = st.fluxInvCell;
-        g.around = std::max(1, static_cast<int>(std::lround(kPi * n)));
-        g.up = std::max(1, static_cast<int>(std::lround(n * H / W)));
-        g.aroundPerRad = g.around / (2 * kPi);
-        g.upPerLength = g.up / H;
-        g.z0 = st.h - H / 2;
-        g.sideBase = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n);
-        g.lidBase = g.sideBase + static_cast<std::uint32_t>(g.around) * static_cast<std::uint32_t>(g.up);
-        g.cells = g.lidBase + g.sideBase;
+    if (s.receiver == Receiver::pot) {
+        st.pot = potGridOf(s, st.h, st.fluxHalf, st.fluxInvCell);
+        st.fluxN = 0;  // the faces' maps stand for the plane's
     }
     return st;
 }
@@ -574,10 +582,11 @@ void fillPotFlux(const TraceSettings& s, const Setup& st, Tally& total, double r
     pf.up = g.up;
     pf.circumference = kPi * *s.receiverSize;
     pf.height = *s.potHeight;
+    pf.bottomZ = g.z0;
     pf.wPerM2 = std::move(total.potFlux);
     const double flat = rayPower / (pf.extent / g.n * (pf.extent / g.n));
     const double wall = rayPower / (pf.circumference / g.around * (pf.height / g.up));
-    res.fluxPeak = 0;
+    res.fluxPeakCell = pf.extent / g.n;
     for (std::uint32_t k = 0; k < g.cells; ++k) {
         double& v = pf.wPerM2[k];
         v *= k >= g.sideBase && k < g.lidBase ? wall : flat;
@@ -588,7 +597,7 @@ void fillPotFlux(const TraceSettings& s, const Setup& st, Tally& total, double r
 // The map in W/m^2 from the counts, and its peak within the receiver's outline.
 void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, TraceResult& res)
 {
-    if (s.fluxGrid == 0) return;
+    if (s.fluxGrid == 0 || s.receiver == Receiver::pot) return;
     const double W = *s.receiverSize;
     const int n = s.fluxGrid;
     const double extent = s.fluxExtent.value_or(W);
@@ -612,6 +621,11 @@ void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, Trace
 }
 }  // namespace
 
+std::size_t PotFluxCells(const CheckedTraceSettings& settings)
+{
+    return potGridOf(settings.settings(), 0, 0, 0).cells;
+}
+
 double SpotHistogram::upperEdge(std::size_t bin) const
 {
     return std::sqrt(fromBits((lowestBits + bin + 1) << kHistShift));
@@ -633,7 +647,7 @@ TraceResult TraceChecked(const CheckedTraceSettings& checked, const TraceControl
     const Setup st = makeSetup(s);
     Tally total;
     total.hist.assign(kHistBins, 0);
-    total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
+    total.flux.assign(static_cast<std::size_t>(st.fluxN) * st.fluxN, 0);
     total.potFlux.assign(st.pot.cells, 0.0);
     const bool cancelled = runOnSurface(s, st, control, total);
     if (!cancelled && control.progress) control.progress(1.0);
