@@ -39,8 +39,9 @@ const QRectF kBar(548, 40, 22, 440);
 // The outlines keep to the plot, with room for a line on its edge.
 const QRectF kOutlineClip = kPlot.adjusted(-kPen, -kPen, kPen, kPen);
 constexpr double kTickLength = 5;
-constexpr double kTickLabelY = 498;
-constexpr double kAxisLabelY = 520;
+// Below a map's bottom edge: its ticks' figures, then its axis's name.
+constexpr double kTickLabelBelow = 18;
+constexpr double kAxisLabelBelow = 40;
 constexpr double kCaptionY = 548;
 
 // A cell's share of the bar, 0 at its bottom, 1 at the top.
@@ -67,9 +68,9 @@ public:
     virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
     virtual void Frame(const QRectF& rect, QRgb colour) = 0;
     virtual void Fill(const QRectF& rect, QRgb colour) = 0;
-    // Clipped to the map the outlines are on.
+    // Clipped to the map the outlines are on: the plot (a pot's bottom) or a pot's lid.
     virtual void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
-                         bool dashed) = 0;
+                         bool dashed, bool onLid) = 0;
     virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
 };
 
@@ -99,18 +100,25 @@ double MapTop(const FluxView& view)
         for (std::size_t i = 0; i < count; ++i)
             if (std::isfinite(v[i])) top = std::max(top, v[i]);
     };
-    // A pot's lid is not drawn, so it does not set the scale.
+    // A pot's lid without light is not drawn.
     if (HasPotMaps(view))
-        take(view.pot.wPerM2.data(), view.pot.lidStart());
+        take(view.pot.wPerM2.data(), view.pot.wPerM2.size());
     else
         take(view.map.wPerM2.data(), view.map.wPerM2.size());
     return top;
 }
 
 // The outlines keep to the map they are drawn on, with room for a line on its edge.
-QRectF OutlineClip(const FluxView& view)
+struct OutlineClips {
+    QRectF plot, lid;  // lid: empty without a lid's map
+};
+
+OutlineClips OutlineClipsOf(const FluxView& view)
 {
-    return HasPotMaps(view) ? FluxPotAreas(view).bottom.adjusted(-kPen, -kPen, kPen, kPen) : kOutlineClip;
+    if (!HasPotMaps(view)) return {kOutlineClip, {}};
+    const PotMapAreas areas = FluxPotAreas(view);
+    const auto clip = [](const QRectF& r) { return r.isEmpty() ? r : r.adjusted(-kPen, -kPen, kPen, kPen); };
+    return {clip(areas.bottom), clip(areas.lid)};
 }
 
 // A 90 % circle wider than the map's diagonal has nothing to draw on it.
@@ -119,11 +127,12 @@ bool OffTheMap(const FluxView& view, double extent)
     return !(view.radius90 <= extent / std::sqrt(2.0));
 }
 
-// The plane's axes and outlines, or the pot bottom's: x and y ticks on a map of side
-// `extent` drawn over the box.
-void PlaneAxes(const FluxView& view, Canvas& canvas, const QRectF& box, double extent, double tickLabelY,
-               double axisLabelY)
+// The plane's axes and outlines, or a pot bottom's or lid's: x and y ticks on a map of side
+// `extent` drawn over the box. The lid, beside the bottom, shares its axes' titles and
+// shows the pot's outline alone.
+void PlaneAxes(const FluxView& view, Canvas& canvas, const QRectF& box, double extent, bool lid = false)
 {
+    const double tickLabelY = box.bottom() + kTickLabelBelow, axisLabelY = box.bottom() + kAxisLabelBelow;
     const double half = extent / 2;
     const double step = NiceStep(extent, box.width() < kPlot.width() / 2 ? 3 : 5);
     for (double v : Ticks(-half, half, step)) {
@@ -135,17 +144,18 @@ void PlaneAxes(const FluxView& view, Canvas& canvas, const QRectF& box, double e
     }
     const QString suffix = view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit;
     canvas.Text({box.center().x(), axisLabelY}, QStringLiteral("x") + suffix, Anchor::middle);
-    canvas.Text({box.left() - 50, box.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
+    if (!lid)
+        canvas.Text({box.left() - 50, box.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
 
     if (view.receiverSize > 0)
-        canvas.Outline(QStringLiteral("receiver"), view.receiver, MapBox(box, extent, view.receiverSize / 2),
-                       kOutline, false);
+        canvas.Outline(lid ? QStringLiteral("lid-receiver") : QStringLiteral("receiver"), view.receiver,
+                       MapBox(box, extent, view.receiverSize / 2), kOutline, false, lid);
     // The receiver that catches 90 %: a square for a square, else the round outline.
-    if (view.radius90 > 0 && !OffTheMap(view, extent))
+    if (!lid && view.radius90 > 0 && !OffTheMap(view, extent))
         canvas.Outline(QStringLiteral("circle90"),
                        view.receiver == optics::Receiver::square ? optics::Receiver::square
                                                                  : optics::Receiver::disc,
-                       MapBox(box, extent, view.radius90), kCircle90, true);
+                       MapBox(box, extent, view.radius90), kCircle90, true, false);
 }
 
 // The pot's side wall unrolled over its box: degrees around, height up the wall.
@@ -155,7 +165,7 @@ void WallAxes(const FluxView& view, Canvas& canvas, const QRectF& box)
     for (int deg = 0; deg <= 360; deg += 90) {
         const double x = box.left() + deg / 360.0 * box.width();
         canvas.Line({x, box.bottom()}, {x, box.bottom() + kTickLength}, kInk, 1);
-        canvas.Text({x, box.bottom() + 18}, QString::number(deg), Anchor::middle);
+        canvas.Text({x, box.bottom() + kTickLabelBelow}, QString::number(deg), Anchor::middle);
     }
     const double step = NiceStep(p.height, box.height() < 80 ? 2 : 3);
     for (double v : Ticks(0, p.height, step)) {
@@ -163,8 +173,8 @@ void WallAxes(const FluxView& view, Canvas& canvas, const QRectF& box)
         canvas.Line({box.left(), y}, {box.left() - kTickLength, y}, kInk, 1);
         canvas.Text({box.left() - kTickLength - 3, y + kFontPx * 0.35}, Tick(v, step), Anchor::end);
     }
-    canvas.Text({box.center().x(), box.bottom() + 34}, QStringLiteral("around the axis from +x, °"),
-                Anchor::middle);
+    canvas.Text({box.center().x(), box.bottom() + kAxisLabelBelow - 6},
+                QStringLiteral("around the axis from +x, °"), Anchor::middle);
     canvas.Text({box.left() - 50, box.center().y()},
                 QStringLiteral("up") + (view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit),
                 Anchor::middle, false);
@@ -181,19 +191,26 @@ void Compose(const FluxView& view, Canvas& canvas)
     const ColourScale colours {top, top > 0 && LogColours(view)};
 
     canvas.Text({kPlot.left(), 14}, view.caption, Anchor::start);
-    const QString title =
-        pot ? QStringLiteral("Flux on the pot") : QStringLiteral("Flux in the receiver plane");
-    canvas.Text({kPlot.left(), 32}, colours.log ? title + QStringLiteral(", log scale") : title,
-                Anchor::start);
+    const PotMapAreas areas = pot ? FluxPotAreas(view) : PotMapAreas {};
+    QString title = pot ? QStringLiteral("Flux on the pot") : QStringLiteral("Flux in the receiver plane");
+    if (colours.log) title += QStringLiteral(", log scale");
+    // Light on the lid off its map (one narrower than the pot) is told in figures.
+    if (pot && areas.lid.isEmpty() && view.lidShare > 0)
+        title += QStringLiteral("; lid not shown, ") + Figure(100 * view.lidShare)
+                 + QStringLiteral(" % of the power");
+    canvas.Text({kPlot.left(), 32}, title, Anchor::start);
     canvas.Text({kBar.center().x(), 32}, QStringLiteral("kW/m²"), Anchor::middle);
 
-    const PotMapAreas areas = pot ? FluxPotAreas(view) : PotMapAreas {};
     if (pot) {
         const optics::PotFlux& p = view.pot;
         canvas.Fill(areas.side, kRamp.front());
         canvas.Cells(QStringLiteral("side"), p.side(), p.around, p.up, areas.side, colours);
         canvas.Fill(areas.bottom, kRamp.front());
         canvas.Cells(QStringLiteral("bottom"), p.bottom(), p.n, p.n, areas.bottom, colours);
+        if (!areas.lid.isEmpty()) {
+            canvas.Fill(areas.lid, kRamp.front());
+            canvas.Cells(QStringLiteral("lid"), p.lid(), p.n, p.n, areas.lid, colours);
+        }
     } else {
         canvas.Fill(kPlot, kRamp.front());
         if (haveMap)
@@ -224,25 +241,26 @@ void Compose(const FluxView& view, Canvas& canvas)
     canvas.Frame(kBar, kFrame);
 
     if (pot) {
-        // Each map named above its left corner; the lid's light, not drawn, in figures.
+        // Each map named above its left corner.
         canvas.Frame(areas.side, kFrame);
         canvas.Frame(areas.bottom, kFrame);
         canvas.Text({areas.side.left(), areas.side.top() - 6},
                     QStringLiteral("Side wall, unrolled, seen from outside"), Anchor::start);
-        if (view.lidShare > 0)
-            canvas.Text({areas.side.right(), areas.side.top() - 6},
-                        QStringLiteral("lid (not shown): ") + Figure(100 * view.lidShare)
-                            + QStringLiteral(" % of the power"),
-                        Anchor::end);
         canvas.Text({areas.bottom.left(), areas.bottom.top() - 6}, QStringLiteral("Bottom, from above"),
                     Anchor::start);
         WallAxes(view, canvas, areas.side);
-        PlaneAxes(view, canvas, areas.bottom, view.pot.extent, kTickLabelY, kAxisLabelY);
+        PlaneAxes(view, canvas, areas.bottom, view.pot.extent);
+        if (!areas.lid.isEmpty()) {
+            canvas.Frame(areas.lid, kFrame);
+            canvas.Text({areas.lid.left(), areas.lid.top() - 6}, QStringLiteral("Lid, from above"),
+                        Anchor::start);
+            PlaneAxes(view, canvas, areas.lid, view.pot.extent, true);
+        }
     } else {
         // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
         canvas.Frame(kPlot, kFrame);
         if (haveMap)
-            PlaneAxes(view, canvas, kPlot, view.map.extent, kTickLabelY, kAxisLabelY);
+            PlaneAxes(view, canvas, kPlot, view.map.extent);
         else
             canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
@@ -281,9 +299,9 @@ void Compose(const FluxView& view, Canvas& canvas)
 
 class PainterCanvas : public Canvas {
 public:
-    PainterCanvas(QPainter& p, const QRectF& clip)
+    PainterCanvas(QPainter& p, const OutlineClips& clips)
         : p_(p)
-        , clip_(clip)
+        , clips_(clips)
     {
     }
 
@@ -321,10 +339,11 @@ public:
 
     void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
 
-    void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
+    void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed,
+                 bool onLid) override
     {
         p_.save();
-        p_.setClipRect(clip_);
+        p_.setClipRect(onLid ? clips_.lid : clips_.plot);
         QPen pen(QColor::fromRgb(colour), kPen);
         if (dashed) pen.setDashPattern({4.5, 3});
         p_.setPen(pen);
@@ -343,7 +362,7 @@ public:
 
 private:
     QPainter& p_;
-    QRectF clip_;
+    OutlineClips clips_;
 };
 
 // --- SVG ---
@@ -351,16 +370,20 @@ private:
 class SvgCanvas : public Canvas {
 public:
     // The gradient and the plot's clip come first, in defs, where no renderer draws them.
-    SvgCanvas(QXmlStreamWriter& xml, const QRectF& clip)
+    SvgCanvas(QXmlStreamWriter& xml, const OutlineClips& clips)
         : xml_(xml)
     {
         xml_.writeStartElement(QStringLiteral("defs"));
         SvgUpwardGradient(xml_, QStringLiteral("ramp"), kRamp.data(), kRamp.size());
-        xml_.writeStartElement(QStringLiteral("clipPath"));
-        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
-        xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(clip);
-        xml_.writeEndElement();
+        for (const auto& [id, rect] :
+             {std::pair {QStringLiteral("plot"), clips.plot}, {QStringLiteral("lid"), clips.lid}}) {
+            if (rect.isEmpty()) continue;
+            xml_.writeStartElement(QStringLiteral("clipPath"));
+            xml_.writeAttribute(QStringLiteral("id"), id);
+            xml_.writeEmptyElement(QStringLiteral("rect"));
+            Box(rect);
+            xml_.writeEndElement();
+        }
         xml_.writeEndElement();
     }
 
@@ -416,8 +439,8 @@ public:
         xml_.writeAttribute(QStringLiteral("fill"), Hex(colour));
     }
 
-    void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
-                 bool dashed) override
+    void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed,
+                 bool onLid) override
     {
         const bool square = kind == optics::Receiver::square;
         xml_.writeEmptyElement(square ? QStringLiteral("rect") : QStringLiteral("circle"));
@@ -433,7 +456,8 @@ public:
         xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
         xml_.writeAttribute(QStringLiteral("stroke-width"), N(kPen));
         if (dashed) xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("9 6"));
-        xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#plot)"));
+        xml_.writeAttribute(QStringLiteral("clip-path"),
+                            onLid ? QStringLiteral("url(#lid)") : QStringLiteral("url(#plot)"));
     }
 
     void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
@@ -538,8 +562,14 @@ PotMapAreas FluxPotAreas(const FluxView& view)
     PotMapAreas areas;
     areas.side = QRectF(kPlot.left(), kTop, width, height);
     const double top = areas.side.bottom() + kBetween;
-    const double side = std::min(kPlot.width(), kPlot.bottom() - top);
-    areas.bottom = QRectF(kPlot.left() + (kPlot.width() - side) / 2, top, side, side);
+    // A lid with light beside the bottom, room for its ticks' figures between them.
+    const bool lid =
+        std::any_of(view.pot.lid(), view.pot.lid() + view.pot.sideStart(), [](double v) { return v > 0; });
+    constexpr double kGap = 50;
+    const double side = std::min(lid ? (kPlot.width() - kGap) / 2 : kPlot.width(), kPlot.bottom() - top);
+    const double left = kPlot.left() + (kPlot.width() - (lid ? 2 * side + kGap : side)) / 2;
+    areas.bottom = QRectF(left, top, side, side);
+    if (lid) areas.lid = QRectF(left + side + kGap, top, side, side);
     return areas;
 }
 
@@ -563,7 +593,7 @@ QRgb FluxColour(double share)
 QImage FluxImage(const FluxView& view, double scale)
 {
     return PaintedPicture(kFluxPictureWidth, kFluxPictureHeight, scale, kFontPx, [&](QPainter& p) {
-        PainterCanvas canvas(p, OutlineClip(view));
+        PainterCanvas canvas(p, OutlineClipsOf(view));
         Compose(view, canvas);
     });
 }
@@ -576,7 +606,7 @@ QByteArray FluxPng(const FluxView& view, double scale)
 QByteArray FluxSvg(const FluxView& view)
 {
     return SvgPicture(kFluxPictureWidth, kFluxPictureHeight, kFontPx, kInk, [&](QXmlStreamWriter& xml) {
-        SvgCanvas canvas(xml, OutlineClip(view));
+        SvgCanvas canvas(xml, OutlineClipsOf(view));
         Compose(view, canvas);
     });
 }

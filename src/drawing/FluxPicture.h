@@ -20,7 +20,8 @@ namespace orvanta::drawing {
 struct FluxView {
     optics::FluxMap map;  // W/m^2 over map.extent x map.extent, centred on the axis
     // A pot's faces (pot.n > 0), drawn instead of the map: its lengths in the unit of
-    // map.extent. The lid is not drawn; lidShare is its part of the receiver's power.
+    // map.extent. lidShare is the lid's part of the receiver's power, told in figures when
+    // none of it is on the lid's map.
     optics::PotFlux pot;
     double lidShare = 0;
     optics::Receiver receiver = optics::Receiver::disc;
@@ -62,9 +63,10 @@ QRectF FluxPlotArea();
 QRectF FluxBarArea();
 // A pot's maps at scale 1: the side wall unrolled, 0 to 360 degrees around the axis from +x
 // towards +y (seen from outside) left to right, the bottom up to the rim bottom to top; under
-// it the bottom seen from above, like the receiver plane's map.
+// it the bottom seen from above, like the receiver plane's map, and beside that the lid seen
+// from above when it has light (else lid is empty).
 struct PotMapAreas {
-    QRectF side, bottom;
+    QRectF side, bottom, lid;
 };
 PotMapAreas FluxPotAreas(const FluxView& view);
 // The largest cell the picture draws: the top of its colour bar.
@@ -77,8 +79,8 @@ QRgb FluxColour(double share);
 QImage FluxImage(const FluxView& view, double scale = 1);
 QByteArray FluxPng(const FluxView& view, double scale = 1);
 
-// Plain SVG text: the cells as rects in group "map" (a pot's in groups "side" and
-// "bottom"; zero cells left to the plot's background), the bar as rect "bar" filled by
+// Plain SVG text: the cells as rects in group "map" (a pot's in groups "side", "bottom" and
+// "lid"; zero cells left to the plot's background), the bar as rect "bar" filled by
 // gradient "ramp", the outlines as the circle or rect "receiver" and circle "circle90".
 // Needs no QGuiApplication.
 QByteArray FluxSvg(const FluxView& view);

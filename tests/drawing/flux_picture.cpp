@@ -179,6 +179,7 @@ private slots:
     void logColourScale_data();
     void logColourScale();
     void potShowsTheWallAndTheBottom();
+    void potWithALitLid();
     void pictureOfAPotsTrace();
 };
 
@@ -474,8 +475,8 @@ void FluxPictureTest::logColourScale()
 namespace {
 
 // A pot 1 across and 0.75 high: the wall brighter going up and twice as bright on its first
-// half round; the bottom at a third of the wall's top within the rim; the lid hotter than
-// both, which the picture leaves out.
+// half round; the bottom at a third of the wall's top within the rim; the lid at `lid` times
+// the wall's top.
 constexpr int kPotCells = 20, kAround = 63, kUp = 15;
 
 double WallFlux(int iu, int iv)
@@ -483,7 +484,7 @@ double WallFlux(int iu, int iv)
     return kPeak * (iv + 1) / kUp * (iu < kAround / 2 ? 1 : 0.5);
 }
 
-FluxView PotView()
+FluxView PotView(double lid)
 {
     FluxView view;
     view.receiver = Receiver::pot;
@@ -501,8 +502,9 @@ FluxView PotView()
     for (int iy = 0; iy < kPotCells; ++iy)
         for (int ix = 0; ix < kPotCells; ++ix) {
             const double x = (ix + 0.5) / kPotCells - 0.5, y = (iy + 0.5) / kPotCells - 0.5;
-            if (x * x + y * y < 0.25) p.wPerM2[iy * kPotCells + ix] = kPeak / 3;
-            p.wPerM2[p.lidStart() + iy * kPotCells + ix] = 10 * kPeak;
+            if (x * x + y * y >= 0.25) continue;
+            p.wPerM2[iy * kPotCells + ix] = kPeak / 3;
+            p.wPerM2[p.lidStart() + iy * kPotCells + ix] = lid * kPeak;
         }
     for (int iv = 0; iv < kUp; ++iv)
         for (int iu = 0; iu < kAround; ++iu) p.wPerM2[p.sideStart() + iv * kAround + iu] = WallFlux(iu, iv);
@@ -520,13 +522,14 @@ QPointF WallPoint(const QRectF& side, int iu, int iv)
 }  // namespace
 
 // A pot's picture: the wall unrolled above the bottom, both within the plot and apart, on
-// one colour scale whose top is the wall's peak (the lid, not drawn, sets nothing), each
-// map named; the wall runs round left to right and up bottom to top.
+// one colour scale whose top is the wall's peak, each map named; the wall runs round left to
+// right and up bottom to top. A lid without light on its map is not drawn, its power told.
 void FluxPictureTest::potShowsTheWallAndTheBottom()
 {
-    const FluxView view = PotView();
+    const FluxView view = PotView(0);
     const PotMapAreas areas = FluxPotAreas(view);
     QVERIFY(FluxPlotArea().contains(areas.side) && FluxPlotArea().contains(areas.bottom));
+    QVERIFY(areas.lid.isEmpty());
     QVERIFY(areas.side.bottom() + 30 < areas.bottom.top());
     // The wall to scale: pi W around, 0.75 W up.
     QVERIFY(std::fabs(areas.side.width() / areas.side.height() - M_PI / 0.75) < 0.02);
@@ -558,7 +561,7 @@ void FluxPictureTest::potShowsTheWallAndTheBottom()
     const auto items = ReadSvg(FluxSvg(view), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(WithId(items, QStringLiteral("side")) && WithId(items, QStringLiteral("bottom")));
-    QVERIFY(!WithId(items, QStringLiteral("map")));
+    QVERIFY(!WithId(items, QStringLiteral("map")) && !WithId(items, QStringLiteral("lid")));
     int wallRects = 0, bottomRects = 0;
     for (const auto& item : items) {
         if (item.name != QLatin1String("rect")) continue;
@@ -572,9 +575,35 @@ void FluxPictureTest::potShowsTheWallAndTheBottom()
         if (item.name == QLatin1String("text")) texts << item.text;
     for (const QString& said :
          {QStringLiteral("Side wall, unrolled, seen from outside"), QStringLiteral("Bottom, from above"),
-          QStringLiteral("Flux on the pot"), QStringLiteral("lid (not shown): 2.00 % of the power"),
+          QStringLiteral("Flux on the pot; lid not shown, 2.00 % of the power"),
           QStringLiteral("peak 640 kW/m²"), QStringLiteral("360")})
         QVERIFY2(texts.contains(said), qPrintable(said + " not in " + texts.join(" | ")));
+}
+
+// A lid with light is drawn beside the bottom, on the same scale: here it sets the top.
+void FluxPictureTest::potWithALitLid()
+{
+    const FluxView view = PotView(2);
+    const PotMapAreas areas = FluxPotAreas(view);
+    QVERIFY(!areas.lid.isEmpty());
+    QVERIFY(FluxPlotArea().contains(areas.lid));
+    QVERIFY(!areas.lid.intersects(areas.bottom) && !areas.lid.intersects(areas.side));
+    QCOMPARE(areas.lid.size(), areas.bottom.size());
+    QCOMPARE(FluxViewPeak(view), 2 * kPeak);
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    QCOMPARE(At(image, WallPoint(areas.side, 3, kUp - 1)), FluxColour(0.5));
+    QCOMPARE(At(image, areas.lid.center() + QPointF(areas.lid.width() / 8, 0)), FluxColour(1));
+    QCOMPARE(At(image, areas.bottom.center() + QPointF(areas.bottom.width() / 8, 0)), FluxColour(1.0 / 6));
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(WithId(items, QStringLiteral("lid")));
+    bool named = false, told = false;
+    for (const auto& item : items) {
+        named |= item.text == QStringLiteral("Lid, from above");
+        told |= item.text.contains(QStringLiteral("not shown"));
+    }
+    QVERIFY(named && !told);
 }
 
 // A traced pot's view: its faces' maps in the picture's unit, both lit.
