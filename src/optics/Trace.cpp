@@ -213,13 +213,34 @@ inline void addSpot(double spot2, std::uint64_t* hist, std::uint64_t histBins, s
         ++n.beyond;
 }
 
+// The angle of (x, y) from +x towards +y in [0, 2 pi), to 2e-8 (Abramowitz and Stegun
+// 4.4.49 on the octant): a fraction of libm's atan2 in the tracing loop, and a wall cell
+// spans a million times that.
+constexpr double kAtanSeries[] = {0.0028662257, -0.0161657367, 0.0429096138, -0.0752896400,
+                                  0.1065626393, -0.1420889944, 0.1999355085, -0.3333314528};
+
+inline double turnAngle(double x, double y)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double big = steep ? ay : ax;
+    if (!(big > 0)) return 0;
+    const double u = (steep ? ax : ay) / big, u2 = u * u;
+    double p = 0;
+    for (const double c : kAtanSeries) p = p * u2 + c;
+    double a = u * (1 + u2 * p);
+    if (steep) a = kPi / 2 - a;
+    if (x < 0) a = kPi - a;
+    if (y < 0) a = 2 * kPi - a;
+    return a;
+}
+
 // The cell of a pot's face maps where a ray meets the pot at t, or kOffTheMaps.
 inline std::uint32_t potCell(const PotGrid& g, const V3& q, const V3& r, double t, int face)
 {
     const double x = q.x + t * r.x, y = q.y + t * r.y;
     if (face == kSide) {
-        double a = std::atan2(y, x);
-        if (a < 0) a += 2 * kPi;
+        const double a = turnAngle(x, y);
         const int iu = std::min(g.around - 1, static_cast<int>(a * g.aroundPerRad));
         const int iv = std::clamp(static_cast<int>((q.z + t * r.z - g.z0) * g.upPerLength), 0, g.up - 1);
         return g.sideBase + static_cast<std::uint32_t>(iv) * static_cast<std::uint32_t>(g.around)
