@@ -108,6 +108,21 @@ double MapTop(const FluxView& view)
     return top;
 }
 
+// A pot's caption, longer with its height, on two lines where one would run off the
+// picture: broken after the last "; " (else ", ") that leaves the first line room.
+QStringList PotCaptionLines(const QString& caption)
+{
+    const auto fits = [](qsizetype chars) {
+        return chars * kFontPx * 0.52 <= kFluxPictureWidth - kPlot.left() - 4;
+    };
+    if (fits(caption.size())) return {caption};
+    for (const QString& gap : {QStringLiteral("; "), QStringLiteral(", ")}) {
+        for (qsizetype at = caption.lastIndexOf(gap); at > 0; at = caption.lastIndexOf(gap, at - 1))
+            if (fits(at + 1)) return {caption.left(at + 1), caption.mid(at + gap.size())};
+    }
+    return {caption};
+}
+
 // The outlines keep to the map they are drawn on, with room for a line on its edge.
 struct OutlineClips {
     QRectF plot, lid;  // lid: empty without a lid's map
@@ -134,7 +149,8 @@ void PlaneAxes(const FluxView& view, Canvas& canvas, const QRectF& box, double e
 {
     const double tickLabelY = box.bottom() + kTickLabelBelow, axisLabelY = box.bottom() + kAxisLabelBelow;
     const double half = extent / 2;
-    const double step = NiceStep(extent, box.width() < kPlot.width() / 2 ? 3 : 5);
+    // About one tick's figure per 88 units, so that they never run together.
+    const double step = NiceStep(extent, std::max(2, static_cast<int>(std::lround(box.width() / 88))));
     for (double v : Ticks(-half, half, step)) {
         const QPointF bottom = MapPoint(box, extent, v, -half), left = MapPoint(box, extent, -half, v);
         canvas.Line(bottom, bottom + QPointF(0, kTickLength), kInk, 1);
@@ -190,15 +206,17 @@ void Compose(const FluxView& view, Canvas& canvas)
     const double barTopKw = top > 0 ? top / 1000 : 1;
     const ColourScale colours {top, top > 0 && LogColours(view)};
 
-    canvas.Text({kPlot.left(), 14}, view.caption, Anchor::start);
     const PotMapAreas areas = pot ? FluxPotAreas(view) : PotMapAreas {};
+    const QStringList caption = pot ? PotCaptionLines(view.caption) : QStringList {view.caption};
+    for (int i = 0; i < caption.size(); ++i)
+        canvas.Text({kPlot.left(), 14.0 + 16 * i}, caption[i], Anchor::start);
     QString title = pot ? QStringLiteral("Flux on the pot") : QStringLiteral("Flux in the receiver plane");
     if (colours.log) title += QStringLiteral(", log scale");
     // Light on the lid off its map (one narrower than the pot) is told in figures.
     if (pot && areas.lid.isEmpty() && view.lidShare > 0)
         title += QStringLiteral("; lid not shown, ") + Figure(100 * view.lidShare)
                  + QStringLiteral(" % of the power");
-    canvas.Text({kPlot.left(), 32}, title, Anchor::start);
+    canvas.Text({kPlot.left(), 32.0 + 16 * (caption.size() - 1)}, title, Anchor::start);
     canvas.Text({kBar.center().x(), 32}, QStringLiteral("kW/m²"), Anchor::middle);
 
     if (pot) {
@@ -552,7 +570,9 @@ PotMapAreas FluxPotAreas(const FluxView& view)
     // The wall to scale across the plot, within bounds for a very flat or tall pot; the
     // bottom below it in what is left above the axis's ticks.
     const double aspect = view.pot.circumference > 0 ? view.pot.height / view.pot.circumference : 0.25;
-    constexpr double kLeast = 40, kMost = 150, kTop = 62, kBetween = 62;
+    constexpr double kLeast = 40, kMost = 150, kBetween = 62;
+    // Below the caption, one line lower when it takes two.
+    const double kTop = 62 + 16 * (PotCaptionLines(view.caption).size() - 1);
     double width = kPlot.width(), height = width * aspect;
     if (height > kMost) {
         height = kMost;

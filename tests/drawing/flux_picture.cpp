@@ -580,10 +580,14 @@ void FluxPictureTest::potShowsTheWallAndTheBottom()
         QVERIFY2(texts.contains(said), qPrintable(said + " not in " + texts.join(" | ")));
 }
 
-// A lid with light is drawn beside the bottom, on the same scale: here it sets the top.
+// A lid with light is drawn beside the bottom, on the same scale: here it sets the top. A
+// caption too long for one line takes two, broken after a part.
 void FluxPictureTest::potWithALitLid()
 {
-    const FluxView view = PotView(2);
+    FluxView view = PotView(2);
+    view.caption =
+        QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals; pot 150 mm × 112.5 mm "
+                       "at 220.1 mm; 1000000 rays");
     const PotMapAreas areas = FluxPotAreas(view);
     QVERIFY(!areas.lid.isEmpty());
     QVERIFY(FluxPlotArea().contains(areas.lid));
@@ -604,6 +608,11 @@ void FluxPictureTest::potWithALitLid()
         told |= item.text.contains(QStringLiteral("not shown"));
     }
     QVERIFY(named && !told);
+    QStringList texts;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("text")) texts << item.text;
+    QVERIFY(texts.contains(QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals;")));
+    QVERIFY(texts.contains(QStringLiteral("pot 150 mm × 112.5 mm at 220.1 mm; 1000000 rays")));
 }
 
 // A traced pot's view: its faces' maps in the picture's unit, both lit.
