@@ -5,6 +5,7 @@
 
 #include <QKeySequence>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QTransform>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
 // Where a label is painted through toDevice at its cap height in device pixels, from the
 // font's own metrics.
 QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx);
+// The outline of the label's ink so painted, turned with it, marginPx wider on every side.
+QPolygonF LabelInk(const sheets::DrawingText& text, const QTransform& toDevice, double capPx,
+                   double marginPx = 0);
 
 // The transform that fits the drawing's shapes into area with its labels, at their
 // legible size, inside it too; a label wider than half the area is left to be shortened.
