@@ -17,10 +17,11 @@ class QMenu;
 namespace orvanta {
 
 // The drawing as a preview paints it through toDevice into area: every label from
-// kLegibleLabelPx to kLargestLabelPx high on screen whatever the scale, a line too long
-// for the area shortened after its last whole word that fits, those that would land on a
-// label already kept left out, labels that name something before bare numbers, each kind
-// in drawing order.
+// kLegibleLabelPx to kLargestLabelPx high on screen whatever the scale, reading from the
+// left or from below, a line too long for the area shortened after its last whole word
+// that fits, those whose ink would touch a label already kept left out. Each piece's name
+// (its first words) goes first, shortened to its number where the whole has no room; then
+// the other labels that name something, then bare numbers, each kind in drawing order.
 constexpr double kLegibleLabelPx = 7;  // cap height: about a 10 px font
 constexpr double kLargestLabelPx = 9;  // about a 13 px font, the size of the window's own text
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area);
