@@ -51,7 +51,7 @@ PotGrid potGridOf(const TraceSettings& s, double h, double half, double invCell)
 {
     PotGrid g;
     if (s.receiver != Receiver::pot || s.fluxGrid == 0) return g;
-    // The side wall's cells about as wide as the pot's over the grid, either way.
+    // The side wall's cells about W / n each way, as the bottom's are over the default extent.
     const int n = s.fluxGrid;
     const double W = *s.receiverSize, H = *s.potHeight;
     g.n = n;
