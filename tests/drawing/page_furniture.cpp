@@ -388,6 +388,9 @@ void PageFurnitureTest::squareOffEveryPiece_data()
         QTest::addRow("template 7 x 1.1 ft, %s", name)
             << DrawingKind::Template << on(Dish(7, 1.1, 16, LengthUnit::Foot), paper);
     }
+    // A cross of the left strip, moved down off the rings, reached the square's corner.
+    QTest::newRow("rings 292 x 29 mm S 22, a4")
+        << DrawingKind::Rings << on(Dish(292, 29, 22, LengthUnit::Millimetre), Paper::A4);
 }
 
 // On every page of tiles, packed or cut from a larger piece, the square as drawn lies over no
