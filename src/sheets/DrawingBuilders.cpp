@@ -473,6 +473,15 @@ void AddApexMark(DrawingPiece& piece, const Ring& ring, const RingsSizes& z)
     }
 }
 
+}  // namespace
+
+bool ApexOnRingPiece(const Ring& ring, double thetaDeg)
+{
+    return thetaDeg >= 180 || ring.innerRadius <= ring.outerRadius - ring.innerRadius;
+}
+
+namespace {
+
 // Ring k's piece as the nesting takes it; what its band cannot hold goes to the legend.
 NestItem RingItem(const RingsInput& in, std::size_t k, const RingsSizes& z, std::vector<std::string>& legend)
 {
@@ -485,7 +494,7 @@ NestItem RingItem(const RingsInput& in, std::size_t k, const RingsSizes& z, std:
     const double ri = ring.innerRadius;
     const double theta = ring.angleDeg / count;
     const double tick = AddRingShape(piece, ring, theta, in.seam, z.mark);
-    const bool apexNear = theta >= 180 || ri <= ro - ri;
+    const bool apexNear = ApexOnRingPiece(ring, theta);
 
     const std::string cut = "cut " + std::to_string(count);
     std::vector<std::string> lines = {

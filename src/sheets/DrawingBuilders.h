@@ -48,6 +48,10 @@ struct PetalInput {
     double seam = 0;
 };
 
+// Whether a ring's piece spanning `thetaDeg` carries the trammel's pivot, its apex, on the
+// drawing: when the apex lies as near as the band is wide, or the piece spans half a turn.
+bool ApexOnRingPiece(const Ring& ring, double thetaDeg);
+
 Drawing BuildRibDrawing(const RibInput& input);
 Drawing BuildRingsDrawing(const RingsInput& input);
 Drawing BuildPetalDrawing(const PetalInput& input);

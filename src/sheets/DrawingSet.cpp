@@ -214,11 +214,11 @@ BuildSettings WithRingPiecesChosen(BuildSettings settings)
         onOnePage[k] = RingPiecePages(settings, rings[k], least[k]) == std::optional<std::int64_t> {1};
         if (onOnePage[k]) finest = std::max(finest, least[k]);
     }
-    // Every ring a page holds cut in one count, `n`; the others as they need.
+    // Every ring a page holds cut in one count, `n`; the others no more coarsely, as larger
+    // pieces of them would only spread over more paper.
     const auto allIn = [&](int n) {
         std::vector<int> c = least;
-        for (std::size_t k = 0; k < c.size(); ++k)
-            if (onOnePage[k]) c[k] = n;
+        for (std::size_t k = 0; k < c.size(); ++k) c[k] = onOnePage[k] ? n : std::max(n, least[k]);
         return c;
     };
     int layouts = 0;

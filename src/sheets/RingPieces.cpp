@@ -16,7 +16,7 @@ namespace {
 
 // One piece of the ring as the drawing lays it: symmetric about +y, the tab beyond the end
 // at the larger angle.
-DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam)
+DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam, double mark)
 {
     const double theta = ring.angleDeg / pieces;
     const double a0 = 90 - theta / 2;
@@ -26,6 +26,11 @@ DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam)
         e.merge(ExtentsOf(DrawingArc {{0, 0}, ring.innerRadius, a0, theta}));
     } else {
         e.include({0, 0});
+    }
+    // The apex's cross goes with the piece.
+    if (ApexOnRingPiece(ring, theta)) {
+        e.include({-mark / 2, -mark / 2});
+        e.include({mark / 2, mark / 2});
     }
     if (seam > 0) {
         const double c = std::cos(Radians(a1));
@@ -40,8 +45,9 @@ DrawingExtents PieceExtents(const Ring& ring, int pieces, double seam)
 
 std::optional<std::int64_t> RingPiecePages(const BuildSettings& settings, const Ring& ring, int pieces)
 {
-    return TiledPageCount(PieceExtents(ring, pieces, settings.seam), settings.unit, settings.effectivePaper(),
-                          settings.effectiveOverlap());
+    return TiledPageCount(
+        PieceExtents(ring, pieces, settings.seam, kMarkMm / MillimetresPerUnit(settings.unit)), settings.unit,
+        settings.effectivePaper(), settings.effectiveOverlap());
 }
 
 int ChooseRingPieces(const BuildSettings& settings)

@@ -363,8 +363,25 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
             if (hasWords(text->text)) names[p] = &element;
             break;
         }
+    // A piece named by its bare number ("2" on "ring-2", its band too narrow for words) is
+    // named before the titles too.
+    for (std::size_t p = 0; p < drawing.pieces.size(); ++p) {
+        if (names[p]) continue;
+        const std::string& id = drawing.pieces[p].id;
+        for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
+            const auto* text = std::get_if<sheets::DrawingText>(&element.shape);
+            if (!text) continue;
+            const std::string tail = "-" + text->text;
+            if (id.size() > tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0) {
+                names[p] = &element;
+                place(p, element, true);
+            }
+            break;
+        }
+    }
     for (std::size_t p = 0; p < drawing.pieces.size(); ++p)
-        if (names[p]) place(p, *names[p], true);
+        if (names[p] && hasWords(std::get<sheets::DrawingText>(names[p]->shape).text))
+            place(p, *names[p], true);
     for (const bool naming : {true, false})
         for (std::size_t p = 0; p < drawing.pieces.size(); ++p)
             for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
