@@ -80,11 +80,15 @@ PerformancePage::PerformancePage(QWidget* parent, TraceRunner::TraceFunction tra
     , m_figures(std::move(figures))
 {
     connect(&m_figures, &FigureRunner::figured, this, [this](const PageFigures& f) {
+        if (m_figuring < 0) return;
+        m_figuresOf[static_cast<std::size_t>(m_figuring)] = f;
+        m_figuring = -1;
         m_figuresShown = f;
         showFigures();
         emit figured();
     });
     connect(&m_figures, &FigureRunner::failed, this, [this](const QString& message) {
+        m_figuring = -1;
         m_lblBest->setText(QStringLiteral("Best height: not found: %1").arg(message));
     });
     connect(&m_runner, &TraceRunner::delivered, this, &PerformancePage::onDelivered);
@@ -258,7 +262,7 @@ void PerformancePage::buildControls()
     connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
         showPictures();
         showNeedAndBoil();
-        m_figures.cancel();
+        stopFigures();
         startFigures();
     });
     auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and catch curve of"), this);
@@ -376,7 +380,8 @@ void PerformancePage::controlEdited(QWidget* control)
     if (control == m_txtSize || control == m_txtHeight || control == m_txtPotHeight
         || control == m_cboReceiver)
         emit receiverEdited();
-    restart();
+    // The figures' traces have rays of their own: more or fewer in the table leave them be.
+    restart(control != m_txtRays);
 }
 
 SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) const
@@ -427,22 +432,32 @@ bool PerformancePage::isFinal(Surface surface) const
 void PerformancePage::showEvent(QShowEvent* event)
 {
     BuildPageWidget::showEvent(event);
-    if (m_pending) startTrace();
+    if (m_pending)
+        startTrace();
+    else
+        startFigures();  // when they were given up with the page
 }
 
 void PerformancePage::hideEvent(QHideEvent* event)
 {
     BuildPageWidget::hideEvent(event);
-    // Leaving the page or closing the window gives the trace up, to start again when the
-    // page comes back; a minimised window (a hide by the system) keeps tracing.
-    if (event->spontaneous() || !m_runner.running()) return;
-    stopTrace();
-    m_pending = true;
+    // Leaving the page or closing the window gives the trace and the figures up, to start
+    // again when the page comes back; a minimised window (a hide by the system) keeps tracing.
+    if (event->spontaneous()) return;
+    if (m_runner.running()) {
+        stopTrace();
+        m_pending = true;
+    }
+    stopFigures();
 }
 
-void PerformancePage::restart()
+void PerformancePage::restart(bool newFigures)
 {
     stopTrace();
+    if (newFigures) {
+        stopFigures();
+        m_figuresOf = {};
+    }
     if (!m_haveDish) return;
     m_pending = true;
     if (isVisible()) startTrace();
@@ -451,9 +466,13 @@ void PerformancePage::restart()
 void PerformancePage::stopTrace()
 {
     m_runner.cancel();
-    m_figures.cancel();
-    m_figuresStarted = false;
     m_progressTimer.stop();
+}
+
+void PerformancePage::stopFigures()
+{
+    m_figures.cancel();
+    m_figuring = -1;
 }
 
 void PerformancePage::startTrace()
@@ -466,9 +485,8 @@ void PerformancePage::startTrace()
     m_picFlux->clear();
     m_picCatch->clear();
     showShadow();
-    m_figuresShown.reset();
     showNeedAndBoil();
-    showFigures();
+    m_traced = {};
 
     // The chosen surface first, the others after it; all four estimated, then all refined.
     std::vector<TraceOrder> orders;
@@ -486,9 +504,13 @@ void PerformancePage::startTrace()
         }
     } catch (const std::exception& e) {
         stopTrace();
+        stopFigures();
+        m_figuresShown.reset();
+        showFigures();
         m_lblTrace->setText(QStringLiteral("Not traced: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
+    for (const TraceOrder& o : orders) m_traced[static_cast<std::size_t>(o.surface)] = o.settings;
     if (full > kEstimateRays)
         for (int i = 0; i < kSurfaces; ++i) {
             TraceOrder refined = orders[static_cast<std::size_t>(i)];
@@ -497,6 +519,8 @@ void PerformancePage::startTrace()
         }
     m_fullRays = full;
     m_runner.start(std::move(orders));
+    // Beside the trace, not after its first estimate: the figures take the longest.
+    startFigures();
     showProgress();
     m_progressTimer.start();
 }
@@ -511,7 +535,6 @@ void PerformancePage::onDelivered(const TraceDelivery& delivery)
     if (surface == m_cboSurface->currentIndex()) {
         showPictures();
         showNeedAndBoil();
-        if (!m_figuresStarted) startFigures();
     }
     showProgress();
     const bool all = std::all_of(m_shown.begin(), m_shown.end(), [](const auto& d) { return d.has_value(); });
@@ -532,6 +555,11 @@ void PerformancePage::onFinished()
 void PerformancePage::onFailed(const QString& message)
 {
     m_progressTimer.stop();
+    // Figures of a surface the table cannot show are of no use.
+    if (!m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())]) {
+        stopFigures();
+        showFigures();
+    }
     const QString text = QStringLiteral("The trace stopped: %1").arg(message);
     m_lblTrace->setText(text);
     emit traceFailed(text);
@@ -577,17 +605,16 @@ QString PerformancePage::lengthText(double inUnit) const
 
 void PerformancePage::startFigures()
 {
-    m_figuresShown.reset();
-    m_figuresStarted = false;
-    const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
-    // Otherwise they start with the chosen surface's first trace, which checked its settings.
-    if (shown) {
-        optics::TraceSettings t = shown->order.settings;
-        t.rays = std::min(kFigureRays, m_fullRays);
+    const auto s = static_cast<std::size_t>(m_cboSurface->currentIndex());
+    m_figuresShown = m_figuresOf[s];
+    // Once the surface's trace is asked for, which checked its settings.
+    if (!m_figuresShown && m_figuring != static_cast<int>(s) && m_traced[s]) {
+        optics::TraceSettings t = *m_traced[s];
+        t.rays = kFigureRays;
         t.fluxGrid = 0;
-        // A thread a block: so few rays gain nothing from more, and the page's trace keeps the rest.
-        t.threads = static_cast<int>((t.rays + optics::kRaysPerBlock - 1) / optics::kRaysPerBlock);
-        m_figuresStarted = true;
+        // One thread a trace: so few rays gain nothing from more, and the page's trace keeps the rest.
+        t.threads = 1;
+        m_figuring = static_cast<int>(s);
         m_figures.start(t);
     }
     showFigures();
@@ -642,9 +669,9 @@ void PerformancePage::showNeedAndBoil()
 
 void PerformancePage::showFigures()
 {
-    const QString rays = QLocale().toString(static_cast<qulonglong>(std::min(kFigureRays, m_fullRays)));
+    const QString rays = QLocale().toString(static_cast<qulonglong>(kFigureRays));
     if (!m_figuresShown) {
-        const QString waiting = m_figuresStarted ? QStringLiteral("working it out…") : QStringLiteral("—");
+        const QString waiting = m_figuring >= 0 ? QStringLiteral("working it out…") : QStringLiteral("—");
         m_lblBest->setText(QStringLiteral("Best height: ") + waiting);
         m_lblReaim->setText(QStringLiteral("Re-aim: ") + waiting);
         m_btnMove->setText(QStringLiteral("Move the receiver to …"));

@@ -141,9 +141,11 @@ private:
     void showSettings(double factor = 1);
     void controlEdited(QWidget* control);
     // Restarts the trace when the page is in view, else marks it to start when it comes.
-    void restart();
+    // newFigures: the change is one the figures see too.
+    void restart(bool newFigures = true);
     void startTrace();
     void stopTrace();
+    void stopFigures();
     void onDelivered(const TraceDelivery& delivery);
     void onFinished();
     void onFailed(const QString& message);
@@ -198,7 +200,11 @@ private:
     QLabel* m_lblReaim = nullptr;
     QLabel* m_lblBoil = nullptr;
     std::optional<PageFigures> m_figuresShown;
-    bool m_figuresStarted = false;
+    // Of the settings shown, by surface: what each surface's trace was asked for, its
+    // figures once in, and the surface whose figures are under way (-1: none).
+    std::array<std::optional<optics::TraceSettings>, kSurfaces> m_traced {};
+    std::array<std::optional<PageFigures>, kSurfaces> m_figuresOf {};
+    int m_figuring = -1;
 
     TraceRunner m_runner;
     FigureRunner m_figures;
