@@ -1026,24 +1026,32 @@ void PerformancePageTest::figuresAndTheMoveButton()
 }
 
 // Every label of the page shows all its text, wrapped labels every line, with the figures
-// in: at the window's least size and at the size it opens with.
+// in, and everything lies within the page: at the window's least size, which the page does
+// not raise, and at the size it opens with.
 void PerformancePageTest::everyLineShows_data()
 {
     QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
+    QTest::addColumn<int>("surface");  // the chooser's index: smooth, rings, petals, facets
     QTest::addColumn<bool>("least");  // the window's least size, else the size it opens with
-    QTest::newRow("pot, least size") << 3 << true;
-    QTest::newRow("pot, opening size") << 3 << false;
-    QTest::newRow("disc, least size") << 0 << true;
+    QTest::newRow("pot, least size") << 3 << 1 << true;
+    QTest::newRow("pot, opening size") << 3 << 1 << false;
+    QTest::newRow("disc, least size") << 0 << 1 << true;
+    // No disc catches 90 % of what the petals reflect: the longest sentence.
+    QTest::newRow("disc on petals, least size") << 0 << 2 << true;
 }
 
 void PerformancePageTest::everyLineShows()
 {
     QFETCH(int, receiver);
+    QFETCH(int, surface);
     QFETCH(bool, least);
     TracedWindow w;
     QVERIFY(w.open());
+    QVERIFY(w.build.minimumWidth() <= 838 && w.build.minimumHeight() <= 480);
     w.page->cboReceiver()->setCurrentIndex(receiver);
+    w.page->cboSurface()->setCurrentIndex(surface);
     QTRY_VERIFY_WITH_TIMEOUT(w.page->figures() && !w.page->tracing(), kWait);
+    QVERIFY(w.build.minimumWidth() <= 838 && w.build.minimumHeight() <= 480);
     if (least) w.build.resize(w.build.minimumSize());
     QTRY_COMPARE(w.build.size(), least ? w.build.minimumSize() : QSize(1000, 660));
     QApplication::processEvents();
@@ -1051,6 +1059,11 @@ void PerformancePageTest::everyLineShows()
     const auto labels = w.page->findChildren<QLabel*>();
     QVERIFY(labels.size() > 20);
     QStringList faults;
+    const auto outside = [&](const QWidget* widget) {
+        const QRect on(widget->mapTo(w.page, QPoint(0, 0)), widget->size());
+        if (!w.page->rect().contains(on))
+            faults << QStringLiteral("%1 lies off the page").arg(widget->objectName());
+    };
     for (const QLabel* label : labels) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
         const QSize need =
@@ -1064,13 +1077,15 @@ void PerformancePageTest::everyLineShows()
                           .arg(label->width())
                           .arg(label->height())
                           .arg(label->text());
+        outside(label);
     }
-    // Not fixed yet: the figure column is too short for its wrapped texts and the last head
-    // too narrow at the window's least size.
-    if (least)
-        QEXPECT_FAIL("", "the figure column and the Facets head are clipped at the least size", Continue);
+    for (const QWidget* other : std::initializer_list<const QWidget*> {
+             w.page->btnMoveReceiver(), w.page->picFlux(), w.page->picCatch(), w.page->cboSurface()})
+        outside(other);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(w.page->btnMoveReceiver()->sizeHint().width() <= w.page->btnMoveReceiver()->width());
+    QVERIFY2(w.page->lblNeed()->text().contains(w.page->cboSurface()->currentText().toLower()),
+             qPrintable(w.page->lblNeed()->text()));
 }
 
 void PerformancePageTest::curveSaysItsReceiver_data()

@@ -107,7 +107,10 @@ PerformancePage::~PerformancePage() = default;
 
 void PerformancePage::buildControls()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Two columns: the settings above the chosen surface's figures, the table above the
+    // pictures, so the figures take no height of the pictures.
+    auto* layout = new QGridLayout(this);
+    layout->setHorizontalSpacing(18);
 
     const auto addField = [this](QGridLayout* grid, int row, int column, const QString& caption,
                                  const QString& name, QWidget* control) {
@@ -140,7 +143,7 @@ void PerformancePage::buildControls()
     addField(settings, 0, 0, QStringLiteral("Receiver kin&d"), QStringLiteral("Receiver"), m_cboReceiver);
     m_txtSize = number(QStringLiteral("ReceiverSize"), 3, 0.001, 1e6, QString());
     m_txtSize->setToolTip(QStringLiteral("Diameter of the disc, ball or pot; side of the square"));
-    addField(settings, 0, 2, QStringLiteral("Si&ze"), QStringLiteral("ReceiverSize"), m_txtSize);
+    addField(settings, 0, 3, QStringLiteral("Si&ze"), QStringLiteral("ReceiverSize"), m_txtSize);
     m_txtHeight = number(QStringLiteral("ReceiverHeight"), 3, 0, 1e6, QString());
     m_txtHeight->setToolTip(
         QStringLiteral("Height of the receiver's centre above the vertex; the focus at first"));
@@ -148,7 +151,7 @@ void PerformancePage::buildControls()
     m_txtPotHeight = number(QStringLiteral("PotHeight"), 3, 0.001, 1e6, QString());
     m_txtPotHeight->setToolTip(QStringLiteral("Height of the pot; three quarters of its diameter at first"));
     m_lblPotHeight =
-        addField(settings, 1, 2, QStringLiteral("&Pot height"), QStringLiteral("PotHeight"), m_txtPotHeight);
+        addField(settings, 1, 3, QStringLiteral("&Pot height"), QStringLiteral("PotHeight"), m_txtPotHeight);
 
     m_txtSlope = number(QStringLiteral("SlopeError"), 2, 0, 50, QStringLiteral(" mrad"));
     m_txtSlope->setSingleStep(0.5);
@@ -157,7 +160,7 @@ void PerformancePage::buildControls()
     m_txtTracking = number(QStringLiteral("TrackingError"), 2, 0, 10, QStringLiteral("°"));
     m_txtTracking->setSingleStep(0.1);
     m_txtTracking->setToolTip(QStringLiteral("Angle between the sun and the dish's axis"));
-    addField(settings, 2, 2, QStringLiteral("Tra&cking error"), QStringLiteral("TrackingError"),
+    addField(settings, 2, 3, QStringLiteral("Tra&cking error"), QStringLiteral("TrackingError"),
              m_txtTracking);
     m_txtRays = new WholeBox(this);
     m_txtRays->setObjectName(QStringLiteral("txtRays"));
@@ -169,16 +172,13 @@ void PerformancePage::buildControls()
     m_txtRays->setToolTip(QStringLiteral("Rays per surface of the refined result"));
     connect(m_txtRays, &QSpinBox::valueChanged, this, [this] { controlEdited(m_txtRays); });
     addField(settings, 3, 0, QStringLiteral("Ra&ys"), QStringLiteral("Rays"), m_txtRays);
-    auto* top = new QHBoxLayout;
-    top->addLayout(settings);
-    top->addSpacing(12);
+    settings->setColumnMinimumWidth(2, 6);  // a gap between the two pairs of fields
+    layout->addLayout(settings, 0, 0, Qt::AlignTop);
     auto* results = new QVBoxLayout;
-    top->addLayout(results, 1);
-    // The chosen surface's figures beside the table, so that they take no height of the maps.
+    layout->addLayout(results, 0, 1);
     auto* figures = new QVBoxLayout;
-    top->addSpacing(12);
-    top->addLayout(figures, 1);
-    layout->addLayout(top);
+    figures->setSpacing(5);
+    layout->addLayout(figures, 1, 0);
 
     // The surfaces side by side.
     m_tblSurfaces = new QWidget(this);
@@ -189,6 +189,7 @@ void PerformancePage::buildControls()
     auto* table = new QGridLayout(m_tblSurfaces);
     table->setContentsMargins(0, 0, 0, 0);
     table->setHorizontalSpacing(12);
+    table->setVerticalSpacing(5);
     m_table = table;
     static const char* const rows[] = {"Intercept", "Power", "d90"};
     static const char* const rowTips[] = {
@@ -220,6 +221,7 @@ void PerformancePage::buildControls()
     }
     table->setColumnStretch(kSurfaces + 1, 1);
     results->addWidget(m_tblSurfaces);
+    results->addSpacing(3);
 
     m_lblShadow = new QLabel(this);
     m_lblShadow->setObjectName(QStringLiteral("lblShadow"));
@@ -229,16 +231,40 @@ void PerformancePage::buildControls()
     m_lblTrace->setObjectName(QStringLiteral("lblTrace"));
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
     results->addWidget(m_lblTrace);
+    results->addStretch(1);
+
+    auto* chooser = new QHBoxLayout;
+    m_cboSurface = new QComboBox(this);
+    m_cboSurface->setObjectName(QStringLiteral("cboSurface"));
+    for (const SurfaceRow& s : kSurfaceRows) m_cboSurface->addItem(QString::fromUtf8(s.caption));
+    m_cboSurface->setCurrentIndex(kDefaultSurface);
+    m_cboSurface->setToolTip(QStringLiteral("The surface whose flux map, catch curve and figures are shown"));
+    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
+        showPictures();
+        showNeedAndBoil();
+        stopFigures();
+        startFigures();
+    });
+    auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and figures of"), this);
+    chooserLabel->setObjectName(QStringLiteral("lblSurface"));
+    chooserLabel->setBuddy(m_cboSurface);
+    chooser->addWidget(chooserLabel);
+    chooser->addWidget(m_cboSurface);
+    chooser->addStretch(1);
+    figures->addLayout(chooser);
 
     const auto figure = [this, figures](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromUtf8(name));
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // As wide as the settings above, however long the text.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         figures->addWidget(label);
         return label;
     };
     m_lblNeed = figure("lblNeed");
+    m_lblBoil = figure("lblBoil");
     m_lblBest = figure("lblBest");
     m_btnMove = new QPushButton(this);
     m_btnMove->setObjectName(QStringLiteral("btnMoveReceiver"));
@@ -251,28 +277,10 @@ void PerformancePage::buildControls()
     move->addStretch(1);
     figures->addLayout(move);
     m_lblReaim = figure("lblReaim");
-    m_lblBoil = figure("lblBoil");
+    m_lblFigureRays = figure("lblFigureRays");
+    m_lblFigureRays->setText(QStringLiteral("Best height and re-aim from %1 rays a trace.")
+                                 .arg(QLocale().toString(static_cast<qulonglong>(kFigureRays))));
     figures->addStretch(1);
-
-    auto* chooser = new QHBoxLayout;
-    m_cboSurface = new QComboBox(this);
-    m_cboSurface->setObjectName(QStringLiteral("cboSurface"));
-    for (const SurfaceRow& s : kSurfaceRows) m_cboSurface->addItem(QString::fromUtf8(s.caption));
-    m_cboSurface->setCurrentIndex(kDefaultSurface);
-    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
-        showPictures();
-        showNeedAndBoil();
-        stopFigures();
-        startFigures();
-    });
-    auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and catch curve of"), this);
-    chooserLabel->setObjectName(QStringLiteral("lblSurface"));
-    chooserLabel->setBuddy(m_cboSurface);
-    chooser->addWidget(chooserLabel);
-    chooser->addWidget(m_cboSurface);
-    chooser->addStretch(1);
-    results->addLayout(chooser);
-    results->addStretch(1);
 
     auto* pictures = new QHBoxLayout;
     m_picFlux = new FluxPictureView(this);
@@ -295,7 +303,9 @@ void PerformancePage::buildControls()
     });
     pictures->addWidget(m_picFlux, 3);
     pictures->addWidget(m_picCatch, 2);
-    layout->addLayout(pictures, 1);
+    layout->addLayout(pictures, 1, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
     showSettings();
     showShadow();
     showNeedAndBoil();
@@ -669,7 +679,6 @@ void PerformancePage::showNeedAndBoil()
 
 void PerformancePage::showFigures()
 {
-    const QString rays = QLocale().toString(static_cast<qulonglong>(kFigureRays));
     if (!m_figuresShown) {
         const QString waiting = m_figuring >= 0 ? QStringLiteral("working it out…") : QStringLiteral("—");
         m_lblBest->setText(QStringLiteral("Best height: ") + waiting);
@@ -683,23 +692,22 @@ void PerformancePage::showFigures()
     const double best = f.best.height / metresPerUnit();
     const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
     const double at = shown ? *shown->order.settings.receiverHeight / metresPerUnit() : m_txtHeight->value();
-    m_lblBest->setText(QStringLiteral("Best height: %1 catches %2 % (%3 % at %4); from %5 rays a trace.")
+    m_lblBest->setText(QStringLiteral("Best height: %1 catches %2 % (%3 % at %4).")
                            .arg(lengthText(best), locale.toString(f.best.intercept * 100, 'f', 1),
-                                locale.toString(f.best.givenIntercept * 100, 'f', 1), lengthText(at), rays));
+                                locale.toString(f.best.givenIntercept * 100, 'f', 1), lengthText(at)));
     m_btnMove->setText(QStringLiteral("Move the receiver to %1").arg(lengthText(best)));
     // Already there as the height field rounds it: nothing to move.
     const double least = std::pow(10.0, -m_txtHeight->decimals());
     m_btnMove->setEnabled(std::abs(best - m_txtHeight->value()) >= least / 2);
-    const QString keep = QStringLiteral("the intercept keeps %1 % of its aimed value")
-                             .arg(locale.toString(f.reaim.keepShare * 100, 'f', 0));
+    const QString keep = locale.toString(f.reaim.keepShare * 100, 'f', 0);
     m_lblReaim->setText(
         f.reaim.beyondSweep
-            ? QStringLiteral(
-                  "Re-aim: %1 for more than %2 min (the sun on the equator); from %3 rays a trace.")
-                  .arg(keep, locale.toString(f.reaim.minutes, 'f', 0), rays)
-            : QStringLiteral("Re-aim every %1 min: %2 that long (the sun on the equator, where it moves "
-                             "fastest); from %3 rays a trace.")
-                  .arg(locale.toString(f.reaim.minutes, 'f', 1), keep, rays));
+            ? QStringLiteral("Re-aim: the intercept keeps %1 % of its aimed value for more than %2 min "
+                             "(the sun on the equator).")
+                  .arg(keep, locale.toString(f.reaim.minutes, 'f', 0))
+            : QStringLiteral("Re-aim every %1 min to keep %2 % of the aimed intercept (the sun on the "
+                             "equator, where it moves fastest).")
+                  .arg(locale.toString(f.reaim.minutes, 'f', 1), keep));
 }
 
 void PerformancePage::showPictures()

@@ -199,6 +199,7 @@ private:
     QPushButton* m_btnMove = nullptr;
     QLabel* m_lblReaim = nullptr;
     QLabel* m_lblBoil = nullptr;
+    QLabel* m_lblFigureRays = nullptr;
     std::optional<PageFigures> m_figuresShown;
     // Of the settings shown, by surface: what each surface's trace was asked for, its
     // figures once in, and the surface whose figures are under way (-1: none).
