@@ -37,9 +37,12 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 using namespace orvanta;
 using optics::Receiver;
@@ -217,6 +220,8 @@ private slots:
     void pageSaysWhatTheShadowTakes();
     void figuresAndTheMoveButton_data();
     void figuresAndTheMoveButton();
+    void figuresAreWorkedOutOnlyWhenTheyChange();
+    void leavingThePageStopsTheFigures();
     void everyLineShows_data();
     void everyLineShows();
     void curveSaysItsReceiver_data();
@@ -1023,6 +1028,98 @@ void PerformancePageTest::figuresAndTheMoveButton()
     // Traced there, the petals catch more; and there is nowhere better to move to.
     if (!pot) QVERIFY(page.result(Surface::petals)->intercept > before);
     QVERIFY(!page.btnMoveReceiver()->isEnabled());
+}
+
+// The figures' own traces have rays of their own and do not follow the table's: a change of
+// the rays keeps them, a change of the dish's errors works them out again, and a surface
+// chosen again shows what was worked out for it.
+void PerformancePageTest::figuresAreWorkedOutOnlyWhenTheyChange()
+{
+    struct Asked {
+        std::mutex mutex;
+        std::vector<optics::TraceSettings> settings;
+    };
+    auto asked = std::make_shared<Asked>();
+    const auto work = [asked](const optics::TraceSettings& t, const std::atomic<bool>&) {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        asked->settings.push_back(t);
+        PageFigures f;
+        f.best.height = 0.1 + 0.01 * static_cast<double>(t.surface);  // which surface it is of
+        f.rays = t.rays;
+        return f;
+    };
+    const auto count = [asked] {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        return asked->settings.size();
+    };
+    PerformancePage page(nullptr, {}, work);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy figured(&page, &PerformancePage::figured);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && figured.count() == 1, kWait);
+    QCOMPARE(count(), std::size_t(1));
+    {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        QCOMPARE(asked->settings[0].surface, Surface::rings);
+        QCOMPARE(asked->settings[0].rays, PerformancePage::kFigureRays);
+    }
+
+    page.txtRays()->setValue(2 * static_cast<int>(PerformancePage::kEstimateRays));
+    QVERIFY(page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWait);
+    QCOMPARE(count(), std::size_t(1));
+    QVERIFY(page.figures());
+
+    page.txtSlopeError()->setValue(2);
+    QVERIFY(!page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(figured.count(), 2, kWait);
+    QCOMPARE(count(), std::size_t(2));
+    {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        QCOMPARE(asked->settings[1].slopeErrorMrad, 2.0);
+    }
+
+    page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::petals));
+    QTRY_COMPARE_WITH_TIMEOUT(figured.count(), 3, kWait);
+    QCOMPARE(page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::petals));
+    page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::rings));
+    QVERIFY(page.figures());
+    QCOMPARE(page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::rings));
+    QCOMPARE(count(), std::size_t(3));
+}
+
+// The figures' traces stop with the page as its trace does, even once that trace is done,
+// and start again when the page comes back.
+void PerformancePageTest::leavingThePageStopsTheFigures()
+{
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto stopped = std::make_shared<std::atomic<int>>(0);
+    const auto work = [started, stopped](const optics::TraceSettings&, const std::atomic<bool>& stop) {
+        ++*started;
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++*stopped;
+        return PageFigures();
+    };
+    PerformancePage page(nullptr, {}, work);
+    QSignalSpy finished(&page, &PerformancePage::finished);
+    QSignalSpy figured(&page, &PerformancePage::figured);
+    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QTRY_COMPARE(started->load(), 1);
+    QVERIFY(!page.tracing());
+    QCOMPARE(page.lblBest()->text(), QStringLiteral("Best height: working it out…"));
+
+    page.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(stopped->load(), 1, kWait);
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(started->load(), 2, kWait);
+    QVERIFY(!page.tracing());  // the trace shown is still the one done
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(figured.count(), 0);
 }
 
 // Every label of the page shows all its text, wrapped labels every line, with the figures
