@@ -181,6 +181,22 @@ struct TracedWindow {
     }
 };
 
+// The page on the 36 x 9 in dish at the estimate's rays, in view, its figures worked out by
+// work.
+struct FiguredPage {
+    PerformancePage page;
+    QSignalSpy finished {&page, &PerformancePage::finished};
+    QSignalSpy figured {&page, &PerformancePage::figured};
+
+    explicit FiguredPage(FigureRunner::Work work)
+        : page(nullptr, {}, std::move(work))
+    {
+        page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+        page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+        page.show();
+    }
+};
+
 ShownState Snapshot(const PerformancePage& page)
 {
     ShownState s;
@@ -1052,13 +1068,8 @@ void PerformancePageTest::figuresAreWorkedOutOnlyWhenTheyChange()
         std::lock_guard<std::mutex> lock(asked->mutex);
         return asked->settings.size();
     };
-    PerformancePage page(nullptr, {}, work);
-    QSignalSpy finished(&page, &PerformancePage::finished);
-    QSignalSpy figured(&page, &PerformancePage::figured);
-    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
-    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
-    page.show();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 && figured.count() == 1, kWait);
+    FiguredPage w(work);
+    QTRY_VERIFY_WITH_TIMEOUT(w.finished.count() == 1 && w.figured.count() == 1, kWait);
     QCOMPARE(count(), std::size_t(1));
     {
         std::lock_guard<std::mutex> lock(asked->mutex);
@@ -1066,27 +1077,27 @@ void PerformancePageTest::figuresAreWorkedOutOnlyWhenTheyChange()
         QCOMPARE(asked->settings[0].rays, PerformancePage::kFigureRays);
     }
 
-    page.txtRays()->setValue(2 * static_cast<int>(PerformancePage::kEstimateRays));
-    QVERIFY(page.figures());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWait);
+    w.page.txtRays()->setValue(2 * static_cast<int>(PerformancePage::kEstimateRays));
+    QVERIFY(w.page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(w.finished.count(), 2, kWait);
     QCOMPARE(count(), std::size_t(1));
-    QVERIFY(page.figures());
+    QVERIFY(w.page.figures());
 
-    page.txtSlopeError()->setValue(2);
-    QVERIFY(!page.figures());
-    QTRY_COMPARE_WITH_TIMEOUT(figured.count(), 2, kWait);
+    w.page.txtSlopeError()->setValue(2);
+    QVERIFY(!w.page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(w.figured.count(), 2, kWait);
     QCOMPARE(count(), std::size_t(2));
     {
         std::lock_guard<std::mutex> lock(asked->mutex);
         QCOMPARE(asked->settings[1].slopeErrorMrad, 2.0);
     }
 
-    page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::petals));
-    QTRY_COMPARE_WITH_TIMEOUT(figured.count(), 3, kWait);
-    QCOMPARE(page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::petals));
-    page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::rings));
-    QVERIFY(page.figures());
-    QCOMPARE(page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::rings));
+    w.page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::petals));
+    QTRY_COMPARE_WITH_TIMEOUT(w.figured.count(), 3, kWait);
+    QCOMPARE(w.page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::petals));
+    w.page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::rings));
+    QVERIFY(w.page.figures());
+    QCOMPARE(w.page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::rings));
     QCOMPARE(count(), std::size_t(3));
 }
 
@@ -1102,24 +1113,19 @@ void PerformancePageTest::leavingThePageStopsTheFigures()
         ++*stopped;
         return PageFigures();
     };
-    PerformancePage page(nullptr, {}, work);
-    QSignalSpy finished(&page, &PerformancePage::finished);
-    QSignalSpy figured(&page, &PerformancePage::figured);
-    page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
-    page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
-    page.show();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    FiguredPage w(work);
+    QTRY_COMPARE_WITH_TIMEOUT(w.finished.count(), 1, kWait);
     QTRY_COMPARE(started->load(), 1);
-    QVERIFY(!page.tracing());
-    QCOMPARE(page.lblBest()->text(), QStringLiteral("Best height: working it out…"));
+    QVERIFY(!w.page.tracing());
+    QCOMPARE(w.page.lblBest()->text(), QStringLiteral("Best height: working it out…"));
 
-    page.hide();
+    w.page.hide();
     QTRY_COMPARE_WITH_TIMEOUT(stopped->load(), 1, kWait);
-    page.show();
+    w.page.show();
     QTRY_COMPARE_WITH_TIMEOUT(started->load(), 2, kWait);
-    QVERIFY(!page.tracing());  // the trace shown is still the one done
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(figured.count(), 0);
+    QVERIFY(!w.page.tracing());  // the trace shown is still the one done
+    QCOMPARE(w.finished.count(), 1);
+    QCOMPARE(w.figured.count(), 0);
 }
 
 // Every label of the page shows all its text, wrapped labels every line, with the figures
