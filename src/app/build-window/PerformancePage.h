@@ -9,10 +9,11 @@
 //   change takes the place of the trace under way. Nothing is traced while the page is
 //   hidden: leaving it, or closing the window, stops the trace, and it starts again when the
 //   page comes back.
-// - Once the chosen surface's first estimate is in, its figures start on the page's
-//   FigureRunner, from kFigureRays rays a trace: the receiver's best height (with a button
-//   moving the receiver there) and the re-aim interval. The receiver you need (d90) and a
-//   pot's boil time follow each delivered trace of the chosen surface at once.
+// - Beside that trace the chosen surface's figures start on the page's FigureRunner, from
+//   kFigureRays rays a trace: the receiver's best height (with a button moving the receiver
+//   there) and the re-aim interval. They are kept by surface until a change they see (the
+//   rays are not one), and stop with the page as the trace does. The receiver you need
+//   (d90) and a pot's boil time follow each delivered trace of the chosen surface at once.
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
 //   (the picture of orvanta-build flux) and its catch curve; Save gives the flux map (PNG,
 //   SVG) or the table's rows (CSV), and each picture and the table has its context menu.
@@ -48,7 +49,7 @@ class PerformancePage : public BuildPageWidget {
 public:
     static constexpr std::uint64_t kEstimateRays = 100000;
     // Rays of each of the many traces behind the best height and the re-aim interval.
-    static constexpr std::uint64_t kFigureRays = 20000;
+    static constexpr std::uint64_t kFigureRays = 10000;
     static constexpr int kSurfaces = 4;  // smooth, rings, petals, facets, in optics' order
 
     // trace: what runs each trace (optics::Trace unless given); figures: what works out the
