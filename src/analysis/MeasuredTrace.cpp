@@ -65,7 +65,8 @@ void LoadMeasured(TraceOptions& o, const CheckFlags& flags, tables::LengthUnit u
     LoadMeasured(o, in, path, flags, unit);
 }
 
-double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design)
+double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design,
+                          const optics::TraceControl& control)
 {
     const double m = MetresPerUnit(design->unit);
     TraceOptions o;
@@ -74,7 +75,7 @@ double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSetti
     o.receiverSize = design->diameter / 60;
     o.rays = 20000;
     o.grid = 0;
-    return optics::BestReceiverHeight(TraceSettingsFor(design, o)).height / m;
+    return optics::BestReceiverHeight(TraceSettingsFor(design, o), control).height / m;
 }
 
 }  // namespace orvanta::analysis

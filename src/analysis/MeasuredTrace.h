@@ -33,7 +33,9 @@ void LoadMeasured(TraceOptions& options, std::istream& in, std::string_view sour
 // The receiver height above the fitted vertex, in the design's unit, that catches the most
 // light on the measured shape (optics::BestReceiverHeight): the design's sun, a disc of
 // D / 60 so that the height matters, 20000 rays a height, the residual's terms as
-// cross-validation chooses.
-double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design);
+// cross-validation chooses. Stops early when control.cancel is set (what it returns then
+// is of no use).
+double MeasuredReceiverAt(const MeasuredCheck& check, const tables::CheckedSettings& design,
+                          const optics::TraceControl& control = {});
 
 }  // namespace orvanta::analysis

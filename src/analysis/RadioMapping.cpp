@@ -6,6 +6,7 @@
 
 #include "analysis/TraceMapping.h"
 #include "analysis/TraceOptions.h"
+#include "optics/MeasuredSurface.h"
 
 namespace orvanta::analysis {
 
@@ -19,7 +20,8 @@ optics::Surface surfaceOr(std::optional<optics::Surface> surface)
 }  // namespace
 
 optics::RadioSettings RadioSettingsFor(const tables::CheckedSettings& checked,
-                                       std::optional<optics::Surface> surface, const RadioOptions& o)
+                                       std::optional<optics::Surface> surface, const RadioOptions& o,
+                                       const TraceOptions* trace)
 {
     const tables::BuildSettings& b = *checked;
     if (!o.frequencyMhz) throw std::invalid_argument("give the frequency: --frequency F (MHz)");
@@ -41,6 +43,21 @@ optics::RadioSettings RadioSettingsFor(const tables::CheckedSettings& checked,
     s.blockage = o.blockage * m;
     if (o.mesh) s.mesh = optics::RadioMesh {*o.mesh * m, *o.wire * m};
     s.surfaceRms = o.surfaceRms * m;
+    if (trace && trace->measured) {
+        if (surface) throw std::invalid_argument("--surface is for the design; --measured traces the points");
+        if (o.segmentsForLoss || o.petalsForLoss)
+            throw std::invalid_argument(
+                std::string(o.segmentsForLoss ? "--segments-for-loss" : "--petals-for-loss")
+                + " searches the design's pieces, not --measured");
+        if (!trace->measuredShape) throw std::invalid_argument("--measured: the points were not read");
+        s.surface = optics::Surface::measured;
+        s.measured = trace->measuredShape;
+        s.diameter = 2 * s.measured->radius();
+        s.focalLength = s.measured->referenceFocalLength();
+        s.designFocus = checked.focalLength() * m;
+    } else if (trace && trace->terms != 0) {
+        throw std::invalid_argument("--terms is for --measured");
+    }
     optics::CheckRadioSettings(s);
     return s;
 }
@@ -68,8 +85,10 @@ std::string FeedText(const RadioOptions& o)
 }
 
 std::vector<tables::SettingRecord> RadioRecords(const tables::CheckedSettings& checked,
-                                                std::optional<optics::Surface> surface, const RadioOptions& o)
+                                                std::optional<optics::Surface> surface, const RadioOptions& o,
+                                                const TraceOptions* trace)
 {
+    const bool measured = trace && trace->measured;
     const tables::BuildSettings& b = *checked;
     const std::string unit(tables::UnitKey(b.unit));
     const auto length = [&](const char* key, double value) {
@@ -83,7 +102,7 @@ std::vector<tables::SettingRecord> RadioRecords(const tables::CheckedSettings& c
         return tables::SettingRecord {key, value, {}, symbol};
     };
     std::vector<tables::SettingRecord> records = {
-        text("surface", std::string(SurfaceKey(surfaceOr(surface)))),
+        text("surface", measured ? "measured" : std::string(SurfaceKey(surfaceOr(surface)))),
         number("frequency_mhz", o.frequencyMhz.value_or(0), "MHz"),
         text("feed", o.feedQ ? "q" : "edge_illumination"),
     };
@@ -103,6 +122,10 @@ std::vector<tables::SettingRecord> RadioRecords(const tables::CheckedSettings& c
     records.push_back(length("surface_rms", o.surfaceRms));
     if (o.segmentsForLoss) records.push_back(number("segments_for_loss_db", *o.segmentsForLoss, "dB"));
     if (o.petalsForLoss) records.push_back(number("petals_for_loss_db", *o.petalsForLoss, "dB"));
+    if (measured) {
+        const std::vector<tables::SettingRecord> points = MeasuredRecords(checked, *trace);
+        records.insert(records.end(), points.begin(), points.end());
+    }
     return records;
 }
 

@@ -158,13 +158,25 @@ std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& c
     if (o.scale != FluxScale::automatic) records.push_back(text("colour_scale", ScaleKey(o.scale)));
     if (o.segmentsFor) records.push_back(number("segments_for", *o.segmentsFor, "%"));
     if (o.petalsFor) records.push_back(number("petals_for", *o.petalsFor, "%"));
-    if (o.measured) {
-        records.push_back(text("measured", *o.measured));
-        if (o.measuredShape) {
-            records.push_back(
-                length("measured_diameter", 2 * o.measuredShape->radius() / MetresPerUnit(b.unit)));
-            if (o.measuredShape->terms() > 0) records.push_back(number("terms", o.measuredShape->terms()));
-        }
+    const std::vector<tables::SettingRecord> points = MeasuredRecords(checked, o);
+    records.insert(records.end(), points.begin(), points.end());
+    return records;
+}
+
+std::vector<tables::SettingRecord> MeasuredRecords(const tables::CheckedSettings& checked,
+                                                   const TraceOptions& o)
+{
+    std::vector<tables::SettingRecord> records;
+    if (!o.measured) return records;
+    const tables::LengthUnit unit = checked->unit;
+    records.push_back({"measured", std::nullopt, *o.measured, {}});
+    if (o.measuredShape) {
+        records.push_back({tables::KeyWithUnit("measured_diameter", tables::Quantity::Length, unit),
+                           2 * o.measuredShape->radius() / MetresPerUnit(unit),
+                           {},
+                           std::string(tables::UnitKey(unit))});
+        if (o.measuredShape->terms() > 0)
+            records.push_back({"terms", double(o.measuredShape->terms()), {}, ""});
     }
     return records;
 }

@@ -47,6 +47,10 @@ double DeclinationFor(const TraceOptions& options);
 // share.
 std::vector<tables::SettingRecord> TraceRecords(const tables::CheckedSettings& settings,
                                                 const TraceOptions& options);
+// Of those, the measured points': the file, the aperture's diameter and a cloud's terms;
+// none without --measured.
+std::vector<tables::SettingRecord> MeasuredRecords(const tables::CheckedSettings& settings,
+                                                   const TraceOptions& options);
 // What cook records after them: absorptance, emissivity, wind_m_s, water_l,
 // start_temperature_c, ambient_c, boil_c. What reaim records: keep_percent, the date as
 // typed (when one was) and declination_deg.

@@ -107,13 +107,14 @@ const std::vector<TraceOptionInfo> kOptions = {
      "the smallest petal count whose petals (or facets) dish puts P % on the receiver",
      &TraceOptions::petalsFor, "performance"},
     {"measured", "FILE", K::File, 0, true, 0, 0, 0, 0, "none",
-     "the dish as measured, traced instead of the design: a points file as check reads it (- for "
+     "the dish as measured, traced (radio and pattern: integrated) instead of the design: a points "
+     "file as check reads it (- for "
      "standard input), in --unit; its aperture is twice the farthest point from the fitted axis",
-     &TraceOptions::measured, "performance flux"},
+     &TraceOptions::measured, "performance flux radio pattern"},
     {"terms", "N", K::Whole, 0, true, 0, 0, 66, 0, "0",
      "the Zernike terms of a --measured cloud's residual over its fitted paraboloid, up to 66; 0 "
      "lets cross-validation choose",
-     &TraceOptions::terms, "performance flux"},
+     &TraceOptions::terms, "performance flux radio pattern"},
     {"absorptance", "a", K::Number, 0, false, 1, 0, 0, kPot.absorptance, "0.9",
      "the share of the light on the pot that heats it", &TraceOptions::absorptance, "cook"},
     {"emissivity", "e", K::Number, 0, true, 1, 0, 0, kPot.emissivity, "0.9",

@@ -39,8 +39,9 @@ const QRectF kBar(548, 40, 22, 440);
 // The outlines keep to the plot, with room for a line on its edge.
 const QRectF kOutlineClip = kPlot.adjusted(-kPen, -kPen, kPen, kPen);
 constexpr double kTickLength = 5;
-constexpr double kTickLabelY = 498;
-constexpr double kAxisLabelY = 520;
+// Below a map's bottom edge: its ticks' figures, then its axis's name.
+constexpr double kTickLabelBelow = 18;
+constexpr double kAxisLabelBelow = 40;
 constexpr double kCaptionY = 548;
 
 // A cell's share of the bar, 0 at its bottom, 1 at the top.
@@ -60,60 +61,180 @@ struct ColourScale {
 class Canvas {
 public:
     virtual ~Canvas() = default;
-    virtual void Cells(const FluxView& view, const ColourScale& colours) = 0;
+    // Row-major from the bottom row up, over the box.
+    virtual void Cells(const QString& id, const double* values, int nx, int ny, const QRectF& box,
+                       const ColourScale& colours) = 0;
     virtual void Bar() = 0;
     virtual void Line(QPointF a, QPointF b, QRgb colour, double width) = 0;
     virtual void Frame(const QRectF& rect, QRgb colour) = 0;
     virtual void Fill(const QRectF& rect, QRgb colour) = 0;
-    // Clipped to the plot.
+    // Clipped to the map the outlines are on: the plot (a pot's bottom) or a pot's lid.
     virtual void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
-                         bool dashed) = 0;
+                         bool dashed, bool onLid) = 0;
     virtual void Text(QPointF at, const QString& text, Anchor anchor, bool upright = true) = 0;
 };
 
-QPointF PlotPoint(const FluxView& view, double x, double y)
+// A point of a map of side e centred on the axis, drawn over the box.
+QPointF MapPoint(const QRectF& box, double e, double x, double y)
 {
-    const double e = view.map.extent;
-    return {kPlot.left() + (x / e + 0.5) * kPlot.width(), kPlot.bottom() - (y / e + 0.5) * kPlot.height()};
+    return {box.left() + (x / e + 0.5) * box.width(), box.bottom() - (y / e + 0.5) * box.height()};
 }
 
-QRectF PlotBox(const FluxView& view, double radius)
+QRectF MapBox(const QRectF& box, double e, double radius)
 {
-    const QPointF a = PlotPoint(view, -radius, radius), b = PlotPoint(view, radius, -radius);
+    const QPointF a = MapPoint(box, e, -radius, radius), b = MapPoint(box, e, radius, -radius);
     return QRectF(a, b);
+}
+
+bool HasPotMaps(const FluxView& view)
+{
+    const optics::PotFlux& p = view.pot;
+    return p.n > 0 && p.extent > 0 && p.around > 0 && p.up > 0 && p.circumference > 0 && p.height > 0
+           && p.wPerM2.size() == 2 * p.sideStart() + static_cast<std::size_t>(p.around) * p.up;
 }
 
 double MapTop(const FluxView& view)
 {
     double top = 0;
-    for (double v : view.map.wPerM2)
-        if (std::isfinite(v)) top = std::max(top, v);
+    const auto take = [&](const double* v, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (std::isfinite(v[i])) top = std::max(top, v[i]);
+    };
+    // A pot's lid without light is not drawn.
+    if (HasPotMaps(view))
+        take(view.pot.wPerM2.data(), view.pot.wPerM2.size());
+    else
+        take(view.map.wPerM2.data(), view.map.wPerM2.size());
     return top;
 }
 
-// A 90 % circle wider than the map's diagonal has nothing to draw on it.
-bool OffTheMap(const FluxView& view)
+// A pot's caption, longer with its height, on two lines where one would run off the
+// picture: broken after the last "; " (else ", ") that leaves the first line room.
+QStringList PotCaptionLines(const QString& caption)
 {
-    return !(view.radius90 <= view.map.extent / std::sqrt(2.0));
+    const auto fits = [](qsizetype chars) {
+        return chars * kFontPx * 0.52 <= kFluxPictureWidth - kPlot.left() - 4;
+    };
+    if (fits(caption.size())) return {caption};
+    for (const QString& gap : {QStringLiteral("; "), QStringLiteral(", ")}) {
+        for (qsizetype at = caption.lastIndexOf(gap); at > 0; at = caption.lastIndexOf(gap, at - 1))
+            if (fits(at + 1)) return {caption.left(at + 1), caption.mid(at + gap.size())};
+    }
+    return {caption};
+}
+
+// The outlines keep to the map they are drawn on, with room for a line on its edge.
+struct OutlineClips {
+    QRectF plot, lid;  // lid: empty without a lid's map
+};
+
+OutlineClips OutlineClipsOf(const FluxView& view)
+{
+    if (!HasPotMaps(view)) return {kOutlineClip, {}};
+    const PotMapAreas areas = FluxPotAreas(view);
+    const auto clip = [](const QRectF& r) { return r.isEmpty() ? r : r.adjusted(-kPen, -kPen, kPen, kPen); };
+    return {clip(areas.bottom), clip(areas.lid)};
+}
+
+// A 90 % circle wider than the map's diagonal has nothing to draw on it.
+bool OffTheMap(const FluxView& view, double extent)
+{
+    return !(view.radius90 <= extent / std::sqrt(2.0));
+}
+
+// The plane's axes and outlines, or a pot bottom's or lid's: x and y ticks on a map of side
+// `extent` drawn over the box. The lid, beside the bottom, shares its axes' titles and
+// shows the pot's outline alone.
+void PlaneAxes(const FluxView& view, Canvas& canvas, const QRectF& box, double extent, bool lid = false)
+{
+    const double tickLabelY = box.bottom() + kTickLabelBelow, axisLabelY = box.bottom() + kAxisLabelBelow;
+    const double half = extent / 2;
+    // About one tick's figure per 88 units, so that they never run together.
+    const double step = NiceStep(extent, std::max(2, static_cast<int>(std::lround(box.width() / 88))));
+    for (double v : Ticks(-half, half, step)) {
+        const QPointF bottom = MapPoint(box, extent, v, -half), left = MapPoint(box, extent, -half, v);
+        canvas.Line(bottom, bottom + QPointF(0, kTickLength), kInk, 1);
+        canvas.Text({bottom.x(), tickLabelY}, Tick(v, step), Anchor::middle);
+        canvas.Line(left, left - QPointF(kTickLength, 0), kInk, 1);
+        canvas.Text({left.x() - kTickLength - 3, left.y() + kFontPx * 0.35}, Tick(v, step), Anchor::end);
+    }
+    const QString suffix = view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit;
+    canvas.Text({box.center().x(), axisLabelY}, QStringLiteral("x") + suffix, Anchor::middle);
+    if (!lid)
+        canvas.Text({box.left() - 50, box.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
+
+    if (view.receiverSize > 0)
+        canvas.Outline(lid ? QStringLiteral("lid-receiver") : QStringLiteral("receiver"), view.receiver,
+                       MapBox(box, extent, view.receiverSize / 2), kOutline, false, lid);
+    // The receiver that catches 90 %: a square for a square, else the round outline.
+    if (!lid && view.radius90 > 0 && !OffTheMap(view, extent))
+        canvas.Outline(QStringLiteral("circle90"),
+                       view.receiver == optics::Receiver::square ? optics::Receiver::square
+                                                                 : optics::Receiver::disc,
+                       MapBox(box, extent, view.radius90), kCircle90, true, false);
+}
+
+// The pot's side wall unrolled over its box: degrees around, height up the wall.
+void WallAxes(const FluxView& view, Canvas& canvas, const QRectF& box)
+{
+    const optics::PotFlux& p = view.pot;
+    for (int deg = 0; deg <= 360; deg += 90) {
+        const double x = box.left() + deg / 360.0 * box.width();
+        canvas.Line({x, box.bottom()}, {x, box.bottom() + kTickLength}, kInk, 1);
+        canvas.Text({x, box.bottom() + kTickLabelBelow}, QString::number(deg), Anchor::middle);
+    }
+    const double step = NiceStep(p.height, box.height() < 80 ? 2 : 3);
+    for (double v : Ticks(0, p.height, step)) {
+        const double y = box.bottom() - v / p.height * box.height();
+        canvas.Line({box.left(), y}, {box.left() - kTickLength, y}, kInk, 1);
+        canvas.Text({box.left() - kTickLength - 3, y + kFontPx * 0.35}, Tick(v, step), Anchor::end);
+    }
+    canvas.Text({box.center().x(), box.bottom() + kAxisLabelBelow - 6},
+                QStringLiteral("around the axis from +x, °"), Anchor::middle);
+    canvas.Text({box.left() - 50, box.center().y()},
+                QStringLiteral("up") + (view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit),
+                Anchor::middle, false);
 }
 
 void Compose(const FluxView& view, Canvas& canvas)
 {
-    const bool haveMap = view.map.n > 0 && view.map.extent > 0
-                         && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n;
+    const bool pot = HasPotMaps(view);
+    const bool haveMap = pot
+                         || (view.map.n > 0 && view.map.extent > 0
+                             && view.map.wPerM2.size() == static_cast<std::size_t>(view.map.n) * view.map.n);
     const double top = haveMap ? MapTop(view) : 0;
     const double barTopKw = top > 0 ? top / 1000 : 1;
     const ColourScale colours {top, top > 0 && LogColours(view)};
 
-    canvas.Text({kPlot.left(), 14}, view.caption, Anchor::start);
-    canvas.Text({kPlot.left(), 32},
-                colours.log ? QStringLiteral("Flux in the receiver plane, log scale")
-                            : QStringLiteral("Flux in the receiver plane"),
-                Anchor::start);
+    const PotMapAreas areas = pot ? FluxPotAreas(view) : PotMapAreas {};
+    const QStringList caption = pot ? PotCaptionLines(view.caption) : QStringList {view.caption};
+    for (int i = 0; i < caption.size(); ++i)
+        canvas.Text({kPlot.left(), 14.0 + 16 * i}, caption[i], Anchor::start);
+    QString title = pot ? QStringLiteral("Flux on the pot") : QStringLiteral("Flux in the receiver plane");
+    if (colours.log) title += QStringLiteral(", log scale");
+    // Light on the lid off its map (one narrower than the pot) is told in figures.
+    if (pot && areas.lid.isEmpty() && view.lidShare > 0)
+        title += QStringLiteral("; lid not shown, ") + Figure(100 * view.lidShare)
+                 + QStringLiteral(" % of the power");
+    canvas.Text({kPlot.left(), 32.0 + 16 * (caption.size() - 1)}, title, Anchor::start);
     canvas.Text({kBar.center().x(), 32}, QStringLiteral("kW/m²"), Anchor::middle);
 
-    canvas.Fill(kPlot, kRamp.front());
-    if (haveMap) canvas.Cells(view, colours);
+    if (pot) {
+        const optics::PotFlux& p = view.pot;
+        canvas.Fill(areas.side, kRamp.front());
+        canvas.Cells(QStringLiteral("side"), p.side(), p.around, p.up, areas.side, colours);
+        canvas.Fill(areas.bottom, kRamp.front());
+        canvas.Cells(QStringLiteral("bottom"), p.bottom(), p.n, p.n, areas.bottom, colours);
+        if (!areas.lid.isEmpty()) {
+            canvas.Fill(areas.lid, kRamp.front());
+            canvas.Cells(QStringLiteral("lid"), p.lid(), p.n, p.n, areas.lid, colours);
+        }
+    } else {
+        canvas.Fill(kPlot, kRamp.front());
+        if (haveMap)
+            canvas.Cells(QStringLiteral("map"), view.map.wPerM2.data(), view.map.n, view.map.n, kPlot,
+                         colours);
+    }
     canvas.Bar();
 
     // The colour bar's scale: even steps, or every decade down from the peak's.
@@ -136,37 +257,34 @@ void Compose(const FluxView& view, Canvas& canvas)
         }
     }
     canvas.Frame(kBar, kFrame);
-    // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
-    canvas.Frame(kPlot, kFrame);
 
-    if (haveMap) {
-        const double half = view.map.extent / 2;
-        const double step = NiceStep(view.map.extent, 5);
-        for (double v : Ticks(-half, half, step)) {
-            const QPointF bottom = PlotPoint(view, v, -half), left = PlotPoint(view, -half, v);
-            canvas.Line(bottom, bottom + QPointF(0, kTickLength), kInk, 1);
-            canvas.Text({bottom.x(), kTickLabelY}, Tick(v, step), Anchor::middle);
-            canvas.Line(left, left - QPointF(kTickLength, 0), kInk, 1);
-            canvas.Text({left.x() - kTickLength - 3, left.y() + kFontPx * 0.35}, Tick(v, step), Anchor::end);
+    if (pot) {
+        // Each map named above its left corner.
+        canvas.Frame(areas.side, kFrame);
+        canvas.Frame(areas.bottom, kFrame);
+        canvas.Text({areas.side.left(), areas.side.top() - 6},
+                    QStringLiteral("Side wall, unrolled, seen from outside"), Anchor::start);
+        canvas.Text({areas.bottom.left(), areas.bottom.top() - 6}, QStringLiteral("Bottom, from above"),
+                    Anchor::start);
+        WallAxes(view, canvas, areas.side);
+        PlaneAxes(view, canvas, areas.bottom, view.pot.extent);
+        if (!areas.lid.isEmpty()) {
+            canvas.Frame(areas.lid, kFrame);
+            canvas.Text({areas.lid.left(), areas.lid.top() - 6}, QStringLiteral("Lid, from above"),
+                        Anchor::start);
+            PlaneAxes(view, canvas, areas.lid, view.pot.extent, true);
         }
-        const QString suffix = view.unit.isEmpty() ? QString() : QStringLiteral(", ") + view.unit;
-        canvas.Text({kPlot.center().x(), kAxisLabelY}, QStringLiteral("x") + suffix, Anchor::middle);
-        canvas.Text({20, kPlot.center().y()}, QStringLiteral("y") + suffix, Anchor::middle, false);
-
-        if (view.receiverSize > 0)
-            canvas.Outline(QStringLiteral("receiver"), view.receiver, PlotBox(view, view.receiverSize / 2),
-                           kOutline, false);
-        // The receiver that catches 90 %: a square for a square, else the round outline.
-        if (view.radius90 > 0 && !OffTheMap(view))
-            canvas.Outline(QStringLiteral("circle90"),
-                           view.receiver == optics::Receiver::square ? optics::Receiver::square
-                                                                     : optics::Receiver::disc,
-                           PlotBox(view, view.radius90), kCircle90, true);
     } else {
-        canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
+        // Before the outlines: a receiver as wide as the map lies on the frame and shows over it.
+        canvas.Frame(kPlot, kFrame);
+        if (haveMap)
+            PlaneAxes(view, canvas, kPlot, view.map.extent);
+        else
+            canvas.Text(kPlot.center(), QStringLiteral("no flux map"), Anchor::middle);
     }
 
     // Legend and figures: the line samples on a chip of the map's dark so both show.
+    const double extent = pot ? view.pot.extent : view.map.extent;
     double x = kPlot.left();
     const double y = kCaptionY;
     const auto sample = [&](QRgb colour, bool dashed, const QString& label) {
@@ -184,12 +302,11 @@ void Compose(const FluxView& view, Canvas& canvas)
     sample(kOutline, false, QStringLiteral("receiver"));
     QString circle = QStringLiteral("90 %");
     if (view.radius90 > 0 && std::isfinite(view.radius90))
-        circle +=
-            QStringLiteral(" on a ") + QString::fromUtf8(analysis::ReceiverKey(view.receiver).data())
-            + QStringLiteral(" of ") + Figure(2 * view.radius90)
-            + (view.unit.isEmpty() ? QString() : QStringLiteral(" ") + view.unit)
-            + (haveMap && view.radius90 > view.map.extent / std::sqrt(2.0) ? QStringLiteral(", off the map")
-                                                                           : QString());
+        circle += QStringLiteral(" on a ") + QString::fromUtf8(analysis::ReceiverKey(view.receiver).data())
+                  + QStringLiteral(" of ") + Figure(2 * view.radius90)
+                  + (view.unit.isEmpty() ? QString() : QStringLiteral(" ") + view.unit)
+                  + (haveMap && view.radius90 > extent / std::sqrt(2.0) ? QStringLiteral(", off the map")
+                                                                        : QString());
     sample(kCircle90, true, circle);
     if (haveMap && top > 0)
         canvas.Text({kBar.right() + 60, y},
@@ -200,23 +317,24 @@ void Compose(const FluxView& view, Canvas& canvas)
 
 class PainterCanvas : public Canvas {
 public:
-    explicit PainterCanvas(QPainter& p)
+    PainterCanvas(QPainter& p, const OutlineClips& clips)
         : p_(p)
+        , clips_(clips)
     {
     }
 
-    void Cells(const FluxView& view, const ColourScale& colours) override
+    void Cells(const QString&, const double* values, int nx, int ny, const QRectF& box,
+               const ColourScale& colours) override
     {
-        const int n = view.map.n;
-        QImage cells(n, n, QImage::Format_RGB32);
-        for (int iy = 0; iy < n; ++iy)
-            for (int ix = 0; ix < n; ++ix) {
-                const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
-                cells.setPixel(ix, n - 1 - iy, FluxColour(colours.share(v)));
+        QImage cells(nx, ny, QImage::Format_RGB32);
+        for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix) {
+                const double v = values[static_cast<std::size_t>(iy) * nx + ix];
+                cells.setPixel(ix, ny - 1 - iy, FluxColour(colours.share(v)));
             }
         p_.save();
         p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p_.drawImage(kPlot, cells);
+        p_.drawImage(box, cells);
         p_.restore();
     }
 
@@ -239,10 +357,11 @@ public:
 
     void Fill(const QRectF& rect, QRgb colour) override { p_.fillRect(rect, QColor::fromRgb(colour)); }
 
-    void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed) override
+    void Outline(const QString&, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed,
+                 bool onLid) override
     {
         p_.save();
-        p_.setClipRect(kOutlineClip);
+        p_.setClipRect(onLid ? clips_.lid : clips_.plot);
         QPen pen(QColor::fromRgb(colour), kPen);
         if (dashed) pen.setDashPattern({4.5, 3});
         p_.setPen(pen);
@@ -261,6 +380,7 @@ public:
 
 private:
     QPainter& p_;
+    OutlineClips clips_;
 };
 
 // --- SVG ---
@@ -268,40 +388,44 @@ private:
 class SvgCanvas : public Canvas {
 public:
     // The gradient and the plot's clip come first, in defs, where no renderer draws them.
-    explicit SvgCanvas(QXmlStreamWriter& xml)
+    SvgCanvas(QXmlStreamWriter& xml, const OutlineClips& clips)
         : xml_(xml)
     {
         xml_.writeStartElement(QStringLiteral("defs"));
         SvgUpwardGradient(xml_, QStringLiteral("ramp"), kRamp.data(), kRamp.size());
-        xml_.writeStartElement(QStringLiteral("clipPath"));
-        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("plot"));
-        xml_.writeEmptyElement(QStringLiteral("rect"));
-        Box(kOutlineClip);
-        xml_.writeEndElement();
+        for (const auto& [id, rect] :
+             {std::pair {QStringLiteral("plot"), clips.plot}, {QStringLiteral("lid"), clips.lid}}) {
+            if (rect.isEmpty()) continue;
+            xml_.writeStartElement(QStringLiteral("clipPath"));
+            xml_.writeAttribute(QStringLiteral("id"), id);
+            xml_.writeEmptyElement(QStringLiteral("rect"));
+            Box(rect);
+            xml_.writeEndElement();
+        }
         xml_.writeEndElement();
     }
 
-    void Cells(const FluxView& view, const ColourScale& colours) override
+    void Cells(const QString& id, const double* values, int nx, int ny, const QRectF& box,
+               const ColourScale& colours) override
     {
-        const int n = view.map.n;
-        const double cw = kPlot.width() / n, ch = kPlot.height() / n;
+        const double cw = box.width() / nx, ch = box.height() / ny;
         xml_.writeStartElement(QStringLiteral("g"));
-        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("map"));
+        xml_.writeAttribute(QStringLiteral("id"), id);
         xml_.writeAttribute(QStringLiteral("shape-rendering"), QStringLiteral("crispEdges"));
         // One rect per run of equal colour along a row; the background holds the zeros.
-        for (int iy = 0; iy < n; ++iy) {
+        for (int iy = 0; iy < ny; ++iy) {
             const auto level = [&](int ix) {
-                const double v = view.map.wPerM2[static_cast<std::size_t>(iy) * n + ix];
+                const double v = values[static_cast<std::size_t>(iy) * nx + ix];
                 return static_cast<int>(std::lround(colours.share(v) * (kSvgLevels - 1)));
             };
-            for (int ix = 0; ix < n;) {
+            for (int ix = 0; ix < nx;) {
                 const int l = level(ix);
                 int end = ix + 1;
-                while (end < n && level(end) == l) ++end;
+                while (end < nx && level(end) == l) ++end;
                 if (l > 0) {
                     xml_.writeEmptyElement(QStringLiteral("rect"));
-                    xml_.writeAttribute(QStringLiteral("x"), N(kPlot.left() + ix * cw));
-                    xml_.writeAttribute(QStringLiteral("y"), N(kPlot.top() + (n - 1 - iy) * ch));
+                    xml_.writeAttribute(QStringLiteral("x"), N(box.left() + ix * cw));
+                    xml_.writeAttribute(QStringLiteral("y"), N(box.top() + (ny - 1 - iy) * ch));
                     xml_.writeAttribute(QStringLiteral("width"), N((end - ix) * cw));
                     xml_.writeAttribute(QStringLiteral("height"), N(ch));
                     xml_.writeAttribute(QStringLiteral("fill"), Hex(FluxColour(l / double(kSvgLevels - 1))));
@@ -333,8 +457,8 @@ public:
         xml_.writeAttribute(QStringLiteral("fill"), Hex(colour));
     }
 
-    void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour,
-                 bool dashed) override
+    void Outline(const QString& id, optics::Receiver kind, const QRectF& box, QRgb colour, bool dashed,
+                 bool onLid) override
     {
         const bool square = kind == optics::Receiver::square;
         xml_.writeEmptyElement(square ? QStringLiteral("rect") : QStringLiteral("circle"));
@@ -350,7 +474,8 @@ public:
         xml_.writeAttribute(QStringLiteral("stroke"), Hex(colour));
         xml_.writeAttribute(QStringLiteral("stroke-width"), N(kPen));
         if (dashed) xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("9 6"));
-        xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#plot)"));
+        xml_.writeAttribute(QStringLiteral("clip-path"),
+                            onLid ? QStringLiteral("url(#lid)") : QStringLiteral("url(#plot)"));
     }
 
     void Text(QPointF at, const QString& text, Anchor anchor, bool upright) override
@@ -378,6 +503,13 @@ FluxView FluxViewOf(const optics::TraceSettings& settings, const optics::TraceRe
     view.unit = unit;
     view.scale = colours;
     view.meanWPerM2 = result.fluxMean;
+    if (settings.receiver == optics::Receiver::pot && result.potFlux.n > 0) {
+        view.pot = result.potFlux;
+        view.pot.extent *= scale;
+        view.pot.circumference *= scale;
+        view.pot.height *= scale;
+        if (result.powerW > 0) view.lidShare = result.powerLidW / result.powerW;
+    }
     // The dish, its surface, the receiver and the rays, lengths in the picture's unit.
     const auto length = [&](double metres) {
         return QString::number(metres * scale, 'g', 4)
@@ -433,6 +565,39 @@ QRectF FluxBarArea()
     return kBar;
 }
 
+PotMapAreas FluxPotAreas(const FluxView& view)
+{
+    // The wall to scale across the plot, within bounds for a very flat or tall pot; the
+    // bottom below it in what is left above the axis's ticks.
+    const double aspect = view.pot.circumference > 0 ? view.pot.height / view.pot.circumference : 0.25;
+    constexpr double kLeast = 40, kMost = 150, kBetween = 62;
+    // Below the caption, one line lower when it takes two.
+    const double kTop = 62 + 16 * (PotCaptionLines(view.caption).size() - 1);
+    double width = kPlot.width(), height = width * aspect;
+    if (height > kMost) {
+        height = kMost;
+        width = std::max(kMost, kMost / aspect);
+    }
+    height = std::max(height, kLeast);
+    PotMapAreas areas;
+    areas.side = QRectF(kPlot.left(), kTop, width, height);
+    const double top = areas.side.bottom() + kBetween;
+    // A lid with light beside the bottom, room for its ticks' figures between them.
+    const bool lid =
+        std::any_of(view.pot.lid(), view.pot.lid() + view.pot.sideStart(), [](double v) { return v > 0; });
+    constexpr double kGap = 50;
+    const double side = std::min(lid ? (kPlot.width() - kGap) / 2 : kPlot.width(), kPlot.bottom() - top);
+    const double left = kPlot.left() + (kPlot.width() - (lid ? 2 * side + kGap : side)) / 2;
+    areas.bottom = QRectF(left, top, side, side);
+    if (lid) areas.lid = QRectF(left + side + kGap, top, side, side);
+    return areas;
+}
+
+double FluxViewPeak(const FluxView& view)
+{
+    return MapTop(view);
+}
+
 QRgb FluxColour(double share)
 {
     if (!(share > 0)) return kRamp.front();
@@ -448,7 +613,7 @@ QRgb FluxColour(double share)
 QImage FluxImage(const FluxView& view, double scale)
 {
     return PaintedPicture(kFluxPictureWidth, kFluxPictureHeight, scale, kFontPx, [&](QPainter& p) {
-        PainterCanvas canvas(p);
+        PainterCanvas canvas(p, OutlineClipsOf(view));
         Compose(view, canvas);
     });
 }
@@ -461,7 +626,7 @@ QByteArray FluxPng(const FluxView& view, double scale)
 QByteArray FluxSvg(const FluxView& view)
 {
     return SvgPicture(kFluxPictureWidth, kFluxPictureHeight, kFontPx, kInk, [&](QXmlStreamWriter& xml) {
-        SvgCanvas canvas(xml);
+        SvgCanvas canvas(xml, OutlineClipsOf(view));
         Compose(view, canvas);
     });
 }

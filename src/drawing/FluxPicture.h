@@ -11,13 +11,19 @@
 // The flux map in the receiver plane as a picture: a heat map with its colour bar in kW/m²
 // (even, or logarithmic over three decades), the receiver's outline and the outline of the
 // receiver of the same kind that catches 90 % of the reflected light, under a caption naming
-// the dish, its surface, the receiver and the rays. The PNG and the SVG share one layout, so
-// the command line and the Build window show the same picture.
+// the dish, its surface, the receiver and the rays. A pot shows its faces instead: the side
+// wall unrolled above its bottom, on one colour scale. The PNG and the SVG share one
+// layout, so the command line and the Build window show the same picture.
 
 namespace orvanta::drawing {
 
 struct FluxView {
     optics::FluxMap map;  // W/m^2 over map.extent x map.extent, centred on the axis
+    // A pot's faces (pot.n > 0), drawn instead of the map: its lengths in the unit of
+    // map.extent. lidShare is the lid's part of the receiver's power, told in figures when
+    // none of it is on the lid's map.
+    optics::PotFlux pot;
+    double lidShare = 0;
     optics::Receiver receiver = optics::Receiver::disc;
     double receiverSize = 0;  // W, in the unit of map.extent; 0 = no outline
     // Half the size (d90) of the receiver of this kind that catches 90 %: a square's
@@ -52,9 +58,19 @@ inline constexpr double kFluxPictureFontPx = 13;
 
 // Where the map and the colour bar lie in the picture at scale 1: the map's x runs left to
 // right over [-extent/2, extent/2] and its y bottom to top; the bar runs from 0 at its
-// bottom to the largest cell at its top.
+// bottom to the largest cell at its top. A pot's maps lie within the same area.
 QRectF FluxPlotArea();
 QRectF FluxBarArea();
+// A pot's maps at scale 1: the side wall unrolled, 0 to 360 degrees around the axis from +x
+// towards +y (seen from outside) left to right, the bottom up to the rim bottom to top; under
+// it the bottom seen from above, like the receiver plane's map, and beside that the lid seen
+// from above when it has light (else lid is empty).
+struct PotMapAreas {
+    QRectF side, bottom, lid;
+};
+PotMapAreas FluxPotAreas(const FluxView& view);
+// The largest cell the picture draws: the top of its colour bar.
+double FluxViewPeak(const FluxView& view);
 
 // The colour of a share 0..1 of the bar's top: dark for none, pale yellow for the peak.
 QRgb FluxColour(double share);
@@ -63,9 +79,10 @@ QRgb FluxColour(double share);
 QImage FluxImage(const FluxView& view, double scale = 1);
 QByteArray FluxPng(const FluxView& view, double scale = 1);
 
-// Plain SVG text: the cells as rects in group "map" (zero cells left to the plot's
-// background), the bar as rect "bar" filled by gradient "ramp", the outlines as the
-// circle or rect "receiver" and circle "circle90". Needs no QGuiApplication.
+// Plain SVG text: the cells as rects in group "map" (a pot's in groups "side", "bottom" and
+// "lid"; zero cells left to the plot's background), the bar as rect "bar" filled by
+// gradient "ramp", the outlines as the circle or rect "receiver" and circle "circle90".
+// Needs no QGuiApplication.
 QByteArray FluxSvg(const FluxView& view);
 
 }  // namespace orvanta::drawing

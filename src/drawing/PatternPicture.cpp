@@ -125,9 +125,13 @@ void Compose(const PatternView& view, Canvas& canvas)
         canvas.Text({x + 34, kCaptionY}, label, Anchor::start);
         x += 34 + label.size() * kFontPx * 0.55 + 18;
     };
+    const QString as = view.measured ? QStringLiteral("as measured") : QStringLiteral("as built");
     sample(kBuilt, 0,
-           view.twoPlanes ? QStringLiteral("as built, through a panel") : QStringLiteral("as built"));
-    if (view.twoPlanes) sample(kSeam, 0, QStringLiteral("through a seam"));
+           view.twoPlanes
+               ? as + (view.measured ? QStringLiteral(", x-z plane") : QStringLiteral(", through a panel"))
+               : as);
+    if (view.twoPlanes)
+        sample(kSeam, 0, view.measured ? QStringLiteral("y-z plane") : QStringLiteral("through a seam"));
     sample(kSmooth, kDash, QStringLiteral("smooth dish"));
 }
 

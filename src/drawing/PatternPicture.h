@@ -23,6 +23,7 @@ struct PatternView {
     std::vector<double> gainDbiSeam;  // through a seam; drawn when twoPlanes
     std::vector<double> smoothDbi;
     bool twoPlanes = false;
+    bool measured = false;  // the dish as measured, its planes x-z and y-z
     double gainDbi0 = 0;  // on the axis, as built
     std::optional<double> hpbwDeg;
     std::optional<double> firstSidelobeDb;  // to the on-axis gain

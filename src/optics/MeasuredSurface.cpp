@@ -446,6 +446,11 @@ std::size_t sectorOf(double x, double y, std::size_t k)
 
 }  // namespace
 
+const std::vector<double>* MeasuredShape::knotsAt(double x, double y) const
+{
+    return m_ribs.empty() ? nullptr : &m_ribs[sectorOf(x, y, m_ribs.size())].knots();
+}
+
 double MeasuredShape::height(double x, double y) const
 {
     const double r2 = x * x + y * y;

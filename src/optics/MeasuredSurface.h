@@ -61,6 +61,10 @@ public:
     // At least |height - r^2 / (4 f)| over the aperture, f the reference focal length.
     double residualBound() const { return m_bound; }
     int terms() const { return static_cast<int>(m_zernike.size()); }  // cloud: the residual's terms
+    int ribs() const { return static_cast<int>(m_ribs.size()); }  // a profile's; 0 for a cloud
+    // The radii of the points of the rib over (x, y), between which the height is monotone;
+    // nullptr for a cloud.
+    const std::vector<double>* knotsAt(double x, double y) const;
 
 private:
     MeasuredShape() = default;

@@ -70,7 +70,9 @@ struct TraceSettings {
     std::uint64_t rays = 1000000;  // 1..1e9
     std::uint64_t seed = 1;
     int threads = 0;  // 0 = every hardware thread
-    int fluxGrid = 101;  // n x n cells over W x W in the plane z = h; 0 = no map
+    // n x n cells over W x W in the plane z = h, for a pot the maps of its faces instead
+    // (PotFlux); 0 = no maps.
+    int fluxGrid = 101;
     std::optional<double> fluxExtent;  // the map's side, centred on the axis; default W
 };
 
@@ -110,6 +112,28 @@ struct FluxMap {
     std::vector<double> wPerM2;  // row-major, row iy at y = -extent/2 + (iy + 0.5) * cell
 };
 
+// A pot's flux where the light first meets it, in W/m^2 of that face per cell. The bottom
+// and the lid are seen from above like FluxMap (n x n cells over the flux map's extent,
+// centred on the axis). The side wall is unrolled: column iu spans the angles
+// [iu, iu + 1) * 360 / around degrees from +x towards +y, row iv the heights
+// [iv, iv + 1) * H / up above the bottom; its cells are about W / n on a side.
+struct PotFlux {
+    int n = 0;  // 0 = no maps
+    double extent = 0;
+    int around = 0, up = 0;
+    double circumference = 0, height = 0;  // pi W and H
+    double bottomZ = 0;  // the bottom's height above the vertex, h - H/2
+    // The bottom's n x n cells, the side wall's around x up, then the lid's n x n, each
+    // row-major.
+    std::vector<double> wPerM2;
+
+    std::size_t sideStart() const { return static_cast<std::size_t>(n) * n; }
+    std::size_t lidStart() const { return sideStart() + static_cast<std::size_t>(around) * up; }
+    const double* bottom() const { return wPerM2.data(); }
+    const double* side() const { return wPerM2.data() + sideStart(); }
+    const double* lid() const { return wPerM2.data() + lidStart(); }
+};
+
 struct SurfaceQuality {
     // Area-weighted (over the plan) rms angle between the built surface's normal and the
     // paraboloid's at the same plan point, by Gauss-Legendre quadrature piece by piece.
@@ -147,12 +171,14 @@ struct TraceResult {
     // 100 % of the reflected rays; infinity when no size does.
     double d90 = 0, d100 = 0;
 
-    FluxMap flux;
+    FluxMap flux;  // none for a pot: potFlux instead
+    PotFlux potFlux;
     double receiverArea = 0;  // disc, square: face; ball: sphere; pot: side, bottom and lid
     // W/m^2, the largest cell of the map whose centre is within the receiver's outline seen
-    // from below (for a ball or pot: what a flat disc of its diameter at z = h would get).
-    // It is the mean over one cell, so it grows as the cells shrink: fluxPeakCell states
-    // the cell's side (the map's extent over its grid; 0 without a map).
+    // from below (for a ball: what a flat disc of its diameter at z = h would get; for a
+    // pot: the largest cell of its bottom, side wall and lid maps). It is the mean over one
+    // cell, so it grows as the cells shrink: fluxPeakCell states the cell's side (the map's
+    // extent over its grid; 0 without a map).
     double fluxPeak = 0;
     double fluxPeakCell = 0;
     double fluxMean = 0;  // W/m^2, power / receiverArea
@@ -188,6 +214,8 @@ private:
 };
 
 double ApertureArea(const TraceSettings& settings);
+// The cells of a pot's face maps as these settings trace them (0 for another receiver).
+std::size_t PotFluxCells(const CheckedTraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const TraceSettings& settings);
 SurfaceQuality ComputeSurfaceQuality(const CheckedTraceSettings& settings);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "optics/GoldenSection.h"
+#include "optics/MeasuredSurface.h"
 #include "optics/Surfaces.h"
 
 namespace orvanta::optics {
@@ -26,6 +27,12 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // its converged value.
 constexpr double kCellPhase = 6;
 constexpr int kMaxOrder = 64;
+// A measured surface's phase may ripple within a cell that its span alone would pass: a cell
+// is split while its phase turns back more than twice by more than kSwing (radians), an
+// oscillation its rule would not follow; smaller ones cost less than 0.01 dB together.
+constexpr double kSwing = 0.05;
+constexpr int kLineSamples = 9;
+constexpr std::size_t kMostKnots = 256;  // of a profile's, looked at along one line of a cell
 // Past this many nodes the built surface is too far out to follow at this frequency.
 constexpr std::size_t kMaxNodes = 3000000;
 // The kernel's Taylor terms per bin of a principal plane: |s d| <= 1/2 leaves 2^-10 / 10!
@@ -47,10 +54,13 @@ bool finite(double v)
 }
 
 struct TooRough : std::invalid_argument {
-    TooRough()
-        : std::invalid_argument("the built surface is too far from the paraboloid at this frequency "
-                                "to follow its phase (hundreds of wavelengths); use more pieces or a "
-                                "lower frequency")
+    explicit TooRough(bool measured)
+        : std::invalid_argument(measured
+                                    ? "the measured surface is too rough, or too far from its paraboloid, at "
+                                      "this frequency to follow its phase; use a lower frequency"
+                                    : "the built surface is too far from the paraboloid at this frequency "
+                                      "to follow its phase (hundreds of wavelengths); use more pieces or a "
+                                      "lower frequency")
     {
     }
 };
@@ -164,13 +174,24 @@ struct Model {
     double feedEdge = 0;  // the radius at 90 degrees from the focus, 2 f
     double rCut = 0;  // feedEdge if inside R, else infinity
     double defocusSpread = 0;  // the path spread a unit feed move makes: 1 - cos(rim angle), at most 1
+    double design = 0;  // where the design puts the feed
     int refine = 1;
     detail::RingsSurface rings;
     detail::PetalsSurface petals;
     detail::FacetsSurface facets;
+    const MeasuredShape* measured = nullptr;
+    bool revolved = false;  // the measured surface is one profile turned about the axis
 
-    bool planar() const { return surface == Surface::petals || surface == Surface::facets; }
+    // Over the plan (petals, facets and the measured surfaces but one profile), not by radius.
+    bool planar() const
+    {
+        return surface == Surface::petals || surface == Surface::facets
+               || (surface == Surface::measured && !revolved);
+    }
+    bool whole() const { return surface == Surface::measured; }  // the nodes cover the whole disc
     const detail::Panels& panels() const { return surface == Surface::petals ? petals.pan : facets.pan; }
+    // The second principal plane's azimuth: a seam's, or the measured surface's y-z.
+    double seamAzimuth() const { return whole() ? kPi / 2 : kPi / panels().k; }
     double cosFeed(double rho2) const
     {
         const double t2 = rho2 / (f4 * f);
@@ -187,6 +208,7 @@ struct Model {
     // half of panel 0 (x along its centre line) in band j.
     double heightAt(double rho, int j) const
     {
+        if (surface == Surface::measured) return measured->height(rho, 0);
         return surface == Surface::rings ? rings.a[j] + rings.s[j] * rho : rho * rho / f4;
     }
     double heightAt(double x, double, int j) const
@@ -199,6 +221,68 @@ struct Model {
     {
         const double dz = h - z;
         return (rho2 - 4 * h * z) / (std::sqrt(rho2 + dz * dz) + h + z);
+    }
+    // The measured surface's phase (the feed at the focus) along a line of the plan from
+    // (phi0, r0) to (phi1, r1), either radial or along an arc: its total variation and how
+    // often it turns back by more than kSwing. Sampled evenly and, along a radius of a
+    // profile, at the rib's points between the ends: between two of them the height is
+    // monotone, so a ripple of the profile cannot hide between the samples.
+    void measuredLine(double phi0, double r0, double phi1, double r1, double& tv, int& turns) const
+    {
+        std::vector<double> at;
+        for (int i = 0; i < kLineSamples; ++i) at.push_back(double(i) / (kLineSamples - 1));
+        const std::vector<double>* knots =
+            r1 > r0 ? measured->knotsAt(r1 * std::cos(phi0), r1 * std::sin(phi0)) : nullptr;
+        if (knots) {
+            const auto lo = std::upper_bound(knots->begin(), knots->end(), r0);
+            const auto hi = std::lower_bound(lo, knots->end(), r1);
+            const std::size_t n = static_cast<std::size_t>(hi - lo);
+            const std::size_t stride = std::max<std::size_t>(1, (n + kMostKnots - 1) / kMostKnots);
+            for (std::size_t i = 0; i < n; i += stride)
+                at.push_back((lo[static_cast<std::ptrdiff_t>(i)] - r0) / (r1 - r0));
+            std::sort(at.begin(), at.end());
+        }
+        tv = 0;
+        turns = 0;
+        double prev = 0, extreme = 0;
+        int direction = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const double phi = phi0 + (phi1 - phi0) * at[i], r = r0 + (r1 - r0) * at[i];
+            const double x = r * std::cos(phi), y = r * std::sin(phi);
+            const double p = k * path(r * r, measured->height(x, y), f);
+            if (i == 0) {
+                prev = extreme = p;
+                continue;
+            }
+            tv += std::fabs(p - prev);
+            prev = p;
+            // A turn counts once the phase has gone back kSwing from its last extreme.
+            if (direction >= 0 && p > extreme) {
+                extreme = p;
+                direction = 1;
+            } else if (direction <= 0 && p < extreme) {
+                extreme = p;
+                direction = -1;
+            } else if (std::fabs(p - extreme) > kSwing) {
+                ++turns;
+                direction = -direction;
+                extreme = p;
+            }
+        }
+    }
+    // The rate of the path (with the feed at the focus) over the measured surface at (x, y),
+    // along the radius and across it: from the surface's gradient, x / L - (1 + cos) dz.
+    void measuredPathRate(double x, double y, double& radial, double& across) const
+    {
+        const double r = std::hypot(x, y), z = measured->height(x, y), dz = f - z;
+        const double L = std::sqrt(r * r + dz * dz);
+        double gx, gy;
+        measured->gradient(x, y, gx, gy);
+        const double tilt = 1 + dz / L;
+        const double px = x / L - tilt * gx, py = y / L - tilt * gy;
+        const double cx = r > 0 ? x / r : 1, cy = r > 0 ? y / r : 0;
+        radial = px * cx + py * cy;
+        across = py * cx - px * cy;
     }
 };
 
@@ -228,9 +312,9 @@ double logSpan(const Model& m, double rho0, double rho1)
     return a0 > 0 && a1 > 0 ? std::fabs(std::log(a0 / a1)) : 0;
 }
 
-void checkBudget(const std::vector<Node>& nodes)
+void checkBudget(const Model& m, const std::vector<Node>& nodes)
 {
-    if (nodes.size() > kMaxNodes) throw TooRough();
+    if (nodes.size() > kMaxNodes) throw TooRough(m.surface == Surface::measured);
 }
 
 // cos^(q/2) has no bounded derivative at 90 degrees from the focus: an interval that ends
@@ -290,22 +374,33 @@ private:
     void interval(double r0, double r1, int j, int depth)
     {
         if (r1 <= r0) return;
-        double tv = 0, prev = 0;
+        double tv = 0, prev = 0, rate = 0;
+        int turns = 0;
         for (int i = 0; i <= 4; ++i) {
             const double r = r0 + (r1 - r0) * i / 4;
             const double d = m_.k * Model::path(r * r, m_.heightAt(r, j), m_.f);
             if (i > 0) tv += std::fabs(d - prev);
             prev = d;
+            if (m_.measured) {
+                double radial, across;
+                m_.measuredPathRate(r, 0, radial, across);
+                rate = std::max(rate, m_.k * std::fabs(radial));
+            }
+        }
+        if (m_.measured) {
+            double line;
+            m_.measuredLine(0, r0, 0, r1, line, turns);
+            tv = std::max({tv, line, rate * (r1 - r0)});
         }
         tv += m_.k * res_.window * std::fabs(m_.cosFeed(r0 * r0) - m_.cosFeed(r1 * r1));
         tv += res_.sMax * (r1 - r0) + logSpan(m_, r0, r1);
-        if (tv > kCellPhase && depth < 30) {
+        if ((tv > kCellPhase || turns > 2) && depth < 30) {
             const double mid = (r0 + r1) / 2;
             interval(r0, mid, j, depth + 1);
             interval(mid, r1, j, depth + 1);
             return;
         }
-        const Rule& g = gauss(orderFor(m_, tv));
+        const Rule& g = gauss(orderFor(m_, std::max(tv, 4.0 * turns)));
         const double half = (r1 - r0) / 2, mid = (r0 + r1) / 2;
         const bool blocked = mid < m_.b;
         for (std::size_t i = 0; i < g.x.size(); ++i) {
@@ -313,7 +408,7 @@ private:
             out_.push_back({r, 0, 2 * kPi * r * half * g.w[i], m_.amplitude(r2), r2, m_.heightAt(r, j),
                             m_.cosFeed(r2), blocked});
         }
-        checkBudget(out_);
+        checkBudget(m_, out_);
     }
 
     const Model& m_;
@@ -429,7 +524,125 @@ private:
                 });
             }
         }
-        checkBudget(out_);
+        checkBudget(m_, out_);
+    }
+
+    const Model& m_;
+    const Resolution& res_;
+    std::vector<Node>& out_;
+};
+
+// A measured surface over the plan: the whole disc in polar cells, first cut at each rib's
+// sector edges (a profile of several ribs steps there), the blockage and the feed's 90
+// degrees, then halved until each spans at most kCellPhase along the radius and the azimuth
+// and its phase turns back at most twice. The surface's phase across a cell is taken as the
+// larger of its change along the cell's lines (measuredLine) and its rate (from the exact
+// gradient) times the cell's side: a ripple the samples straddle still shows in the rate.
+class MeasuredNodes {
+public:
+    MeasuredNodes(const Model& m, const Resolution& res, std::vector<Node>& out)
+        : m_(m)
+        , res_(res)
+        , out_(out)
+    {
+        const int ribs = m.measured->ribs();
+        std::vector<double> phis;
+        if (ribs > 1) {
+            for (int i = 0; i <= ribs; ++i) phis.push_back((i - 0.5) * 2 * kPi / ribs);
+        } else {
+            for (int i = 0; i <= 8; ++i) phis.push_back(2 * kPi * i / 8);
+        }
+        std::vector<double> radii;
+        for (int i = 0; i <= 4; ++i) radii.push_back(m.R * i / 4);
+        for (double c : {m.b, m.rCut})
+            if (c > 0 && c < m.R) radii.push_back(c);
+        std::sort(radii.begin(), radii.end());
+        for (std::size_t p = 0; p + 1 < phis.size(); ++p)
+            for (std::size_t i = 0; i + 1 < radii.size(); ++i)
+                if (radii[i + 1] > radii[i] && radii[i] < m.rCut)
+                    cell(phis[p], phis[p + 1], radii[i], radii[i + 1], 0);
+    }
+
+private:
+    struct Sample {
+        double phi, x, y, r, phase, radial, across, c, logA;
+    };
+    Sample sample(double phi, double r) const
+    {
+        const double x = r * std::cos(phi), y = r * std::sin(phi), r2 = r * r, a = m_.amplitude(r2);
+        Sample p {phi,
+                  x,
+                  y,
+                  r,
+                  m_.k * Model::path(r2, m_.measured->height(x, y), m_.f),
+                  0,
+                  0,
+                  m_.cosFeed(r2),
+                  a > 0 ? std::log(a) : kInfinity};
+        m_.measuredPathRate(x, y, p.radial, p.across);
+        p.radial *= m_.k;
+        p.across *= m_.k;
+        return p;
+    }
+    // What changes from p to q besides the surface's phase: the defocus's over the window,
+    // the kernel's and the amplitude's logarithm.
+    double change(const Sample& p, const Sample& q) const
+    {
+        const double logA = std::isfinite(p.logA) && std::isfinite(q.logA) ? std::fabs(p.logA - q.logA) : 0;
+        return m_.k * res_.window * std::fabs(p.c - q.c) + res_.sMax * std::hypot(p.x - q.x, p.y - q.y)
+               + logA;
+    }
+    // Along the cell's line from a through b to c (radial, or along an arc), `side` long:
+    // the surface's phase by the line's samples, the three's and its rate; the rest by the
+    // three. How often the phase turns back goes to turns.
+    double span(const Sample& a, const Sample& b, const Sample& c, double side, bool radial, int& turns) const
+    {
+        const auto rate = [radial](const Sample& p) { return std::fabs(radial ? p.radial : p.across); };
+        double line;
+        int back;
+        m_.measuredLine(a.phi, a.r, c.phi, c.r, line, back);
+        turns = std::max(turns, back);
+        const double sampled = std::max(line, std::fabs(a.phase - b.phase) + std::fabs(b.phase - c.phase));
+        const double rated = std::max({rate(a), rate(b), rate(c)}) * side;
+        return std::max(sampled, rated) + change(a, b) + change(b, c);
+    }
+    void cell(double p0, double p1, double r0, double r1, int depth)
+    {
+        Sample d[3][3];  // [azimuth][radius]
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) d[a][c] = sample(p0 + (p1 - p0) * a / 2, r0 + (r1 - r0) * c / 2);
+        double tvR = 0, tvP = 0;
+        int turnsR = 0, turnsP = 0;
+        for (int a = 0; a < 3; ++a) {
+            tvR = std::max(tvR, span(d[a][0], d[a][1], d[a][2], r1 - r0, true, turnsR));
+            tvP = std::max(tvP, span(d[0][a], d[1][a], d[2][a], d[0][a].r * (p1 - p0), false, turnsP));
+        }
+        const bool deeper = depth < 30;
+        const bool splitR = deeper && (tvR > kCellPhase || turnsR > 2);
+        const bool splitP = deeper && (tvP > kCellPhase || turnsP > 2);
+        if (splitR || splitP) {
+            const double rm = splitR ? (r0 + r1) / 2 : r1, pm = splitP ? (p0 + p1) / 2 : p1;
+            for (int a = 0; a < (splitP ? 2 : 1); ++a)
+                for (int c = 0; c < (splitR ? 2 : 1); ++c)
+                    cell(a ? pm : p0, a ? p1 : pm, c ? rm : r0, c ? r1 : rm, depth + 1);
+            return;
+        }
+        const Rule& gp = gauss(orderFor(m_, std::max(tvP, 4.0 * turnsP)));
+        const Rule& gr = gauss(orderFor(m_, std::max(tvR, 4.0 * turnsR)));
+        const double hp = (p1 - p0) / 2, mp = (p0 + p1) / 2;
+        const bool blocked = (r0 + r1) / 2 < m_.b;
+        for (std::size_t a = 0; a < gp.x.size(); ++a) {
+            const double phi = mp + hp * gp.x[a], cp = std::cos(phi), sp = std::sin(phi);
+            towardFeedEdge(m_, r0, r1, [&](double ra, double rb) {
+                const double hr = (rb - ra) / 2, mr = (ra + rb) / 2;
+                for (std::size_t i = 0; i < gr.x.size(); ++i) {
+                    const double r = mr + hr * gr.x[i], r2 = r * r, x = r * cp, y = r * sp;
+                    out_.push_back({x, y, hp * gp.w[a] * hr * gr.w[i] * r, m_.amplitude(r2), r2,
+                                    m_.measured->height(x, y), m_.cosFeed(r2), blocked});
+                }
+            });
+        }
+        checkBudget(m_, out_);
     }
 
     const Model& m_;
@@ -441,6 +654,10 @@ private:
 double buildNodes(const Model& m, const Resolution& res, std::vector<Node>& nodes)
 {
     nodes.clear();
+    if (m.whole() && m.planar()) {
+        MeasuredNodes(m, res, nodes);
+        return 1;
+    }
     if (m.planar()) {
         PanelNodes(m, res, nodes);
         return 2.0 * m.panels().k;
@@ -552,6 +769,11 @@ Model makeModel(const RadioSettings& s)
     m.rCut = m.feedEdge < m.R ? m.feedEdge : kInfinity;
     m.defocusSpread = 1 - std::max(0.0, std::cos(theta0));
     m.refine = s.quadrature;
+    m.design = s.designFocus.value_or(m.f);
+    if (m.surface == Surface::measured) {
+        m.measured = s.measured.get();
+        m.revolved = m.measured->ribs() == 1;
+    }
     if (m.surface == Surface::rings)
         m.rings.init(m.f, m.R, s.segments / 2);
     else if (m.surface == Surface::petals)
@@ -610,6 +832,7 @@ Focus focus(const Model& m, std::optional<double> feedAt)
     const double centre = m.f + shift0;
     double window = std::fabs(shift0) + span;
     if (feedAt) window = std::max(window, std::fabs(*feedAt - m.f));
+    window = std::max(window, std::fabs(m.design - m.f));
     window += m.lambda / 4 + span / 8;  // the defocus checks and the golden section's bracket
     const OnAxis on(m, {window, 0});
     Focus r;
@@ -644,7 +867,7 @@ Focus focus(const Model& m, std::optional<double> feedAt)
     r.powerBest = bestP;
     r.used = feedAt ? *feedAt : bestH;
     r.powerUsed = feedAt ? on.power(r.used) : bestP;
-    r.powerDesign = on.power(m.f);
+    r.powerDesign = on.power(m.design);
     const double down = on.power(r.used - m.lambda / 4), up = on.power(r.used + m.lambda / 4);
     r.defocusLossDb = dB(r.powerUsed / std::min(down, up));
     return r;
@@ -657,14 +880,16 @@ public:
     PlaneSums(const Model& m, const std::vector<Node>& nodes, const std::vector<Complex>& g, double sMax,
               double phi0)
     {
-        const detail::Panels& pan = m.panels();
+        // The nodes of a half-panel stand for every panel and its mirror image; a measured
+        // surface's cover the disc.
+        const int copies = m.whole() ? 1 : m.panels().k;
         R_ = m.R;
         bins_ = std::max(1, static_cast<int>(std::ceil(2 * m.R * sMax)));
         width_ = 2 * R_ / bins_;
         c_.assign(static_cast<std::size_t>(bins_) * kTerms, Complex(0, 0));
-        for (int i = 0; i < pan.k; ++i) {
-            const double beta = 2 * kPi * i / pan.k - phi0, cb = std::cos(beta), sb = std::sin(beta);
-            for (int side = -1; side <= 1; side += 2) {
+        for (int i = 0; i < copies; ++i) {
+            const double beta = 2 * kPi * i / copies - phi0, cb = std::cos(beta), sb = std::sin(beta);
+            for (int side = m.whole() ? 1 : -1; side <= 1; side += 2) {
                 for (std::size_t n = 0; n < nodes.size(); ++n) {
                     if (nodes[n].blocked) continue;
                     const double t = nodes[n].x * cb - side * nodes[n].y * sb;
@@ -755,7 +980,7 @@ private:
         }
         if (m_.planar()) {
             l.planes.emplace_back(m_, nodes, g, sMax, 0.0);
-            l.planes.emplace_back(m_, nodes, g, sMax, kPi / m_.panels().k);
+            l.planes.emplace_back(m_, nodes, g, sMax, m_.seamAzimuth());
         } else {
             for (std::size_t n = 0; n < nodes.size(); ++n)
                 if (!nodes[n].blocked) {
@@ -838,6 +1063,7 @@ Model smoothTwin(const RadioSettings& s)
 {
     RadioSettings smooth = s;
     smooth.surface = Surface::smooth;
+    smooth.measured = nullptr;
     return makeModel(smooth);
 }
 
@@ -863,6 +1089,12 @@ void CheckRadioSettings(const RadioSettings& s)
             "the mesh's wire must be above 0 and thinner than its pitch");
     require(finite(s.surfaceRms) && s.surfaceRms >= 0, "the surface rms must be 0 or more");
     require(s.quadrature >= 1 && s.quadrature <= 8, "the quadrature must be from 1 to 8");
+    require((s.surface == Surface::measured) == (s.measured != nullptr),
+            "a measured surface comes with its shape, and only with it");
+    require(!s.measured || s.measured->radius() * 2 == s.diameter,
+            "the diameter of a measured surface is its shape's");
+    require(!s.designFocus || (finite(*s.designFocus) && *s.designFocus > 0),
+            "the design's focus must be above the vertex");
     if (!s.feedQ) {
         const double theta0 = 2 * std::atan(s.diameter / (4 * s.focalLength));
         feedQFor(s.edgeIlluminationDb, std::cos(theta0));

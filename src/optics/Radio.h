@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,8 +13,10 @@
 // each piece's geometry; the tilt of the reflected ray, a second-order change of the path,
 // is neglected). On-axis figures come from one integral over the aperture, the pattern
 // from the same field with the far-field kernel: a Hankel transform for the smooth and
-// rings surfaces, a 2-D quadrature over the inscribed k-gon for petals and facets.
-// Standard library only.
+// rings surfaces (and a measured profile of one rib), a 2-D quadrature over the inscribed
+// k-gon for petals and facets and over the whole disc for a measured cloud or ribs. The
+// quadrature's cells follow the phase's rate, for a measured surface from its exact
+// gradient. Standard library only.
 //
 // Lengths are in metres and the frequency in hertz. The dish's axis is +z with the vertex
 // at the origin and the paraboloid z = (x^2 + y^2) / (4 f); the feed sits on the axis.
@@ -31,6 +34,11 @@ struct RadioSettings {
     Surface surface = Surface::smooth;
     int segments = 16;  // S, even, 2..1000: rings and facets have N = S/2 bands
     int petals = 12;  // k, 3..360
+    // The measured surface (with Surface::measured): its diameter is the settings' D and f
+    // its reference paraboloid's, which the feed's taper and the smooth twin follow.
+    std::shared_ptr<const MeasuredShape> measured;
+    // Where the design puts the feed, for gainAtDesignFocusDbi; unset: the focal length.
+    std::optional<double> designFocus;
 
     double frequency = 10e9;  // Hz, 1 MHz to 300 GHz
 
@@ -68,7 +76,7 @@ struct RadioResult {
     double surfaceRms = 0;  // half-path rms about the best-fit paraboloid, with surfaceRms
     double ruzeLossDb = 0;  // Ruze's estimate from surfaceRms (positive: a loss)
     double bestFeedAt = 0;  // the phase centre's height above the vertex for the most gain
-    double gainAtDesignFocusDbi = 0;
+    double gainAtDesignFocusDbi = 0;  // the feed at designFocus
     std::optional<double> hpbwDeg;  // none when the beam is wider than the half space
     std::optional<double> firstSidelobeDb;  // to the on-axis gain; none when there is no null
     double defocusLossQuarterWaveDb = 0;  // the feed lambda/4 off its place, the worse way
@@ -78,8 +86,9 @@ struct RadioResult {
     double feedAt = 0;  // the phase centre's height used
     double surfaceLossDb = 0;  // -10 log10(efficiencySurface)
     double piecesRms = 0;  // surfaceRms of the pieces alone
-    // The two principal planes (through a panel's centre, through a seam); for the smooth
-    // and rings surfaces both are the same. hpbwDeg is their mean, firstSidelobeDb the higher.
+    // The two principal planes (through a panel's centre, through a seam; a measured
+    // surface's x-z and y-z); for the smooth and rings surfaces both are the same. hpbwDeg is their mean,
+    // firstSidelobeDb the higher.
     std::optional<double> hpbwDegCentre, hpbwDegSeam;
     std::optional<double> firstSidelobeDbCentre, firstSidelobeDbSeam;
 };
@@ -87,15 +96,15 @@ struct RadioResult {
 // Throws std::invalid_argument for settings out of range.
 void CheckRadioSettings(const RadioSettings& settings);
 
-// Throws std::invalid_argument for settings out of range, and when the built surface is
-// so far from the paraboloid at this frequency that the phase cannot be followed (the
-// pieces out by hundreds of wavelengths).
+// Throws std::invalid_argument for settings out of range, and when the built (or measured)
+// surface is so far from the paraboloid at this frequency that the phase cannot be followed
+// (out by hundreds of wavelengths).
 RadioResult Radio(const RadioSettings& settings);
 
 struct RadioPattern {
     std::vector<double> angleDeg;  // as asked
     std::vector<double> gainDbi;  // the plane through a panel's centre (x-z)
-    std::vector<double> gainDbiSeam;  // the plane through a seam
+    std::vector<double> gainDbiSeam;  // the plane through a seam (measured: y-z)
     std::vector<double> smoothDbi;  // the design's smooth dish, the same feed at its focus
     double feedAt = 0;  // the phase centre's height used
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "optics/MeasuredTrace.h"
 #include "optics/Random.h"
@@ -34,6 +35,39 @@ double fromBits(std::uint64_t b)
     return v;
 }
 
+// A pot's face maps as one run of cells: the bottom's n x n, the side wall's around x up,
+// then the lid's n x n.
+struct PotGrid {
+    int n = 0;  // 0 = no maps
+    double half = 0, invCell = 0;  // of the bottom's and lid's maps
+    int around = 0, up = 0;
+    double aroundPerRad = 0, upPerLength = 0, z0 = 0;
+    std::uint32_t sideBase = 0, lidBase = 0, cells = 0;
+};
+
+constexpr std::uint32_t kOffTheMaps = 0xffffffffu;
+
+PotGrid potGridOf(const TraceSettings& s, double h, double half, double invCell)
+{
+    PotGrid g;
+    if (s.receiver != Receiver::pot || s.fluxGrid == 0) return g;
+    // The side wall's cells about W / n each way, as the bottom's are over the default extent.
+    const int n = s.fluxGrid;
+    const double W = *s.receiverSize, H = *s.potHeight;
+    g.n = n;
+    g.half = half;
+    g.invCell = invCell;
+    g.around = std::max(1, static_cast<int>(std::lround(kPi * n)));
+    g.up = std::max(1, static_cast<int>(std::lround(n * H / W)));
+    g.aroundPerRad = g.around / (2 * kPi);
+    g.upPerLength = g.up / H;
+    g.z0 = h - H / 2;
+    g.sideBase = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n);
+    g.lidBase = g.sideBase + static_cast<std::uint32_t>(g.around) * static_cast<std::uint32_t>(g.up);
+    g.cells = g.lidBase + g.sideBase;
+    return g;
+}
+
 struct Setup {
     std::uint64_t seed = 0, rays = 0;
     double tmin = 0;
@@ -46,6 +80,7 @@ struct Setup {
     double fluxHalf = 0, fluxInvCell = 0;
     double zTop = 0, reachTan = 0;  // the steepest incoming ray's slope from the vertical
     double shadeR2 = kInf;  // starts farther out than this never meet the receiver
+    PotGrid pot;
 };
 
 struct Tally {
@@ -59,6 +94,10 @@ struct Tally {
     // per thread.
     std::vector<std::uint64_t> flux;
     std::vector<std::uint32_t> cells;
+    // A pot's face maps the same way, counted in doubles (exact to 2^53) that become the
+    // result's W/m^2 in place.
+    std::vector<double> potFlux;
+    std::vector<std::uint32_t> potCells;
 
     void add(const Tally& o)
     {
@@ -174,6 +213,47 @@ inline void addSpot(double spot2, std::uint64_t* hist, std::uint64_t histBins, s
         ++n.beyond;
 }
 
+// The angle of (x, y) from +x towards +y in [0, 2 pi), to 2e-8 (Abramowitz and Stegun
+// 4.4.49 on the octant): a fraction of libm's atan2 in the tracing loop, and a wall cell
+// spans a million times that.
+constexpr double kAtanSeries[] = {0.0028662257, -0.0161657367, 0.0429096138, -0.0752896400,
+                                  0.1065626393, -0.1420889944, 0.1999355085, -0.3333314528};
+
+inline double turnAngle(double x, double y)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double big = steep ? ay : ax;
+    if (!(big > 0)) return 0;
+    const double u = (steep ? ax : ay) / big, u2 = u * u;
+    double p = 0;
+    for (const double c : kAtanSeries) p = p * u2 + c;
+    double a = u * (1 + u2 * p);
+    if (steep) a = kPi / 2 - a;
+    if (x < 0) a = kPi - a;
+    if (y < 0) a = 2 * kPi - a;
+    return a;
+}
+
+// The cell of a pot's face maps where a ray meets the pot at t, or kOffTheMaps.
+inline std::uint32_t potCell(const PotGrid& g, const V3& q, const V3& r, double t, int face)
+{
+    const double x = q.x + t * r.x, y = q.y + t * r.y;
+    if (face == kSide) {
+        const double a = turnAngle(x, y);
+        const int iu = std::min(g.around - 1, static_cast<int>(a * g.aroundPerRad));
+        const int iv = std::clamp(static_cast<int>((q.z + t * r.z - g.z0) * g.upPerLength), 0, g.up - 1);
+        return g.sideBase + static_cast<std::uint32_t>(iv) * static_cast<std::uint32_t>(g.around)
+               + static_cast<std::uint32_t>(iu);
+    }
+    // A point on the rim lies on the far edge of a map as wide as the pot.
+    const double fx = (x + g.half) * g.invCell, fy = (y + g.half) * g.invCell;
+    if (!(fx >= 0 && fy >= 0 && fx <= g.n && fy <= g.n)) return kOffTheMaps;
+    const auto ix = static_cast<std::uint32_t>(std::min(g.n - 1, static_cast<int>(fx)));
+    const auto iy = static_cast<std::uint32_t>(std::min(g.n - 1, static_cast<int>(fy)));
+    return (face == kLid ? g.lidBase : 0) + iy * static_cast<std::uint32_t>(g.n) + ix;
+}
+
 // The flux map's cell of a crossing, or -1 off the map.
 inline long fluxCell(const Crossing& cross, int fluxN, double fluxHalf, double fluxInvCell)
 {
@@ -194,6 +274,10 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
     tally.cells.resize(count);
     std::uint32_t* const cells = tally.cells.data();
     std::size_t cellCount = 0;
+    constexpr bool pot = std::is_same_v<Rc, PotReceiver>;
+    if constexpr (pot) tally.potCells.resize(st.pot.n > 0 ? count : 0);
+    std::uint32_t* const potCells = tally.potCells.data();
+    std::size_t potCount = 0;
     const std::uint64_t histBins = tally.hist.size(), histBase = st.histBase;
     const double tmin = st.tmin, sunC = st.sunC, sigma = st.sigma, h = st.h;
     const V3 e1 = st.e1, e2 = st.e2, e3 = st.e3;
@@ -238,6 +322,12 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
             ++n.onReceiver;
             n.delivered += !shaded;
             n.deliveredOn[face] += !shaded;
+            if constexpr (pot) {
+                if (!shaded && st.pot.n > 0) {
+                    const std::uint32_t k = potCell(st.pot, c.q, r, tr, face);
+                    if (k != kOffTheMaps) potCells[potCount++] = k;
+                }
+            }
         }
 
         if (cross.rises && !shaded && fluxN > 0) {
@@ -246,6 +336,7 @@ void traceBlock(const Setup& st, const S& surf, const Rc& rc, std::uint64_t bloc
         }
     }
     tally.cells.resize(cellCount);
+    tally.potCells.resize(potCount);
     tally.rays += count;
     tally.reflected += n.reflected;
     tally.onReceiver += n.onReceiver;
@@ -272,10 +363,11 @@ bool runBlocks(std::uint64_t blocks, int threads, const Tally& blank, const Trac
     const WorkerPool::Task task = [&](std::uint64_t b, int slot) {
         Tally& t = tallies[static_cast<std::size_t>(slot)];
         fn(b, t);
-        if (!t.cells.empty()) {
+        if (!t.cells.empty() || !t.potCells.empty()) {
             // Sums of counts: the same in any order.
             std::lock_guard<std::mutex> lock(fluxMutex);
             for (const std::uint32_t c : t.cells) ++total.flux[c];
+            for (const std::uint32_t c : t.potCells) total.potFlux[c] += 1;
         }
     };
     WorkerPool::Watch watch;
@@ -371,6 +463,10 @@ Setup makeSetup(const TraceSettings& s)
     st.fluxN = s.fluxGrid;
     st.fluxHalf = extent / 2;
     st.fluxInvCell = s.fluxGrid > 0 ? s.fluxGrid / extent : 0;
+    if (s.receiver == Receiver::pot) {
+        st.pot = potGridOf(s, st.h, st.fluxHalf, st.fluxInvCell);
+        st.fluxN = 0;  // the faces' maps stand for the plane's
+    }
     return st;
 }
 
@@ -494,10 +590,35 @@ double receiverArea(const TraceSettings& s)
     return 0;
 }
 
+// A pot's face maps in W/m^2 from the counts, each over its own cells' area; the peak is
+// the largest cell of the three.
+void fillPotFlux(const TraceSettings& s, const Setup& st, Tally& total, double rayPower, TraceResult& res)
+{
+    const PotGrid& g = st.pot;
+    if (g.n == 0) return;
+    PotFlux& pf = res.potFlux;
+    pf.n = g.n;
+    pf.extent = 2 * g.half;
+    pf.around = g.around;
+    pf.up = g.up;
+    pf.circumference = kPi * *s.receiverSize;
+    pf.height = *s.potHeight;
+    pf.bottomZ = g.z0;
+    pf.wPerM2 = std::move(total.potFlux);
+    const double flat = rayPower / (pf.extent / g.n * (pf.extent / g.n));
+    const double wall = rayPower / (pf.circumference / g.around * (pf.height / g.up));
+    res.fluxPeakCell = pf.extent / g.n;
+    for (std::uint32_t k = 0; k < g.cells; ++k) {
+        double& v = pf.wPerM2[k];
+        v *= k >= g.sideBase && k < g.lidBase ? wall : flat;
+        res.fluxPeak = std::max(res.fluxPeak, v);
+    }
+}
+
 // The map in W/m^2 from the counts, and its peak within the receiver's outline.
 void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, TraceResult& res)
 {
-    if (s.fluxGrid == 0) return;
+    if (s.fluxGrid == 0 || s.receiver == Receiver::pot) return;
     const double W = *s.receiverSize;
     const int n = s.fluxGrid;
     const double extent = s.fluxExtent.value_or(W);
@@ -521,6 +642,11 @@ void fillFlux(const TraceSettings& s, const Tally& total, double rayPower, Trace
 }
 }  // namespace
 
+std::size_t PotFluxCells(const CheckedTraceSettings& settings)
+{
+    return potGridOf(settings.settings(), 0, 0, 0).cells;
+}
+
 double SpotHistogram::upperEdge(std::size_t bin) const
 {
     return std::sqrt(fromBits((lowestBits + bin + 1) << kHistShift));
@@ -542,7 +668,8 @@ TraceResult TraceChecked(const CheckedTraceSettings& checked, const TraceControl
     const Setup st = makeSetup(s);
     Tally total;
     total.hist.assign(kHistBins, 0);
-    total.flux.assign(static_cast<std::size_t>(s.fluxGrid) * s.fluxGrid, 0);
+    total.flux.assign(static_cast<std::size_t>(st.fluxN) * st.fluxN, 0);
+    total.potFlux.assign(st.pot.cells, 0.0);
     const bool cancelled = runOnSurface(s, st, control, total);
     if (!cancelled && control.progress) control.progress(1.0);
 
@@ -565,6 +692,7 @@ TraceResult TraceChecked(const CheckedTraceSettings& checked, const TraceControl
     res.receiverArea = receiverArea(s);
     res.fluxMean = res.powerW / res.receiverArea;
     fillFlux(s, total, rayPower, res);
+    fillPotFlux(s, st, total, rayPower, res);
     if (s.irradiance > 0) {
         res.peakSuns = res.fluxPeak / s.irradiance;
         res.meanSuns = res.fluxMean / s.irradiance;

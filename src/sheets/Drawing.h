@@ -82,9 +82,6 @@ struct DrawingExtents {
     void merge(const DrawingExtents& other);
 };
 
-// A rough width of a character in cap heights, for previews that measure no text.
-constexpr double kTextWidthPerHeight = 0.85;
-
 // The width of a line of text at the given cap height, from the advances of the font it is
 // printed in (kerning left out, which only narrows it).
 double TextAdvance(const std::string& utf8, double capHeight);

@@ -82,6 +82,10 @@ private slots:
     void escapeRevertsAnEditFirst();
     void escapeRevertsAFieldOfAPageOfItsOwn();
     void menusHaveTheirOwnAccessKeys();
+    void accessKeysReachTheirOwn_data();
+    void accessKeysReachTheirOwn();
+    void menuItemsByTheirLetters();
+    void buildMenuLettersOpenTheirPages();
     void helpIsTheManualsText();
     void tabLeavesATable();
     void returnPressesAFocusedButton();
@@ -386,6 +390,107 @@ void BuildKeysTest::menusHaveTheirOwnAccessKeys()
     }
     QCOMPARE(exits.count(), 0);
     QCOMPARE(runs.count(), 0);
+}
+
+void BuildKeysTest::accessKeysReachTheirOwn_data()
+{
+    QTest::addColumn<int>("letter");  // pressed with Alt
+    QTest::addColumn<QString>("target");  // a field's option, or a menu's title
+    QTest::newRow("Alt+N: the central hole") << int(Qt::Key_N) << "hole";
+    QTest::newRow("Alt+O: the page overlap") << int(Qt::Key_O) << "overlap";
+    QTest::newRow("Alt+F: the File menu") << int(Qt::Key_F) << "&File";
+    QTest::newRow("Alt+V: the View menu") << int(Qt::Key_V) << "&View";
+    QTest::newRow("Alt+H: the Help menu") << int(Qt::Key_H) << "&Help";
+}
+
+void BuildKeysTest::accessKeysReachTheirOwn()
+{
+    QFETCH(int, letter);
+    QFETCH(QString, target);
+    frmBuild* build = openOn(Page::Properties);
+    QVERIFY(build);
+    QMenu* menu = nullptr;
+    for (QAction* title : build->menuBar()->actions())
+        if (title->text() == target) menu = title->menu();
+    // On every page, from a field of the settings row: the key is the target's alone there.
+    for (int p = 0; p < build->tabPages()->count(); ++p) {
+        build->tabPages()->setCurrentIndex(p);
+        QApplication::processEvents();
+        const QString page = build->tabPages()->tabText(p);
+        build->field("ribs")->setFocus();
+        press(build, QKeySequence(Qt::ALT | Qt::Key(letter)));
+        QApplication::processEvents();
+        if (menu) {
+            QTRY_VERIFY2(QApplication::activePopupWidget() == menu, qPrintable(page));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else {
+            QVERIFY2(!QApplication::activePopupWidget(), qPrintable(page));
+            QWidget* field = build->field(target.toStdString());
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == field, qPrintable(page + QStringLiteral(": the focus is on ")
+                                                + (focus ? focus->objectName() : QStringLiteral("nothing"))));
+        }
+    }
+}
+
+void BuildKeysTest::menuItemsByTheirLetters()
+{
+    // The View and Help menus' items each do their work from their letter in the open menu.
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    const auto letterOf = [](const QString& text) { return QKeySequence::mnemonic(text)[0].key(); };
+    for (QAction* title : build->menuBar()->actions()) {
+        // The File menu's items open dialogs or close the window; menusHaveTheirOwnAccessKeys
+        // keeps their letters apart.
+        if (title->text() == QLatin1String("&File")) continue;
+        for (QAction* item : title->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            QVERIFY(QTest::qWaitForWindowActive(build));
+            build->grdRings()->setFocus();
+            QSignalSpy triggered(item, &QAction::triggered);
+            press(build, QKeySequence(Qt::ALT | letterOf(title->text())));
+            QTRY_COMPARE(QApplication::activePopupWidget(), title->menu());
+            QTest::keyClick(title->menu(), letterOf(item->text()));
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QVERIFY2(triggered.count() == 1, qPrintable(title->text() + QStringLiteral(": ") + item->text()));
+            if (QWidget* help = build->helpWindow()) help->close();
+            build->showPage(Page::Rings);
+            build->activateWindow();
+        }
+    }
+}
+
+void BuildKeysTest::buildMenuLettersOpenTheirPages()
+{
+    // Alt+B and an item's letter in the main window open the Build window on that item's page.
+    m_driver->calculate(QStringLiteral("36"), QStringLiteral("9"));
+    frmInput* main = m_driver->window.get();
+    QMenu* menu = main->findChild<QMenu*>(QStringLiteral("mnuBuild"));
+    QVERIFY(menu);
+    QSet<QChar> letters;
+    for (QAction* title : main->menuBar()->actions())
+        letters.insert(title->text().at(title->text().indexOf('&') + 1).toLower());
+    int page = 0;
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        const QString text = item->text();
+        const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
+        // One letter an item in the menu, none a title's of the menu bar.
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QTest::keyClick(menu, Qt::Key(letter.toUpper().unicode()));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        frmBuild* build = main->buildWindow();
+        QVERIFY2(build && build->isVisible(), qPrintable(text));
+        QCOMPARE(int(build->currentPage()), page);
+        ++page;
+    }
+    QCOMPARE(page, frmBuild::kPageCount);
 }
 
 void BuildKeysTest::helpIsTheManualsText()

@@ -1,11 +1,14 @@
 // Where the Build window opens: beside the main window when the screen has room, else
-// below it or sized down, never over the main window's input panel; on a 1280 x 1024
+// below it or sized down, never over the main window's input panel where a place clear of
+// it exists, never over the panel's buttons where one clear of them does; on a 1280 x 1024
 // screen with the real windows.
 
 #include "WindowDriver.h"
 
 #include "app/build-window/BuildPlacement.h"
 #include "app/build-window/frmBuild.h"
+#include "app/toolkit/Frame.h"
+#include "plot/DrawingSurface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,9 +25,12 @@ constexpr int kPanel = 180;  // px: the main window's input panel, 2700 twips at
 const QSize kWanted(1000, 660);
 const QSize kMinimum(720, 480);
 
-QRect panelOf(const QRect& mainFrame)
+// The panel of a main window of 752 x 352, its buttons in its lowest 113 px as the real
+// window has them.
+MainPanel panelOf(const QRect& mainFrame)
 {
-    return {mainFrame.left(), mainFrame.top(), kPanel, mainFrame.height()};
+    return {QRect(mainFrame.left(), mainFrame.top(), kPanel, mainFrame.height()),
+            QRect(mainFrame.left() + 2, mainFrame.top() + 235, 175, 113)};
 }
 
 long long overlapOf(const QRect& a, const QRect& b)
@@ -33,18 +39,48 @@ long long overlapOf(const QRect& a, const QRect& b)
     return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
 }
 
-// Of every place on the screen for a window of the given size, the least of the panel one
-// covers: 0 when some place leaves it whole.
-long long leastCovered(const QRect& room, const QRect& panel, QSize size)
+// How much of the panel's buttons, then of the rest of the panel, a place covers.
+using Cover = std::pair<long long, long long>;
+
+Cover coverOf(const QRect& at, const MainPanel& panel)
 {
-    long long least = -1;
+    return {overlapOf(at, panel.buttons), overlapOf(at, panel.whole)};
+}
+
+QString coverText(const QRect& at, const MainPanel& panel)
+{
+    const Cover c = coverOf(at, panel);
+    return QStringLiteral("%1,%2 %3x%4 covers %5 px of the buttons, %6 of the panel")
+        .arg(at.x())
+        .arg(at.y())
+        .arg(at.width())
+        .arg(at.height())
+        .arg(c.first)
+        .arg(c.second);
+}
+
+// Of every place on the screen for a window of the given size, the least it covers of the
+// buttons, and then of the panel: 0, 0 when some place leaves the panel whole.
+Cover leastCovered(const QRect& room, const MainPanel& panel, QSize size)
+{
+    Cover least {-1, -1};
     for (int y = room.top(); y + size.height() <= room.bottom() + 1; ++y)
         for (int x = room.left(); x + size.width() <= room.right() + 1; ++x) {
-            const long long c = overlapOf(QRect(QPoint(x, y), size), panel);
-            if (least < 0 || c < least) least = c;
-            if (least == 0) return 0;
+            const Cover c = coverOf(QRect(QPoint(x, y), size), panel);
+            if (least.first < 0 || c < least) least = c;
+            if (least == Cover {0, 0}) return least;
         }
     return least;
+}
+
+// The real main window's panel: from its frame's left to the plot, and the buttons' frame.
+MainPanel realPanel(const WindowDriver& driver)
+{
+    const QRect main = driver.window->frameGeometry();
+    const QWidget* plot = driver.window->Picture1();
+    const QWidget* buttons = driver.window->Frame2();
+    return {QRect(main.topLeft(), QPoint(plot->mapToGlobal(QPoint()).x() - 1, main.bottom())),
+            QRect(buttons->mapToGlobal(QPoint()), buttons->size())};
 }
 
 }  // namespace
@@ -64,7 +100,8 @@ void BuildPlacementTest::placement_data()
 {
     QTest::addColumn<QRect>("room");
     QTest::addColumn<QRect>("main");
-    QTest::addColumn<QString>("where");  // right, left, below, above, sized right, over the plot
+    // right, left, below, above, sized right, over the plot, over the panel's top
+    QTest::addColumn<QString>("where");
     const QSize mainSize(752, 352);
     QTest::newRow("wide screen: right")
         << QRect(0, 0, 1920, 1080) << QRect(QPoint(100, 100), mainSize) << "right";
@@ -80,6 +117,11 @@ void BuildPlacementTest::placement_data()
         << QRect(0, 0, 1280, 1024) << QRect(QPoint(264, 336), mainSize) << "over the plot";
     QTest::newRow("1024 x 768 with a panel at the top")
         << QRect(0, 28, 1024, 740) << QRect(QPoint(40, 236), mainSize) << "over the plot";
+    // 570 px right of the panel, 530 left of it, 300 above and 372 below the main window:
+    // no place of 720 x 480 leaves the panel whole, one at the screen's top leaves its
+    // buttons clear.
+    QTest::newRow("1280 x 1024, main at 530,300: over the panel's top")
+        << QRect(0, 0, 1280, 1024) << QRect(QPoint(530, 300), mainSize) << "over the panel's top";
 }
 
 void BuildPlacementTest::placement()
@@ -87,13 +129,19 @@ void BuildPlacementTest::placement()
     QFETCH(QRect, room);
     QFETCH(QRect, main);
     QFETCH(QString, where);
-    const QRect at = PlaceBuildWindow(room, main, kPanel, kWanted, kMinimum);
+    const QRect at = PlaceBuildWindow(room, main, panelOf(main), kWanted, kMinimum);
     QVERIFY2(
         room.contains(at),
         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
     QVERIFY(at.width() >= kMinimum.width() && at.height() >= kMinimum.height());
     QVERIFY(at.width() <= kWanted.width() && at.height() <= kWanted.height());
-    QVERIFY(!at.intersects(panelOf(main)));
+    const MainPanel panel = panelOf(main);
+    if (where == QLatin1String("over the panel's top")) {
+        QVERIFY2(!at.intersects(panel.buttons), qPrintable(coverText(at, panel)));
+        QCOMPARE(at.top(), room.top());
+        return;
+    }
+    QVERIFY(!at.intersects(panel.whole));
     if (where == QLatin1String("right")) {
         QCOMPARE(at.left(), main.right() + 1);
         QCOMPARE(at.size(), kWanted);
@@ -145,8 +193,8 @@ void BuildPlacementTest::everyScreenAndPosition()
     QFETCH(QRect, room);
     QFETCH(QRect, main);
     QFETCH(QSize, minimum);
-    const QRect panel = panelOf(main);
-    const QRect at = PlaceBuildWindow(room, main, kPanel, kWanted, minimum);
+    const MainPanel panel = panelOf(main);
+    const QRect at = PlaceBuildWindow(room, main, panel, kWanted, minimum);
     const QString shown =
         QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
     QVERIFY2(room.contains(at), qPrintable(shown));
@@ -154,14 +202,14 @@ void BuildPlacementTest::everyScreenAndPosition()
                  && at.height() >= std::min(minimum.height(), room.height()),
              qPrintable(shown));
     QVERIFY2(at.width() <= kWanted.width() && at.height() <= kWanted.height(), qPrintable(shown));
-    // The panel whole wherever a window of the least size could leave it so; else no more
-    // of it covered than the best place covers.
-    const long long best = leastCovered(room, panel, minimum.boundedTo(room.size()));
-    QVERIFY2(overlapOf(at, panel) <= best,
-             qPrintable(QStringLiteral("%1 covers %2 px of the panel, %3 was possible")
-                            .arg(shown)
-                            .arg(overlapOf(at, panel))
-                            .arg(best)));
+    // The panel whole wherever a window of the least size could leave it so; else the
+    // buttons clear wherever they could be, and no more of the panel covered than the best
+    // such place covers.
+    const Cover best = leastCovered(room, panel, minimum.boundedTo(room.size()));
+    QVERIFY2(coverOf(at, panel) <= best, qPrintable(QStringLiteral("%1; %2 and %3 were possible")
+                                                        .arg(coverText(at, panel))
+                                                        .arg(best.first)
+                                                        .arg(best.second)));
 }
 
 void BuildPlacementTest::realWindowsOnA1280By1024Screen()
@@ -212,24 +260,28 @@ void BuildPlacementTest::realWindowsWithTheMainWindowAt530By300()
     frmBuild* build = driver.window->buildWindow();
     QVERIFY(build);
     QVERIFY(QTest::qWaitForWindowExposed(build));
-    const QRect main = driver.window->frameGeometry();
     const QRect placed = build->frameGeometry();
     QVERIFY(screen.contains(placed));
-    // Right of the panel there are 1280 - 710 = 570 columns: the window's least width
-    // decides whether it fits there; if not, no more of the panel is covered than the
-    // best place at that least size covers.
-    const QRect panel = panelOf(main);
+    // Right of the panel there are 1280 - 710 = 570 columns, left of it 530: the window's
+    // least width decides whether it fits beside the panel. If not, it covers none of the
+    // buttons where a place leaves them clear, and of the panel no more than the best such
+    // place covers.
+    const MainPanel panel = realPanel(driver);
     const QSize framed = build->minimumSize() + build->frameGeometry().size() - build->geometry().size();
-    const long long best = leastCovered(screen, panel, framed.boundedTo(screen.size()));
-    QVERIFY2(overlapOf(placed, panel) <= best,
-             qPrintable(QStringLiteral("Build %1,%2 %3x%4 covers %5 px of the panel, %6 was possible")
-                            .arg(placed.x())
-                            .arg(placed.y())
-                            .arg(placed.width())
-                            .arg(placed.height())
-                            .arg(overlapOf(placed, panel))
-                            .arg(best)));
-    if (framed.width() <= screen.right() - panel.right()) QVERIFY(!placed.intersects(panel));
+    const Cover best = leastCovered(screen, panel, framed.boundedTo(screen.size()));
+    QVERIFY2(coverOf(placed, panel) <= best, qPrintable(QStringLiteral("%1; %2 and %3 were possible")
+                                                            .arg(coverText(placed, panel))
+                                                            .arg(best.first)
+                                                            .arg(best.second)));
+    if (framed.width() <= screen.right() - panel.whole.right()) QVERIFY(!placed.intersects(panel.whole));
+    // Above them is room for the window's least height: the buttons stay clear.
+    QVERIFY(panel.buttons.top() - screen.top() >= framed.height());
+    QVERIFY2(!placed.intersects(panel.buttons), qPrintable(coverText(placed, panel)));
+    for (QWidget* button :
+         {static_cast<QWidget*>(driver.window->btnCalculate()),
+          static_cast<QWidget*>(driver.window->btnSave()), static_cast<QWidget*>(driver.window->btnExit())})
+        QVERIFY2(!QRect(button->mapToGlobal(QPoint()), button->size()).intersects(placed),
+                 qPrintable(button->objectName()));
 }
 
 int main(int argc, char** argv)

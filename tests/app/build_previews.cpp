@@ -18,6 +18,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPainter>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -44,6 +47,61 @@ bool hasText(const sheets::Drawing& d, const std::string& start)
     return false;
 }
 
+// The pixels of a label painted alone through t, as the preview paints it, in the
+// label's neighbourhood: inked(x, y) in the device's pixels.
+struct Ink {
+    QImage image;
+    QPoint origin;
+    // At least half covered; touched: covered at all.
+    bool inked(int x, int y, int least = 128) const
+    {
+        const QPoint at = QPoint(x, y) - origin;
+        return image.rect().contains(at) && qAlpha(image.pixel(at)) >= least;
+    }
+    bool touched(int x, int y) const { return inked(x, y, 1); }
+    QRect area() const { return image.rect().translated(origin); }
+};
+
+Ink inkOf(const sheets::DrawingText& text, const QTransform& t)
+{
+    const double scale = std::hypot(t.m11(), t.m12());
+    const QRect near = LabelBox(text, t, text.height * scale).toAlignedRect().adjusted(-4, -4, 4, 4);
+    sheets::Drawing one;
+    sheets::DrawingPiece piece;
+    piece.elements.push_back({sheets::DrawingRole::Label, text});
+    one.pieces.push_back(piece);
+    Ink ink {QImage(near.size(), QImage::Format_ARGB32_Premultiplied), near.topLeft()};
+    ink.image.fill(Qt::transparent);
+    QPainter painter(&ink.image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    drawing::PaintDrawing(painter, one, t * QTransform::fromTranslate(-near.left(), -near.top()), 1);
+    return ink;
+}
+
+// Which of the labels painted through t share an inked pixel with one painted before
+// them: "a / b" for each such pair, once.
+QStringList overlappingInk(const std::vector<sheets::DrawingText>& texts, const QTransform& t)
+{
+    QHash<QPoint, int> owner;
+    QSet<QString> pairs;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Ink ink = inkOf(texts[i], t);
+        const QRect r = ink.area();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!ink.inked(x, y)) continue;
+                const auto o = owner.find(QPoint(x, y));
+                if (o != owner.end())
+                    pairs.insert(QString::fromStdString(texts[std::size_t(*o)].text + " / " + texts[i].text));
+                owner.insert(QPoint(x, y), int(i));
+            }
+    }
+    QStringList sorted(pairs.begin(), pairs.end());
+    sorted.sort();
+    return sorted;
+}
+
 }  // namespace
 
 class BuildPreviewsTest : public QObject {
@@ -62,6 +120,9 @@ private slots:
     void labelsLegibleAtEverySize();
     void previewsFitWithTheirLabels_data();
     void previewsFitWithTheirLabels();
+    void everyRingLabelled_data();
+    void everyRingLabelled();
+    void labelInkIsWhereItIsMeasured();
     void farFocusIsAnArrow();
     void zoomAndPan();
 
@@ -287,22 +348,8 @@ void BuildPreviewsTest::labelsLegibleAtEverySize()
     // Labels that name something win over numbers at every size.
     QVERIFY(hasText(shown, "focus"));
     QVERIFY(hasText(shown, "rib: "));
-    // No two kept horizontal labels overlap on screen.
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        for (std::size_t j = i + 1; j < texts.size(); ++j) {
-            const sheets::DrawingText& a = texts[i];
-            const sheets::DrawingText& b = texts[j];
-            if (a.angleDeg != 0 || b.angleDeg != 0 || a.anchor != b.anchor) continue;
-            const QPointF pa = t.map(QPointF(a.at.x, a.at.y));
-            const QPointF pb = t.map(QPointF(b.at.x, b.at.y));
-            const QRectF ra(pa.x(), pa.y() - a.height * scale,
-                            a.height * scale * sheets::kTextWidthPerHeight * double(a.text.size()),
-                            a.height * scale);
-            const QRectF rb(pb.x(), pb.y() - b.height * scale,
-                            b.height * scale * sheets::kTextWidthPerHeight * double(b.text.size()),
-                            b.height * scale);
-            QVERIFY2(!ra.intersects(rb), (a.text + " / " + b.text).c_str());
-        }
+    // No two kept labels overlap on screen.
+    QCOMPARE(overlappingInk(texts, t), QStringList());
 }
 
 void BuildPreviewsTest::previewsFitWithTheirLabels_data()
@@ -387,6 +434,15 @@ void BuildPreviewsTest::previewsFitWithTheirLabels()
         bool whole = false;
         for (const sheets::DrawingText& original : all) {
             if (original.text == text.text) whole = true;
+            // A piece's name short of room: up to its first comma ("ring 5"), or its number.
+            const std::string head = original.text.substr(0, original.text.find(','));
+            if (head != original.text
+                && (text.text == head
+                    || (head.size() > text.text.size() + 1
+                        && head.compare(head.size() - text.text.size() - 1, std::string::npos,
+                                        " " + text.text)
+                               == 0)))
+                whole = true;
             const std::string ellipsis = " …";
             if (text.text.size() > ellipsis.size()
                 && text.text.compare(text.text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
@@ -399,6 +455,115 @@ void BuildPreviewsTest::previewsFitWithTheirLabels()
         }
         QVERIFY2(whole, text.text.c_str());
     }
+}
+
+void BuildPreviewsTest::everyRingLabelled_data()
+{
+    QTest::addColumn<QString>("diameter");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<QSize>("size");  // of the window; empty: its least size
+    for (const QSize& size : {QSize(), QSize(1000, 660)}) {
+        const QString at = size.isEmpty() ? QStringLiteral("least size")
+                                          : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QTest::addRow("40 4, %s", qPrintable(at)) << "40"
+                                                  << "4" << 8 << size;
+        QTest::addRow("36 9, %s", qPrintable(at)) << "36"
+                                                  << "9" << 8 << size;
+        QTest::addRow("40 4 S 16, %s", qPrintable(at)) << "40"
+                                                       << "4" << 16 << size;
+    }
+}
+
+void BuildPreviewsTest::everyRingLabelled()
+{
+    QFETCH(QString, diameter);
+    QFETCH(QString, depth);
+    QFETCH(int, segments);
+    QFETCH(QSize, size);
+    frmBuild* build = openOn(Page::Rings, diameter, depth, segments);
+    QVERIFY(build);
+    build->resize(size.isEmpty() ? build->minimumSize() : size);
+    QApplication::processEvents();
+    BuildPreview* preview = build->picRings();
+    QVERIFY(preview && preview->isVisible());
+    const QTransform t = preview->toWidget();
+    const QRectF content = QRectF(preview->rect()).adjusted(8, 8, -8, -8);
+    const sheets::Drawing& drawn = preview->shownDrawing();
+    const sheets::Drawing shown = LegibleLabels(drawn, t, content);
+    QCOMPARE(shown.pieces.size(), drawn.pieces.size());
+    int rings = 0;
+    for (std::size_t p = 0; p < shown.pieces.size(); ++p) {
+        const std::string& id = drawn.pieces[p].id;
+        if (id.rfind("ring-", 0) != 0) continue;
+        ++rings;
+        // Named by its number, alone or as "ring N, ...".
+        const std::string number = id.substr(5);
+        bool named = false;
+        for (const sheets::DrawingElement& e : shown.pieces[p].elements)
+            if (const auto* text = std::get_if<sheets::DrawingText>(&e.shape))
+                named = named || text->text == number || text->text == "ring " + number
+                        || text->text.rfind("ring " + number + ",", 0) == 0;
+        QVERIFY2(named, qPrintable(QStringLiteral("ring %1 has no label in a %2x%3 preview")
+                                       .arg(number.c_str())
+                                       .arg(preview->width())
+                                       .arg(preview->height())));
+    }
+    QCOMPARE(rings, segments);
+    const std::vector<sheets::DrawingText> texts = textsOf(shown);
+    for (const sheets::DrawingText& text : texts) {
+        // Read from the left or from below, never from above.
+        const double turn = std::remainder(text.angleDeg, 360.0);
+        QVERIFY2(turn > -90 - 1e-9 && turn <= 90 + 1e-9,
+                 qPrintable(QStringLiteral("%1 turned %2°").arg(text.text.c_str()).arg(text.angleDeg)));
+    }
+    QCOMPARE(overlappingInk(texts, t), QStringList());
+}
+
+void BuildPreviewsTest::labelInkIsWhereItIsMeasured()
+{
+    // The ring pieces' words, level and turned, at the least and the largest size.
+    tables::BuildSettings s;
+    s.diameter = 40;
+    s.depth = 4;
+    s.segments = 8;
+    const sheets::Drawing rings = sheets::MakeRingsDrawing(s, ".");
+    const QSize size(500, 500);
+    const QTransform t = drawing::FitTransform(rings.extents(), QRectF(QPointF(0, 0), QSizeF(size)));
+    const double scale = std::hypot(t.m11(), t.m12());
+    for (const double capPx : {kLegibleLabelPx, kLargestLabelPx})
+        for (const double turn : {0, 90, 30})
+            for (sheets::DrawingText text : textsOf(rings)) {
+                text.height = capPx / scale;
+                text.angleDeg = turn;
+                const Ink ink = inkOf(text, t);
+                const QPolygonF outline = LabelInk(text, t, capPx, 1);  // a pixel for the antialiasing
+                QRect inkBox;
+                const QRect r = ink.area();
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (ink.touched(x, y)) {
+                            inkBox |= QRect(x, y, 1, 1);
+                            QVERIFY2(outline.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill),
+                                     qPrintable(QStringLiteral("\"%1\" inked at %2,%3 outside its outline")
+                                                    .arg(text.text.c_str())
+                                                    .arg(x)
+                                                    .arg(y)));
+                        }
+                // And no wider than the ink (a pixel each side for where its edges fall), so that
+                // labels side by side are not kept apart for room they leave empty; a turn
+                // off the axes leaves the box's corners empty.
+                if (turn == 30) continue;
+                const QRectF measured = LabelInk(text, t, capPx).boundingRect();
+                QVERIFY2(!inkBox.isEmpty() && measured.width() <= inkBox.width() + 2
+                             && measured.height() <= inkBox.height() + 2,
+                         qPrintable(QStringLiteral("\"%1\" measured %2x%3, inked %4x%5")
+                                        .arg(text.text.c_str())
+                                        .arg(measured.width())
+                                        .arg(measured.height())
+                                        .arg(inkBox.width())
+                                        .arg(inkBox.height())));
+            }
 }
 
 void BuildPreviewsTest::farFocusIsAnArrow()

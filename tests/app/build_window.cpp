@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -522,7 +523,8 @@ void BuildWindowTest::everyControlHasAnAccessKey()
 {
     frmBuild* build = openOn(Page::Properties);
     QVERIFY(build);
-    // The access keys of everything the user can see at once on each page.
+    // The access keys of everything the user can see at once on each page: the menu bar's,
+    // the labels' with their boxes, the buttons' (a check box is reached by its label).
     for (int p = 0; p < build->tabPages()->count(); ++p) {  // every tab, not only the menu's pages
         build->tabPages()->setCurrentIndex(p);
         QApplication::processEvents();
@@ -536,6 +538,9 @@ void BuildWindowTest::everyControlHasAnAccessKey()
                      qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), owner, key)));
             keys.insert(key, owner);
         };
+        // Alt and a menu's letter opens it wherever the focus is: no field may share it.
+        for (QAction* title : build->menuBar()->actions())
+            take(title->text(), QStringLiteral("menu ") + title->text());
         // The tabs take no letter from the fields: the page keys turn them.
         for (int t = 0; t < build->tabPages()->count(); ++t)
             QVERIFY2(!build->tabPages()->tabText(t).contains(QLatin1Char('&')),
@@ -558,7 +563,7 @@ void BuildWindowTest::everyControlHasAnAccessKey()
                 continue;
             if (w == build->tabPages()->tabBar() || w->window() != build)
                 continue;  // the tabs' keys are taken above
-            if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
                 take(button->text(), button->objectName());
                 continue;
             }

@@ -6,12 +6,15 @@
 #include "FakeDesktop.h"
 
 #include "app/build-window/CheckPage.h"
+#include "app/build-window/PerformancePage.h"
+#include "app/build-window/RadioPage.h"
 #include "app/build-window/frmBuild.h"
 #include "tables/BuildSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +112,8 @@ private slots:
     void optionsFitAgain();
     void savesTheMapAndThePoints();
     void inTheBuildWindowTheDishIsTheDesign();
+    void movesTheReceiverToTheMeasuredFocus();
+    void leavingThePageGivesTheTraceUp();
 };
 
 void CheckPageTest::openThroughTheDesktop()
@@ -265,6 +270,110 @@ void CheckPageTest::inTheBuildWindowTheDishIsTheDesign()
     build.setDish(36, 12, 16);
     QVERIFY(std::fabs(Row(*page, "design_focal_length") - 36.0 * 36 / (16 * 12)) < 1e-12);
     QVERIFY(std::fabs(Row(*page, "focal_length") - 9) < 1e-9);
+}
+
+// The figure a "Move the receiver to 8.10 in" button names, and half its last decimal.
+double Named(const QString& text, double& half)
+{
+    const QString figure = text.section(' ', -2, -2);
+    const int point = figure.indexOf(QLocale().decimalPoint());
+    half = point < 0 ? 0.5 : 0.5 * std::pow(10.0, -(figure.size() - point - 1));
+    bool ok = false;
+    const double v = QLocale().toDouble(figure, &ok);
+    return ok ? v : NAN;
+}
+
+// The Build window of the 36 x 9 in design, shown on its Check page, depths ticked.
+struct CheckWindow {
+    test::FakeDesktop desktop;
+    frmBuild build {desktop};
+    CheckPage* page = nullptr;
+
+    bool open()
+    {
+        build.setDish(36, 9, 16);
+        build.show();
+        if (!QTest::qWaitForWindowExposed(&build)) return false;
+        build.showPage(frmBuild::Page::Check);
+        page = build.findChild<CheckPage*>();
+        if (page) page->chkOption("depths")->setChecked(true);
+        return page != nullptr;
+    }
+};
+
+// The design is 36 x 9 in (f = 9 in) but the dish came out 10 in deep (f = 8.1 in): the
+// button names where the measured shape focuses, and moves the receiver of the Performance
+// page and the feed of the Radio page there.
+void CheckPageTest::movesTheReceiverToTheMeasuredFocus()
+{
+    CheckWindow w;
+    QVERIFY(w.open());
+    frmBuild& build = w.build;
+    CheckPage* page = w.page;
+    auto* performance = build.findChild<PerformancePage*>();
+    auto* radio = build.findChild<RadioPage*>();
+    QVERIFY(performance && radio);
+    QVERIFY(!page->btnMoveReceiver()->isEnabled());
+    QSignalSpy traced(page, &CheckPage::traced);
+    page->loadPoints(depthProfile(36, 10), "profile");
+    QVERIFY(page->tracing());
+    QVERIFY(!page->btnMoveReceiver()->isEnabled());
+    QVERIFY(traced.wait(120000));
+    QVERIFY(page->btnMoveReceiver()->isEnabled());
+    QVERIFY(!page->tracing());
+
+    const double best = *page->bestReceiverAt();
+    QVERIFY2(std::fabs(best - 8.1) < 0.3, qPrintable(QString::number(best)));
+    QCOMPARE(Row(*page, "best_receiver_at"), best);
+    double half = 0;
+    const double shown = Named(page->btnMoveReceiver()->text(), half);
+    QVERIFY2(page->btnMoveReceiver()->text().endsWith(" in"), qPrintable(page->btnMoveReceiver()->text()));
+    QVERIFY2(std::fabs(shown - best) <= half * 1.0001, qPrintable(page->btnMoveReceiver()->text()));
+
+    QTest::mouseClick(page->btnMoveReceiver(), Qt::LeftButton);
+    QVERIFY2(std::fabs(performance->txtReceiverHeight()->value() - shown) <= half * 1.0001,
+             qPrintable(QString::number(performance->txtReceiverHeight()->value())));
+    QVERIFY2(std::fabs(radio->txtFeedAt()->value() - shown) <= half * 1.0001,
+             qPrintable(QString::number(radio->txtFeedAt()->value())));
+    QCOMPARE(radio->options().feedAt.has_value(), true);
+    // The Performance page traces there once opened, not at the design's focus.
+    build.showPage(frmBuild::Page::Performance);
+    QVERIFY(std::fabs(performance->txtReceiverHeight()->value() - shown) <= half * 1.0001);
+    const double tracedAt = *performance->traceSettings(optics::Surface::rings).receiverHeight;
+    QVERIFY2(std::fabs(tracedAt / 0.0254 - shown) <= half * 1.0001,
+             qPrintable(QString::number(tracedAt / 0.0254)));
+    build.showPage(frmBuild::Page::Check);
+
+    // A fit with no design traces nothing: the button waits for one.
+    page->chkDesign()->setChecked(false);
+    QVERIFY(!page->tracing());
+    QVERIFY(!page->btnMoveReceiver()->isEnabled());
+    QVERIFY(std::isnan(Row(*page, "best_receiver_at")));
+}
+
+// Leaving the page, or closing the window, gives the trace up; coming back starts it again.
+void CheckPageTest::leavingThePageGivesTheTraceUp()
+{
+    CheckWindow w;
+    QVERIFY(w.open());
+    frmBuild& build = w.build;
+    CheckPage* page = w.page;
+    page->loadPoints(depthProfile(36, 9), "profile");
+    QVERIFY(page->tracing());
+    build.showPage(frmBuild::Page::Properties);
+    QVERIFY(!page->tracing());
+    QTest::qWait(50);
+    QVERIFY(!page->btnMoveReceiver()->isEnabled());
+    QVERIFY(!page->bestReceiverAt());
+    build.showPage(frmBuild::Page::Check);
+    QVERIFY(page->tracing());
+    QTRY_VERIFY_WITH_TIMEOUT(page->btnMoveReceiver()->isEnabled(), 120000);
+    QVERIFY(std::fabs(*page->bestReceiverAt() - 9) < 0.3);
+
+    page->loadPoints(depthProfile(36, 10), "profile");
+    QVERIFY(page->tracing());
+    build.close();
+    QVERIFY(!page->tracing());
 }
 
 QTEST_MAIN(CheckPageTest)

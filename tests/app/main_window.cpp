@@ -389,7 +389,7 @@ void MainWindowTest::menus()
         {"mnuBuildPetal", "P&etal...", false},
         {"", "", true},
         {"mnuBuildTemplates", "&Templates...", false},
-        {"mnuBuildPerformance", "Per&formance...", false},
+        {"mnuBuildPerformance", "Perfor&mance...", false},
     };
     const QList<Item> about {{"mnuAboutAbout", "&About this Program", true}};
     for (const auto& [menu, items] :

@@ -178,6 +178,9 @@ private slots:
     void emptyMapAndNoCircle();
     void logColourScale_data();
     void logColourScale();
+    void potShowsTheWallAndTheBottom();
+    void potWithALitLid();
+    void pictureOfAPotsTrace();
 };
 
 void FluxPictureTest::pngShowsTheSpotInTheBarsColours()
@@ -467,6 +470,183 @@ void FluxPictureTest::logColourScale()
     for (int level = -1; level <= 1; ++level)
         matched |= fill == Hex(FluxColour((std::round(share * 255) + level) / 255));
     QVERIFY2(matched, qPrintable(fill + " for " + QString::number(share)));
+}
+
+namespace {
+
+// A pot 1 across and 0.75 high: the wall brighter going up and twice as bright on its first
+// half round; the bottom at a third of the wall's top within the rim; the lid at `lid` times
+// the wall's top.
+constexpr int kPotCells = 20, kAround = 63, kUp = 15;
+
+double WallFlux(int iu, int iv)
+{
+    return kPeak * (iv + 1) / kUp * (iu < kAround / 2 ? 1 : 0.5);
+}
+
+FluxView PotView(double lid)
+{
+    FluxView view;
+    view.receiver = Receiver::pot;
+    view.receiverSize = 1;
+    view.radius90 = 0.3;
+    view.unit = QStringLiteral("m");
+    orvanta::optics::PotFlux& p = view.pot;
+    p.n = kPotCells;
+    p.extent = 1;
+    p.around = kAround;
+    p.up = kUp;
+    p.circumference = M_PI;
+    p.height = 0.75;
+    p.wPerM2.assign(2 * kPotCells * kPotCells + kAround * kUp, 0.0);
+    for (int iy = 0; iy < kPotCells; ++iy)
+        for (int ix = 0; ix < kPotCells; ++ix) {
+            const double x = (ix + 0.5) / kPotCells - 0.5, y = (iy + 0.5) / kPotCells - 0.5;
+            if (x * x + y * y >= 0.25) continue;
+            p.wPerM2[iy * kPotCells + ix] = kPeak / 3;
+            p.wPerM2[p.lidStart() + iy * kPotCells + ix] = lid * kPeak;
+        }
+    for (int iv = 0; iv < kUp; ++iv)
+        for (int iu = 0; iu < kAround; ++iu) p.wPerM2[p.sideStart() + iv * kAround + iu] = WallFlux(iu, iv);
+    view.lidShare = 0.02;
+    return view;
+}
+
+// The middle of a wall cell in the picture.
+QPointF WallPoint(const QRectF& side, int iu, int iv)
+{
+    return {side.left() + (iu + 0.5) / kAround * side.width(),
+            side.bottom() - (iv + 0.5) / kUp * side.height()};
+}
+
+}  // namespace
+
+// A pot's picture: the wall unrolled above the bottom, both within the plot and apart, on
+// one colour scale whose top is the wall's peak, each map named; the wall runs round left to
+// right and up bottom to top. A lid without light on its map is not drawn, its power told.
+void FluxPictureTest::potShowsTheWallAndTheBottom()
+{
+    const FluxView view = PotView(0);
+    const PotMapAreas areas = FluxPotAreas(view);
+    QVERIFY(FluxPlotArea().contains(areas.side) && FluxPlotArea().contains(areas.bottom));
+    QVERIFY(areas.lid.isEmpty());
+    QVERIFY(areas.side.bottom() + 30 < areas.bottom.top());
+    // The wall to scale: pi W around, 0.75 W up.
+    QVERIFY(std::fabs(areas.side.width() / areas.side.height() - M_PI / 0.75) < 0.02);
+    QVERIFY(std::fabs(areas.bottom.width() - areas.bottom.height()) < 1e-9);
+    QCOMPARE(FluxViewPeak(view), kPeak);
+
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    QVERIFY(!image.isNull());
+    for (auto [iu, iv] : {std::pair {3, kUp - 1}, {10, 0}, {40, kUp - 1}, {50, 7}, {62, 3}})
+        QCOMPARE(At(image, WallPoint(areas.side, iu, iv)), FluxColour(WallFlux(iu, iv) / kPeak));
+    const QPointF middle =
+        areas.bottom.center() + QPointF(areas.bottom.width() / 8, areas.bottom.width() / 9);
+    QCOMPARE(At(image, middle), FluxColour(1.0 / 3));
+    QCOMPARE(At(image, areas.bottom.topLeft() + QPointF(3, 3)), FluxColour(0));
+    // The outline of the pot is on the bottom, the 90 % circle dashed inside it.
+    const QPointF c = areas.bottom.center();
+    const double scale = areas.bottom.width();  // per metre
+    int cyan = 0, white = 0;
+    for (int k = 0; k < 72; ++k) {
+        const double a = 2 * M_PI * (k + 0.5) / 72;
+        const QPointF d(std::cos(a), -std::sin(a));
+        cyan += NearAlong(image, c + 0.5 * scale * d, d, Cyan);
+        white += NearAlong(image, c + 0.3 * scale * d, d, White);
+    }
+    QVERIFY2(cyan > 68, qPrintable(QString::number(cyan)));
+    QVERIFY2(white > 25 && white < 70, qPrintable(QString::number(white)));
+
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(WithId(items, QStringLiteral("side")) && WithId(items, QStringLiteral("bottom")));
+    QVERIFY(!WithId(items, QStringLiteral("map")) && !WithId(items, QStringLiteral("lid")));
+    int wallRects = 0, bottomRects = 0;
+    for (const auto& item : items) {
+        if (item.name != QLatin1String("rect")) continue;
+        const QRectF r(Number(item, "x"), Number(item, "y"), Number(item, "width"), Number(item, "height"));
+        if (item.group == QLatin1String("side")) wallRects += areas.side.contains(r.center());
+        if (item.group == QLatin1String("bottom")) bottomRects += areas.bottom.contains(r.center());
+    }
+    QVERIFY(wallRects >= kUp && bottomRects >= kPotCells / 2);
+    QStringList texts;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("text")) texts << item.text;
+    for (const QString& said :
+         {QStringLiteral("Side wall, unrolled, seen from outside"), QStringLiteral("Bottom, from above"),
+          QStringLiteral("Flux on the pot; lid not shown, 2.00 % of the power"),
+          QStringLiteral("peak 640 kW/m²"), QStringLiteral("360")})
+        QVERIFY2(texts.contains(said), qPrintable(said + " not in " + texts.join(" | ")));
+}
+
+// A lid with light is drawn beside the bottom, on the same scale: here it sets the top. A
+// caption too long for one line takes two, broken after a part.
+void FluxPictureTest::potWithALitLid()
+{
+    FluxView view = PotView(2);
+    view.caption =
+        QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals; pot 150 mm × 112.5 mm "
+                       "at 220.1 mm; 1000000 rays");
+    const PotMapAreas areas = FluxPotAreas(view);
+    QVERIFY(!areas.lid.isEmpty());
+    QVERIFY(FluxPlotArea().contains(areas.lid));
+    QVERIFY(!areas.lid.intersects(areas.bottom) && !areas.lid.intersects(areas.side));
+    QCOMPARE(areas.lid.size(), areas.bottom.size());
+    QCOMPARE(FluxViewPeak(view), 2 * kPeak);
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    QCOMPARE(At(image, WallPoint(areas.side, 3, kUp - 1)), FluxColour(0.5));
+    QCOMPARE(At(image, areas.lid.center() + QPointF(areas.lid.width() / 8, 0)), FluxColour(1));
+    QCOMPARE(At(image, areas.bottom.center() + QPointF(areas.bottom.width() / 8, 0)), FluxColour(1.0 / 6));
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(WithId(items, QStringLiteral("lid")));
+    bool named = false, told = false;
+    for (const auto& item : items) {
+        named |= item.text == QStringLiteral("Lid, from above");
+        told |= item.text.contains(QStringLiteral("not shown"));
+    }
+    QVERIFY(named && !told);
+    QStringList texts;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("text")) texts << item.text;
+    QVERIFY(texts.contains(QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals;")));
+    QVERIFY(texts.contains(QStringLiteral("pot 150 mm × 112.5 mm at 220.1 mm; 1000000 rays")));
+}
+
+// A traced pot's view: its faces' maps in the picture's unit, both lit.
+void FluxPictureTest::pictureOfAPotsTrace()
+{
+    orvanta::optics::TraceSettings s;
+    s.diameter = 0.9;
+    s.focalLength = 0.225;
+    s.receiver = Receiver::pot;
+    s.receiverSize = 0.15;
+    s.potHeight = 0.1;
+    s.rays = 100000;
+    s.fluxGrid = 41;
+    const auto result = orvanta::optics::Trace(s);
+    const FluxView view = FluxViewOf(s, result, QStringLiteral("mm"), 1000);
+    QCOMPARE(view.pot.n, 41);
+    QCOMPARE(view.pot.extent, 150.0);
+    QCOMPARE(view.pot.height, 100.0);
+    QVERIFY(std::fabs(view.pot.circumference - 150 * M_PI) < 1e-9);
+    QCOMPARE(view.pot.wPerM2, result.potFlux.wPerM2);
+    QCOMPARE(view.lidShare, result.powerLidW / result.powerW);
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    const PotMapAreas areas = FluxPotAreas(view);
+    const auto lit = [&](const QRectF& box) {
+        int count = 0;
+        for (int y = int(box.top()) + 2; y < box.bottom() - 2; y += 2)
+            for (int x = int(box.left()) + 2; x < box.right() - 2; x += 2) {
+                const QRgb c = image.pixel(x, y);
+                count += Distance(c, FluxColour(0)) > 30 && !Cyan(c) && !White(c);
+            }
+        return count;
+    };
+    QVERIFY2(lit(areas.side) > 100, qPrintable(QString::number(lit(areas.side))));
+    QVERIFY2(lit(areas.bottom) > 100, qPrintable(QString::number(lit(areas.bottom))));
 }
 
 QTEST_MAIN(FluxPictureTest)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "optics/MeasuredSurface.h"
 #include "optics/Radio.h"
 #include "Checks.h"
 
@@ -18,6 +19,45 @@ constexpr double kC = 299792458;
 double dB(double x)
 {
     return 10 * std::log10(x);
+}
+
+// Dishes as measured, D across with focal length f, in metres. A cloud on rings with 1 mm of
+// astigmatism (r^2 cos 2 theta at the rim) and 0.5 mm of coma along x, turned by turnDeg; or
+// three ribs, each rippled by its own 0.4 mm sine.
+enum class Measured { none, cloud, ribs };
+std::shared_ptr<const MeasuredShape> measured(Measured kind, double D, double f, double turnDeg = 0)
+{
+    const double R = D / 2, turn = turnDeg * kPi / 180;
+    if (kind == Measured::ribs) {
+        std::vector<ProfileRib> ribs(3);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i <= 400; ++i) {
+                const double r = R * i / 400;
+                ribs[k].r.push_back(r);
+                ribs[k].z.push_back(r * r / (4 * f) + 0.4e-3 * std::sin(2 * kPi * r / (0.06 + 0.02 * k)));
+            }
+        return MeasuredShape::FromProfile(ribs);
+    }
+    std::vector<std::array<double, 3>> points;
+    for (int i = 1; i <= 30; ++i)
+        for (int j = 0; j < 8 * i; ++j) {
+            const double rho = i / 30.0, t = 2 * kPi * (j + 0.3 * i) / (8 * i), r = R * rho;
+            const double z = r * r / (4 * f) + 1e-3 * rho * rho * std::cos(2 * t)
+                             + 0.5e-3 * (3 * rho * rho * rho - 2 * rho) * std::cos(t);
+            points.push_back({r * std::cos(t + turn), r * std::sin(t + turn), z});
+        }
+    return MeasuredShape::FromCloud(points, f, 10);
+}
+
+RadioSettings measuredDish(Measured kind, double D, double f, double hz, double turnDeg = 0)
+{
+    RadioSettings s;
+    s.surface = Surface::measured;
+    s.measured = measured(kind, D, f, turnDeg);
+    s.diameter = 2 * s.measured->radius();
+    s.focalLength = f;
+    s.frequency = hz;
+    return s;
 }
 
 RadioSettings dish(double D, double f, double hz)
@@ -132,6 +172,7 @@ private slots:
     void mesh();
     void convergence_data();
     void convergence();
+    void measuredPlanesTurnWithTheDish();
     void patternMeetsTheOnAxisFigures_data();
     void patternMeetsTheOnAxisFigures();
     void searchesFindTheSmallestCount_data();
@@ -483,16 +524,23 @@ void RadioTest::convergence_data()
     QTest::addColumn<double>("hz");
     QTest::addColumn<double>("q");  // 0: -10 dB at the rim
     QTest::addColumn<double>("blockage");
-    QTest::newRow("smooth, blocked") << int(Surface::smooth) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.2;
-    QTest::newRow("rings S 8") << int(Surface::rings) << 8 << 12 << 0.4 << 10e9 << 0.0 << 0.0;
-    QTest::newRow("rings S 2, 24 GHz") << int(Surface::rings) << 2 << 12 << 0.4 << 24e9 << 0.0 << 0.0;
-    QTest::newRow("deep rings, q 1.3") << int(Surface::rings) << 12 << 12 << 0.2 << 10e9 << 1.3 << 0.0;
-    QTest::newRow("petals k 8") << int(Surface::petals) << 16 << 8 << 0.4 << 10e9 << 0.0 << 0.0;
-    QTest::newRow("petals k 5, blocked") << int(Surface::petals) << 16 << 5 << 0.4 << 10e9 << 0.0 << 0.3;
-    QTest::newRow("petals k 6, 24 GHz") << int(Surface::petals) << 16 << 6 << 0.4 << 24e9 << 0.0 << 0.0;
-    QTest::newRow("deep petals, q 1.3") << int(Surface::petals) << 16 << 9 << 0.2 << 10e9 << 1.3 << 0.0;
-    QTest::newRow("facets 12 x 16") << int(Surface::facets) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.0;
-    QTest::newRow("facets 7 x 6, 5 GHz") << int(Surface::facets) << 6 << 7 << 0.4 << 5e9 << 0.0 << 0.1;
+    QTest::addColumn<int>("measured");
+    QTest::newRow("smooth, blocked") << int(Surface::smooth) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.2 << 0;
+    QTest::newRow("rings S 8") << int(Surface::rings) << 8 << 12 << 0.4 << 10e9 << 0.0 << 0.0 << 0;
+    QTest::newRow("rings S 2, 24 GHz") << int(Surface::rings) << 2 << 12 << 0.4 << 24e9 << 0.0 << 0.0 << 0;
+    QTest::newRow("deep rings, q 1.3") << int(Surface::rings) << 12 << 12 << 0.2 << 10e9 << 1.3 << 0.0 << 0;
+    QTest::newRow("petals k 8") << int(Surface::petals) << 16 << 8 << 0.4 << 10e9 << 0.0 << 0.0 << 0;
+    QTest::newRow("petals k 5, blocked") << int(Surface::petals) << 16 << 5 << 0.4 << 10e9 << 0.0 << 0.3 << 0;
+    QTest::newRow("petals k 6, 24 GHz") << int(Surface::petals) << 16 << 6 << 0.4 << 24e9 << 0.0 << 0.0 << 0;
+    QTest::newRow("deep petals, q 1.3") << int(Surface::petals) << 16 << 9 << 0.2 << 10e9 << 1.3 << 0.0 << 0;
+    QTest::newRow("facets 12 x 16") << int(Surface::facets) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.0 << 0;
+    QTest::newRow("facets 7 x 6, 5 GHz") << int(Surface::facets) << 6 << 7 << 0.4 << 5e9 << 0.0 << 0.1 << 0;
+    QTest::newRow("measured cloud, 10 GHz")
+        << int(Surface::measured) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.0 << int(Measured::cloud);
+    QTest::newRow("measured cloud, deep, blocked, 24 GHz")
+        << int(Surface::measured) << 16 << 12 << 0.25 << 24e9 << 1.3 << 0.2 << int(Measured::cloud);
+    QTest::newRow("measured ribs, 10 GHz")
+        << int(Surface::measured) << 16 << 12 << 0.4 << 10e9 << 0.0 << 0.0 << int(Measured::ribs);
 }
 
 // Every figure at the default quadrature within 0.01 dB of the same with four times the
@@ -507,7 +555,9 @@ void RadioTest::convergence()
     QFETCH(double, hz);
     QFETCH(double, q);
     QFETCH(double, blockage);
-    RadioSettings s = dish(1.5, 1.5 * fOverD, hz);
+    QFETCH(int, measured);
+    RadioSettings s =
+        measured ? measuredDish(Measured(measured), 1.5, 1.5 * fOverD, hz) : dish(1.5, 1.5 * fOverD, hz);
     s.surface = Surface(surface);
     s.segments = segments;
     s.petals = petals;
@@ -537,7 +587,8 @@ void RadioTest::convergence()
 
     // The coarse half-power angles, integrated finely, are at half the on-axis power (for a
     // pattern symmetric about the axis; odd panel counts are not).
-    const bool symmetric = s.surface == Surface::smooth || s.surface == Surface::rings || petals % 2 == 0;
+    const bool symmetric = s.surface == Surface::smooth || s.surface == Surface::rings
+                           || (s.surface != Surface::measured && petals % 2 == 0);
     if (symmetric) {
         QVERIFY(a.hpbwDegCentre && a.hpbwDegSeam);
         const RadioPattern p = ComputeRadioPattern(fine, {0, *a.hpbwDegCentre / 2, -*a.hpbwDegSeam / 2});
@@ -545,6 +596,31 @@ void RadioTest::convergence()
         VERIFY_WITHIN(p.gainDbiSeam[2] - p.gainDbiSeam[0], -3.0103, tol);
     }
     VERIFY_WITHIN(*a.hpbwDeg, *b.hpbwDeg, 1e-3 * *b.hpbwDeg);
+}
+
+// A measured dish's planes are its x-z and y-z: turned by 90 degrees, its astigmatism's
+// pattern in one plane is the other's before; the gain stays as it was. The astigmatism shows
+// as two planes that differ, and the coma as a beam off the axis's symmetry.
+void RadioTest::measuredPlanesTurnWithTheDish()
+{
+    const std::vector<double> angles = {-4, -3, -2, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 2, 3, 4};
+    const RadioSettings s = measuredDish(Measured::cloud, 1.5, 0.6, 10e9);
+    const RadioSettings turned = measuredDish(Measured::cloud, 1.5, 0.6, 10e9, 90);
+    const RadioResult a = Radio(s), b = Radio(turned);
+    VERIFY_WITHIN(a.gainDbi, b.gainDbi, 1e-3);
+    VERIFY_WITHIN(a.efficiencySurface, b.efficiencySurface, 1e-5);
+    const RadioPattern p = ComputeRadioPattern(s, angles), q = ComputeRadioPattern(turned, angles);
+    double planes = 0, sides = 0;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        // Turned +90 degrees, the old +x is the new +y; the old +y the new -x.
+        const std::size_t mirror = angles.size() - 1 - i;
+        VERIFY_WITHIN(q.gainDbiSeam[i], p.gainDbi[i], 0.01);
+        VERIFY_WITHIN(q.gainDbi[mirror], p.gainDbiSeam[i], 0.01);
+        planes = std::max(planes, std::fabs(p.gainDbi[i] - p.gainDbiSeam[i]));
+        sides = std::max(sides, std::fabs(p.gainDbi[i] - p.gainDbi[mirror]));
+    }
+    QVERIFY2(planes > 0.1, qPrintable(QString::number(planes)));
+    QVERIFY2(sides > 0.1, qPrintable(QString::number(sides)));
 }
 
 void RadioTest::patternMeetsTheOnAxisFigures_data()

@@ -228,6 +228,9 @@ private slots:
     void lightAccounted_data();
     void lightAccounted();
     void potFaces();
+    void potFaceMapsHoldTheFacesPower_data();
+    void potFaceMapsHoldTheFacesPower();
+    void potFaceMapsAtTheFocus();
     void squareApertureWholeProjection_data();
     void squareApertureWholeProjection();
 };
@@ -410,6 +413,8 @@ void SurfacesTest::sameBitsOnAnyThreads()
     QCOMPARE(eight.d100, one.d100);
     QVERIFY(eight.spots.counts == one.spots.counts);
     QVERIFY(eight.flux.wPerM2 == one.flux.wPerM2);
+    QVERIFY(eight.potFlux.wPerM2 == one.potFlux.wPerM2);
+    QCOMPARE(one.potFlux.wPerM2.empty(), s.receiver != Receiver::pot);
     QVERIFY(one.onReceiver > 0 && one.onReceiver < one.reflected);
     // Another seed draws other rays.
     s.seed = 12;
@@ -642,6 +647,158 @@ void SurfacesTest::potFaces()
     QCOMPARE(r.onReceiver, r.reflected);
     // The mean is over every face that takes light: side, bottom and lid.
     VERIFY_WITHIN(r.fluxMean * (2 * kPi * a * 2 * b + 2 * kPi * a * a), r.powerW, 1e-9 * r.powerW);
+}
+
+namespace {
+
+// The power a pot's face map holds: its cells' flux times their area.
+struct FacePowers {
+    double bottom = 0, side = 0, lid = 0;
+};
+
+FacePowers powersOf(const PotFlux& p)
+{
+    FacePowers out;
+    const double flat = (p.extent / p.n) * (p.extent / p.n);
+    const double wall = p.circumference / p.around * (p.height / p.up);
+    const std::size_t cells = static_cast<std::size_t>(p.n) * p.n;
+    for (std::size_t k = 0; k < cells; ++k) {
+        out.bottom += p.bottom()[k] * flat;
+        out.lid += p.lid()[k] * flat;
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(p.around) * p.up; ++k)
+        out.side += p.side()[k] * wall;
+    return out;
+}
+
+}  // namespace
+
+// Each face's map holds that face's power, where the light first meets the pot, whatever
+// the surface and errors; a map narrower than the pot leaves the bottom's rim out. Nothing
+// lands on the bottom's or the lid's map outside the pot's outline.
+void SurfacesTest::potFaceMapsHoldTheFacesPower_data()
+{
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<double>("extent");  // of the bottom's and lid's maps, over W
+    QTest::newRow("smooth") << int(Surface::smooth) << 1.0;
+    QTest::newRow("rings") << int(Surface::rings) << 1.0;
+    QTest::newRow("petals") << int(Surface::petals) << 1.0;
+    QTest::newRow("facets") << int(Surface::facets) << 1.0;
+    QTest::newRow("rings, map twice the pot") << int(Surface::rings) << 2.0;
+    QTest::newRow("rings, map half the pot") << int(Surface::rings) << 0.5;
+}
+
+void SurfacesTest::potFaceMapsHoldTheFacesPower()
+{
+    QFETCH(int, surface);
+    QFETCH(double, extent);
+    const double a = 0.05;
+    TraceSettings s = dish(1, 0.08, Surface(surface));  // rim angle 144.5 degrees: the lid is lit
+    s.receiver = Receiver::pot;
+    s.receiverSize = 2 * a;
+    s.potHeight = 0.07;
+    s.slopeErrorMrad = 3;
+    s.trackingErrorDeg = 0.5;
+    s.rays = 200000;
+    s.fluxGrid = 24;
+    s.fluxExtent = extent * 2 * a;
+    const TraceResult r = Trace(s);
+    const PotFlux& p = r.potFlux;
+    QCOMPARE(p.n, 24);
+    QCOMPARE(p.extent, extent * 2 * a);
+    QVERIFY(r.flux.wPerM2.empty());  // a pot has its faces' maps, not the plane's
+    QVERIFY(r.powerBottomW > 0 && r.powerSideW > 0 && r.powerLidW > 0);
+    const FacePowers m = powersOf(p);
+    VERIFY_WITHIN(m.side, r.powerSideW, 1e-9 * r.powerSideW);
+    if (extent >= 1) {
+        VERIFY_WITHIN(m.bottom, r.powerBottomW, 1e-9 * r.powerBottomW);
+        VERIFY_WITHIN(m.lid, r.powerLidW, 1e-9 * r.powerLidW);
+    } else {
+        QVERIFY(m.bottom > 0.05 * r.powerBottomW && m.bottom < 0.95 * r.powerBottomW);
+        QVERIFY(m.lid <= r.powerLidW * (1 + 1e-9));
+    }
+    // The face's W/m^2: the peak is the largest cell of the three maps.
+    QCOMPARE(r.fluxPeak, *std::max_element(p.wPerM2.begin(), p.wPerM2.end()));
+    QCOMPARE(r.fluxPeakCell, p.extent / p.n);
+    const double cell = p.extent / p.n;
+    for (int iy = 0; iy < p.n; ++iy)
+        for (int ix = 0; ix < p.n; ++ix) {
+            // The cell's nearest point to the axis.
+            const double x0 = -p.extent / 2 + ix * cell, y0 = -p.extent / 2 + iy * cell;
+            const double nx = std::clamp(0.0, x0, x0 + cell), ny = std::clamp(0.0, y0, y0 + cell);
+            if (nx * nx + ny * ny <= a * a * (1 + 1e-9)) continue;
+            const std::size_t k = static_cast<std::size_t>(iy) * p.n + ix;
+            QCOMPARE(p.bottom()[k], 0.0);
+            QCOMPARE(p.lid()[k], 0.0);
+        }
+}
+
+// A pot of radius a and half height b centred on the focus of a perfect dish, under
+// parallel rays: the ray from the dish at radius r heads for the centre at psi from straight
+// down, tan(psi / 2) = r / 2f, in the plane of its own azimuth. It meets the wall at
+// u = b - a / tan(psi) above the bottom, on its own azimuth, so the wall between heights u1
+// and u2 takes the light of the dish between r(u1) and r(u2), the same all round; it meets
+// the bottom at b tan(psi) from the axis, and the pot's shadow (r < a) leaves the bottom dark
+// within b tan(2 atan(a / 2f)).
+void SurfacesTest::potFaceMapsAtTheFocus()
+{
+    const double f = 0.08, a = 0.05, b = 0.05;
+    TraceSettings s = dish(1, f, Surface::smooth);
+    s.receiver = Receiver::pot;
+    s.receiverSize = 2 * a;
+    s.potHeight = 2 * b;
+    s.sunAngle = 0;
+    s.rays = 1000000;
+    s.fluxGrid = 20;
+    const TraceResult r = Trace(s);
+    const PotFlux& p = r.potFlux;
+    QCOMPARE(p.up, 20);  // as high as wide: rows as tall as the bottom's cells
+    QCOMPARE(p.around, 63);
+    const double G = s.irradiance * s.reflectance, A = r.sampledArea;
+    const auto radiusFor = [&](double u) {
+        const double psi = u < b ? std::atan(a / (b - u)) : u > b ? kPi - std::atan(a / (u - b)) : kPi / 2;
+        return 2 * f * std::tan(psi / 2);
+    };
+    const auto within = [&](double power) {
+        const double share = power / (G * A);
+        return 4 * std::sqrt(share * (1 - share) / r.rays) * G * A + 1e-12;
+    };
+    const double wallCell = p.circumference / p.around * (p.height / p.up);
+    for (int iv = 0; iv < p.up; ++iv) {
+        double row = 0;
+        for (int iu = 0; iu < p.around; ++iu) row += p.side()[iv * p.around + iu] * wallCell;
+        const double r1 = radiusFor(iv * p.height / p.up), r2 = radiusFor((iv + 1) * p.height / p.up);
+        const double expected = G * kPi * (r2 * r2 - r1 * r1);
+        VERIFY_WITHIN(row, expected, within(expected));
+    }
+    // All round alike: eight sectors of the wall, by their columns' centres.
+    double sector[8] = {};
+    int columns[8] = {};
+    for (int iu = 0; iu < p.around; ++iu) {
+        const int k = static_cast<int>((iu + 0.5) * 8 / p.around);
+        ++columns[k];
+        for (int iv = 0; iv < p.up; ++iv) sector[k] += p.side()[iv * p.around + iu] * wallCell;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const double expected = r.powerSideW * columns[k] / p.around;
+        VERIFY_WITHIN(sector[k], expected, within(expected));
+    }
+    // The bottom: dark within the shadow's ring, lit out to the rim.
+    const double dark = b * std::tan(2 * std::atan(a / (2 * f)));
+    const double cell = p.extent / p.n;
+    double inside = 0, ring = 0;
+    for (int iy = 0; iy < p.n; ++iy)
+        for (int ix = 0; ix < p.n; ++ix) {
+            const double x0 = -p.extent / 2 + ix * cell, y0 = -p.extent / 2 + iy * cell;
+            const double fx = std::max(std::fabs(x0), std::fabs(x0 + cell));
+            const double fy = std::max(std::fabs(y0), std::fabs(y0 + cell));
+            const double v = p.bottom()[iy * p.n + ix] * cell * cell;
+            if (fx * fx + fy * fy < dark * dark) inside += v;
+            const double cx = x0 + cell / 2, cy = y0 + cell / 2;
+            if (std::hypot(cx, cy) > dark + cell && std::hypot(cx, cy) < a - cell) ring += v;
+        }
+    QCOMPARE(inside, 0.0);
+    QVERIFY(ring > 0.2 * r.powerBottomW);
 }
 
 // Seen along any sun direction near the axis, every point of a square-cut paraboloid is

@@ -81,6 +81,7 @@ private slots:
     void powerIsTheApertureLessTheShadow();
     void sameDishInAnotherUnit();
     void fluxMapHoldsThePower();
+    void potFluxMapsHoldTheFacesPower();
     void segmentsFor();
     void refused_data();
     void refused();
@@ -365,6 +366,55 @@ void PerformanceTest::fluxMapHoldsThePower()
     QCOMPARE(value(rows, "intercept"), 1.0);
     QVERIFY2(std::fabs(sum / value(rows, "receiver_power_w") - 1) < 1e-9,
              qPrintable(QString("%1 %2").arg(sum).arg(value(rows, "receiver_power_w"))));
+}
+
+// A pot's map is its faces' cells, each at its centre on the pot: the bottom's and lid's on
+// a grid over the pot's width, the side wall's all round at the pot's radius. Each face's
+// cells hold the power the performance rows give that face (this dish's rim angle of 135
+// degrees lights the lid too).
+void PerformanceTest::potFluxMapsHoldTheFacesPower()
+{
+    Request q = request("flux", 1000, 600, tables::LengthUnit::Millimetre);
+    q.set("surface", "smooth");
+    q.set("receiver", "pot");
+    q.set("receiver-size", "160");
+    q.set("pot-height", "120");
+    q.set("receiver-at", "100");
+    q.set("grid", "15");
+    const Run map = run(q);
+    QCOMPARE(map.code, 0);
+    const auto lines = csvLines(map.out);
+    QCOMPARE(lines[0], QStringList({"face", "x", "y", "z", "flux"}));
+    std::map<QString, double> sum;  // kW/m^2 over the face's cells
+    std::map<QString, int> cells;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const QStringList& l = lines[i];
+        const double x = l[1].toDouble(), y = l[2].toDouble(), z = l[3].toDouble();
+        if (l[0] == "side") {
+            QVERIFY(std::fabs(std::hypot(x, y) - 80) < 1e-9);
+            QVERIFY(z > 40 && z < 160);
+        } else {
+            QVERIFY2(l[0] == "bottom" || l[0] == "lid", qPrintable(l[0]));
+            QVERIFY(std::fabs(x) < 80 && std::fabs(y) < 80);
+            QCOMPARE(z, l[0] == "bottom" ? 40.0 : 160.0);
+        }
+        sum[l[0]] += l[4].toDouble() * 1000;
+        ++cells[l[0]];
+    }
+    QCOMPARE(cells["bottom"], 15 * 15);
+    QCOMPARE(cells["lid"], 15 * 15);
+    const double flatCell = std::pow(0.160 / 15, 2);  // m^2
+    const double wallCell = 3.14159265358979323846 * 0.160 * 0.120 / cells["side"];
+    q.command = "performance";
+    const auto rows = csvLines(run(q).out);
+    const std::pair<const char*, double> faces[] = {{"power_bottom_w", sum["bottom"] * flatCell},
+                                                    {"power_side_w", sum["side"] * wallCell},
+                                                    {"power_lid_w", sum["lid"] * flatCell}};
+    for (const auto& [key, mapped] : faces) {
+        const double power = value(rows, key);
+        QVERIFY2(power > 0 && std::fabs(mapped / power - 1) < 1e-9,
+                 qPrintable(QString("%1: %2 in the map, %3 in the rows").arg(key).arg(mapped).arg(power)));
+    }
 }
 
 // The count found reaches the share; the even count below does not.

@@ -92,6 +92,23 @@ QStringList keysIn(const QString& unit)
     return keys;
 }
 
+// A 36 in dish 6.75 in deep (f = 12 in, f/D 1/3) as a tape measure gives it, exactly.
+QString smoothProfile()
+{
+    QString t;
+    for (int i = 0; i <= 18; ++i) t += QString("%1 %2\n").arg(i).arg(i * i / 48.0, 0, 'g', 17);
+    return t;
+}
+
+QString writePoints(const QTemporaryDir& dir, const QString& text)
+{
+    const QString path = dir.filePath("dish.txt");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(text.toUtf8());
+    return path;
+}
+
 }  // namespace
 
 class RadioCommandTest : public QObject {
@@ -110,6 +127,13 @@ private slots:
     void patternCsv();
     void pictures_data();
     void pictures();
+    void measuredSmooth_data();
+    void measuredSmooth();
+    void measuredRipple_data();
+    void measuredRipple();
+    void measuredRefused_data();
+    void measuredRefused();
+    void measuredPictureFromStandardInput();
 };
 
 void RadioCommandTest::rowsInEveryFormat_data()
@@ -408,10 +432,18 @@ void RadioCommandTest::pictures_data()
                                  << "petals";
     QTest::newRow("svg, rings") << "svg"
                                 << "rings";
+    // Through the drawing's own program, which reads the points again.
+    QTest::newRow("png, measured cloud") << "png"
+                                         << "measured cloud";
+    QTest::newRow("svg, measured cloud") << "svg"
+                                         << "measured cloud";
+    QTest::newRow("svg, measured profile") << "svg"
+                                           << "measured profile";
 }
 
 // The pictures are what they say: a PNG of 640 x 420, an SVG with the built and smooth
-// curves, the seam's for petals only, and the half-power mark.
+// curves, the seam's for petals and a measured cloud only (its legend naming its planes),
+// and the half-power mark.
 void RadioCommandTest::pictures()
 {
 #ifndef ORVANTA_FLUX_PICTURES
@@ -421,9 +453,26 @@ void RadioCommandTest::pictures()
     QFETCH(QString, surface);
     QTemporaryDir dir;
     const QString file = dir.filePath("pattern." + format);
-    const test::ToolResult r =
-        test::runTool(ORVANTA_BUILD_PATH, {"--format", format, "--output", file, "--surface", surface,
-                                           "--span", "20", "--frequency", "10368", "pattern", "36", "9"});
+    QStringList shape = {"--surface", surface};
+    if (surface.startsWith("measured")) {
+        QString points;
+        for (int i = 0; i < 300; ++i) {
+            // A spiral of the 36 x 9 in paraboloid with 0.1 in of astigmatism and coma.
+            const double r = 18 * std::sqrt((i + 1) / 300.0), a = i * 2.39996, u = r / 18;
+            const double z =
+                r * r / 36 + 0.1 * u * u * std::cos(2 * a) + 0.1 * (3 * u * u * u - 2 * u) * std::cos(a);
+            points += surface.endsWith("cloud")
+                          ? QString("%1 %2 %3\n")
+                                .arg(r * std::cos(a), 0, 'g', 17)
+                                .arg(r * std::sin(a), 0, 'g', 17)
+                                .arg(z, 0, 'g', 17)
+                          : QString("%1 %2\n").arg(r, 0, 'g', 17).arg(r * r / 36, 0, 'g', 17);
+        }
+        shape = QStringList {"--measured", writePoints(dir, points)};
+    }
+    const test::ToolResult r = test::runTool(
+        ORVANTA_BUILD_PATH, QStringList {"--format", format, "--output", file} + shape
+                                + QStringList {"--span", "20", "--frequency", "10368", "pattern", "36", "9"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QFile f(file);
@@ -452,8 +501,220 @@ void RadioCommandTest::pictures()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(ids.contains("built") && ids.contains("smooth") && ids.contains("hpbw")
             && ids.contains("sidelobe"));
-    QCOMPARE(ids.contains("seam"), surface == "petals");
+    QCOMPARE(ids.contains("seam"), surface == "petals" || surface == "measured cloud");
     QVERIFY2(points > 200, qPrintable(QString::number(points)));
+    QCOMPARE(bytes.contains("as measured, x-z plane"), surface == "measured cloud");
+    QCOMPARE(bytes.contains("through a seam"), surface == "petals");
+#endif
+}
+
+// Exact points of a paraboloid, in every layout, give that smooth dish's figures to the
+// integral's accuracy: the profiles by the Hankel transform, the ribs and the clouds (one
+// with its vertex moved, one tilted) over the whole disc. The design is the 36 x 6.75 in dish
+// (f = 12 in); a dish that came out with f = 13 in has its best feed there, and the gain with
+// the feed at the design's focus is that of the 13 in dish fed 12 in above its vertex.
+void RadioCommandTest::measuredSmooth_data()
+{
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<double>("focal");
+    const auto shapes = [](double f, QString& depths, QString& ribs, QString& cloud, QString& tilted) {
+        for (int i = 0; i <= 18; ++i) {
+            depths += QString("%1,%2\n").arg(i).arg((324 - i * i) / (4 * f), 0, 'g', 17);
+            ribs += QString("%1 %2 0\n").arg(i).arg(i * i / (4 * f), 0, 'g', 17);
+        }
+        for (int i = 0; i <= 12; ++i)
+            ribs += QString("%1 %2 1\n").arg(1.5 * i).arg(2.25 * i * i / (4 * f), 0, 'g', 17);
+        const double t = 3 * kPI / 180;
+        for (int i = 0; i < 600; ++i) {
+            // A spiral out to the rim.
+            const double r = 18 * std::sqrt((i + 1) / 600.0), a = i * 2.39996;
+            const double x = r * std::cos(a), y = r * std::sin(a), z = r * r / (4 * f);
+            cloud +=
+                QString("%1 %2 %3\n").arg(x + 2, 0, 'g', 17).arg(y - 1, 0, 'g', 17).arg(z + 5, 0, 'g', 17);
+            tilted += QString("%1 %2 %3\n")
+                          .arg(x * std::cos(t) + z * std::sin(t), 0, 'g', 17)
+                          .arg(y, 0, 'g', 17)
+                          .arg(-x * std::sin(t) + z * std::cos(t), 0, 'g', 17);
+        }
+    };
+    QString depths, ribs, cloud, tilted;
+    shapes(12, depths, ribs, cloud, tilted);
+    QTest::newRow("profile") << smoothProfile() << QStringList() << 12.0;
+    QTest::newRow("depths") << depths << QStringList({"--depths"}) << 12.0;
+    QTest::newRow("two ribs") << "r z rib\n" + ribs << QStringList() << 12.0;
+    QTest::newRow("cloud, vertex moved") << cloud << QStringList() << 12.0;
+    QTest::newRow("cloud, 10 terms") << cloud << QStringList({"--terms", "10"}) << 12.0;
+    QTest::newRow("cloud, tilted 3 degrees") << tilted << QStringList({"--tilt"}) << 12.0;
+    QString deeper, deeperRibs, deeperCloud, deeperTilted;
+    shapes(13, deeper, deeperRibs, deeperCloud, deeperTilted);
+    QTest::newRow("f 13 in, depths") << deeper << QStringList({"--depths"}) << 13.0;
+    QTest::newRow("f 13 in, cloud") << deeperCloud << QStringList() << 13.0;
+}
+
+void RadioCommandTest::measuredSmooth()
+{
+    QFETCH(QString, points);
+    QFETCH(QStringList, extra);
+    QFETCH(double, focal);
+    QTemporaryDir dir;
+    const QString path = writePoints(dir, points);
+    const QStringList common = {"--frequency", "10368", "--edge-illumination", "-12"};
+    const QStringList design = {"36", "6.75"}, twin = {"36", QString::number(324 / (4 * focal), 'g', 17)};
+    const auto rows =
+        radioRows(common + QStringList {"--measured", path} + extra + QStringList {"radio"} + design);
+    const auto smooth = radioRows(common + QStringList {"--surface", "smooth", "radio"} + twin);
+    const auto fedThere =
+        radioRows(common + QStringList {"--surface", "smooth", "--feed-at", "12", "radio"} + twin);
+    QVERIFY(!rows.empty() && !smooth.empty() && !fedThere.empty());
+    const auto near = [&](const QString& key, double tolerance) {
+        const double a = value(rows, key), b = value(smooth, key);
+        return std::fabs(a - b) <= tolerance;
+    };
+    for (const QString& key : QStringList {"gain_dbi", "gain_smooth_dbi", "first_sidelobe_db"})
+        QVERIFY2(near(key, 0.01), qPrintable(key + ": " + QString::number(value(rows, key), 'g', 10)
+                                             + " against " + QString::number(value(smooth, key), 'g', 10)));
+    for (const QString& key : QStringList {"efficiency", "efficiency_illumination", "efficiency_spillover",
+                                           "efficiency_surface", "feed_q", "f_over_d"})
+        QVERIFY2(near(key, 2e-3), qPrintable(key + ": " + QString::number(value(rows, key), 'g', 10)));
+    QVERIFY2(near("hpbw_deg", 2e-3 * value(smooth, "hpbw_deg")),
+             qPrintable(QString::number(value(rows, "hpbw_deg"))));
+    // Within a hundredth of the 1.14 in wavelength.
+    QVERIFY2(near("best_feed_at_in", 0.0114),
+             qPrintable(QString::number(value(rows, "best_feed_at_in"), 'g', 10)));
+    QVERIFY(std::fabs(value(rows, "best_feed_at_in") - focal) < 0.0114);
+    QVERIFY(value(rows, "surface_rms_in") < 1e-4);
+    QVERIFY2(std::fabs(value(rows, "gain_at_design_focus_dbi") - value(fedThere, "gain_dbi")) < 0.01,
+             qPrintable(QString::number(value(rows, "gain_at_design_focus_dbi"), 'g', 10) + " against "
+                        + QString::number(value(fedThere, "gain_dbi"), 'g', 10)));
+
+    // The pattern in both planes follows the smooth dish's over the main beam and first lobes.
+    const QStringList span = {"--span", "10", "--format", "csv"};
+    const Run p =
+        tool(common + span + QStringList {"--measured", path} + extra + QStringList {"pattern"} + design);
+    const Run q = tool(common + span + QStringList {"--surface", "smooth", "pattern"} + twin);
+    QCOMPARE(p.code, 0);
+    const auto a = csvLines(p.out), b = csvLines(q.out);
+    QCOMPARE(a.size(), b.size());
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        const double level = b[i][1].toDouble();
+        if (level < value(smooth, "gain_dbi") - 40) continue;  // the nulls' depth is no measure
+        for (int c = 1; c <= 2; ++c)
+            QVERIFY2(std::fabs(a[i][c].toDouble() - level) < 0.05,
+                     qPrintable(a[i].join(',') + " against " + b[i].join(',')));
+    }
+}
+
+// A profile whose half-path error is a ripple of rms e over the paraboloid (the height carries
+// it as e / cos^2 of half the angle at the focus) loses what Ruze's formula gives, 4.343
+// (4 pi e / lambda)^2 dB. The formula is the second-order term: for a sinusoid's phase the
+// exact loss is -20 log10 J0(sqrt 2 sigma), above it by the factor 1 + sigma^2 / 8 (3 % at the
+// larger error, which the test allows for); what is left is the field's taper weighting the
+// ripple's crests unevenly, by about the inverse of its cycles (1 %), and the fits taking out
+// a little of it (the check's paraboloid, the feed's best place): 1.5 % in all.
+void RadioCommandTest::measuredRipple_data()
+{
+    QTest::addColumn<double>("rms");  // mm, at 29.98 mm
+    QTest::addColumn<double>("period");  // mm
+    QTest::newRow("0.72 mm, period 50 mm") << 0.72 << 50.0;
+    QTest::newRow("0.72 mm, period 25 mm") << 0.72 << 25.0;
+    QTest::newRow("1.2 mm, period 50 mm") << 1.2 << 50.0;
+}
+
+void RadioCommandTest::measuredRipple()
+{
+    QFETCH(double, rms);
+    QFETCH(double, period);
+    // 1000 mm across, f 400 mm: 156.25 mm deep.
+    const double R = 500, f = 400;
+    QString points;
+    for (int i = 0; i <= 4000; ++i) {
+        const double r = R * i / 4000;
+        const double dz = rms * std::sqrt(2.0) * std::sin(2 * kPI * r / period) * (1 + r * r / (4 * f * f));
+        points += QString("%1 %2\n").arg(r, 0, 'g', 17).arg(r * r / (4 * f) + dz, 0, 'g', 17);
+    }
+    QTemporaryDir dir;
+    const auto rows = radioRows({"--unit", "mm", "--frequency", "10000", "--measured",
+                                 writePoints(dir, points), "radio", "1000", "156.25"});
+    const double lambda = value(rows, "wavelength_mm");
+    QVERIFY(std::fabs(lambda - kC / 1e7) < 1e-9);
+    const double sigma = 4 * kPI * rms / lambda, ruze = 10 / std::log(10.0) * sigma * sigma;
+    const double loss = value(rows, "gain_smooth_dbi") - value(rows, "gain_dbi");
+    QVERIFY2(std::fabs(loss / ruze - 1 - sigma * sigma / 8) < 0.015,
+             qPrintable(QString("loss %1 dB, Ruze %2 dB").arg(loss, 0, 'g', 6).arg(ruze, 0, 'g', 6)));
+    QVERIFY2(std::fabs(value(rows, "surface_rms_mm") / rms - 1) < 0.02,
+             qPrintable(QString::number(value(rows, "surface_rms_mm"))));
+    // Ruze's row is the formula on that fitted rms; the feed stays near the focus.
+    QVERIFY(std::fabs(value(rows, "ruze_loss_db") / ruze - 1) < 0.03);
+    QVERIFY(std::fabs(value(rows, "best_feed_at_mm") - f) < lambda / 10);
+}
+
+void RadioCommandTest::measuredRefused_data()
+{
+    QTest::addColumn<QString>("points");  // "missing": no file
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("message");
+    const QString profile = smoothProfile();
+    QTest::newRow("no file") << "missing" << QStringList()
+                             << "--measured must be a points file that can be read, not \"missing.txt\"";
+    QTest::newRow("empty") << "" << QStringList() << "dish.txt: no points";
+    QTest::newRow("one point") << "0 0\n" << QStringList() << "dish.txt";
+    QTest::newRow("NaN") << "0 0\n1 nan\n2 1\n" << QStringList() << "line 2";
+    QTest::newRow("binary") << QString::fromLatin1("\x01\x02\x03junk\n") << QStringList()
+                            << "line 1: binary data";
+    QTest::newRow("with a surface") << profile << QStringList({"--surface", "rings"})
+                                    << "--surface is for the design; --measured traces the points";
+    QTest::newRow("search") << profile << QStringList({"--segments-for-loss", "1"})
+                            << "--segments-for-loss searches the design's pieces, not --measured";
+    QTest::newRow("points table") << profile << QStringList({"--points"})
+                                  << "--points is for the check command";
+    QTest::newRow("terms of nothing")
+        << "none" << QStringList({"--terms", "6"}) << "--terms is for --measured";
+    QTest::newRow("terms past 66") << profile << QStringList({"--terms", "67"}) << "--terms must be";
+}
+
+// Exit 2 with one line naming the fault, for radio and pattern alike, and nothing written.
+void RadioCommandTest::measuredRefused()
+{
+    QFETCH(QString, points);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QStringList args = {"--frequency", "10368"};
+    if (points == "missing")
+        args << "--measured"
+             << "missing.txt";
+    else if (points != "none")
+        args << "--measured" << writePoints(dir, points);
+    for (const QString command : {"radio", "pattern"}) {
+        if (command == "pattern" && extra.contains("--segments-for-loss")) continue;
+        const QString out = dir.filePath(command + ".csv");
+        const Run r =
+            tool(args + extra + QStringList {"--format", "csv", "--output", out, command, "36", "9"});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.empty());
+        QVERIFY(!QFile::exists(out));
+        const QString err = QString::fromStdString(r.err);
+        QVERIFY2(err.startsWith("orvanta-build: ") && err.count('\n') == 1, qPrintable(err));
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+}
+
+// Standard input cannot be read again by the drawing's own program: refused before it is read.
+void RadioCommandTest::measuredPictureFromStandardInput()
+{
+#ifndef ORVANTA_FLUX_PICTURES
+    QSKIP("built without the window's libraries");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pattern.png");
+    const test::ToolResult r =
+        test::runTool(ORVANTA_BUILD_PATH, {"--format", "png", "--output", file, "--measured", "-",
+                                           "--frequency", "10368", "pattern", "36", "9"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY2(r.err.contains("give the points file's name, not - for standard input"), r.err.constData());
 #endif
 }
 

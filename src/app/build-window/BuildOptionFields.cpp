@@ -24,6 +24,7 @@ using tables::OptionKind;
 namespace {
 
 // Every option control: the option it edits, its caption with one access key, its name.
+// The keys keep clear of the menus' (F, V, H) and of every page's own.
 struct FieldRow {
     const char* key;
     const char* caption;
@@ -37,11 +38,11 @@ constexpr FieldRow kFieldRows[] = {
     {"pieces",      "Pieces per rin&g", "Pieces"},
     {"petals",      "Peta&ls",          "Petals"},
     {"stations",    "St&ations",        "Stations"},
-    {"hole",        "Central &hole",    "Hole"},
+    {"hole",        "Ce&ntral hole",    "Hole"},
     {"thickness",   "Sheet &thickness", "Thickness"},
     {"seam",        "Seam allo&wance",  "Seam"},
     {"paper",       "Pape&r",           "Paper"},
-    {"overlap",     "Page o&verlap",    "Overlap"},
+    {"overlap",     "Page &overlap",    "Overlap"},
     {"irradiance",  "&Irradiance",      "Irradiance"},
     {"reflectance", "Refle&ctance",     "Reflectance"},
 };

@@ -1,6 +1,9 @@
 #include "BuildPlacement.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <vector>
 
 namespace orvanta {
 
@@ -19,7 +22,8 @@ long long overlap(const QRect& a, const QRect& b)
 
 }  // namespace
 
-QRect PlaceBuildWindow(const QRect& room, const QRect& mainFrame, int panelWidth, QSize wanted, QSize minimum)
+QRect PlaceBuildWindow(const QRect& room, const QRect& mainFrame, const MainPanel& panel, QSize wanted,
+                       QSize minimum)
 {
     const int height = std::min(wanted.height(), std::max(room.height(), minimum.height()));
     const int top = clampTo(mainFrame.top(), room.top(), room.bottom() + 1 - height);
@@ -42,22 +46,40 @@ QRect PlaceBuildWindow(const QRect& room, const QRect& mainFrame, int panelWidth
     if (left >= minimum.width()) return {room.left(), top, left, height};
 
     // Over the plot and the listing, which the Build window repeats; the boxes stay free.
-    const QRect panel(mainFrame.left(), mainFrame.top(), panelWidth, mainFrame.height());
-    const int plotLeft = std::max(panel.right() + 1, room.left());
+    const int plotLeft = std::max(panel.whole.right() + 1, room.left());
     const int plotSide = room.right() + 1 - plotLeft;
     if (plotSide >= minimum.width()) return {plotLeft, top, std::min(wanted.width(), plotSide), height};
 
-    // No place leaves the panel whole: the window at its least size in the corner of the
-    // screen that covers the least of it.
+    // No place leaves the panel whole: the window at its least size where it covers the
+    // least of the buttons, then of the panel, then of the main window. Each of those is
+    // least where an edge of the window meets an edge of the panel, of its buttons or of
+    // the screen.
     const QSize least(std::min(minimum.width(), room.width()), std::min(minimum.height(), room.height()));
+    const auto edges = [](int lo, int hi, int size, std::initializer_list<int> starts) {
+        std::vector<int> at;
+        for (const int v : starts) at.push_back(clampTo(v, lo, hi + 1 - size));
+        return at;
+    };
+    const QRect& p = panel.whole;
+    const QRect& b = panel.buttons;
+    const int w = least.width();
+    const int h = least.height();
+    const std::vector<int> xs =
+        edges(room.left(), room.right(), w,
+              {room.left(), room.right() + 1 - w, p.left() - w, p.right() + 1, b.left() - w, b.right() + 1});
+    const std::vector<int> ys =
+        edges(room.top(), room.bottom(), h,
+              {room.top(), room.bottom() + 1 - h, p.top() - h, p.bottom() + 1, b.top() - h, b.bottom() + 1});
     QRect best;
-    long long covered = -1;
-    for (const int cx : {room.right() + 1 - least.width(), room.left()})
-        for (const int cy : {room.bottom() + 1 - least.height(), room.top()}) {
-            const QRect at(QPoint(cx, cy), least);
-            if (covered < 0 || overlap(at, panel) < covered) {
+    std::tuple<long long, long long, long long> fewest {-1, 0, 0};
+    for (const int y : ys)
+        for (const int x : xs) {
+            const QRect at(QPoint(x, y), least);
+            const std::tuple<long long, long long, long long> covers {overlap(at, b), overlap(at, p),
+                                                                      overlap(at, mainFrame)};
+            if (std::get<0>(fewest) < 0 || covers < fewest) {
                 best = at;
-                covered = overlap(at, panel);
+                fewest = covers;
             }
         }
     return best;

@@ -96,30 +96,77 @@ std::string fittingWords(const std::string& text, const QFontMetricsF& metrics, 
 
 }  // namespace
 
-QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx)
+namespace {
+
+// Where the text's baseline starts, from its anchor, in the painted font: the painter
+// places a line by its advance width and its capitals' height.
+QPointF anchorOffset(const sheets::DrawingText& text, const QFontMetricsF& m, double width)
 {
-    const QFontMetricsF& m = metricsFor(capPx);
-    const double width = m.horizontalAdvance(QString::fromStdString(text.text));
-    const double cap = m.capHeight();
-    QPointF offset(0, 0);
     switch (text.anchor) {
     case sheets::TextAnchor::BottomLeft:
         break;
     case sheets::TextAnchor::BottomCentre:
-        offset = {-width / 2, 0};
-        break;
+        return {-width / 2, 0};
     case sheets::TextAnchor::Centre:
-        offset = {-width / 2, cap / 2};
-        break;
+        return {-width / 2, m.capHeight() / 2};
     case sheets::TextAnchor::TopLeft:
-        offset = {0, cap};
-        break;
+        return {0, m.capHeight()};
     }
+    return {0, 0};
+}
+
+// From the text's own frame (origin at its anchor, y down) to the device.
+QTransform placing(const sheets::DrawingText& text, const QTransform& toDevice)
+{
     const QPointF anchor = toDevice.map(QPointF(text.at.x, text.at.y));
     QTransform place;
     place.translate(anchor.x(), anchor.y());
     place.rotate(-text.angleDeg);
-    return place.mapRect(QRectF(offset.x(), offset.y() - m.ascent(), width, m.ascent() + m.descent()));
+    return place;
+}
+
+// Whether two convex outlines have a line between them: neither's edges leave the other
+// on their inner side.
+bool apart(const QPolygonF& a, const QPolygonF& b)
+{
+    for (const QPolygonF* p : {&a, &b}) {
+        const QPolygonF& edges = *p;
+        for (qsizetype i = 0; i < edges.size(); ++i) {
+            const QPointF from = edges[i];
+            const QPointF along = edges[(i + 1) % edges.size()] - from;
+            const QPointF normal(-along.y(), along.x());
+            if (normal.isNull()) continue;  // a closed outline repeats its first point
+            const auto side = [&](const QPolygonF& q, bool lowest) {
+                double v = QPointF::dotProduct(q[0] - from, normal);
+                for (const QPointF& point : q)
+                    v = lowest ? std::min(v, QPointF::dotProduct(point - from, normal))
+                               : std::max(v, QPointF::dotProduct(point - from, normal));
+                return v;
+            };
+            if (side(a, true) >= side(b, false) || side(b, true) >= side(a, false)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx)
+{
+    const QFontMetricsF& m = metricsFor(capPx);
+    const double width = m.horizontalAdvance(QString::fromStdString(text.text));
+    const QPointF offset = anchorOffset(text, m, width);
+    return placing(text, toDevice)
+        .mapRect(QRectF(offset.x(), offset.y() - m.ascent(), width, m.ascent() + m.descent()));
+}
+
+QPolygonF LabelInk(const sheets::DrawingText& text, const QTransform& toDevice, double capPx, double marginPx)
+{
+    const QFontMetricsF& m = metricsFor(capPx);
+    const QString words = QString::fromStdString(text.text);
+    const QPointF offset = anchorOffset(text, m, m.horizontalAdvance(words));
+    const QRectF ink = m.tightBoundingRect(words).translated(offset);
+    return placing(text, toDevice).map(QPolygonF(ink.adjusted(-marginPx, -marginPx, marginPx, marginPx)));
 }
 
 QTransform FitWithLabels(const sheets::Drawing& drawing, const QRectF& area)
@@ -164,13 +211,102 @@ QTransform FitWithLabels(const sheets::Drawing& drawing, const QRectF& area)
     return t;
 }
 
+namespace {
+
+// The labels kept on the area so far, each by the outline of its ink, found by the cells
+// of the area their outline's box covers.
+class LabelSpace {
+public:
+    explicit LabelSpace(const QRectF& area)
+        : m_area(area)
+        , m_columns(std::max(1, static_cast<int>(std::ceil(area.width() / kCell))))
+        , m_rows(std::max(1, static_cast<int>(std::ceil(area.height() / kCell))))
+        , m_cells(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows))
+    {
+    }
+
+    // Keeps the outline when it is clear of every one kept.
+    bool take(const QPolygonF& ink)
+    {
+        const QRect cells = cellsOf(ink.boundingRect());
+        for (int r = cells.top(); r <= cells.bottom(); ++r)
+            for (int c = cells.left(); c <= cells.right(); ++c)
+                for (const std::size_t k : m_cells[index(r, c)])
+                    if (!apart(ink, m_inks[k])) return false;
+        for (int r = cells.top(); r <= cells.bottom(); ++r)
+            for (int c = cells.left(); c <= cells.right(); ++c) m_cells[index(r, c)].push_back(m_inks.size());
+        m_inks.push_back(ink);
+        return true;
+    }
+
+private:
+    static constexpr double kCell = 32;  // px
+
+    std::size_t index(int r, int c) const
+    {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(m_columns)
+               + static_cast<std::size_t>(c);
+    }
+    QRect cellsOf(const QRectF& box) const
+    {
+        const auto cell = [](double v, double origin, int count) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / kCell)), 0, count - 1);
+        };
+        return {
+            QPoint(cell(box.left(), m_area.left(), m_columns), cell(box.top(), m_area.top(), m_rows)),
+            QPoint(cell(box.right(), m_area.left(), m_columns), cell(box.bottom(), m_area.top(), m_rows))};
+    }
+
+    QRectF m_area;
+    int m_columns;
+    int m_rows;
+    std::vector<std::vector<std::size_t>> m_cells;
+    std::vector<QPolygonF> m_inks;
+};
+
+bool hasWords(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// A piece's name ("ring 5, cut 13") where the whole does not fit: what comes before its
+// first comma ("ring 5"), then the number it ends with ("5").
+std::vector<std::string> shorterNames(const std::string& name)
+{
+    std::vector<std::string> shorter;
+    const std::string head = name.substr(0, name.find(','));
+    if (head != name) shorter.push_back(head);
+    const std::size_t last = head.find_last_of(' ');
+    const std::string tail = last == std::string::npos ? head : head.substr(last + 1);
+    if (tail != head && !tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }))
+        shorter.push_back(tail);
+    return shorter;
+}
+
+// Words turned past a quarter turn, as a piece turned over leaves them, turned back a
+// half turn about their middle: they cover the same place and read from the left or below.
+void turnUpright(sheets::DrawingText& text, const QTransform& toDevice, double capPx)
+{
+    const double turn = std::remainder(text.angleDeg, 360.0);
+    if (turn > -90 - 1e-9 && turn <= 90 + 1e-9) return;
+    bool invertible = false;
+    const QTransform back = toDevice.inverted(&invertible);
+    if (!invertible) return;
+    const QPointF middle = back.map(LabelBox(text, toDevice, capPx).center());
+    text.at = {2 * middle.x() - text.at.x, 2 * middle.y() - text.at.y};
+    text.angleDeg = turn + (turn > 0 ? -180 : 180);
+}
+
+}  // namespace
+
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
 {
-    constexpr double kCell = 6;  // px: labels are kept apart at this grain
-    const int columns = std::max(1, static_cast<int>(std::ceil(area.width() / kCell)) + 2);
-    const int rows = std::max(1, static_cast<int>(std::ceil(area.height() / kCell)) + 2);
-    std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+    constexpr double kGapPx = 2;  // between two labels' ink
     const double scale = std::max(std::hypot(toDevice.m11(), toDevice.m12()), 1e-12);
+    LabelSpace space(area);
 
     sheets::Drawing out;
     out.name = drawing.name;
@@ -185,58 +321,56 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
             if (!std::holds_alternative<sheets::DrawingText>(element.shape)) kept.elements.push_back(element);
         out.pieces.push_back(std::move(kept));
     }
-    const auto words = [](const std::string& text) {
-        return std::any_of(text.begin(), text.end(),
-                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-    };
-    for (const bool naming : {true, false}) {
-        for (std::size_t p = 0; p < drawing.pieces.size(); ++p) {
-            for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
-                const auto* original = std::get_if<sheets::DrawingText>(&element.shape);
-                if (!original || words(original->text) != naming) continue;
-                sheets::DrawingText text = *original;
-                const double capPx = shownCapPx(text, scale);
-                text.height = capPx / scale;
-                // A line wider than the area keeps the words that fit in it.
-                if (text.angleDeg == 0) {
-                    const QRectF box = LabelBox(text, toDevice, capPx);
-                    const double room = text.anchor == sheets::TextAnchor::BottomLeft
-                                                || text.anchor == sheets::TextAnchor::TopLeft
-                                            ? area.right() - std::max(box.left(), area.left())
-                                            : area.width();
-                    if (box.right() > area.right() || box.left() < area.left()) {
-                        text.text = fittingWords(text.text, metricsFor(capPx), room);
-                        if (text.text.empty()) continue;
-                    }
-                }
-                // A box around the anchor wide enough for any anchoring and any turn.
-                const double height = text.height * scale;
-                const double width =
-                    height * sheets::kTextWidthPerHeight * static_cast<double>(text.text.size());
-                const double reach = text.angleDeg == 0 ? 0 : width;
-                const QPointF at = toDevice.map(QPointF(text.at.x, text.at.y)) - area.topLeft();
-                const int c0 =
-                    std::clamp(static_cast<int>((at.x() - width - reach) / kCell) + 1, 0, columns - 1);
-                const int c1 =
-                    std::clamp(static_cast<int>((at.x() + width + reach) / kCell) + 1, 0, columns - 1);
-                const int r0 =
-                    std::clamp(static_cast<int>((at.y() - 1.5 * height - reach) / kCell) + 1, 0, rows - 1);
-                const int r1 =
-                    std::clamp(static_cast<int>((at.y() + 0.5 * height + reach) / kCell) + 1, 0, rows - 1);
-                bool free = true;
-                for (int r = r0; r <= r1 && free; ++r)
-                    for (int c = c0; c <= c1 && free; ++c)
-                        free = !taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
-                                      + static_cast<std::size_t>(c)];
-                if (!free) continue;
-                for (int r = r0; r <= r1; ++r)
-                    for (int c = c0; c <= c1; ++c)
-                        taken[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)
-                              + static_cast<std::size_t>(c)] = true;
-                out.pieces[p].elements.push_back({element.role, text});
-            }
+    // Shown at its legible size when clear of those kept, in the widest form that is.
+    const auto place = [&](std::size_t p, const sheets::DrawingElement& element, bool name) {
+        sheets::DrawingText text = std::get<sheets::DrawingText>(element.shape);
+        const double capPx = shownCapPx(text, scale);
+        text.height = capPx / scale;
+        turnUpright(text, toDevice, capPx);
+        std::vector<std::string> forms = {text.text};
+        if (name) {
+            const std::vector<std::string> shorter = shorterNames(text.text);
+            forms.insert(forms.end(), shorter.begin(), shorter.end());
         }
-    }
+        for (const std::string& form : forms) {
+            sheets::DrawingText shown = text;
+            shown.text = form;
+            // A line wider than the area keeps the words that fit in it.
+            if (shown.angleDeg == 0) {
+                const QRectF box = LabelBox(shown, toDevice, capPx);
+                const double room = shown.anchor == sheets::TextAnchor::BottomLeft
+                                            || shown.anchor == sheets::TextAnchor::TopLeft
+                                        ? area.right() - std::max(box.left(), area.left())
+                                        : area.width();
+                if (box.right() > area.right() || box.left() < area.left()) {
+                    shown.text = fittingWords(shown.text, metricsFor(capPx), room);
+                    if (shown.text.empty()) continue;
+                }
+            }
+            const QPolygonF ink = LabelInk(shown, toDevice, capPx, kGapPx / 2);
+            if (!ink.boundingRect().intersects(area)) return;  // nothing of it shows
+            if (!space.take(ink)) continue;
+            out.pieces[p].elements.push_back({element.role, shown});
+            return;
+        }
+    };
+    // First each piece's name, its first words; then the other words; then bare numbers.
+    std::vector<const sheets::DrawingElement*> names(drawing.pieces.size(), nullptr);
+    for (std::size_t p = 0; p < drawing.pieces.size(); ++p)
+        for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
+            const auto* text = std::get_if<sheets::DrawingText>(&element.shape);
+            if (!text) continue;
+            if (hasWords(text->text)) names[p] = &element;
+            break;
+        }
+    for (std::size_t p = 0; p < drawing.pieces.size(); ++p)
+        if (names[p]) place(p, *names[p], true);
+    for (const bool naming : {true, false})
+        for (std::size_t p = 0; p < drawing.pieces.size(); ++p)
+            for (const sheets::DrawingElement& element : drawing.pieces[p].elements) {
+                const auto* text = std::get_if<sheets::DrawingText>(&element.shape);
+                if (text && &element != names[p] && hasWords(text->text) == naming) place(p, element, false);
+            }
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QKeySequence>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QTransform>
 #include <QWidget>
 
@@ -16,10 +17,11 @@ class QMenu;
 namespace orvanta {
 
 // The drawing as a preview paints it through toDevice into area: every label from
-// kLegibleLabelPx to kLargestLabelPx high on screen whatever the scale, a line too long
-// for the area shortened after its last whole word that fits, those that would land on a
-// label already kept left out, labels that name something before bare numbers, each kind
-// in drawing order.
+// kLegibleLabelPx to kLargestLabelPx high on screen whatever the scale, reading from the
+// left or from below, a line too long for the area shortened after its last whole word
+// that fits, those whose ink would touch a label already kept left out. Each piece's name
+// (its first words) goes first, shortened to its number where the whole has no room; then
+// the other labels that name something, then bare numbers, each kind in drawing order.
 constexpr double kLegibleLabelPx = 7;  // cap height: about a 10 px font
 constexpr double kLargestLabelPx = 9;  // about a 13 px font, the size of the window's own text
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area);
@@ -27,6 +29,9 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
 // Where a label is painted through toDevice at its cap height in device pixels, from the
 // font's own metrics.
 QRectF LabelBox(const sheets::DrawingText& text, const QTransform& toDevice, double capPx);
+// The outline of the label's ink so painted, turned with it, marginPx wider on every side.
+QPolygonF LabelInk(const sheets::DrawingText& text, const QTransform& toDevice, double capPx,
+                   double marginPx = 0);
 
 // The transform that fits the drawing's shapes into area with its labels, at their
 // legible size, inside it too; a label wider than half the area is left to be shortened.

@@ -1,15 +1,21 @@
 #include "CheckPage.h"
 
+#include "PerformancePage.h"
+#include "RadioPage.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -17,12 +23,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include "analysis/MeasuredTrace.h"
 #include "drawing/DeviationMap.h"
 #include "fit/MeasuredPoints.h"
 #include "tables/TableFormat.h"
+#include "tables/Units.h"
 
 namespace orvanta {
 
@@ -53,6 +63,16 @@ QCheckBox* labelledBox(QHBoxLayout* row, const QString& caption, const QString& 
     row->addWidget(label);
     row->addWidget(box);
     return box;
+}
+
+// A height as the Performance page words it: at least three figures, in the unit.
+QString lengthText(double inUnit, tables::LengthUnit unit)
+{
+    const int decimals = inUnit > 0 ? std::max(tables::LengthDecimals(unit) - 1,
+                                               2 - static_cast<int>(std::floor(std::log10(inUnit))))
+                                    : tables::LengthDecimals(unit);
+    return QLocale().toString(inUnit, 'f', decimals) + QLatin1Char(' ')
+           + QString::fromUtf8(tables::UnitKey(unit).data());
 }
 
 }  // namespace
@@ -124,6 +144,14 @@ CheckPage::CheckPage(Desktop& desktop, QWidget* parent)
     m_lblStatus->setWordWrap(true);
     layout->addWidget(m_lblStatus);
 
+    auto* moveRow = new QHBoxLayout;
+    m_btnMove = new QPushButton(this);
+    m_btnMove->setObjectName(QStringLiteral("btnMoveReceiver"));
+    moveRow->addWidget(m_btnMove);
+    moveRow->addStretch(1);
+    layout->addLayout(moveRow);
+    showMove();
+
     auto* split = new QSplitter(Qt::Horizontal, this);
     auto* tableBox = new QWidget(split);
     auto* tableLayout = new QVBoxLayout(tableBox);
@@ -145,6 +173,17 @@ CheckPage::CheckPage(Desktop& desktop, QWidget* parent)
     layout->addWidget(split, 1);
 
     connect(m_picMap, &BuildPicture::saveRequested, this, [this] { emit saveRequested(pageFiles()); });
+    connect(m_btnMove, &QPushButton::clicked, this, &CheckPage::moveReceiver);
+    connect(&m_jobs, &BackgroundJobs::delivered, this,
+            [this](int, const std::shared_ptr<const void>& result) {
+                if (!m_check) return;
+                m_check->bestReceiverAt = *std::static_pointer_cast<const double>(result);
+                showTable();
+                showMove();
+                emit traced();
+            });
+    connect(&m_jobs, &BackgroundJobs::failed, this,
+            [this](const QString& message) { showMove(QStringLiteral("not found: ") + message); });
     connect(m_btnOpen, &QPushButton::clicked, this, &CheckPage::openDialog);
     connect(m_btnPaste, &QPushButton::clicked, this, &CheckPage::paste);
 }
@@ -171,6 +210,7 @@ void CheckPage::loadPoints(const QByteArray& text, const QString& source)
     m_text = text;
     m_source = source;
     m_check.reset();
+    m_jobs.cancel();
     refit();
 }
 
@@ -224,6 +264,75 @@ void CheckPage::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
+void CheckPage::showEvent(QShowEvent* event)
+{
+    BuildPageWidget::showEvent(event);
+    if (m_pending) startTrace();
+}
+
+void CheckPage::hideEvent(QHideEvent* event)
+{
+    BuildPageWidget::hideEvent(event);
+    // Leaving the page or closing the window gives the trace up; a minimised window keeps it.
+    if (event->spontaneous() || !m_jobs.running()) return;
+    m_jobs.cancel();
+    m_pending = true;
+}
+
+void CheckPage::startTrace()
+{
+    m_pending = false;
+    if (!m_check || !m_check->design) return;
+    auto check = std::make_shared<const analysis::MeasuredCheck>(*m_check);
+    const tables::BuildSettings design = m_design;
+    m_jobs.start({[check, design](const optics::TraceControl& control) -> std::shared_ptr<const void> {
+        return std::make_shared<const double>(
+            analysis::MeasuredReceiverAt(*check, tables::CheckedSettings::Of(design), control));
+    }});
+    showMove();
+}
+
+void CheckPage::showTable()
+{
+    m_model->setTable(analysis::CheckTable(*m_check, m_design.unit, m_source.toStdString(), flags()), m_sep);
+}
+
+void CheckPage::showMove(const QString& why)
+{
+    const std::optional<double> best = bestReceiverAt();
+    m_btnMove->setEnabled(best.has_value());
+    if (best) {
+        m_btnMove->setText(QStringLiteral("Move the receiver to %1").arg(lengthText(*best, m_design.unit)));
+    } else if (!why.isEmpty()) {
+        m_btnMove->setText(QStringLiteral("Move the receiver: %1").arg(why));
+    } else {
+        m_btnMove->setText(QStringLiteral("Move the receiver to …"));
+    }
+    const bool meaningful = m_check && m_check->design;
+    m_btnMove->setToolTip(meaningful
+                              ? QStringLiteral("Set the Performance page's receiver height, and the Radio "
+                                               "page's feed place, to the height that catches the most "
+                                               "light on the dish as measured")
+                              : QStringLiteral("Compare with the design to trace the dish as measured"));
+}
+
+void CheckPage::moveReceiver()
+{
+    const std::optional<double> best = bestReceiverAt();
+    if (!best) return;
+    // The pages of the same Build window, given the dish first: one not yet opened has not
+    // seen it, and would take the height in another unit.
+    QWidget* top = window();
+    if (auto* performance = top->findChild<PerformancePage*>()) {
+        performance->setSettings(m_design, m_sep);
+        performance->txtReceiverHeight()->setValue(*best);
+    }
+    if (auto* radio = top->findChild<RadioPage*>()) {
+        radio->setSettings(m_design, m_sep);
+        radio->txtFeedAt()->setValue(*best);
+    }
+}
+
 analysis::CheckFlags CheckPage::flags() const
 {
     analysis::CheckFlags flags;
@@ -266,9 +375,14 @@ void CheckPage::refit()
         m_model->setTable(analysis::CheckTable(check, m_design.unit, source, flags), m_sep);
         m_picMap->setCheck(check, QString::fromUtf8(tables::UnitKey(m_design.unit).data()));
         m_check = std::move(check);
+        m_jobs.cancel();
+        m_pending = m_check->design.has_value();
+        if (m_pending && isVisible()) startTrace();
+        showMove();
     } catch (const std::invalid_argument& e) {
         const QString message = QString::fromStdString(e.what());
         m_lblStatus->setText(message);
+        showMove();
         emit refused(message);
         return;
     }

@@ -8,7 +8,14 @@
 // - Out: the fit's quantities as orvanta-build check prints them, and the deviation map.
 //   A file that is no points file, or points that make no dish, leave the last fit and say
 //   why in the status line, naming the line at fault.
+// - With a design, each fit then traces the measured shape on the page's BackgroundJobs for
+//   the receiver height that catches the most light (check's best_receiver_at); a newer fit
+//   takes the place of the trace under way, and leaving the page or closing the window gives
+//   it up, to start again when the page comes back. Once it is in, the table shows it and
+//   "Move the receiver to ..." sets that height on the Performance page of the same window
+//   (and the feed's place on its Radio page).
 
+#include "BackgroundJobs.h"
 #include "BuildPageWidget.h"
 #include "BuildPreview.h"
 #include "BuildTable.h"
@@ -66,12 +73,17 @@ public:
 
     // The latest fit shown; none before the first good one.
     const std::optional<analysis::MeasuredCheck>& check() const { return m_check; }
+    // The best receiver height of the fit shown, in the unit; none until its trace is in.
+    std::optional<double> bestReceiverAt() const { return m_check ? m_check->bestReceiverAt : std::nullopt; }
+    // From a fit with a design until its best height is in, a failure or a newer fit.
+    bool tracing() const { return m_jobs.running(); }
 
     QPushButton* btnOpen() const { return m_btnOpen; }
     QPushButton* btnPaste() const { return m_btnPaste; }
     QCheckBox* chkOption(std::string_view key) const;
     QCheckBox* chkDesign() const { return m_chkDesign; }
     QLabel* lblStatus() const { return m_lblStatus; }
+    QPushButton* btnMoveReceiver() const { return m_btnMove; }
     BuildTableModel* model() const { return m_model; }
     DeviationMapView* picDeviation() const { return m_picMap; }
 
@@ -80,14 +92,22 @@ signals:
     void fitted();
     // The points or the file were refused; message is what the status line shows.
     void refused(const QString& message);
+    // The best receiver height of the fit shown is in (bestReceiverAt()).
+    void traced();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refit();
     analysis::CheckFlags flags() const;
+    void showTable();
+    void startTrace();
+    void showMove(const QString& why = {});
+    void moveReceiver();
 
     Desktop& m_desktop;
     tables::BuildSettings m_design;
@@ -97,6 +117,7 @@ private:
     QString m_source;
     QString m_folder;  // where the last file was opened from
     std::optional<analysis::MeasuredCheck> m_check;
+    bool m_pending = false;  // the fit shown waits for the page to come back to be traced
 
     QPushButton* m_btnOpen = nullptr;
     QPushButton* m_btnPaste = nullptr;
@@ -106,6 +127,9 @@ private:
     BuildTableModel* m_model = nullptr;
     BuildTableView* m_grid = nullptr;
     DeviationMapView* m_picMap = nullptr;
+    QPushButton* m_btnMove = nullptr;
+
+    BackgroundJobs m_jobs;
 };
 
 }  // namespace orvanta

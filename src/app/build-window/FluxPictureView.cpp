@@ -78,17 +78,22 @@ void FluxPictureView::paintContent(QPainter& painter, const QRectF& target, doub
                         source.size() * fit);
         painter.drawImage(to, image, from);
     }
-    double peak = 0;
-    for (double v : m_view.map.wPerM2)
-        if (std::isfinite(v)) peak = std::max(peak, v);
+    const double peak = drawing::FluxViewPeak(m_view);
     const QLocale locale;
     const QString unit = m_view.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_view.unit;
+    const bool pot = m_view.pot.n > 0;
+    const double extent = pot ? m_view.pot.extent : m_view.map.extent;
     QStringList lines {
-        QStringLiteral("Flux in the receiver plane, 0 to %1 kW/m²").arg(locale.toString(peak / 1000, 'f', 0)),
-        QStringLiteral("x and y ± %1%2; blue: the receiver")
-            .arg(locale.toString(m_view.map.extent / 2, 'g', 4), unit)};
+        (pot ? QStringLiteral("Flux on the pot, 0 to %1 kW/m²")
+             : QStringLiteral("Flux in the receiver plane, 0 to %1 kW/m²"))
+            .arg(locale.toString(peak / 1000, 'f', 0)),
+        (pot ? (drawing::FluxPotAreas(m_view).lid.isEmpty()
+                    ? QStringLiteral("Side wall unrolled above the bottom, x and y ± %1%2")
+                    : QStringLiteral("Side wall unrolled above the bottom and lid, x and y ± %1%2"))
+             : QStringLiteral("x and y ± %1%2; blue: the receiver"))
+            .arg(locale.toString(extent / 2, 'g', 4), unit)};
     if (m_view.radius90 > 0 && std::isfinite(m_view.radius90))
-        lines << (m_view.radius90 > m_view.map.extent / std::sqrt(2.0)
+        lines << (m_view.radius90 > extent / std::sqrt(2.0)
                       ? QStringLiteral("90 % within ⌀ %1%2, off the map")
                       : QStringLiteral("dashed: 90 % within ⌀ %1%2"))
                      .arg(locale.toString(2 * m_view.radius90, 'g', 4), unit);

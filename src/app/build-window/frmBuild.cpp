@@ -4,7 +4,6 @@
 #include "BuildHelp.h"
 #include "BuildPageWidget.h"
 #include "BuildOptionFields.h"
-#include "BuildPlacement.h"
 #include "BuildPreview.h"
 #include "BuildTable.h"
 #include "PerformancePage.h"
@@ -15,7 +14,6 @@
 #include "app/toolkit/SvgPicture.h"
 #include "app/toolkit/ViewText.h"
 
-#include "plot/Twips.h"
 #include "sheets/DrawingSet.h"
 #include "sheets/RingPieces.h"
 #include "tables/TableFormat.h"
@@ -52,8 +50,6 @@ namespace {
 
 constexpr int kMinimumHeight = 480;
 constexpr int kLeastPreviewWidth = 240;
-// The main window's input panel ends where its plot begins.
-constexpr int kMainPanelTwips = 2700;
 
 QString dishNumber(double v)
 {
@@ -119,14 +115,14 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
 
 frmBuild::~frmBuild() = default;
 
-void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
-                    double depth, int segments, Page page)
+void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, const MainPanel& panel,
+                    Desktop& desktop, double diameter, double depth, int segments, Page page)
 {
     const bool placing = !instance;
     if (!instance) instance = new frmBuild(desktop, &mainWindow);
     instance->setDish(diameter, depth, segments);
     // Placed once its controls show the dish, so its least size is known.
-    if (placing) instance->placeBeside(mainWindow);
+    if (placing) instance->placeBeside(mainWindow, panel);
     instance->showPage(page);
     // A minimised or closed window comes back to the front, as it was.
     instance->setWindowState((instance->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -135,7 +131,7 @@ void frmBuild::open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& 
     instance->activateWindow();
 }
 
-void frmBuild::placeBeside(const QWidget& mainWindow)
+void frmBuild::placeBeside(const QWidget& mainWindow, const MainPanel& panel)
 {
     const QScreen* screen = mainWindow.screen();
     if (!screen) return;
@@ -146,8 +142,8 @@ void frmBuild::placeBeside(const QWidget& mainWindow)
                          mainFrame.right() - mainWindow.geometry().right(),
                          mainFrame.bottom() - mainWindow.geometry().bottom());
     const QSize framing(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QRect at = PlaceBuildWindow(screen->availableGeometry(), mainFrame, twipsToPixels(kMainPanelTwips),
-                                      size() + framing, minimumSize() + framing);
+    const QRect at = PlaceBuildWindow(screen->availableGeometry(), mainFrame, panel, size() + framing,
+                                      minimumSize() + framing);
     resize(at.size() - framing);
     move(at.topLeft());
 }

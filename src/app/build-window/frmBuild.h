@@ -15,6 +15,7 @@
 
 #include "BuildFiles.h"
 #include "BuildPages.h"
+#include "BuildPlacement.h"
 
 #include "services/Desktop.h"
 #include "sheets/PagedDocument.h"
@@ -61,10 +62,11 @@ public:
     explicit frmBuild(Desktop& desktop, QWidget* parent = nullptr);
     ~frmBuild() override;
 
-    // Loads the window into instance if needed (a window of its own, owned by mainWindow),
-    // gives it the dish and shows it on page.
-    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, Desktop& desktop, double diameter,
-                     double depth, int segments, Page page);
+    // Loads the window into instance if needed (a window of its own, owned by mainWindow,
+    // placed clear of its input panel where the screen allows), gives it the dish and shows
+    // it on page.
+    static void open(QPointer<frmBuild>& instance, QWidget& mainWindow, const MainPanel& panel,
+                     Desktop& desktop, double diameter, double depth, int segments, Page page);
 
     // The dish of a successful run: the title and every page follow it at once.
     void setDish(double diameter, double depth, int segments);
@@ -149,7 +151,7 @@ private:
         bool stale = true;
     };
 
-    void placeBeside(const QWidget& mainWindow);
+    void placeBeside(const QWidget& mainWindow, const MainPanel& panel);
     void createMenus();
     QAction* addAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys);
     void afterSave(const FileOutcome& done);

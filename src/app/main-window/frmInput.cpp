@@ -364,11 +364,21 @@ void frmInput::mnuAboutAbout_Click()
     frmAbout::open(m_about, *this, m_desktop);
 }
 
+MainPanel frmInput::inputPanel() const
+{
+    // From the window's frame on the left to the plot, the frame's whole height.
+    const QRect frame = frameGeometry();
+    const int plot = m_picture1->mapToGlobal(QPoint(0, 0)).x();
+    return {QRect(frame.topLeft(), QPoint(plot - 1, frame.bottom())),
+            QRect(m_frame2->mapToGlobal(QPoint(0, 0)), m_frame2->size())};
+}
+
 void frmInput::mnuBuild_Click(frmBuild::Page page)
 {
     // The items are enabled only once a run has completed; a failed run since then may
     // have left m_calc half filled, so the dish is the last completed run's.
-    frmBuild::open(m_build, *this, m_desktop, m_lastRun.diameter, m_lastRun.depth, m_lastRun.segments, page);
+    frmBuild::open(m_build, *this, inputPanel(), m_desktop, m_lastRun.diameter, m_lastRun.depth,
+                   m_lastRun.segments, page);
 }
 
 }  // namespace orvanta

@@ -158,6 +158,9 @@ private:
     void setTabOrder();
     void connectHandlers();
     bool isCovered(const QWidget* control) const;
+    // Where the input panel and its buttons are on the screen, for the Build window to
+    // keep clear of.
+    MainPanel inputPanel() const;
     // Shows the listing (lines joined by CR LF) in Text1.
     void setListing(const std::string& listing);
     void load();

@@ -224,7 +224,7 @@ void frmInput::createMenus()
         {"R&ings...", "mnuBuildRings"},
         {"P&etal...", "mnuBuildPetal"},
         {"&Templates...", "mnuBuildTemplates"},
-        {"Per&formance...", "mnuBuildPerformance"},
+        {"Perfor&mance...", "mnuBuildPerformance"},
     };
     for (std::size_t i = 0; i < m_mnuBuildItems.size(); ++i) {
         // The pages that are made, then those that print and trace them.

@@ -47,10 +47,14 @@ std::string commandsText(const std::vector<std::string_view>& names)
     return t;
 }
 
-// The traced commands take their trace options; the radio commands take the surface.
+// The traced commands take their trace options; the radio commands take the surface and
+// those that name them (the measured points).
 bool takes(const BuildCommand& c, const analysis::TraceOptionInfo& option)
 {
-    return (c.traced && analysis::TakesTraceOption(option, c.name)) || (c.radio && option.key == "surface");
+    return (c.traced && analysis::TakesTraceOption(option, c.name))
+           || (c.radio
+               && (option.key == "surface"
+                   || (!option.commands.empty() && analysis::TakesTraceOption(option, c.name))));
 }
 
 std::vector<std::string_view> commandsTaking(const analysis::TraceOptionInfo& option)
@@ -292,8 +296,8 @@ std::string BuildToolUsage(const std::vector<FileFormat>& formats)
     for (const analysis::TraceOptionInfo& o : analysis::TraceOptionTable()) {
         const std::vector<std::string_view> taking = commandsTaking(o);
         option("  --" + std::string(o.key) + " " + std::string(o.valueName),
-               (taking.size() == traced.size() ? "" : commandsText(taking) + ": ") + std::string(o.help)
-                   + " [" + std::string(o.defaultText) + "]");
+               (taking == traced ? "" : commandsText(taking) + ": ") + std::string(o.help) + " ["
+                   + std::string(o.defaultText) + "]");
     }
     option("  --curve", commandsText(commandsWith(&BuildCommand::curve))
                             + ": the curve against minutes instead of the rows, in text, csv or json "
@@ -479,8 +483,9 @@ std::optional<int> checkOperands(const Parsed& p, const Io& io, Request& q)
 // unit (and check's design depth) for the commands of a dish as measured.
 std::optional<int> checkScope(const Parsed& p, const Io& io, const BuildCommand& command)
 {
-    // A traced command reads --measured points as check does, with its flags but --points.
-    const bool measured = command.traced && p.trace.measured;
+    // A traced or radio command reads --measured points as check does, with its flags but
+    // --points.
+    const bool measured = (command.traced || command.radio) && p.trace.measured;
     if (command.operands != Operands::Points)
         for (const analysis::CheckOptionInfo& o : analysis::CheckOptionTable())
             if (p.typed.count(o.key) != 0 && !(measured && o.field != &analysis::CheckFlags::points))
@@ -621,11 +626,16 @@ std::optional<int> checkSettings(Parsed& p, std::string_view sep, const Io& io, 
                              + std::string(kind) + ", not " + shown(p.typed.find("receiver")->second));
         p.trace.receiver = *only;
     }
+    // A format written by another program reads the points again, and standard input only
+    // once.
+    if (p.trace.measured == "-" && q.file && q.file->run)
+        return io.refuse("--format " + p.format
+                         + " reads --measured again in another program: give the points "
+                           "file's name, not - for standard input");
     try {
-        if (q.command->checkFirst) {
+        if (q.command->checkFirst || q.command->radio)
             analysis::LoadMeasured(p.trace, p.check, p.settings.unit);
-            q.command->checkFirst(*q.settings, p.trace);
-        }
+        if (q.command->checkFirst) q.command->checkFirst(*q.settings, p.trace);
         if (q.command->radio) CheckRadio(q.command->name, *q.settings, p.trace, p.radio);
     } catch (const std::invalid_argument& e) {
         return io.refuse(e.what());

@@ -20,7 +20,10 @@ drawing::FluxView viewOf(const PictureRequest& q)
 drawing::PatternView patternOf(const PictureRequest& q)
 {
     const PatternPictureRequest& p = *q.pattern;
-    return drawing::PatternViewOf(p.pattern, p.result, p.twoPlanes, QString::fromStdString(p.title));
+    drawing::PatternView view =
+        drawing::PatternViewOf(p.pattern, p.result, p.twoPlanes, QString::fromStdString(p.title));
+    view.measured = p.measured;
+    return view;
 }
 
 drawing::CurveView curveOf(const CurveRequest& q)

@@ -62,6 +62,7 @@ struct PatternPictureRequest {
     optics::RadioResult result;
     bool twoPlanes = false;  // petals and facets: the seam's plane differs
     std::string title;
+    bool measured = false;  // the dish as measured: its planes are x-z and y-z
 };
 
 // What a picture is painted from: the flux map of a trace, or a radio pattern.

@@ -74,6 +74,10 @@ Table searchTable(const CommandRequest& r, const optics::TraceSettings& trace)
 constexpr const char* kLidNote = "The pot's power counts the light on its lid, as a lid heats the pot; the "
                                  "mean flux is over its side, bottom and lid.";
 
+constexpr const char* kPotPeakNote =
+    "A pot's peak flux is its largest cell on the bottom, the side wall or the lid, where the light first "
+    "meets it, in W/m^2 of that face; the side wall's cells are about as wide and high as the bottom's.";
+
 Table performanceTable(const CommandRequest& r, const optics::TraceSettings& trace,
                        const optics::TraceResult& res, const optics::BestHeight& best)
 {
@@ -81,6 +85,7 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
     const std::string_view unit = UnitKey(r.settings->unit);
     const bool pot = trace.receiver == optics::Receiver::pot;
     Table t = TraceTable(TableKind::Performance, r, trace);
+    const std::string_view peakLabel = pot ? "Peak flux on a face" : "Peak flux";
     std::vector<QuantityRow> rows = {
         {"intercept", "Intercept", res.intercept, "", 5},
         {"intercept_error", "Intercept, standard error", res.interceptError, "", 5},
@@ -99,8 +104,8 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
                     {"d100", "Receiver catching 100 %", res.d100 * scale, unit, 3},
                     {"best_receiver_at", "Best receiver height", best.height * scale, unit, 3},
                     {"intercept_at_best", "Intercept there", best.intercept, "", 5},
-                    {"flux_peak_kw_m2", "Peak flux", res.fluxPeak / 1000, "kW/m^2", 3},
-                    {"flux_peak_suns", "Peak flux", res.peakSuns, "suns", 3},
+                    {"flux_peak_kw_m2", peakLabel, res.fluxPeak / 1000, "kW/m^2", 3},
+                    {"flux_peak_suns", peakLabel, res.peakSuns, "suns", 3},
                     {"flux_peak_cell", "Peak flux, cell side", res.fluxPeakCell * scale, unit, 5},
                     {"flux_mean_kw_m2", "Mean flux", res.fluxMean / 1000, "kW/m^2", 3},
                     {"flux_mean_suns", "Mean flux", res.meanSuns, "suns", 3},
@@ -114,7 +119,10 @@ Table performanceTable(const CommandRequest& r, const optics::TraceSettings& tra
                          "and escaped add up to 1.");
     t.notes.emplace_back("The peak flux is the mean over one map cell of side flux_peak_cell (the "
                          "receiver size over --grid); smaller cells give a higher peak.");
-    if (pot) t.notes.emplace_back(kLidNote);
+    if (pot) {
+        t.notes.emplace_back(kLidNote);
+        t.notes.emplace_back(kPotPeakNote);
+    }
     return t;
 }
 
@@ -132,8 +140,47 @@ Cell number(double value)
     return c;
 }
 
+// Rows of the map to write: the plane's, or a pot's bottom, side wall and lid rows in turn.
+int mapRows(const optics::TraceResult& res)
+{
+    const optics::PotFlux& p = res.potFlux;
+    return p.n > 0 ? 2 * p.n + p.up : res.flux.n;
+}
+
+// A pot's map rows first to last: each cell's face and its centre on the pot.
+void addPotRows(Table& t, const optics::PotFlux& p, double scale, int first, int last)
+{
+    const double cell = p.extent / p.n, radius = p.circumference / (2 * kPi);
+    const auto add = [&](std::string_view face, double x, double y, double z, double wPerM2) {
+        t.cells.push_back({std::nullopt, Quantity::Text, face, {}});
+        t.cells.push_back(number(x * scale));
+        t.cells.push_back(number(y * scale));
+        t.cells.push_back(number(z * scale));
+        t.cells.push_back(number(wPerM2 / 1000));
+    };
+    for (int row = first; row < last; ++row) {
+        if (row < p.n || row >= p.n + p.up) {
+            const bool lid = row >= p.n;
+            const int iy = lid ? row - p.n - p.up : row;
+            const double y = -p.extent / 2 + (iy + 0.5) * cell;
+            const double z = p.bottomZ + (lid ? p.height : 0);
+            const double* v = (lid ? p.lid() : p.bottom()) + static_cast<std::size_t>(iy) * p.n;
+            for (int ix = 0; ix < p.n; ++ix)
+                add(lid ? "lid" : "bottom", -p.extent / 2 + (ix + 0.5) * cell, y, z, v[ix]);
+            continue;
+        }
+        const int iv = row - p.n;
+        const double z = p.bottomZ + (iv + 0.5) * p.height / p.up;
+        const double* v = p.side() + static_cast<std::size_t>(iv) * p.around;
+        for (int iu = 0; iu < p.around; ++iu) {
+            const double a = (iu + 0.5) * 2 * kPi / p.around;
+            add("side", radius * std::cos(a), radius * std::sin(a), z, v[iu]);
+        }
+    }
+}
+
 // Rows first to last of the map: x, y at the cell centres in the build's unit, the flux in
-// kW/m^2, x running first.
+// kW/m^2, x running first; for a pot, each cell's face and the z of its centre as well.
 Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, const optics::TraceResult& res,
                 int first, int last)
 {
@@ -141,6 +188,15 @@ Table fluxTable(const CommandRequest& r, const optics::TraceSettings& trace, con
     Table t = TraceTable(TableKind::Flux, r, trace);
     // The keys name no unit (the map's csv stays as it was); the heads do.
     const std::string_view unit = UnitKey(r.settings->unit);
+    if (res.potFlux.n > 0) {
+        t.columns = {{"face", "Face", tables::Quantity::Text},
+                     {"x", "x", tables::Quantity::Ratio, unit},
+                     {"y", "y", tables::Quantity::Ratio, unit},
+                     {"z", "z", tables::Quantity::Ratio, unit},
+                     {"flux", "Flux", tables::Quantity::Ratio, "kW/m^2"}};
+        addPotRows(t, res.potFlux, scale, first, last);
+        return t;
+    }
     t.columns = {{"x", "x", tables::Quantity::Ratio, unit},
                  {"y", "y", tables::Quantity::Ratio, unit},
                  {"flux", "Flux", tables::Quantity::Ratio, "kW/m^2"}};
@@ -165,9 +221,9 @@ std::string fluxCsv(const CommandRequest& r, const optics::TraceSettings& trace,
     constexpr int kBand = 64;
     std::string out = FormatCsv(fluxTable(r, trace, res, 0, 0));
     const std::size_t header = out.size();
-    for (int first = 0; first < res.flux.n; first += kBand) {
-        const std::string band =
-            FormatCsv(fluxTable(r, trace, res, first, std::min(first + kBand, res.flux.n)));
+    const int rows = mapRows(res);
+    for (int first = 0; first < rows; first += kBand) {
+        const std::string band = FormatCsv(fluxTable(r, trace, res, first, std::min(first + kBand, rows)));
         out.append(band, header, std::string::npos);
     }
     return out;
@@ -194,10 +250,19 @@ std::string FluxOutput(const CommandRequest& request)
 {
     analysis::TraceOptions options = request.trace;
     optics::TraceSettings trace = analysis::TraceSettingsFor(request.settings, options);
-    if (request.format == "xlsx" && static_cast<long>(options.grid) * options.grid >= workbook::kMaxSheetRows)
-        throw std::invalid_argument("--format xlsx holds a flux map of at most 1023 cells on a side (a "
-                                    "sheet's rows), not "
-                                    + std::to_string(options.grid));
+    if (request.format == "xlsx") {
+        const std::size_t potCells = optics::PotFluxCells(optics::CheckedTraceSettings(trace));
+        if (potCells >= std::size_t(workbook::kMaxSheetRows))
+            throw std::invalid_argument(
+                "--format xlsx holds a pot's flux maps (bottom, side wall and lid) in "
+                "at most a sheet's rows, "
+                + std::to_string(workbook::kMaxSheetRows - 1) + ", not the " + std::to_string(potCells)
+                + " cells of --grid " + std::to_string(options.grid));
+        if (static_cast<long>(options.grid) * options.grid >= workbook::kMaxSheetRows)
+            throw std::invalid_argument("--format xlsx holds a flux map of at most 1023 cells on a side (a "
+                                        "sheet's rows), not "
+                                        + std::to_string(options.grid));
+    }
     if (options.receiverAtBest) analysis::FindBestHeight(request.settings, options, trace);
     const CommandRequest r = withTrace(request, options);
     const optics::TraceResult result = optics::Trace(trace);
@@ -205,8 +270,8 @@ std::string FluxOutput(const CommandRequest& request)
         return r.picture->render({trace, result, std::string(UnitKey(r.settings->unit)),
                                   1 / analysis::MetresPerUnit(r.settings->unit), options.scale,
                                   std::nullopt});
-    if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, result.flux.n), *r.settings);
-    if (r.format == "xlsx") return FormattedTable(fluxTable(r, trace, result, 0, result.flux.n), r);
+    if (r.format == "json") return FormatJson(fluxTable(r, trace, result, 0, mapRows(result)), *r.settings);
+    if (r.format == "xlsx") return FormattedTable(fluxTable(r, trace, result, 0, mapRows(result)), r);
     // The map is a csv file, also where the text for people was asked for.
     return fluxCsv(r, trace, result);
 }

@@ -9,6 +9,7 @@
 
 #include "analysis/RadioMapping.h"
 #include "analysis/TraceMapping.h"
+#include "optics/MeasuredSurface.h"
 #include "tables/TableFormat.h"
 #include "tables/Units.h"
 
@@ -21,6 +22,11 @@ namespace {
 constexpr const char* kRadioNote =
     "Aperture integration (geometric optics) of a cos^q feed's field over the surface as built; "
     "Ruze's loss is the estimate from the surface's rms, printed beside the integrated one.";
+
+constexpr const char* kMeasuredNote =
+    "Aperture integration (geometric optics) of a cos^q feed's field over the surface as measured, "
+    "about its fitted vertex; Ruze's loss is the estimate from the surface's rms, printed beside the "
+    "integrated one.";
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
@@ -68,7 +74,7 @@ Table radioTable(TableKind kind, const CommandRequest& r, const optics::RadioSet
     t.unit = r.settings->unit;
     t.settings = *r.settings;
     t.title = radioTitle(TableTitle(kind), r, s);
-    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, *r.radio);
+    t.moreSettings = analysis::RadioRecords(r.settings, r.trace.surface, *r.radio, &r.trace);
     return t;
 }
 
@@ -112,7 +118,7 @@ Table figuresTable(const CommandRequest& r, const optics::RadioSettings& s, cons
                 3},
                {"mesh_leak_db", "Through the mesh", orNone(res.meshLeakDb), "dB", 2},
            });
-    t.notes.emplace_back(kRadioNote);
+    t.notes.emplace_back(s.surface == optics::Surface::measured ? kMeasuredNote : kRadioNote);
     return t;
 }
 
@@ -144,12 +150,23 @@ Cell number(double value)
     return c;
 }
 
+// The principal planes differ: between the panels and their seams, or a measured surface's
+// x-z and y-z unless it is one profile turned.
+bool twoPlanes(const optics::RadioSettings& s)
+{
+    if (s.surface == optics::Surface::measured) return s.measured->ribs() != 1;
+    return s.surface == optics::Surface::petals || s.surface == optics::Surface::facets;
+}
+
 Table patternTable(const CommandRequest& r, const optics::RadioSettings& s, const optics::RadioPattern& p)
 {
     Table t = radioTable(TableKind::Pattern, r, s);
+    const bool measured = s.surface == optics::Surface::measured;
     t.columns = {{"angle_deg", "Angle, deg", Quantity::Ratio},
-                 {"gain_dbi_0", "Gain through a panel, dBi", Quantity::Ratio},
-                 {"gain_dbi_seam", "Gain through a seam, dBi", Quantity::Ratio}};
+                 {"gain_dbi_0", measured ? "Gain in the x-z plane, dBi" : "Gain through a panel, dBi",
+                  Quantity::Ratio},
+                 {"gain_dbi_seam", measured ? "Gain in the y-z plane, dBi" : "Gain through a seam, dBi",
+                  Quantity::Ratio}};
     t.cells.reserve(p.angleDeg.size() * 3);
     for (std::size_t i = 0; i < p.angleDeg.size(); ++i) {
         t.cells.push_back(number(p.angleDeg[i]));
@@ -168,28 +185,30 @@ void CheckRadio(std::string_view command, const CheckedSettings& settings,
         throw std::invalid_argument(
             std::string(radio.segmentsForLoss ? "--segments-for-loss" : "--petals-for-loss")
             + " is for the radio command");
-    analysis::RadioSettingsFor(settings, trace.surface, radio);
+    analysis::RadioSettingsFor(settings, trace.surface, radio, &trace);
 }
 
 std::string RadioOutput(const CommandRequest& r)
 {
-    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio);
+    const optics::RadioSettings s =
+        analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio, &r.trace);
     if (r.radio->segmentsForLoss || r.radio->petalsForLoss) return FormattedTable(searchTable(r, s), r);
     return FormattedTable(figuresTable(r, s, optics::Radio(s)), r);
 }
 
 std::string PatternOutput(const CommandRequest& r)
 {
-    const optics::RadioSettings s = analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio);
+    const optics::RadioSettings s =
+        analysis::RadioSettingsFor(r.settings, r.trace.surface, *r.radio, &r.trace);
     const optics::RadioPattern pattern =
         optics::ComputeRadioPattern(s, analysis::PatternAngles(s, r.radio->spanDeg));
     if (r.picture) {
         PictureRequest q;
-        q.pattern = PatternPictureRequest {
-            pattern, optics::Radio(s),
-            s.surface == optics::Surface::petals || s.surface == optics::Surface::facets,
-            PlainNumber(r.settings->diameter) + " " + std::string(UnitKey(r.settings->unit)) + " dish, "
-                + antennaText(r, s)};
+        q.pattern = PatternPictureRequest {pattern, optics::Radio(s), twoPlanes(s),
+                                           PlainNumber(r.settings->diameter) + " "
+                                               + std::string(UnitKey(r.settings->unit)) + " dish, "
+                                               + antennaText(r, s),
+                                           s.surface == optics::Surface::measured};
         q.unit = std::string(UnitKey(r.settings->unit));
         return r.picture->render(q);
     }
