@@ -129,7 +129,8 @@ signals:
     void traceFailed(const QString& message);
     // The user changed the receiver's kind or one of its lengths.
     void receiverEdited();
-    // The best height and the re-aim interval of the settings shown are in.
+    // The best height and the re-aim interval of the settings shown are worked out and in;
+    // figures kept from before (the rays changed, a surface chosen again) show without it.
     void figured();
 
 protected:
