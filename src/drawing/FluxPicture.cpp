@@ -108,13 +108,16 @@ double MapTop(const FluxView& view)
     return top;
 }
 
-// A pot's caption, longer with its height, on two lines where one would run off the
-// picture: broken after the last "; " (else ", ") that leaves the first line room.
-QStringList PotCaptionLines(const QString& caption)
+bool CaptionFits(qsizetype chars, double right = kFluxPictureWidth - 4)
 {
-    const auto fits = [](qsizetype chars) {
-        return chars * kFontPx * 0.52 <= kFluxPictureWidth - kPlot.left() - 4;
-    };
+    return chars * kFontPx * 0.52 <= right - kPlot.left();
+}
+
+// A caption on two lines where one would run off the picture: broken after the last "; "
+// (else ", ") that leaves the first line room.
+QStringList CaptionLines(const QString& caption)
+{
+    const auto fits = [](qsizetype chars) { return CaptionFits(chars); };
     if (fits(caption.size())) return {caption};
     for (const QString& gap : {QStringLiteral("; "), QStringLiteral(", ")}) {
         for (qsizetype at = caption.lastIndexOf(gap); at > 0; at = caption.lastIndexOf(gap, at - 1))
@@ -207,11 +210,22 @@ void Compose(const FluxView& view, Canvas& canvas)
     const ColourScale colours {top, top > 0 && LogColours(view)};
 
     const PotMapAreas areas = pot ? FluxPotAreas(view) : PotMapAreas {};
-    const QStringList caption = pot ? PotCaptionLines(view.caption) : QStringList {view.caption};
-    for (int i = 0; i < caption.size(); ++i)
-        canvas.Text({kPlot.left(), 14.0 + 16 * i}, caption[i], Anchor::start);
+    QStringList caption = CaptionLines(view.caption);
     QString title = pot ? QStringLiteral("Flux on the pot") : QStringLiteral("Flux in the receiver plane");
     if (colours.log) title += QStringLiteral(", log scale");
+    // The plane's map starts below one caption line: a second one shares the title's line,
+    // left of the bar's unit.
+    if (!pot && caption.size() > 1) {
+        const QString joined = caption.last() + QStringLiteral(" · ") + title;
+        if (CaptionFits(joined.size(), kBar.left() - 8)) {
+            caption.removeLast();
+            title = joined;
+        } else {
+            caption = QStringList {view.caption};
+        }
+    }
+    for (int i = 0; i < caption.size(); ++i)
+        canvas.Text({kPlot.left(), 14.0 + 16 * i}, caption[i], Anchor::start);
     // Light on the lid off its map (one narrower than the pot) is told in figures.
     if (pot && areas.lid.isEmpty() && view.lidShare > 0)
         title += QStringLiteral("; lid not shown, ") + Figure(100 * view.lidShare)
@@ -572,7 +586,7 @@ PotMapAreas FluxPotAreas(const FluxView& view)
     const double aspect = view.pot.circumference > 0 ? view.pot.height / view.pot.circumference : 0.25;
     constexpr double kLeast = 40, kMost = 150, kBetween = 62;
     // Below the caption, one line lower when it takes two.
-    const double kTop = 62 + 16 * (PotCaptionLines(view.caption).size() - 1);
+    const double kTop = 62 + 16 * (CaptionLines(view.caption).size() - 1);
     double width = kPlot.width(), height = width * aspect;
     if (height > kMost) {
         height = kMost;

@@ -249,9 +249,10 @@ std::vector<double> CrossPlaces(const PieceIndex& pieces, const TileFrame& t, bo
 
 // The calibration square's top-left on the paper, in mm. It reaches above the band into the
 // tile: it stands where the tile's foot holds no drawing, a corner first, else in a clear
-// place of the tile; none when the drawing leaves no place, never over its lines.
+// place of the tile; none when the drawing leaves no place, never over its lines nor over
+// the crosses' boxes (paper mm), which move along their strips off the drawing.
 std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t, const PieceIndex& pieces,
-                                   const std::vector<double>& footCrosses)
+                                   const std::vector<double>& footCrosses, const std::vector<QRectF>& crosses)
 {
     const PageTiling& g = t.g;
     const PageTile& tile = t.tile;
@@ -271,9 +272,15 @@ std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t,
         }
         return true;
     };
+    const auto offCrosses = [&](double x, double y) {
+        const QRectF taken(x - kSquareClearMm, y - kSquareClearMm, side + 2 * kSquareClearMm,
+                           side + 2 * kSquareClearMm);
+        return std::none_of(crosses.begin(), crosses.end(),
+                            [&](const QRectF& c) { return c.intersects(taken); });
+    };
     const double footTop = g.paperHeightMm - kPageMarginMm - side;
     for (double at : places) {
-        if (!clear(at)) continue;
+        if (!clear(at) || !offCrosses(kPageMarginMm + at, footTop)) continue;
         DrawingExtents box;
         const double x = tile.area.minX + (at - kSquareClearMm) / g.millimetresPerUnit;
         box.include({x, tile.area.minY});
@@ -289,7 +296,7 @@ std::optional<QPointF> PlaceSquare(const TiledDrawing& part, const TileFrame& t,
             box.include({tile.area.minX + (x - kSquareClearMm) / g.millimetresPerUnit,
                          tile.area.maxY - (y - kSquareClearMm) / g.millimetresPerUnit});
             box.include({box.minX + notchWidth, box.maxY - notchWidth});
-            if (pieces.holds(box)) continue;
+            if (pieces.holds(box) || !offCrosses(kPageMarginMm + x, kPageMarginMm + y)) continue;
             return QPointF(kPageMarginMm + x, kPageMarginMm + y);
         }
     }
@@ -345,6 +352,28 @@ StripCrosses PlaceCrosses(const PieceIndex& pieces, const TileFrame& t)
     c.down = CrossPlaces(pieces, t, false, t.heightMm - o / 2, kFootCrossAt);
     c.up = CrossPlaces(pieces, t, false, o / 2, kFootCrossAt);
     return c;
+}
+
+// The boxes (paper mm) of the crosses PaintFrameAndStrips draws on the strips shared with
+// neighbours.
+std::vector<QRectF> CrossBoxes(const TileFrame& t, const Neighbours& n, const StripCrosses& at)
+{
+    const double o = t.g.overlap * t.g.millimetresPerUnit;
+    std::vector<QRectF> boxes;
+    const auto add = [&](double x, double y) {
+        boxes.push_back(QRectF(x - kCrossArmMm, y - kCrossArmMm, 2 * kCrossArmMm, 2 * kCrossArmMm));
+    };
+    const double x0 = kPageMarginMm;
+    const double y0 = kPageMarginMm;
+    if (n.right > 0)
+        for (double a : at.right) add(x0 + t.widthMm - o / 2, y0 + a);
+    if (n.left > 0)
+        for (double a : at.left) add(x0 + o / 2, y0 + a);
+    if (n.down > 0)
+        for (double a : at.down) add(x0 + a, y0 + t.heightMm - o / 2);
+    if (n.up > 0)
+        for (double a : at.up) add(x0 + a, y0 + o / 2);
+    return boxes;
 }
 
 void PaintFrameAndStrips(QPainter& painter, const PageScale& paper, const TileFrame& t, const Neighbours& n,
@@ -436,15 +465,16 @@ void PaintTile(QPainter& painter, const PageScale& paper, const PagedDocument& d
 
     const PieceIndex pieces(part.drawing);
     const StripCrosses crosses = PlaceCrosses(pieces, frame);
-    const std::optional<QPointF> square = PlaceSquare(
-        part, frame, pieces, g.numberAt(row + 1, column) > 0 ? crosses.down : std::vector<double> {});
+    const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
+                                 NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
+    const std::optional<QPointF> square =
+        PlaceSquare(part, frame, pieces, neighbours.down > 0 ? crosses.down : std::vector<double> {},
+                    CrossBoxes(frame, neighbours, crosses));
     PaintTileDrawing(painter, paper, part, frame, cache);
     const double side = CalibrationSquareMm(part.drawing.unit);
     const QRectF squareClear = square ? paper.rect(square->x() - kSquareClearMm, square->y() - kSquareClearMm,
                                                    side + 2 * kSquareClearMm, side + 2 * kSquareClearMm)
                                       : QRectF();
-    const Neighbours neighbours {NeighbourPage(part, row, column - 1), NeighbourPage(part, row, column + 1),
-                                 NeighbourPage(part, row - 1, column), NeighbourPage(part, row + 1, column)};
     PaintFrameAndStrips(painter, paper, frame, neighbours, crosses, squareClear);
     PaintNeighbourNumbers(painter, paper, frame, neighbours);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <variant>
 
 namespace orvanta::sheets {
 
@@ -62,6 +64,85 @@ void ListTiles(PageTiling& t, Printed printed)
             t.printed.push_back(tile);
         }
     }
+}
+
+// The first and last of `count` tiles, `step` apart from `start`, that reach into [from, to];
+// empty (first > last) when none does.
+std::pair<std::int64_t, std::int64_t> TilesOver(double from, double to, double start, double tile,
+                                                double step, std::int64_t count)
+{
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil((from - start - tile) / step)));
+    const auto last = static_cast<std::int64_t>(std::floor((to - start) / step));
+    return {first + 1, std::min(last, count - 1) + 1};
+}
+
+// A strip between tiles moved off a word keeps this share of the word's height clear of it,
+// or where the page count leaves no room for that, kLeastWordClearance; shifts closer than
+// kSameShift (of a step) are tried once.
+constexpr double kWordClearance = 1.25;
+constexpr double kLeastWordClearance = 0.05;
+constexpr double kSameShift = 1e-4;
+// Shifts tried per axis, from the first words cut: each costs a tiling of the drawing.
+constexpr std::size_t kMostShifts = 64;
+
+// How badly a grid cuts the drawing's words: first those no printed tile holds whole, which
+// no page can be read from, then the pages that print part of a word only, then the tile
+// edges that pass within a word's height of one (the line a label names runs beside it).
+struct CutWords {
+    int nowhereWhole = 0;
+    int partOnly = 0;
+    int crowded = 0;
+
+    bool any() const { return nowhereWhole > 0 || partOnly > 0 || crowded > 0; }
+    bool operator<(const CutWords& other) const
+    {
+        if (nowhereWhole != other.nowhereWhole) return nowhereWhole < other.nowhereWhole;
+        return partOnly != other.partOnly ? partOnly < other.partOnly : crowded < other.crowded;
+    }
+};
+
+// The word's box widened by its height on every side.
+DrawingExtents Surroundings(const DrawingExtents& w)
+{
+    DrawingExtents e = w;
+    e.include({w.minX - w.height(), w.minY - w.height()});
+    e.include({w.maxX + w.height(), w.maxY + w.height()});
+    return e;
+}
+
+// The printed tiles that hold part of the box but not all of it; whole: whether one does.
+int CutsOf(const PageTiling& t, const DrawingExtents& w, bool& whole)
+{
+    const auto [firstColumn, lastColumn] =
+        TilesOver(w.minX, w.maxX, t.left, t.tileWidth, t.tileWidth - t.overlap, t.columns);
+    // Rows count down from the top.
+    const auto [firstRow, lastRow] =
+        TilesOver(-w.maxY, -w.minY, -t.top, t.tileHeight, t.tileHeight - t.overlap, t.rows);
+    whole = false;
+    int cuts = 0;
+    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
+        for (std::int64_t c = firstColumn; c <= lastColumn; ++c) {
+            if (t.numberAt(r, c) == 0) continue;
+            const DrawingExtents a = t.tile(static_cast<int>(r), static_cast<int>(c)).area;
+            if (w.minX >= a.minX && w.maxX <= a.maxX && w.minY >= a.minY && w.maxY <= a.maxY)
+                whole = true;
+            else
+                ++cuts;
+        }
+    }
+    return cuts;
+}
+
+CutWords WordsCut(const PageTiling& t, const std::vector<DrawingExtents>& words)
+{
+    CutWords cut;
+    for (const DrawingExtents& w : words) {
+        bool whole = false;
+        cut.partOnly += CutsOf(t, w, whole);
+        cut.nowhereWhole += whole ? 0 : 1;
+        cut.crowded += CutsOf(t, Surroundings(w), whole);
+    }
+    return cut;
 }
 
 }  // namespace
@@ -161,27 +242,83 @@ PageTiling TilePages(const Drawing& drawing, Paper paper, double overlap)
     // Every shape's box once, so that each tile tests only the shapes near it.
     const PieceIndex index(drawing);
     const auto holds = [&](const DrawingExtents& area) { return index.holds(area); };
+    std::vector<DrawingExtents> words;
+    for (const auto& piece : drawing.pieces) {
+        for (const auto& element : piece.elements) {
+            if (std::holds_alternative<DrawingText>(element.shape)) words.push_back(ExtentsOf(element.shape));
+        }
+    }
     const DrawingExtents extents = drawing.extents();
     PageTiling best;
+    CutWords bestCut;
+    double bestX = -1;
+    double bestY = -1;
+    // Of the grids printing fewest pages, the one that cuts fewest words: a tile edge along a
+    // row of labels leaves a page of their first letters. While refining, fewer pages do not
+    // buy more cut words.
+    bool refining = false;
+    const auto consider = [&](bool landscape, double sx, double sy) {
+        PageTiling t = Grid(extents, drawing.unit, paper, overlap, landscape, sx, sy);
+        if (!t.valid) {
+            if (!best.valid) best = t;
+            return;
+        }
+        if (t.rows * t.columns > kListedTiles) {
+            if (!best.valid || t.pageCount() < best.pageCount()) best = std::move(t);
+            return;
+        }
+        ListTiles(t, holds);
+        const bool fewer = !best.valid || t.pageCount() < best.pageCount();
+        if (!fewer && t.pageCount() > best.pageCount()) return;
+        const CutWords cut = WordsCut(t, words);
+        if (fewer ? !refining || !(bestCut < cut) : cut < bestCut) {
+            best = std::move(t);
+            bestCut = cut;
+            bestX = sx;
+            bestY = sy;
+        }
+    };
     constexpr double kShifts[] = {-1, 0, 0.25, 0.5, 0.75};
     for (bool landscape : {false, true}) {
         for (double sx : kShifts) {
             for (double sy : kShifts) {
-                if ((sx < 0) != (sy < 0)) continue;
-                PageTiling t = Grid(extents, drawing.unit, paper, overlap, landscape, sx, sy);
-                if (!t.valid) {
-                    if (!best.valid) best = t;
-                    continue;
-                }
-                if (t.rows * t.columns > kListedTiles) {
-                    if (!best.valid || t.pageCount() < best.pageCount()) best = std::move(t);
-                    continue;
-                }
-                ListTiles(t, holds);
-                if (!best.valid || t.pageCount() < best.pageCount()) best = std::move(t);
+                if ((sx < 0) == (sy < 0)) consider(landscape, sx, sy);
             }
         }
     }
+    if (!best.valid || best.numbers.empty() || !bestCut.any()) return best;
+    // Words still cut: the grid moved along each axis in turn so that a strip between two
+    // tiles passes clear of a word, after it first (a row of labels starts beside the line
+    // it names), else before.
+    const bool landscape = best.landscape;
+    refining = true;
+    const auto shifts = [&](bool across) {
+        std::vector<double> out;
+        const double step = across ? best.tileWidth - overlap : best.tileHeight - overlap;
+        const double tile = across ? best.tileWidth : best.tileHeight;
+        for (const DrawingExtents& w : words) {
+            bool whole = false;
+            if (CutsOf(best, Surroundings(w), whole) == 0 && whole) continue;
+            for (double share : {kWordClearance, kLeastWordClearance}) {
+                const double clear = share * w.height();
+                // The grid's edge, from the drawing's left or top, that puts a tile's near
+                // edge after the word or a tile's far edge before it.
+                const double after = across ? w.maxX + clear - extents.minX : extents.maxY - w.minY + clear;
+                const double before =
+                    across ? w.minX - clear - tile - extents.minX : extents.maxY - w.maxY - clear - tile;
+                for (double edge : {after, before}) {
+                    const double shift = -edge / step - std::floor(-edge / step);
+                    if (std::none_of(out.begin(), out.end(),
+                                     [&](double s) { return std::abs(s - shift) < kSameShift; }))
+                        out.push_back(shift);
+                }
+            }
+            if (out.size() >= kMostShifts) break;
+        }
+        return out;
+    };
+    for (double sx : shifts(true)) consider(landscape, sx, bestY);
+    for (double sy : shifts(false)) consider(landscape, bestX, sy);
     return best;
 }
 

@@ -73,7 +73,8 @@ std::optional<std::int64_t> TiledPageCount(const DrawingExtents& extents, Length
                                            double overlap);
 
 // The grid over a drawing that prints fewest tiles: only tiles holding part of a piece are
-// printed, so the grid's orientation and offset are chosen to leave out most.
+// printed, so the grid's orientation and offset are chosen to leave out most; of those, the
+// one whose tile edges cut fewest words.
 PageTiling TilePages(const Drawing& drawing, Paper paper, double overlap);
 
 // Whether any shape of the drawing lies in the box.

@@ -81,10 +81,12 @@ inline std::optional<SquareSides> MeasureSquare(const QImage& page, double leftM
 {
     const int midY = static_cast<int>(PixelsFromMm(bottomMm - sideMm / 2));
     const int midX = static_cast<int>(PixelsFromMm(leftMm + sideMm / 2));
-    const auto across = DarkRuns(page, true, midY, static_cast<int>(PixelsFromMm(leftMm - 3)),
-                                 static_cast<int>(PixelsFromMm(leftMm + sideMm + 3)));
-    const auto down = DarkRuns(page, false, midX, static_cast<int>(PixelsFromMm(bottomMm - sideMm - 3)),
-                               static_cast<int>(PixelsFromMm(bottomMm + 3)));
+    // A millimetre past the outline's lines: the pages keep 1.5 mm clear around the square.
+    constexpr double kPastMm = 1;
+    const auto across = DarkRuns(page, true, midY, static_cast<int>(PixelsFromMm(leftMm - kPastMm)),
+                                 static_cast<int>(PixelsFromMm(leftMm + sideMm + kPastMm)));
+    const auto down = DarkRuns(page, false, midX, static_cast<int>(PixelsFromMm(bottomMm - sideMm - kPastMm)),
+                               static_cast<int>(PixelsFromMm(bottomMm + kPastMm)));
     if (across.size() != 2 || down.size() != 2) return std::nullopt;
     return SquareSides {MmFromPixels(across[1] - across[0]), MmFromPixels(down[1] - down[0]),
                         MmFromPixels(across[0]), MmFromPixels(down[1])};

@@ -23,6 +23,7 @@ struct PdfPage {
     QByteArray content;
     std::vector<PdfCurve> curves;
     std::vector<QLineF> lines;
+    std::vector<QRectF> rects;  // of `re`, stroked, filled or clipped to
     QByteArray shownText;  // the operands of every Tj and TJ, as written
 };
 
@@ -118,6 +119,11 @@ inline void ReadContent(PdfPage& page)
                 const QPointF to = mapped(o[o.size() - 2], o[o.size() - 1]);
                 page.lines.emplace_back(current, to);
                 current = to;
+            } else if (word == "re" && o.size() >= 4) {
+                const std::size_t b = o.size() - 4;
+                page.rects.push_back(
+                    QRectF(mapped(o[b], o[b + 1]), mapped(o[b] + o[b + 2], o[b + 1] + o[b + 3]))
+                        .normalized());
             } else if (word == "c" && o.size() >= 6) {
                 const std::size_t b = o.size() - 6;
                 PdfCurve curve {{current, mapped(o[b], o[b + 1]), mapped(o[b + 2], o[b + 3]),

@@ -178,6 +178,8 @@ private slots:
     void emptyMapAndNoCircle();
     void logColourScale_data();
     void logColourScale();
+    void longCaptionKeepsToThePicture_data();
+    void longCaptionKeepsToThePicture();
     void potShowsTheWallAndTheBottom();
     void potWithALitLid();
     void pictureOfAPotsTrace();
@@ -470,6 +472,46 @@ void FluxPictureTest::logColourScale()
     for (int level = -1; level <= 1; ++level)
         matched |= fill == Hex(FluxColour((std::round(share * 255) + level) / 255));
     QVERIFY2(matched, qPrintable(fill + " for " + QString::number(share)));
+}
+
+// A caption too long for one line is broken after a part; on a plane's picture the rest shares
+// the title's line. Either way no text is cut by the picture's right edge.
+void FluxPictureTest::longCaptionKeepsToThePicture_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("lines");
+    const QString shortOne =
+        QStringLiteral("D 36 in, f 9 in, petals, 12 petals; disc 6 in at 9 in; 1000000 rays");
+    QTest::newRow("fits") << shortOne << QStringList {shortOne, QStringLiteral("Flux in the receiver plane")};
+    QTest::newRow("facets in mm")
+        << QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals; disc 150 mm at 220.1 mm; "
+                          "1000000 rays")
+        << QStringList {QStringLiteral("D 900 mm, f 220.1 mm, facets, 16 segments, 12 petals; disc 150 mm at "
+                                       "220.1 mm;"),
+                        QStringLiteral("1000000 rays · Flux in the receiver plane")};
+}
+
+void FluxPictureTest::longCaptionKeepsToThePicture()
+{
+    QFETCH(QString, caption);
+    QFETCH(QStringList, lines);
+    FluxView view = SpotView(Receiver::disc);
+    view.caption = caption;
+    QString error;
+    const auto items = ReadSvg(FluxSvg(view), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList texts;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("text")) texts << item.text;
+    for (const QString& line : lines)
+        QVERIFY2(texts.contains(line), qPrintable(line + " not in " + texts.join(" | ")));
+
+    // Above the plot, the last columns hold no ink.
+    const QImage image = QImage::fromData(FluxPng(view), "PNG");
+    const QRgb paper = image.pixel(image.width() - 1, image.height() / 2);
+    for (int y = 0; y < FluxPlotArea().top(); ++y)
+        for (int x = image.width() - 3; x < image.width(); ++x)
+            QVERIFY2(image.pixel(x, y) == paper, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
 }
 
 namespace {

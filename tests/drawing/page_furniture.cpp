@@ -21,6 +21,7 @@ using namespace orvanta::drawing;
 
 Q_DECLARE_METATYPE(orvanta::sheets::DrawingKind)
 Q_DECLARE_METATYPE(orvanta::tables::LengthUnit)
+Q_DECLARE_METATYPE(orvanta::tables::BuildSettings)
 
 namespace {
 
@@ -81,6 +82,87 @@ int StrayInk(const QImage& page, QPointF centreMm, double reachMm)
     return stray;
 }
 
+// The calibration square of a PDF page as drawn: the upright rectangle of a side's size, in
+// mm from the paper's top-left corner.
+std::optional<QRectF> DrawnSquare(const PdfPage& page, double sideMm)
+{
+    constexpr double kPtPerMm = 72 / 25.4;
+    for (const QRectF& r : page.rects) {
+        if (std::abs(r.width() / kPtPerMm - sideMm) > 0.01 || std::abs(r.height() / kPtPerMm - sideMm) > 0.01)
+            continue;
+        return QRectF(r.left() / kPtPerMm, (page.heightPt - r.bottom()) / kPtPerMm, sideMm, sideMm);
+    }
+    return std::nullopt;
+}
+
+// Whether the segment from a to b passes through the rectangle (Liang-Barsky clipping).
+bool SegmentMeets(QPointF a, QPointF b, const QRectF& r)
+{
+    double t0 = 0;
+    double t1 = 1;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double lo[2] = {r.left() - a.x(), r.top() - a.y()};
+    const double hi[2] = {r.right() - a.x(), r.bottom() - a.y()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (lo[k] > 0 || hi[k] < 0) return false;
+            continue;
+        }
+        double ta = lo[k] / d[k];
+        double tb = hi[k] / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// What of the drawing the rectangle (mm on the tile's page) lies over: a piece's outline, line
+// or arc, or a word's box; empty when nothing.
+QString InkUnder(const PageTiling& g, const PageTile& tile, const Drawing& drawing, const QRectF& r)
+{
+    const auto page = [&](DrawingPoint p) {
+        const DrawingPoint mm = g.toPageMm(tile, p);
+        return QPointF(mm.x, mm.y);
+    };
+    const auto chain = [&](const std::vector<DrawingPoint>& points, bool closed) {
+        for (std::size_t i = 0; i + 1 < points.size() + (closed ? 1 : 0); ++i)
+            if (SegmentMeets(page(points[i]), page(points[(i + 1) % points.size()]), r)) return true;
+        return false;
+    };
+    for (const DrawingPiece& piece : drawing.pieces) {
+        const QString id = QString::fromStdString(piece.id);
+        for (const auto& outline : piece.outlines)
+            if (chain(outline, true)) return id + QStringLiteral(" outline");
+        for (const DrawingElement& e : piece.elements) {
+            if (const auto* line = std::get_if<DrawingPolyline>(&e.shape)) {
+                if (chain(line->points, line->closed)) return id + QStringLiteral(" polyline");
+            } else if (const auto* l = std::get_if<DrawingLine>(&e.shape)) {
+                if (chain({l->from, l->to}, false)) return id + QStringLiteral(" line");
+            } else if (const auto* arc = std::get_if<DrawingArc>(&e.shape)) {
+                std::vector<DrawingPoint> points;
+                for (int k = 0; k <= 720; ++k) {
+                    const double deg = (arc->startDeg + arc->sweepDeg * k / 720) * M_PI / 180;
+                    points.push_back({arc->centre.x + arc->radius * std::cos(deg),
+                                      arc->centre.y + arc->radius * std::sin(deg)});
+                }
+                if (chain(points, false)) return id + QStringLiteral(" arc");
+            } else {
+                const DrawingExtents b = ExtentsOf(e.shape);
+                const QRectF box(page({b.minX, b.maxY}), page({b.maxX, b.minY}));
+                if (box.intersects(r)) {
+                    const auto* text = std::get_if<DrawingText>(&e.shape);
+                    return id
+                           + QStringLiteral(" \"%1\"").arg(text ? QString::fromStdString(text->text)
+                                                                : "mark");
+                }
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 // The furniture printed on the pages beside the drawing.
@@ -96,6 +178,8 @@ private slots:
     void crossesStandClear();
     void calibrationSquareNeverOverInk_data();
     void calibrationSquareNeverOverInk();
+    void squareOffEveryPiece_data();
+    void squareOffEveryPiece();
 };
 
 void PageFurnitureTest::advancesAreTheFonts_data()
@@ -277,6 +361,89 @@ void PageFurnitureTest::calibrationSquareNeverOverInk()
         QVERIFY2(PageText(path, int(i) + 1).contains(QStringLiteral("on page 1")),
                  qPrintable(QStringLiteral("page %1 has no square and says not where").arg(i + 1)));
     }
+}
+
+void PageFurnitureTest::squareOffEveryPiece_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<BuildSettings>("settings");
+    const auto on = [](BuildSettings s, Paper paper) {
+        s.paper = paper;
+        return s;
+    };
+    for (Paper paper : {Paper::Letter, Paper::A4}) {
+        const char* name = paper == Paper::Letter ? "letter" : "a4";
+        QTest::addRow("rings 36 x 9 in, %s", name) << DrawingKind::Rings << on(Dish(36, 9), paper);
+        QTest::addRow("rings 200 x 20 mm S 20, %s", name)
+            << DrawingKind::Rings << on(Dish(200, 20, 20, LengthUnit::Millimetre), paper);
+        QTest::addRow("rings 900 x 230 mm, %s", name)
+            << DrawingKind::Rings << on(Dish(900, 230, 16, LengthUnit::Millimetre), paper);
+        QTest::addRow("rings 24 x 4 in S 24, %s", name) << DrawingKind::Rings << on(Dish(24, 4, 24), paper);
+        QTest::addRow("petal 36 x 9 in, %s", name) << DrawingKind::Petal << on(Dish(36, 9), paper);
+        QTest::addRow("petal 12 x 3 in, %s", name) << DrawingKind::Petal << on(Dish(12, 3), paper);
+        QTest::addRow("rib 40 x 25 in, %s", name) << DrawingKind::Rib << on(Dish(40, 25), paper);
+        QTest::addRow("rib 1500 x 400 mm, %s", name)
+            << DrawingKind::Rib << on(Dish(1500, 400, 16, LengthUnit::Millimetre), paper);
+        QTest::addRow("template 36 x 9 in, %s", name) << DrawingKind::Template << on(Dish(36, 9), paper);
+        QTest::addRow("template 7 x 1.1 ft, %s", name)
+            << DrawingKind::Template << on(Dish(7, 1.1, 16, LengthUnit::Foot), paper);
+    }
+    // A cross of the left strip, moved down off the rings, reached the square's corner.
+    QTest::newRow("rings 292 x 29 mm S 22, a4")
+        << DrawingKind::Rings << on(Dish(292, 29, 22, LengthUnit::Millimetre), Paper::A4);
+}
+
+// On every page of tiles, packed or cut from a larger piece, the square as drawn lies over no
+// outline, line or word of the drawing; a page without one says where it is.
+void PageFurnitureTest::squareOffEveryPiece()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(BuildSettings, settings);
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    QVERIFY(doc.valid && !doc.tooManyPages());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const PaintedBytes pdf = PdfBytes(doc);
+    QVERIFY(pdf.done() && WriteAll(path, pdf.bytes));
+    const std::vector<PdfPage> pages = PdfPages(pdf.bytes);
+    QCOMPARE(std::int64_t(pages.size()), doc.pageCount);
+    const double side = CalibrationSquareMm(settings.unit);
+    int squares = 0;
+    for (int page = 1; page <= int(pages.size()); ++page) {
+        const PdfPage& drawn = pages[std::size_t(page - 1)];
+        const std::optional<QRectF> square = DrawnSquare(drawn, side);
+        const TiledDrawing* part = doc.partOf(page);
+        if (!part) {
+            QVERIFY2(square, qPrintable(QStringLiteral("no square on summary page %1").arg(page)));
+            continue;
+        }
+        if (!square) {
+            QVERIFY2(PageText(path, page).contains(QStringLiteral("on page 1")),
+                     qPrintable(QStringLiteral("page %1 has no square and says not where").arg(page)));
+            continue;
+        }
+        ++squares;
+        const PageTile& tile = part->tiling.printed[std::size_t(page - part->firstPage)];
+        // The drawing is printed within the tile's frame only.
+        const PageTiling& g = part->tiling;
+        const QRectF frame(kPageMarginMm, kPageMarginMm, g.tileWidth * g.millimetresPerUnit,
+                           g.tileHeight * g.millimetresPerUnit);
+        const QRectF over = square->intersected(frame);
+        const QString under = over.isEmpty() ? QString() : InkUnder(g, tile, part->drawing, over);
+        QVERIFY2(under.isEmpty(),
+                 qPrintable(QStringLiteral("page %1: the square over %2").arg(page).arg(under)));
+        // Nor does a cross of the strips, painted after the square.
+        for (const QPointF& c : Crosses(drawn)) {
+            const QRectF arms(c.x() - kCrossArmMm, c.y() - kCrossArmMm, 2 * kCrossArmMm, 2 * kCrossArmMm);
+            QVERIFY2(!arms.intersects(*square),
+                     qPrintable(QStringLiteral("page %1: a cross at %2, %3 mm on the square")
+                                    .arg(page)
+                                    .arg(c.x())
+                                    .arg(c.y())));
+        }
+    }
+    QVERIFY(squares > 0);
 }
 
 QTEST_MAIN(PageFurnitureTest)

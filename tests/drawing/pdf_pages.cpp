@@ -277,7 +277,19 @@ void PdfPagesTest::crossesWithoutOverlapSitOnTheEdges()
     };
     int found = 0;
     for (double f : {0.25, 0.75}) {
-        const double y = kPageMarginMm + f * tileH;
+        // Near its share of the edge, moved off the drawing where a line comes too close.
+        const double preferred = kPageMarginMm + f * tileH;
+        double y = preferred;
+        bool seen = false;
+        for (double d = 0; d < tileH / 4 && !seen; d += 0.25) {
+            for (double at : {preferred + d, preferred - d}) {
+                seen = std::abs(arm(pageA, kPageMarginMm + tileW, at) - 2 * kCrossArmMm) < 0.5;
+                if (seen) {
+                    y = at;
+                    break;
+                }
+            }
+        }
         QVERIFY2(std::abs(arm(pageA, kPageMarginMm + tileW, y) - 2 * kCrossArmMm) < 0.5,
                  "no cross on the right edge");
         QVERIFY2(std::abs(arm(pageB, kPageMarginMm, y) - 2 * kCrossArmMm) < 0.5, "no cross on the left edge");

@@ -35,6 +35,8 @@ private slots:
     void summaryTablesDoNotBreakHeadless_data();
     void summaryTablesDoNotBreakHeadless();
     void indexFindsWhatEveryShapeWould();
+    void petalLabelsWholeOnAPage_data();
+    void petalLabelsWholeOnAPage();
 };
 
 void TilingTest::extentsReachTheTrueShape()
@@ -349,6 +351,79 @@ void TilingTest::indexFindsWhatEveryShapeWould()
             }
         }
     }
+}
+
+void TilingTest::petalLabelsWholeOnAPage_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<BuildSettings>("settings");
+    const auto on = [](BuildSettings s, Paper paper, int petals) {
+        s.paper = paper;
+        s.petals = petals;
+        return s;
+    };
+    // Petals a page and a half to two pages wide, tiled in two or three columns.
+    QTest::newRow("72 x 18 in, 8 petals, letter") << DrawingKind::Petal << on(Dish(72, 18), Paper::Letter, 8);
+    QTest::newRow("72 x 18 in, 16 petals, a4") << DrawingKind::Petal << on(Dish(72, 18), Paper::A4, 16);
+    QTest::newRow("36 x 9 in, 4 petals, letter") << DrawingKind::Petal << on(Dish(36, 9), Paper::Letter, 4);
+    QTest::newRow("24 x 6 in, 6 petals, a4") << DrawingKind::Petal << on(Dish(24, 6), Paper::A4, 6);
+    QTest::newRow("2000 x 400 mm, 6 petals, a4")
+        << DrawingKind::Petal << on(Dish(2000, 400, 16, LengthUnit::Millimetre), Paper::A4, 6);
+    QTest::newRow("7 x 1.1 ft, 6 petals, letter")
+        << DrawingKind::Petal << on(Dish(7, 1.1, 16, LengthUnit::Foot), Paper::Letter, 6);
+    QTest::newRow("template 100 x 20 in, 8 petals, a4")
+        << DrawingKind::Template << on(Dish(100, 20), Paper::A4, 8);
+}
+
+// A petal tiled over several columns: every station label is whole on some page, and no page
+// of the petal prints parts of words only (a strip between tiles along the labels leaves a
+// page of their first letters).
+void TilingTest::petalLabelsWholeOnAPage()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(BuildSettings, settings);
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    QVERIFY(doc.valid && !doc.tooManyPages());
+    const auto inside = [](const DrawingExtents& w, const DrawingExtents& a) {
+        return w.minX >= a.minX && w.maxX <= a.maxX && w.minY >= a.minY && w.maxY <= a.maxY;
+    };
+    const auto meets = [](const DrawingExtents& w, const DrawingExtents& a) {
+        return w.maxX >= a.minX && w.minX <= a.maxX && w.maxY >= a.minY && w.minY <= a.maxY;
+    };
+    int labels = 0;
+    bool split = false;
+    for (const TiledDrawing& part : doc.parts) {
+        if (part.drawing.name != "petal") continue;
+        split = split || part.tiling.columns > 1;
+        std::vector<std::pair<std::string, DrawingExtents>> words;
+        for (const DrawingPiece& piece : part.drawing.pieces) {
+            for (const DrawingElement& e : piece.elements) {
+                if (const auto* text = std::get_if<DrawingText>(&e.shape))
+                    words.push_back({text->text, ExtentsOf(e.shape)});
+            }
+        }
+        for (const auto& [text, box] : words) {
+            if (text.rfind("s ", 0) != 0) continue;
+            ++labels;
+            const bool whole = std::any_of(part.tiling.printed.begin(), part.tiling.printed.end(),
+                                           [&](const PageTile& t) { return inside(box, t.area); });
+            QVERIFY2(whole,
+                     qPrintable(QStringLiteral("\"%1\" whole on no page").arg(QString::fromStdString(text))));
+        }
+        for (const PageTile& tile : part.tiling.printed) {
+            int whole = 0;
+            int cut = 0;
+            for (const auto& [text, box] : words) {
+                if (!meets(box, tile.area)) continue;
+                (inside(box, tile.area) ? whole : cut) += 1;
+            }
+            QVERIFY2(cut == 0 || whole > 0, qPrintable(QStringLiteral("page %1 holds %2 words, none whole")
+                                                           .arg(part.firstPage + tile.number - 1)
+                                                           .arg(cut)));
+        }
+    }
+    QVERIFY(split);
+    QCOMPARE(labels, settings.stations);
 }
 
 QTEST_APPLESS_MAIN(TilingTest)

@@ -180,8 +180,9 @@ CheckPage::CheckPage(Desktop& desktop, QWidget* parent)
                 m_check->bestReceiverAt = *std::static_pointer_cast<const double>(result);
                 showTable();
                 showMove();
-                emit traced();
             });
+    // Told once the worker is done with the request, so that the page reads idle then.
+    connect(&m_jobs, &BackgroundJobs::finished, this, &CheckPage::traced);
     connect(&m_jobs, &BackgroundJobs::failed, this,
             [this](const QString& message) { showMove(QStringLiteral("not found: ") + message); });
     connect(m_btnOpen, &QPushButton::clicked, this, &CheckPage::openDialog);

@@ -92,7 +92,7 @@ signals:
     void fitted();
     // The points or the file were refused; message is what the status line shows.
     void refused(const QString& message);
-    // The best receiver height of the fit shown is in (bestReceiverAt()).
+    // The best receiver height of the fit shown is in (bestReceiverAt()), and the trace is done.
     void traced();
 
 protected:
