@@ -195,8 +195,8 @@ void PerformancePage::buildControls()
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
         "Sunlight delivered to the receiver, less the receiver's shadow on the dish",
-        "Size of the receiver you need: of this kind, centre and pot height, catching 90 % of the "
-        "reflected light",
+        ("Size of the receiver you need: of this kind, centre and pot height, catching 90 % of the "
+         "reflected light"),
     };
     for (int r = 0; r < 3; ++r) {
         auto* caption = new QLabel(QString::fromUtf8(rows[r]), m_tblSurfaces);
