@@ -229,8 +229,16 @@ void BM_PerformancePageChange(benchmark::State& state)
     page.setDish(dish);
     page.resize(1000, 660);
     bool finished = false, figured = false;
-    QObject::connect(&page, &PerformancePage::finished, [&] { finished = true; });
-    QObject::connect(&page, &PerformancePage::figured, [&] { figured = true; });
+    Clock::time_point start;
+    double refinedAt = 0, figuredAt = 0;
+    QObject::connect(&page, &PerformancePage::finished, [&] {
+        finished = true;
+        refinedAt += secondsSince(start);
+    });
+    QObject::connect(&page, &PerformancePage::figured, [&] {
+        figured = true;
+        figuredAt += secondsSince(start);
+    });
     const auto settle = [&] {
         while (!(finished && figured)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
@@ -239,9 +247,10 @@ void BM_PerformancePageChange(benchmark::State& state)
     const optics::Surface chosen = optics::Surface::rings;  // the page's first choice
     int i = 0;
     double first = 0, settled = 0;
+    refinedAt = figuredAt = 0;
     for (auto _ : state) {
         finished = figured = false;
-        const auto start = Clock::now();
+        start = Clock::now();
         page.txtSlopeError()->setValue(++i % 2 ? 0.5 : 0);
         while (!page.result(chosen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         first += secondsSince(start);
@@ -249,11 +258,13 @@ void BM_PerformancePageChange(benchmark::State& state)
         settled += secondsSince(start);
     }
     const optics::TraceSettings one = page.traceSettings(chosen);
-    const auto start = Clock::now();
+    const auto floorStart = Clock::now();
     for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
         benchmark::DoNotOptimize(optics::Trace(one));
-    const double floor = secondsSince(start);
+    const double floor = secondsSince(floorStart);
     const double n = static_cast<double>(state.iterations());
+    state.counters["refined_ms"] = 1000 * refinedAt / n;
+    state.counters["figured_ms"] = 1000 * figuredAt / n;
     state.counters["first_ms"] = 1000 * first / n;
     state.counters["settled_ms"] = 1000 * settled / n;
     state.counters["one_trace_ms"] = 1000 * floor / n;

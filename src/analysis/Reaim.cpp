@@ -15,10 +15,16 @@ constexpr double kHourAngleDegPerMinute = 15.0 / 60;
 constexpr int kCurvePoints = 25;
 constexpr int kBisections = 12;
 
-double InterceptAt(optics::TraceSettings settings, double minutes, double declinationDeg)
+// The intercept with the sun the given minutes past the aim; once a trace is given up, every
+// later one returns 0 untraced, so the sweep runs out at once.
+double InterceptAt(optics::TraceSettings settings, double minutes, double declinationDeg,
+                   const optics::TraceControl& control, bool& cancelled)
 {
+    if (cancelled) return 0;
     settings.trackingErrorDeg = SunDriftDeg(minutes, declinationDeg);
-    return optics::Trace(settings).intercept;
+    const optics::TraceResult r = optics::Trace(settings, {nullptr, control.cancel});
+    cancelled = r.cancelled;
+    return r.intercept;
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ double DeclinationDeg(int dayOfYear)
 }
 
 ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
-                  double longestMinutes)
+                  double longestMinutes, const optics::TraceControl& control)
 {
     if (!(keepShare > 0 && keepShare <= 1))
         throw std::invalid_argument("the share kept must be above 0, at most 1");
@@ -84,25 +90,28 @@ ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, doubl
     longestMinutes = std::min(longestMinutes, MinutesForDrift(optics::kMaxTrackingErrorDeg, declinationDeg));
     ReaimResult r;
     r.keepShare = keepShare;
-    r.aimedIntercept = InterceptAt(settings, 0, declinationDeg);
+    const auto at = [&](double minutes) {
+        return InterceptAt(settings, minutes, declinationDeg, control, r.cancelled);
+    };
+    r.aimedIntercept = at(0);
     const double floor = keepShare * r.aimedIntercept;
 
     // Double the time until the intercept falls below the share kept, then halve the bracket.
     double lo = 0, hi = 1;
-    while (hi < longestMinutes && InterceptAt(settings, hi, declinationDeg) >= floor) {
+    while (hi < longestMinutes && at(hi) >= floor) {
         lo = hi;
         hi *= 2;
     }
     if (hi >= longestMinutes) {
         hi = longestMinutes;
-        if (InterceptAt(settings, hi, declinationDeg) >= floor) r.beyondSweep = true;
+        if (at(hi) >= floor) r.beyondSweep = true;
     }
     if (r.beyondSweep) {
         r.minutes = hi;
     } else {
         for (int i = 0; i < kBisections; ++i) {
             const double mid = (lo + hi) / 2;
-            (InterceptAt(settings, mid, declinationDeg) >= floor ? lo : hi) = mid;
+            (at(mid) >= floor ? lo : hi) = mid;
         }
         r.minutes = lo;
     }
@@ -110,7 +119,11 @@ ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, doubl
     const double span = std::min(longestMinutes, std::max(2 * r.minutes, 1.0));
     for (int i = 0; i < kCurvePoints; ++i) {
         const double m = span * i / (kCurvePoints - 1);
-        r.curve.push_back({m, i == 0 ? r.aimedIntercept : InterceptAt(settings, m, declinationDeg)});
+        r.curve.push_back({m, i == 0 ? r.aimedIntercept : at(m)});
+    }
+    if (r.cancelled) {
+        r = ReaimResult();
+        r.cancelled = true;
     }
     return r;
 }

@@ -41,12 +41,14 @@ struct ReaimResult {
     double minutes = 0;  // the intercept stays at or above keepShare x aimed this long
     bool beyondSweep = false;  // still above at the end of the sweep (then minutes is that end)
     std::vector<ReaimPoint> curve;  // the intercept against minutes after aiming
+    bool cancelled = false;  // given up through the control's cancel flag: nothing above holds
 };
 
 // settings: the dish aimed (its own tracking error is replaced by the sun's drift). Every trace
 // uses the same seed, so the curve's steps are the dish's, not the noise's. The sweep ends at
 // longestMinutes or where the drift reaches the tracer's largest tracking error, the sooner.
+// control's cancel flag stops the sweep within a block of rays.
 ReaimResult Reaim(const optics::TraceSettings& settings, double keepShare, double declinationDeg,
-                  double longestMinutes = 240);
+                  double longestMinutes = 240, const optics::TraceControl& control = {});
 
 }  // namespace orvanta::analysis

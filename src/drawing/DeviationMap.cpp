@@ -24,7 +24,6 @@ constexpr std::array<QRgb, 9> kDiverging = {
     0xfffddbc7, 0xfff4a582, 0xffd6604d, 0xffb2182b,
 };
 
-constexpr QRgb kPaper = 0xffffffff;
 constexpr QRgb kInk = 0xff202020;
 constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kDotEdge = 0xff909090;
@@ -33,7 +32,6 @@ constexpr QRgb kDesign = 0xffd07000;
 constexpr QRgb kOutlier = 0xffc00000;
 constexpr double kFontPx = 13;
 constexpr double kTickLength = 5;
-constexpr double kTickLabelY = 498;
 constexpr double kAxisLabelY = 520;
 constexpr double kCaptionY = 548;
 constexpr int kCurveSteps = 180;

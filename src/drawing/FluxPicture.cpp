@@ -24,7 +24,6 @@ constexpr std::array<QRgb, 11> kRamp = {
     0xffdd513a, 0xfff37819, 0xfffca50a, 0xfff6d746, 0xfffcffa4,
 };
 
-constexpr QRgb kPaper = 0xffffffff;
 constexpr QRgb kInk = 0xff202020;
 constexpr QRgb kFrame = 0xff808080;
 constexpr QRgb kOutline = 0xff00d0ff;

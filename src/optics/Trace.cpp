@@ -706,17 +706,22 @@ std::vector<double> CatchCurve(const TraceResult& result, const std::vector<doub
     std::vector<double> out;
     out.reserve(diameters.size());
     const SpotHistogram& h = result.spots;
+    // One walk up the bins serves a run of ascending sizes; a smaller size starts again.
+    std::size_t i = 0;
+    double below = 0;  // the rays of the bins before i, all within
+    double previous = 0;
     for (double dia : diameters) {
         const double r = dia / 2;
-        double caught = 0;
-        for (std::size_t i = 0; i < h.counts.size(); ++i) {
+        if (!(r >= previous)) {
+            i = 0;
+            below = 0;
+        }
+        previous = r;
+        for (; i < h.counts.size() && h.upperEdge(i) <= r; ++i) below += h.counts[i];
+        double caught = below;
+        if (i < h.counts.size()) {
             const double lo = h.lowerEdge(i), hi = h.upperEdge(i);
-            if (hi <= r) {
-                caught += h.counts[i];
-                continue;
-            }
             if (r > lo) caught += h.counts[i] * (r - lo) / (hi - lo);
-            break;
         }
         out.push_back(result.reflected > 0 ? caught / result.reflected : 0);
     }

@@ -1,7 +1,8 @@
 // The sun's drift against the angle between its two direction vectors, and the re-aim interval
-// of a dish of 1 m at f/D 0.4.
+// of a dish of 1 m at f/D 0.4, and a sweep given up.
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 #include "analysis/Reaim.h"
@@ -101,6 +102,22 @@ private slots:
         later.trackingErrorDeg = SunDriftDeg(r.minutes * 1.05, 0);
         QVERIFY(optics::Trace(later).intercept < keep * r.aimedIntercept);
         QCOMPARE(r.curve.front().intercept, r.aimedIntercept);
+    }
+
+    // Given up, a sweep of a billion rays a trace ends at once and says so.
+    void reaimGivenUp()
+    {
+        optics::TraceSettings s;
+        s.receiver = optics::Receiver::pot;
+        s.rays = 1000000000;
+        s.fluxGrid = 0;
+        const std::atomic<bool> stop {true};
+        optics::TraceControl control;
+        control.cancel = &stop;
+        const ReaimResult r = Reaim(s, 0.9, 0, 240, control);
+        QVERIFY(r.cancelled);
+        QVERIFY(r.curve.empty());
+        QCOMPARE(r.minutes, 0.0);
     }
 };
 

@@ -37,9 +37,12 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 using namespace orvanta;
 using optics::Receiver;
@@ -178,6 +181,22 @@ struct TracedWindow {
     }
 };
 
+// The page on the 36 x 9 in dish at the estimate's rays, in view, its figures worked out by
+// work.
+struct FiguredPage {
+    PerformancePage page;
+    QSignalSpy finished {&page, &PerformancePage::finished};
+    QSignalSpy figured {&page, &PerformancePage::figured};
+
+    explicit FiguredPage(FigureRunner::Work work)
+        : page(nullptr, {}, std::move(work))
+    {
+        page.setDish(Dish(36, 9, 16, tables::LengthUnit::Inch));
+        page.txtRays()->setValue(static_cast<int>(PerformancePage::kEstimateRays));
+        page.show();
+    }
+};
+
 ShownState Snapshot(const PerformancePage& page)
 {
     ShownState s;
@@ -217,6 +236,8 @@ private slots:
     void pageSaysWhatTheShadowTakes();
     void figuresAndTheMoveButton_data();
     void figuresAndTheMoveButton();
+    void figuresAreWorkedOutOnlyWhenTheyChange();
+    void leavingThePageStopsTheFigures();
     void everyLineShows_data();
     void everyLineShows();
     void curveSaysItsReceiver_data();
@@ -1025,25 +1046,115 @@ void PerformancePageTest::figuresAndTheMoveButton()
     QVERIFY(!page.btnMoveReceiver()->isEnabled());
 }
 
+// The figures' own traces have rays of their own and do not follow the table's: a change of
+// the rays keeps them, a change of the dish's errors works them out again, and a surface
+// chosen again shows what was worked out for it.
+void PerformancePageTest::figuresAreWorkedOutOnlyWhenTheyChange()
+{
+    struct Asked {
+        std::mutex mutex;
+        std::vector<optics::TraceSettings> settings;
+    };
+    auto asked = std::make_shared<Asked>();
+    const auto work = [asked](const optics::TraceSettings& t, const std::atomic<bool>&) {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        asked->settings.push_back(t);
+        PageFigures f;
+        f.best.height = 0.1 + 0.01 * static_cast<double>(t.surface);  // which surface it is of
+        f.rays = t.rays;
+        return f;
+    };
+    const auto count = [asked] {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        return asked->settings.size();
+    };
+    FiguredPage w(work);
+    QTRY_VERIFY_WITH_TIMEOUT(w.finished.count() == 1 && w.figured.count() == 1, kWait);
+    QCOMPARE(count(), std::size_t(1));
+    {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        QCOMPARE(asked->settings[0].surface, Surface::rings);
+        QCOMPARE(asked->settings[0].rays, PerformancePage::kFigureRays);
+    }
+
+    w.page.txtRays()->setValue(2 * static_cast<int>(PerformancePage::kEstimateRays));
+    QVERIFY(w.page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(w.finished.count(), 2, kWait);
+    QCOMPARE(count(), std::size_t(1));
+    QVERIFY(w.page.figures());
+
+    w.page.txtSlopeError()->setValue(2);
+    QVERIFY(!w.page.figures());
+    QTRY_COMPARE_WITH_TIMEOUT(w.figured.count(), 2, kWait);
+    QCOMPARE(count(), std::size_t(2));
+    {
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        QCOMPARE(asked->settings[1].slopeErrorMrad, 2.0);
+    }
+
+    w.page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::petals));
+    QTRY_COMPARE_WITH_TIMEOUT(w.figured.count(), 3, kWait);
+    QCOMPARE(w.page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::petals));
+    w.page.cboSurface()->setCurrentIndex(static_cast<int>(Surface::rings));
+    QVERIFY(w.page.figures());
+    QCOMPARE(w.page.figures()->best.height, 0.1 + 0.01 * static_cast<int>(Surface::rings));
+    QCOMPARE(count(), std::size_t(3));
+}
+
+// The figures' traces stop with the page as its trace does, even once that trace is done,
+// and start again when the page comes back.
+void PerformancePageTest::leavingThePageStopsTheFigures()
+{
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto stopped = std::make_shared<std::atomic<int>>(0);
+    const auto work = [started, stopped](const optics::TraceSettings&, const std::atomic<bool>& stop) {
+        ++*started;
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++*stopped;
+        return PageFigures();
+    };
+    FiguredPage w(work);
+    QTRY_COMPARE_WITH_TIMEOUT(w.finished.count(), 1, kWait);
+    QTRY_COMPARE(started->load(), 1);
+    QVERIFY(!w.page.tracing());
+    QCOMPARE(w.page.lblBest()->text(), QStringLiteral("Best height: working it out…"));
+
+    w.page.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(stopped->load(), 1, kWait);
+    w.page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(started->load(), 2, kWait);
+    QVERIFY(!w.page.tracing());  // the trace shown is still the one done
+    QCOMPARE(w.finished.count(), 1);
+    QCOMPARE(w.figured.count(), 0);
+}
+
 // Every label of the page shows all its text, wrapped labels every line, with the figures
-// in: at the window's least size and at the size it opens with.
+// in, and everything lies within the page: at the window's least size, which the page does
+// not raise, and at the size it opens with.
 void PerformancePageTest::everyLineShows_data()
 {
     QTest::addColumn<int>("receiver");  // the combo's index: disc, square, ball, pot
+    QTest::addColumn<int>("surface");  // the chooser's index: smooth, rings, petals, facets
     QTest::addColumn<bool>("least");  // the window's least size, else the size it opens with
-    QTest::newRow("pot, least size") << 3 << true;
-    QTest::newRow("pot, opening size") << 3 << false;
-    QTest::newRow("disc, least size") << 0 << true;
+    QTest::newRow("pot, least size") << 3 << 1 << true;
+    QTest::newRow("pot, opening size") << 3 << 1 << false;
+    QTest::newRow("disc, least size") << 0 << 1 << true;
+    // No disc catches 90 % of what the petals reflect: the longest sentence.
+    QTest::newRow("disc on petals, least size") << 0 << 2 << true;
 }
 
 void PerformancePageTest::everyLineShows()
 {
     QFETCH(int, receiver);
+    QFETCH(int, surface);
     QFETCH(bool, least);
     TracedWindow w;
     QVERIFY(w.open());
+    QVERIFY(w.build.minimumWidth() <= 838 && w.build.minimumHeight() <= 480);
     w.page->cboReceiver()->setCurrentIndex(receiver);
+    w.page->cboSurface()->setCurrentIndex(surface);
     QTRY_VERIFY_WITH_TIMEOUT(w.page->figures() && !w.page->tracing(), kWait);
+    QVERIFY(w.build.minimumWidth() <= 838 && w.build.minimumHeight() <= 480);
     if (least) w.build.resize(w.build.minimumSize());
     QTRY_COMPARE(w.build.size(), least ? w.build.minimumSize() : QSize(1000, 660));
     QApplication::processEvents();
@@ -1051,6 +1162,11 @@ void PerformancePageTest::everyLineShows()
     const auto labels = w.page->findChildren<QLabel*>();
     QVERIFY(labels.size() > 20);
     QStringList faults;
+    const auto outside = [&](const QWidget* widget) {
+        const QRect on(widget->mapTo(w.page, QPoint(0, 0)), widget->size());
+        if (!w.page->rect().contains(on))
+            faults << QStringLiteral("%1 lies off the page").arg(widget->objectName());
+    };
     for (const QLabel* label : labels) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
         const QSize need =
@@ -1064,13 +1180,15 @@ void PerformancePageTest::everyLineShows()
                           .arg(label->width())
                           .arg(label->height())
                           .arg(label->text());
+        outside(label);
     }
-    // Not fixed yet: the figure column is too short for its wrapped texts and the last head
-    // too narrow at the window's least size.
-    if (least)
-        QEXPECT_FAIL("", "the figure column and the Facets head are clipped at the least size", Continue);
+    for (const QWidget* other : std::initializer_list<const QWidget*> {
+             w.page->btnMoveReceiver(), w.page->picFlux(), w.page->picCatch(), w.page->cboSurface()})
+        outside(other);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(w.page->btnMoveReceiver()->sizeHint().width() <= w.page->btnMoveReceiver()->width());
+    QVERIFY2(w.page->lblNeed()->text().contains(w.page->cboSurface()->currentText().toLower()),
+             qPrintable(w.page->lblNeed()->text()));
 }
 
 void PerformancePageTest::curveSaysItsReceiver_data()

@@ -4,7 +4,6 @@
 
 #include "FakeDesktop.h"
 
-#include "app/build-window/PerformancePage.h"
 #include "app/build-window/RadioPage.h"
 #include "app/build-window/frmBuild.h"
 #include "optics/Radio.h"
@@ -262,8 +261,7 @@ void RadioPageTest::everyFigureShows_data()
 }
 
 // In the Build window every label shows all its lines and the bars all their rows, inside the
-// page, with the figures in; and the page asks the window for no more height than the
-// Performance page does.
+// page, with the figures in; and the page does not raise the window's least size.
 void RadioPageTest::everyFigureShows()
 {
     QFETCH(int, surface);
@@ -275,9 +273,7 @@ void RadioPageTest::everyFigureShows()
     build.show();
     QVERIFY(QTest::qWaitForWindowExposed(&build));
     auto* page = qobject_cast<RadioPage*>(build.tabPages()->widget(static_cast<int>(frmBuild::Page::Radio)));
-    auto* performance = qobject_cast<PerformancePage*>(
-        build.tabPages()->widget(static_cast<int>(frmBuild::Page::Performance)));
-    QVERIFY(page && performance);
+    QVERIFY(page);
     QSignalSpy finished(page, &RadioPage::finished);
     build.showPage(frmBuild::Page::Radio);
     page->cboSurface()->setCurrentIndex(surface);
@@ -317,10 +313,9 @@ void RadioPageTest::everyFigureShows()
     QVERIFY(shown >= 11);  // the captions, the gains, the beam, the feed and the count
     check(page->picEfficiency(), page->picEfficiency()->sizeHint(), QStringLiteral("the bars"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    QVERIFY2(page->minimumSizeHint().height() <= performance->minimumSizeHint().height(),
-             qPrintable(QStringLiteral("%1 > %2")
-                            .arg(page->minimumSizeHint().height())
-                            .arg(performance->minimumSizeHint().height())));
+    // The window's least size (838 x 480) is not raised for the page.
+    QVERIFY2(build.minimumWidth() <= 838 && build.minimumHeight() <= 480,
+             qPrintable(QStringLiteral("%1 x %2").arg(build.minimumWidth()).arg(build.minimumHeight())));
 }
 
 QTEST_MAIN(RadioPageTest)

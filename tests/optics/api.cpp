@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -106,6 +107,9 @@ void ApiTest::catchCurveIsTheInterceptOfEachSize()
         if (i > 0) QVERIFY(curve[i] >= curve[i - 1]);
     }
     QVERIFY(curve.front() < curve.back());
+    // Sizes in any order read the same.
+    const std::vector<double> backwards = CatchCurve(once, {sizes.rbegin(), sizes.rend()});
+    QVERIFY(std::equal(curve.rbegin(), curve.rend(), backwards.begin(), backwards.end()));
     // The spot sizes read off the same rays: a receiver of size d90 catches 90 %.
     if (std::isfinite(once.d90)) {
         QVERIFY(CatchCurve(once, {once.d90})[0] >= 0.9 - edgeBinShare(once, once.d90 / 2));

@@ -445,7 +445,9 @@ void TilingTest::petalLabelsWholeOnAPage()
                     words.push_back({text->text, ExtentsOf(e.shape)});
             }
         }
-        for (const auto& [text, box] : words) {
+        for (const auto& word : words) {
+            const std::string& text = word.first;
+            const DrawingExtents& box = word.second;
             if (text.rfind("s ", 0) != 0) continue;
             ++labels;
             const bool whole = std::any_of(part.tiling.printed.begin(), part.tiling.printed.end(),

@@ -80,11 +80,15 @@ PerformancePage::PerformancePage(QWidget* parent, TraceRunner::TraceFunction tra
     , m_figures(std::move(figures))
 {
     connect(&m_figures, &FigureRunner::figured, this, [this](const PageFigures& f) {
+        if (m_figuring < 0) return;
+        m_figuresOf[static_cast<std::size_t>(m_figuring)] = f;
+        m_figuring = -1;
         m_figuresShown = f;
         showFigures();
         emit figured();
     });
     connect(&m_figures, &FigureRunner::failed, this, [this](const QString& message) {
+        m_figuring = -1;
         m_lblBest->setText(QStringLiteral("Best height: not found: %1").arg(message));
     });
     connect(&m_runner, &TraceRunner::delivered, this, &PerformancePage::onDelivered);
@@ -103,7 +107,10 @@ PerformancePage::~PerformancePage() = default;
 
 void PerformancePage::buildControls()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Two columns: the settings above the chosen surface's figures, the table above the
+    // pictures, so the figures take no height of the pictures.
+    auto* layout = new QGridLayout(this);
+    layout->setHorizontalSpacing(18);
 
     const auto addField = [this](QGridLayout* grid, int row, int column, const QString& caption,
                                  const QString& name, QWidget* control) {
@@ -136,7 +143,7 @@ void PerformancePage::buildControls()
     addField(settings, 0, 0, QStringLiteral("Receiver kin&d"), QStringLiteral("Receiver"), m_cboReceiver);
     m_txtSize = number(QStringLiteral("ReceiverSize"), 3, 0.001, 1e6, QString());
     m_txtSize->setToolTip(QStringLiteral("Diameter of the disc, ball or pot; side of the square"));
-    addField(settings, 0, 2, QStringLiteral("Si&ze"), QStringLiteral("ReceiverSize"), m_txtSize);
+    addField(settings, 0, 3, QStringLiteral("Si&ze"), QStringLiteral("ReceiverSize"), m_txtSize);
     m_txtHeight = number(QStringLiteral("ReceiverHeight"), 3, 0, 1e6, QString());
     m_txtHeight->setToolTip(
         QStringLiteral("Height of the receiver's centre above the vertex; the focus at first"));
@@ -144,7 +151,7 @@ void PerformancePage::buildControls()
     m_txtPotHeight = number(QStringLiteral("PotHeight"), 3, 0.001, 1e6, QString());
     m_txtPotHeight->setToolTip(QStringLiteral("Height of the pot; three quarters of its diameter at first"));
     m_lblPotHeight =
-        addField(settings, 1, 2, QStringLiteral("&Pot height"), QStringLiteral("PotHeight"), m_txtPotHeight);
+        addField(settings, 1, 3, QStringLiteral("&Pot height"), QStringLiteral("PotHeight"), m_txtPotHeight);
 
     m_txtSlope = number(QStringLiteral("SlopeError"), 2, 0, 50, QStringLiteral(" mrad"));
     m_txtSlope->setSingleStep(0.5);
@@ -153,7 +160,7 @@ void PerformancePage::buildControls()
     m_txtTracking = number(QStringLiteral("TrackingError"), 2, 0, 10, QStringLiteral("°"));
     m_txtTracking->setSingleStep(0.1);
     m_txtTracking->setToolTip(QStringLiteral("Angle between the sun and the dish's axis"));
-    addField(settings, 2, 2, QStringLiteral("Tra&cking error"), QStringLiteral("TrackingError"),
+    addField(settings, 2, 3, QStringLiteral("Tra&cking error"), QStringLiteral("TrackingError"),
              m_txtTracking);
     m_txtRays = new WholeBox(this);
     m_txtRays->setObjectName(QStringLiteral("txtRays"));
@@ -165,16 +172,13 @@ void PerformancePage::buildControls()
     m_txtRays->setToolTip(QStringLiteral("Rays per surface of the refined result"));
     connect(m_txtRays, &QSpinBox::valueChanged, this, [this] { controlEdited(m_txtRays); });
     addField(settings, 3, 0, QStringLiteral("Ra&ys"), QStringLiteral("Rays"), m_txtRays);
-    auto* top = new QHBoxLayout;
-    top->addLayout(settings);
-    top->addSpacing(12);
+    settings->setColumnMinimumWidth(2, 6);  // a gap between the two pairs of fields
+    layout->addLayout(settings, 0, 0, Qt::AlignTop);
     auto* results = new QVBoxLayout;
-    top->addLayout(results, 1);
-    // The chosen surface's figures beside the table, so that they take no height of the maps.
+    layout->addLayout(results, 0, 1);
     auto* figures = new QVBoxLayout;
-    top->addSpacing(12);
-    top->addLayout(figures, 1);
-    layout->addLayout(top);
+    figures->setSpacing(5);
+    layout->addLayout(figures, 1, 0);
 
     // The surfaces side by side.
     m_tblSurfaces = new QWidget(this);
@@ -185,13 +189,14 @@ void PerformancePage::buildControls()
     auto* table = new QGridLayout(m_tblSurfaces);
     table->setContentsMargins(0, 0, 0, 0);
     table->setHorizontalSpacing(12);
+    table->setVerticalSpacing(5);
     m_table = table;
     static const char* const rows[] = {"Intercept", "Power", "d90"};
     static const char* const rowTips[] = {
         "Share of the reflected light that reaches the receiver",
         "Sunlight delivered to the receiver, less the receiver's shadow on the dish",
-        "Size of the receiver you need: of this kind, centre and pot height, catching 90 % of the "
-        "reflected light",
+        ("Size of the receiver you need: of this kind, centre and pot height, catching 90 % of the "
+         "reflected light"),
     };
     for (int r = 0; r < 3; ++r) {
         auto* caption = new QLabel(QString::fromUtf8(rows[r]), m_tblSurfaces);
@@ -216,6 +221,7 @@ void PerformancePage::buildControls()
     }
     table->setColumnStretch(kSurfaces + 1, 1);
     results->addWidget(m_tblSurfaces);
+    results->addSpacing(3);
 
     m_lblShadow = new QLabel(this);
     m_lblShadow->setObjectName(QStringLiteral("lblShadow"));
@@ -225,16 +231,40 @@ void PerformancePage::buildControls()
     m_lblTrace->setObjectName(QStringLiteral("lblTrace"));
     m_lblTrace->setMinimumHeight(m_lblTrace->fontMetrics().height());
     results->addWidget(m_lblTrace);
+    results->addStretch(1);
+
+    auto* chooser = new QHBoxLayout;
+    m_cboSurface = new QComboBox(this);
+    m_cboSurface->setObjectName(QStringLiteral("cboSurface"));
+    for (const SurfaceRow& s : kSurfaceRows) m_cboSurface->addItem(QString::fromUtf8(s.caption));
+    m_cboSurface->setCurrentIndex(kDefaultSurface);
+    m_cboSurface->setToolTip(QStringLiteral("The surface whose flux map, catch curve and figures are shown"));
+    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
+        showPictures();
+        showNeedAndBoil();
+        stopFigures();
+        startFigures();
+    });
+    auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and figures of"), this);
+    chooserLabel->setObjectName(QStringLiteral("lblSurface"));
+    chooserLabel->setBuddy(m_cboSurface);
+    chooser->addWidget(chooserLabel);
+    chooser->addWidget(m_cboSurface);
+    chooser->addStretch(1);
+    figures->addLayout(chooser);
 
     const auto figure = [this, figures](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromUtf8(name));
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // As wide as the settings above, however long the text.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         figures->addWidget(label);
         return label;
     };
     m_lblNeed = figure("lblNeed");
+    m_lblBoil = figure("lblBoil");
     m_lblBest = figure("lblBest");
     m_btnMove = new QPushButton(this);
     m_btnMove->setObjectName(QStringLiteral("btnMoveReceiver"));
@@ -247,28 +277,10 @@ void PerformancePage::buildControls()
     move->addStretch(1);
     figures->addLayout(move);
     m_lblReaim = figure("lblReaim");
-    m_lblBoil = figure("lblBoil");
+    m_lblFigureRays = figure("lblFigureRays");
+    m_lblFigureRays->setText(QStringLiteral("Best height and re-aim from %1 rays a trace.")
+                                 .arg(QLocale().toString(static_cast<qulonglong>(kFigureRays))));
     figures->addStretch(1);
-
-    auto* chooser = new QHBoxLayout;
-    m_cboSurface = new QComboBox(this);
-    m_cboSurface->setObjectName(QStringLiteral("cboSurface"));
-    for (const SurfaceRow& s : kSurfaceRows) m_cboSurface->addItem(QString::fromUtf8(s.caption));
-    m_cboSurface->setCurrentIndex(kDefaultSurface);
-    connect(m_cboSurface, &QComboBox::currentIndexChanged, this, [this] {
-        showPictures();
-        showNeedAndBoil();
-        m_figures.cancel();
-        startFigures();
-    });
-    auto* chooserLabel = new QLabel(QStringLiteral("Flu&x map and catch curve of"), this);
-    chooserLabel->setObjectName(QStringLiteral("lblSurface"));
-    chooserLabel->setBuddy(m_cboSurface);
-    chooser->addWidget(chooserLabel);
-    chooser->addWidget(m_cboSurface);
-    chooser->addStretch(1);
-    results->addLayout(chooser);
-    results->addStretch(1);
 
     auto* pictures = new QHBoxLayout;
     m_picFlux = new FluxPictureView(this);
@@ -291,7 +303,9 @@ void PerformancePage::buildControls()
     });
     pictures->addWidget(m_picFlux, 3);
     pictures->addWidget(m_picCatch, 2);
-    layout->addLayout(pictures, 1);
+    layout->addLayout(pictures, 1, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
     showSettings();
     showShadow();
     showNeedAndBoil();
@@ -376,7 +390,8 @@ void PerformancePage::controlEdited(QWidget* control)
     if (control == m_txtSize || control == m_txtHeight || control == m_txtPotHeight
         || control == m_cboReceiver)
         emit receiverEdited();
-    restart();
+    // The figures' traces have rays of their own: more or fewer in the table leave them be.
+    restart(control != m_txtRays);
 }
 
 SectionReceiver PerformancePage::receiverFor(const tables::BuildSettings& dish) const
@@ -427,22 +442,32 @@ bool PerformancePage::isFinal(Surface surface) const
 void PerformancePage::showEvent(QShowEvent* event)
 {
     BuildPageWidget::showEvent(event);
-    if (m_pending) startTrace();
+    if (m_pending)
+        startTrace();
+    else
+        startFigures();  // when they were given up with the page
 }
 
 void PerformancePage::hideEvent(QHideEvent* event)
 {
     BuildPageWidget::hideEvent(event);
-    // Leaving the page or closing the window gives the trace up, to start again when the
-    // page comes back; a minimised window (a hide by the system) keeps tracing.
-    if (event->spontaneous() || !m_runner.running()) return;
-    stopTrace();
-    m_pending = true;
+    // Leaving the page or closing the window gives the trace and the figures up, to start
+    // again when the page comes back; a minimised window (a hide by the system) keeps tracing.
+    if (event->spontaneous()) return;
+    if (m_runner.running()) {
+        stopTrace();
+        m_pending = true;
+    }
+    stopFigures();
 }
 
-void PerformancePage::restart()
+void PerformancePage::restart(bool newFigures)
 {
     stopTrace();
+    if (newFigures) {
+        stopFigures();
+        m_figuresOf = {};
+    }
     if (!m_haveDish) return;
     m_pending = true;
     if (isVisible()) startTrace();
@@ -451,9 +476,13 @@ void PerformancePage::restart()
 void PerformancePage::stopTrace()
 {
     m_runner.cancel();
-    m_figures.cancel();
-    m_figuresStarted = false;
     m_progressTimer.stop();
+}
+
+void PerformancePage::stopFigures()
+{
+    m_figures.cancel();
+    m_figuring = -1;
 }
 
 void PerformancePage::startTrace()
@@ -466,9 +495,8 @@ void PerformancePage::startTrace()
     m_picFlux->clear();
     m_picCatch->clear();
     showShadow();
-    m_figuresShown.reset();
     showNeedAndBoil();
-    showFigures();
+    m_traced = {};
 
     // The chosen surface first, the others after it; all four estimated, then all refined.
     std::vector<TraceOrder> orders;
@@ -486,9 +514,13 @@ void PerformancePage::startTrace()
         }
     } catch (const std::exception& e) {
         stopTrace();
+        stopFigures();
+        m_figuresShown.reset();
+        showFigures();
         m_lblTrace->setText(QStringLiteral("Not traced: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
+    for (const TraceOrder& o : orders) m_traced[static_cast<std::size_t>(o.surface)] = o.settings;
     if (full > kEstimateRays)
         for (int i = 0; i < kSurfaces; ++i) {
             TraceOrder refined = orders[static_cast<std::size_t>(i)];
@@ -497,6 +529,8 @@ void PerformancePage::startTrace()
         }
     m_fullRays = full;
     m_runner.start(std::move(orders));
+    // Beside the trace, not after its first estimate: the figures take the longest.
+    startFigures();
     showProgress();
     m_progressTimer.start();
 }
@@ -511,7 +545,6 @@ void PerformancePage::onDelivered(const TraceDelivery& delivery)
     if (surface == m_cboSurface->currentIndex()) {
         showPictures();
         showNeedAndBoil();
-        if (!m_figuresStarted) startFigures();
     }
     showProgress();
     const bool all = std::all_of(m_shown.begin(), m_shown.end(), [](const auto& d) { return d.has_value(); });
@@ -532,6 +565,11 @@ void PerformancePage::onFinished()
 void PerformancePage::onFailed(const QString& message)
 {
     m_progressTimer.stop();
+    // Figures of a surface the table cannot show are of no use.
+    if (!m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())]) {
+        stopFigures();
+        showFigures();
+    }
     const QString text = QStringLiteral("The trace stopped: %1").arg(message);
     m_lblTrace->setText(text);
     emit traceFailed(text);
@@ -577,17 +615,16 @@ QString PerformancePage::lengthText(double inUnit) const
 
 void PerformancePage::startFigures()
 {
-    m_figuresShown.reset();
-    m_figuresStarted = false;
-    const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
-    // Otherwise they start with the chosen surface's first trace, which checked its settings.
-    if (shown) {
-        optics::TraceSettings t = shown->order.settings;
-        t.rays = std::min(kFigureRays, m_fullRays);
+    const auto s = static_cast<std::size_t>(m_cboSurface->currentIndex());
+    m_figuresShown = m_figuresOf[s];
+    // Once the surface's trace is asked for, which checked its settings.
+    if (!m_figuresShown && m_figuring != static_cast<int>(s) && m_traced[s]) {
+        optics::TraceSettings t = *m_traced[s];
+        t.rays = kFigureRays;
         t.fluxGrid = 0;
-        // A thread a block: so few rays gain nothing from more, and the page's trace keeps the rest.
-        t.threads = static_cast<int>((t.rays + optics::kRaysPerBlock - 1) / optics::kRaysPerBlock);
-        m_figuresStarted = true;
+        // One thread a trace: so few rays gain nothing from more, and the page's trace keeps the rest.
+        t.threads = 1;
+        m_figuring = static_cast<int>(s);
         m_figures.start(t);
     }
     showFigures();
@@ -642,9 +679,8 @@ void PerformancePage::showNeedAndBoil()
 
 void PerformancePage::showFigures()
 {
-    const QString rays = QLocale().toString(static_cast<qulonglong>(std::min(kFigureRays, m_fullRays)));
     if (!m_figuresShown) {
-        const QString waiting = m_figuresStarted ? QStringLiteral("working it out…") : QStringLiteral("—");
+        const QString waiting = m_figuring >= 0 ? QStringLiteral("working it out…") : QStringLiteral("—");
         m_lblBest->setText(QStringLiteral("Best height: ") + waiting);
         m_lblReaim->setText(QStringLiteral("Re-aim: ") + waiting);
         m_btnMove->setText(QStringLiteral("Move the receiver to …"));
@@ -656,23 +692,22 @@ void PerformancePage::showFigures()
     const double best = f.best.height / metresPerUnit();
     const auto& shown = m_shown[static_cast<std::size_t>(m_cboSurface->currentIndex())];
     const double at = shown ? *shown->order.settings.receiverHeight / metresPerUnit() : m_txtHeight->value();
-    m_lblBest->setText(QStringLiteral("Best height: %1 catches %2 % (%3 % at %4); from %5 rays a trace.")
+    m_lblBest->setText(QStringLiteral("Best height: %1 catches %2 % (%3 % at %4).")
                            .arg(lengthText(best), locale.toString(f.best.intercept * 100, 'f', 1),
-                                locale.toString(f.best.givenIntercept * 100, 'f', 1), lengthText(at), rays));
+                                locale.toString(f.best.givenIntercept * 100, 'f', 1), lengthText(at)));
     m_btnMove->setText(QStringLiteral("Move the receiver to %1").arg(lengthText(best)));
     // Already there as the height field rounds it: nothing to move.
     const double least = std::pow(10.0, -m_txtHeight->decimals());
     m_btnMove->setEnabled(std::abs(best - m_txtHeight->value()) >= least / 2);
-    const QString keep = QStringLiteral("the intercept keeps %1 % of its aimed value")
-                             .arg(locale.toString(f.reaim.keepShare * 100, 'f', 0));
+    const QString keep = locale.toString(f.reaim.keepShare * 100, 'f', 0);
     m_lblReaim->setText(
         f.reaim.beyondSweep
-            ? QStringLiteral(
-                  "Re-aim: %1 for more than %2 min (the sun on the equator); from %3 rays a trace.")
-                  .arg(keep, locale.toString(f.reaim.minutes, 'f', 0), rays)
-            : QStringLiteral("Re-aim every %1 min: %2 that long (the sun on the equator, where it moves "
-                             "fastest); from %3 rays a trace.")
-                  .arg(locale.toString(f.reaim.minutes, 'f', 1), keep, rays));
+            ? QStringLiteral("Re-aim: the intercept keeps %1 % of its aimed value for more than %2 min "
+                             "(the sun on the equator).")
+                  .arg(keep, locale.toString(f.reaim.minutes, 'f', 0))
+            : QStringLiteral("Re-aim every %1 min to keep %2 % of the aimed intercept (the sun on the "
+                             "equator, where it moves fastest).")
+                  .arg(locale.toString(f.reaim.minutes, 'f', 1), keep));
 }
 
 void PerformancePage::showPictures()

@@ -9,10 +9,11 @@
 //   change takes the place of the trace under way. Nothing is traced while the page is
 //   hidden: leaving it, or closing the window, stops the trace, and it starts again when the
 //   page comes back.
-// - Once the chosen surface's first estimate is in, its figures start on the page's
-//   FigureRunner, from kFigureRays rays a trace: the receiver's best height (with a button
-//   moving the receiver there) and the re-aim interval. The receiver you need (d90) and a
-//   pot's boil time follow each delivered trace of the chosen surface at once.
+// - Beside that trace the chosen surface's figures start on the page's FigureRunner, from
+//   kFigureRays rays a trace: the receiver's best height (with a button moving the receiver
+//   there) and the re-aim interval. They are kept by surface until a change they see (the
+//   rays are not one), and stop with the page as the trace does. The receiver you need
+//   (d90) and a pot's boil time follow each delivered trace of the chosen surface at once.
 // - Out: the surfaces side by side (intercept, power, d90), the chosen surface's flux map
 //   (the picture of orvanta-build flux) and its catch curve; Save gives the flux map (PNG,
 //   SVG) or the table's rows (CSV), and each picture and the table has its context menu.
@@ -48,7 +49,7 @@ class PerformancePage : public BuildPageWidget {
 public:
     static constexpr std::uint64_t kEstimateRays = 100000;
     // Rays of each of the many traces behind the best height and the re-aim interval.
-    static constexpr std::uint64_t kFigureRays = 20000;
+    static constexpr std::uint64_t kFigureRays = 10000;
     static constexpr int kSurfaces = 4;  // smooth, rings, petals, facets, in optics' order
 
     // trace: what runs each trace (optics::Trace unless given); figures: what works out the
@@ -128,7 +129,8 @@ signals:
     void traceFailed(const QString& message);
     // The user changed the receiver's kind or one of its lengths.
     void receiverEdited();
-    // The best height and the re-aim interval of the settings shown are in.
+    // The best height and the re-aim interval of the settings shown are worked out and in;
+    // figures kept from before (the rays changed, a surface chosen again) show without it.
     void figured();
 
 protected:
@@ -141,9 +143,11 @@ private:
     void showSettings(double factor = 1);
     void controlEdited(QWidget* control);
     // Restarts the trace when the page is in view, else marks it to start when it comes.
-    void restart();
+    // newFigures: the change is one the figures see too.
+    void restart(bool newFigures = true);
     void startTrace();
     void stopTrace();
+    void stopFigures();
     void onDelivered(const TraceDelivery& delivery);
     void onFinished();
     void onFailed(const QString& message);
@@ -197,8 +201,13 @@ private:
     QPushButton* m_btnMove = nullptr;
     QLabel* m_lblReaim = nullptr;
     QLabel* m_lblBoil = nullptr;
+    QLabel* m_lblFigureRays = nullptr;
     std::optional<PageFigures> m_figuresShown;
-    bool m_figuresStarted = false;
+    // Of the settings shown, by surface: what each surface's trace was asked for, its
+    // figures once in, and the surface whose figures are under way (-1: none).
+    std::array<std::optional<optics::TraceSettings>, kSurfaces> m_traced {};
+    std::array<std::optional<PageFigures>, kSurfaces> m_figuresOf {};
+    int m_figuring = -1;
 
     TraceRunner m_runner;
     FigureRunner m_figures;

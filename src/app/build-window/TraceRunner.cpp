@@ -28,19 +28,20 @@ CatchCurveData catchCurveOf(const optics::TraceSettings& settings, const optics:
 // The keep share and the sun of the page's re-aim: 90 % of the aimed intercept, the sun on
 // the equator (declination 0), where it moves fastest.
 constexpr double kKeepShare = 0.9;
+constexpr double kLongestMinutes = 240;  // the sweep's end, as the command's
 
 // The re-aim sweep runs beside the height's search: neither needs the other.
 PageFigures pageFigures(const optics::TraceSettings& settings, const std::atomic<bool>& stop)
 {
     PageFigures f;
     f.rays = settings.rays;
-    std::future<analysis::ReaimResult> reaim =
-        std::async(std::launch::async, [&settings] { return analysis::Reaim(settings, kKeepShare, 0); });
     optics::TraceControl control;
     control.cancel = &stop;
+    std::future<analysis::ReaimResult> reaim = std::async(std::launch::async, [&settings, &control] {
+        return analysis::Reaim(settings, kKeepShare, 0, kLongestMinutes, control);
+    });
     f.best = optics::BestReceiverHeight(settings, control);
     f.reaim = reaim.get();
-    f.cancelled = f.best.cancelled || stop;
     return f;
 }
 
@@ -76,78 +77,20 @@ void TraceRunner::start(std::vector<TraceOrder> orders)
 FigureRunner::FigureRunner(Work work, QObject* parent)
     : QObject(parent)
     , m_work(work ? std::move(work) : Work(pageFigures))
-    , m_worker([this] { this->work(); })
 {
-}
-
-FigureRunner::~FigureRunner()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-        m_stop = true;
-    }
-    m_wake.notify_one();
-    m_worker.join();
+    connect(&m_jobs, &BackgroundJobs::delivered, this,
+            [this](int, const std::shared_ptr<const void>& figures) {
+                emit figured(*std::static_pointer_cast<const PageFigures>(figures));
+            });
+    connect(&m_jobs, &BackgroundJobs::failed, this, &FigureRunner::failed);
 }
 
 void FigureRunner::start(const optics::TraceSettings& settings)
 {
-    m_running = true;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_next.emplace(++m_lastId, settings);
-        m_stop = true;
-    }
-    m_wake.notify_one();
-}
-
-void FigureRunner::cancel()
-{
-    m_running = false;
-    ++m_lastId;  // whatever is under way is of no request now
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_next.reset();
-    m_stop = true;
-}
-
-void FigureRunner::collect()
-{
-    std::deque<Report> reports;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        reports.swap(m_outbox);
-    }
-    for (Report& report : reports) {
-        if (!m_running || report.id != m_lastId || report.figures.cancelled) continue;
-        m_running = false;
-        if (report.error.empty())
-            emit figured(report.figures);
-        else
-            emit failed(QString::fromStdString(report.error));
-    }
-}
-
-void FigureRunner::work()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || m_next; });
-        if (m_quit) return;
-        const auto [id, settings] = std::move(*m_next);
-        m_next.reset();
-        m_stop = false;
-        lock.unlock();
-        Report report {id, {}, {}};
-        try {
-            report.figures = m_work(settings, m_stop);
-        } catch (...) {
-            report.error = ReportException(std::current_exception()).text();
-        }
-        lock.lock();
-        m_outbox.push_back(std::move(report));
-        QMetaObject::invokeMethod(this, "collect", Qt::QueuedConnection);
-    }
+    m_jobs.start({[this, settings](const optics::TraceControl& control) {
+        return std::shared_ptr<const void>(
+            std::make_shared<const PageFigures>(m_work(settings, *control.cancel)));
+    }});
 }
 
 }  // namespace orvanta

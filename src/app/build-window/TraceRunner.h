@@ -80,13 +80,11 @@ struct PageFigures {
     optics::BestHeight best;
     analysis::ReaimResult reaim;
     std::uint64_t rays = 0;
-    bool cancelled = false;
 };
 
-// The page's figures on a worker of their own that lives as long as the runner, as
-// TraceRunner's traces do: a newer start takes the place of the one under way (the height's
-// search stops within a block of rays; the re-aim sweep runs out and is dropped), and only
-// the newest start's figures are told, on the runner's thread.
+// The page's figures on BackgroundJobs of their own, beside TraceRunner's traces: a newer
+// start takes the place of the one under way (the height's search and the re-aim sweep stop
+// within a block of rays), and only the newest start's figures are told.
 class FigureRunner : public QObject {
     Q_OBJECT
 public:
@@ -94,39 +92,18 @@ public:
 
     // work: what computes the figures (the best height, then the re-aim at 90 % kept).
     explicit FigureRunner(Work work = {}, QObject* parent = nullptr);
-    ~FigureRunner() override;
 
     void start(const optics::TraceSettings& settings);
-    void cancel();
-    bool running() const { return m_running; }
+    void cancel() { m_jobs.cancel(); }
+    bool running() const { return m_jobs.running(); }
 
 signals:
     void figured(const orvanta::PageFigures& figures);
     void failed(const QString& message);
 
-private slots:
-    void collect();
-
 private:
-    struct Report {
-        std::uint64_t id = 0;
-        PageFigures figures;
-        std::string error;
-    };
-    void work();
-
     const Work m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<std::pair<std::uint64_t, optics::TraceSettings>> m_next;
-    std::deque<Report> m_outbox;
-    bool m_quit = false;
-    std::atomic<bool> m_stop {false};
-
-    std::uint64_t m_lastId = 0;
-    bool m_running = false;
-
-    std::thread m_worker;  // last: it starts once everything above is made
+    BackgroundJobs m_jobs;
 };
 
 }  // namespace orvanta
