@@ -487,7 +487,8 @@ void RunPageUse(benchmark::State& state, DrawingKind kind, LengthUnit unit, Pape
             for (int segments : {16, 24}) {
                 // As a builder types them: a tenth of a millimetre, not the inch's binary tail.
                 const auto typed = [](double v) { return std::round(v * 10) / 10; };
-                BuildSettings s = Dish(typed(diameter * inches), typed(diameter * depthShare * inches), segments);
+                BuildSettings s =
+                    Dish(typed(diameter * inches), typed(diameter * depthShare * inches), segments);
                 s.unit = unit;
                 s.paper = paper;
                 dishes.push_back(WithRingPiecesChosen(s));

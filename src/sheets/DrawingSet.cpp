@@ -200,6 +200,12 @@ void SetRingPieces(BuildSettings& settings, const std::vector<int>& counts)
 
 }  // namespace
 
+BuildSettings WithEachRingsOwnPieces(BuildSettings settings)
+{
+    SetRingPieces(settings, ChoosePiecesOfEachRing(settings));
+    return settings;
+}
+
 BuildSettings WithRingPiecesChosen(BuildSettings settings)
 {
     const std::vector<int> least = ChoosePiecesOfEachRing(settings);

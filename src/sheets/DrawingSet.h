@@ -45,6 +45,8 @@ PagedDocument MakeDocument(DrawingKind kind, const BuildSettings& settings, std:
 // cutting every ring as finely as the one needing most, on no more than that otherwise.
 // `pieces` is then the largest count and `ringPieces` holds the counts when they differ.
 tables::BuildSettings WithRingPiecesChosen(tables::BuildSettings settings);
+// At once, before that choice is made: each ring in its own count (ChoosePiecesOfEachRing).
+tables::BuildSettings WithEachRingsOwnPieces(tables::BuildSettings settings);
 
 // The single-sheet formats' drawing: the template's drawings side by side.
 Drawing MakeSheet(DrawingKind kind, const CheckedSettings& settings, std::string_view sep);

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -55,6 +56,8 @@ void setField(frmBuild& window, std::string_view key, const QVariant& value)
         whole->setValue(value.toInt());
     else if (auto* number = qobject_cast<QDoubleSpinBox*>(field))
         number->setValue(value.toDouble());
+    // Then looks, once the ring pieces left to the paper are chosen.
+    QVERIFY(QTest::qWaitFor([&] { return !window.choosingPieces(); }, 60000));
 }
 
 // The options of a row of settings, as orvanta-build takes them and as the window is set.
@@ -132,6 +135,7 @@ private slots:
     void decimalSeparatorIsTheUsers();
 
     void piecesAreLeftToThePaper();
+    void anEditShowsBeforeThePiecesAreChosen();
     void saveWritesWhatTheToolWrites_data();
     void saveWritesWhatTheToolWrites();
     void cancelledSaveLeavesNoFile();
@@ -645,6 +649,55 @@ void BuildWindowTest::piecesAreLeftToThePaper()
     QVERIFY2(json.exitCode == 0, json.err.constData());
     const QByteArray key = "\"pieces\":" + QByteArray::number(build->settings().pieces) + ",";
     QVERIFY2(json.out.contains(key), json.out.left(400).constData());
+}
+
+// Choosing the pieces lays the rings out many times: an edit shows at once with each ring in
+// its own count, the choice follows, and only the last edit's choice is kept. A save made
+// before it came waits for it.
+void BuildWindowTest::anEditShowsBeforeThePiecesAreChosen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmBuild* build = openOn(Page::Rings);
+    QVERIFY(build);
+    QVERIFY(!build->choosingPieces());
+    auto* hole = qobject_cast<QDoubleSpinBox*>(build->field("hole"));
+    QVERIFY(hole);
+    QSignalSpy chosen(build, &frmBuild::piecesChosen);
+    hole->setValue(1);
+    hole->setValue(2);
+    QVERIFY(build->choosingPieces());
+    tables::BuildSettings expected = librarySettings(36, 9, 16, Options {{"hole", "2"}});
+    const tables::BuildSettings own = sheets::WithEachRingsOwnPieces(expected);
+    QCOMPARE(build->settings().hole, 2.0);
+    QCOMPARE(build->settings().pieces, own.pieces);
+    QCOMPARE(build->settings().ringPieces, own.ringPieces);
+    QVERIFY(chosen.wait(60000));
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(!build->choosingPieces());
+    QCOMPARE(build->settings().pieces, expected.pieces);
+    QCOMPARE(build->settings().ringPieces, expected.ringPieces);
+    QVERIFY(expected.ringPieces != own.ringPieces || expected.pieces != own.pieces);
+    const tables::Table rings = tables::MakeTable(tables::TableKind::Rings, expected);
+    QCOMPARE(build->grdRings()->model()->columnCount(), static_cast<int>(rings.columns.size()));
+
+    // Saved straight after an edit: the tool's own choice for those settings.
+    hole->setValue(0);
+    QVERIFY(build->choosingPieces());
+    const QString path = dir.filePath(QStringLiteral("rings.pdf"));
+    desktop().clear();
+    desktop().saveAnswers = {path};
+    build->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
+    QVERIFY(!build->choosingPieces());
+    const QString toolPath = dir.filePath(QStringLiteral("tool.pdf"));
+    const test::ToolResult run = test::runTool(
+        QStringLiteral(ORVANTA_BUILD_PATH),
+        {QStringLiteral("--pieces"), QStringLiteral("auto"), QStringLiteral("--segments"),
+         QStringLiteral("16"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--output"),
+         toolPath, QStringLiteral("rings"), QStringLiteral("36"), QStringLiteral("9")},
+        QStringLiteral("C.UTF-8"), QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(test::WithoutPdfDates(readAll(path)), test::WithoutPdfDates(readAll(toolPath)));
 }
 
 void BuildWindowTest::saveWritesWhatTheToolWrites_data()

@@ -91,10 +91,17 @@ frmBuild::frmBuild(Desktop& desktop, QWidget* parent)
     m_lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_lblStatus);
 
+    connect(&m_choosing, &BackgroundJobs::delivered, this,
+            [this](int, const std::shared_ptr<const void>& result) {
+                m_built = *std::static_pointer_cast<const tables::BuildSettings>(result);
+                for (PageParts& p : m_pages) p.stale = true;
+                refreshPage(currentPage());
+            });
+    connect(&m_choosing, &BackgroundJobs::finished, this, &frmBuild::piecesChosen);
     connect(m_fields.get(), &BuildOptionFields::settingsChanged, this, [this] {
         const tables::Paper paper = m_built.effectivePaper();
         const tables::LengthUnit unit = m_built.unit;
-        recompute();
+        recompute(true);
         updateMinimumSize();
         // A paper left to the unit follows it; the change is said, as it changes the pages.
         if (m_built.unit != unit && m_built.effectivePaper() != paper && m_lblStatus->text().isEmpty())
@@ -534,11 +541,29 @@ tables::BuildSettings frmBuild::built(BuildSettings settings) const
     return settings;
 }
 
-void frmBuild::recompute()
+void frmBuild::recompute(bool choose)
 {
-    m_built = built(m_settings);
+    const bool chosen =
+        m_fields->autoPieces() && m_settings.diameter > 0 && !tables::CheckSettings(m_settings);
+    if (choose && chosen) {
+        // Choosing lays the rings out many times (a second on a large dish): the edit shows
+        // at once with each ring in its own count, the choice when it is made.
+        m_built = sheets::WithEachRingsOwnPieces(m_settings);
+        m_choosing.start(
+            {[settings = m_settings](const optics::TraceControl&) -> std::shared_ptr<const void> {
+                return std::make_shared<const tables::BuildSettings>(sheets::WithRingPiecesChosen(settings));
+            }});
+    } else {
+        m_choosing.cancel();
+        m_built = built(m_settings);
+    }
     for (PageParts& p : m_pages) p.stale = true;
     refreshPage(currentPage());
+}
+
+void frmBuild::settlePieces()
+{
+    if (m_choosing.running()) recompute();
 }
 
 void frmBuild::tabPages_Change(int index)
@@ -662,6 +687,7 @@ QString frmBuild::dishFileName() const
 
 void frmBuild::savePageFile(const std::vector<PageFile>& files)
 {
+    settlePieces();
     if (m_built.diameter > 0) setStatus(m_files.savePageFile(files, dishFileName()).status);
 }
 
@@ -685,12 +711,14 @@ void frmBuild::afterSave(const FileOutcome& done)
 
 void frmBuild::btnSave_Click(SaveFormat format)
 {
+    settlePieces();
     afterSave(m_files.save(format, sheets::DrawingKind::Template, m_built, m_sep,
                            proposedFileName(QString::fromUtf8(SaveFormatOf(format).extension))));
 }
 
 void frmBuild::saveCurrent()
 {
+    settlePieces();
     if (m_built.diameter <= 0) return;
     if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
@@ -701,6 +729,7 @@ void frmBuild::saveCurrent()
 
 void frmBuild::saveCurrentAs()
 {
+    settlePieces();
     if (m_built.diameter <= 0) return;
     if (const std::vector<PageFile> files = currentPageFiles(); !files.empty()) return savePageFile(files);
     const sheets::DrawingKind kind = m_pages.at(static_cast<std::size_t>(currentPage())).record->saves;
@@ -736,6 +765,7 @@ void frmBuild::showHelp()
 
 void frmBuild::btnPrint_Click()
 {
+    settlePieces();
     if (m_built.diameter <= 0) return;
     PageParts& templates = m_pages[static_cast<std::size_t>(Page::Templates)];
     if (!m_document || templates.stale) refreshPage(Page::Templates);

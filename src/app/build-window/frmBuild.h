@@ -13,6 +13,7 @@
 //   the same functions as orvanta-build's, so the bytes are the same. Every dialog goes
 //   through the Desktop.
 
+#include "BackgroundJobs.h"
 #include "BuildFiles.h"
 #include "BuildPages.h"
 #include "BuildPlacement.h"
@@ -76,6 +77,9 @@ public:
     // The settings every page, save and print is made from: ring pieces left to the paper
     // are the count chosen for it.
     const tables::BuildSettings& settings() const { return m_built; }
+    // The ring pieces left to the paper, after an edit, are being chosen off the GUI thread;
+    // until then each ring is shown in its own count. piecesChosen() follows.
+    bool choosingPieces() const { return m_choosing.running(); }
     // The control that edits an option of the table ("unit", "ribs", ...), or nullptr.
     QWidget* field(std::string_view key) const;
     // What is shown beside that control about a value not taken; empty when nothing.
@@ -131,6 +135,10 @@ private slots:
     void saveCurrentAs();
     void showHelp();
 
+signals:
+    // The ring pieces chosen after an edit are in settings(), and the page in view shows them.
+    void piecesChosen();
+
 private:
     // What the window made of one record of the page table.
     struct TableParts {
@@ -167,7 +175,10 @@ private:
     QWidget* createTemplatesPage(QWidget* parent);
 
     tables::BuildSettings built(tables::BuildSettings settings) const;
-    void recompute();
+    // An edit leaves the ring pieces to the worker (`choose`); a new dish, a save and a print
+    // wait for them.
+    void recompute(bool choose = false);
+    void settlePieces();
     void updateMinimumSize();
     void refreshPage(Page page);
     void refreshTemplates();
@@ -203,6 +214,7 @@ private:
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_btnPrint = nullptr;
     std::vector<QPushButton*> m_saveButtons;
+    BackgroundJobs m_choosing;  // last: it stops before the rest goes
 };
 
 }  // namespace orvanta
