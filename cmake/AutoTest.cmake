@@ -12,8 +12,10 @@ function(auto_test dir name)
   target_link_libraries(${target} PRIVATE ${AT_LIBS} Qt6::Test)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${dir}/${name} COMMAND ${target})
+  # QtTest's own watchdog (300 s a test function) would end a sanitized run before ctest's bound.
+  math(EXPR function_ms "${ORVANTA_TEST_TIMEOUT} * 1000")
   set_tests_properties(${dir}/${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime"
+    ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms};QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime"
     TIMEOUT ${ORVANTA_TEST_TIMEOUT})
 endfunction()
 

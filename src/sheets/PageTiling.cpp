@@ -212,7 +212,9 @@ PieceIndex::PieceIndex(const Drawing& drawing)
 {
     for (const auto& piece : drawing.pieces) {
         for (const auto& element : piece.elements)
-            shapes_.push_back({ExtentsOf(element.shape), &element.shape});
+            shapes_.push_back({ExtentsOf(element.shape), &element.shape,
+                               std::holds_alternative<DrawingText>(element.shape)
+                                   || std::holds_alternative<DrawingMark>(element.shape)});
     }
 }
 
@@ -222,7 +224,7 @@ bool PieceIndex::holds(const DrawingExtents& area) const
         if (s.box.empty || s.box.maxX < area.minX || s.box.minX > area.maxX || s.box.maxY < area.minY
             || s.box.minY > area.maxY)
             continue;
-        if (ShapeTouches(*s.shape, area)) return true;
+        if (s.boxOnly || ShapeTouches(*s.shape, area)) return true;
     }
     return false;
 }

@@ -91,6 +91,7 @@ private:
     struct Shape {
         DrawingExtents box;
         const DrawingShape* shape;
+        bool boxOnly;  // a word or a mark meets what its box meets
     };
     std::vector<Shape> shapes_;
 };
