@@ -1,5 +1,5 @@
 // The Build window's pages and previews: the offset table under a sheet thickness, labels
-// legible at any scale, zoom and pan, a far focus drawn as an arrow.
+// legible at any scale, zoom and pan, a far focus named rather than drawn.
 
 #include "WindowDriver.h"
 
@@ -123,7 +123,7 @@ private slots:
     void everyRingLabelled_data();
     void everyRingLabelled();
     void labelInkIsWhereItIsMeasured();
-    void farFocusIsAnArrow();
+    void farFocusIsNamed();
     void zoomAndPan();
 
 private:
@@ -566,7 +566,7 @@ void BuildPreviewsTest::labelInkIsWhereItIsMeasured()
             }
 }
 
-void BuildPreviewsTest::farFocusIsAnArrow()
+void BuildPreviewsTest::farFocusIsNamed()
 {
     // 100 x 1: the focus D^2 / 16d = 625 above the vertex, 625 times the depth.
     frmBuild* build = openOn(Page::RibAndHoops, QStringLiteral("100"), QStringLiteral("1"));

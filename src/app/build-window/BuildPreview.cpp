@@ -32,8 +32,6 @@ namespace {
 constexpr int kMarginPx = 8;
 // Cap height of a label on screen: about a 10 px font, legible at any drawing scale.
 constexpr double kLegibleCapPx = kLegibleLabelPx;
-// A focus this many times the piece's size above it is drawn as an arrow.
-constexpr double kFarFocusSizes = 1.5;
 constexpr double kMostZoom = 200;
 // Pens that size the lines by the screen's millimetres, but never wider than a pixel: the
 // rasteriser strokes such lines on its fast path, several times quicker for the
@@ -393,82 +391,6 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
 
 namespace {
 
-// A focus far above a shallow rib would shrink the piece to a line when the view is fitted
-// to both: the focus ring and its label go, the axis stops just above the piece, and an
-// arrow at its top carries the focal length.
-sheets::Drawing withFarFocusAsArrow(const sheets::Drawing& drawing)
-{
-    sheets::Drawing out = drawing;
-    for (sheets::DrawingPiece& piece : out.pieces) {
-        auto& e = piece.elements;
-        const auto ring = std::find_if(e.begin(), e.end(), [](const sheets::DrawingElement& el) {
-            const auto* m = std::get_if<sheets::DrawingMark>(&el.shape);
-            return m && m->shape == sheets::MarkShape::Ring;
-        });
-        if (ring == e.end()) continue;
-        const sheets::DrawingMark focus = std::get<sheets::DrawingMark>(ring->shape);
-        const auto isFocusLabel = [](const sheets::DrawingElement& el) {
-            const auto* t = std::get_if<sheets::DrawingText>(&el.shape);
-            return t && t->text.rfind("focus", 0) == 0;
-        };
-        const auto isAxis = [&focus](const sheets::DrawingElement& el) {
-            const auto* l = std::get_if<sheets::DrawingLine>(&el.shape);
-            return l && l->from.x == focus.at.x && l->to.x == focus.at.x && l->to.y >= focus.at.y;
-        };
-        // The piece without the focus, its axis and its label.
-        sheets::DrawingExtents rest;
-        for (const sheets::DrawingElement& el : e) {
-            if (&el == &*ring || isFocusLabel(el) || isAxis(el)) continue;
-            const sheets::DrawingExtents x = sheets::ExtentsOf(el.shape);
-            if (x.empty) continue;
-            if (rest.empty) {
-                rest = x;
-            } else {
-                rest.minX = std::min(rest.minX, x.minX);
-                rest.minY = std::min(rest.minY, x.minY);
-                rest.maxX = std::max(rest.maxX, x.maxX);
-                rest.maxY = std::max(rest.maxY, x.maxY);
-            }
-        }
-        const double size = std::max(rest.width(), rest.height());
-        if (rest.empty || focus.at.y - rest.maxY <= kFarFocusSizes * size) continue;
-
-        std::string label;
-        double labelHeight = 0.02 * size;
-        for (const sheets::DrawingElement& el : e)
-            if (isFocusLabel(el)) {
-                label = std::get<sheets::DrawingText>(el.shape).text;
-                labelHeight = std::get<sheets::DrawingText>(el.shape).height;
-            }
-        const double top = rest.maxY + 0.25 * size;
-        const double head = 0.02 * size;
-        std::vector<sheets::DrawingElement> kept;
-        for (const sheets::DrawingElement& el : e) {
-            if (&el == &*ring || isFocusLabel(el)) continue;
-            if (isAxis(el)) {
-                sheets::DrawingLine axis = std::get<sheets::DrawingLine>(el.shape);
-                axis.to.y = top;
-                kept.push_back({el.role, axis});
-                continue;
-            }
-            kept.push_back(el);
-        }
-        kept.push_back(
-            {sheets::DrawingRole::Mark, sheets::DrawingPolyline {{{focus.at.x - head, top - 1.5 * head},
-                                                                  {focus.at.x, top},
-                                                                  {focus.at.x + head, top - 1.5 * head}},
-                                                                 false}});
-        kept.push_back({sheets::DrawingRole::Label,
-                        sheets::DrawingText {{focus.at.x + 2 * head, top - head},
-                                             (label.empty() ? std::string("focus") : label) + ", above",
-                                             labelHeight,
-                                             sheets::TextAnchor::BottomLeft,
-                                             0}});
-        e = std::move(kept);
-    }
-    return out;
-}
-
 // The parts of a document without the labels the assembly map would shrink below
 // legibility: its scale is at most the target's width over a part's grid, and at that
 // scale a label under kLegibleMapPx would be a speck.
@@ -570,7 +492,7 @@ BuildPreview::BuildPreview(QWidget* parent)
 void BuildPreview::setDrawing(std::shared_ptr<const sheets::Drawing> drawing)
 {
     m_drawing = std::move(drawing);
-    m_shown = m_drawing ? withFarFocusAsArrow(*m_drawing) : sheets::Drawing {};
+    m_shown = m_drawing ? *m_drawing : sheets::Drawing {};
     m_extents = m_shown.extents();
     m_fitFor = {};
     invalidate();

@@ -104,8 +104,7 @@ public:
     double zoom() const { return m_zoom; }
     // Drawing units to widget pixels as shown now.
     QTransform toWidget() const;
-    // The drawing as the preview shows it: a far focus as an arrow (labels are thinned and
-    // sized at painting).
+    // The drawing as the preview shows it (labels are thinned and sized at painting).
     const sheets::Drawing& shownDrawing() const { return m_shown; }
 
 signals:
