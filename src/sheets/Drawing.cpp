@@ -318,6 +318,24 @@ void DrawingPiece::translate(double dx, double dy)
     }
 }
 
+void ReadUpright(DrawingText& text)
+{
+    const double turn = std::fmod(std::fmod(text.angleDeg, 360) + 360, 360);
+    if (turn <= 90 + 1e-9 || turn > 270 + 1e-9) return;
+    const DrawingExtents e = TextExtents(text);
+    text.at = {e.minX + e.maxX - text.at.x, e.minY + e.maxY - text.at.y};
+    text.angleDeg -= 180;
+}
+
+void ReadUpright(Drawing& drawing)
+{
+    for (auto& piece : drawing.pieces) {
+        for (auto& element : piece.elements) {
+            if (auto* text = std::get_if<DrawingText>(&element.shape)) ReadUpright(*text);
+        }
+    }
+}
+
 void DrawingPiece::rotate(double deg)
 {
     if (deg == 0) return;

@@ -88,6 +88,10 @@ double TextAdvance(const std::string& utf8, double capHeight);
 
 DrawingExtents ExtentsOf(const DrawingShape& shape);
 
+// Words turned with their piece past a quarter turn read upside down: turned back a half turn
+// about their box's centre, they take the same place.
+void ReadUpright(DrawingText& text);
+
 // Whether any part of the shape lies inside the box (edges included). Exact for lines and
 // arcs; text and marks by their boxes.
 bool ShapeTouches(const DrawingShape& shape, const DrawingExtents& box);
@@ -114,5 +118,8 @@ struct Drawing {
 
     DrawingExtents extents() const;
 };
+
+// Every word of the drawing read upright, as paper shows it.
+void ReadUpright(Drawing& drawing);
 
 }  // namespace orvanta::sheets

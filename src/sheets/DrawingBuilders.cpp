@@ -544,17 +544,6 @@ NestItem RingsTitle(const RingsInput& in, const std::string& drawingTitle,
     return titleItem;
 }
 
-// Words turned with their piece past a quarter turn read upside down: turned back a half turn
-// about their box's centre, they take the same place.
-void ReadUpright(DrawingText& text)
-{
-    const double turn = std::fmod(std::fmod(text.angleDeg, 360) + 360, 360);
-    if (turn <= 90 + 1e-9 || turn > 270 + 1e-9) return;
-    const DrawingExtents e = ExtentsOf(text);
-    text.at = {e.minX + e.maxX - text.at.x, e.minY + e.maxY - text.at.y};
-    text.angleDeg -= 180;
-}
-
 // The rings laid out around one apex keep one cross, on the innermost of them, its word
 // naming every ring it serves where that stays clear of the other pieces.
 void KeepOneApexMark(std::vector<DrawingPiece>& pieces, const std::vector<NestPlacement>& places,

@@ -278,9 +278,14 @@ BuildSettings WithRingPiecesChosen(BuildSettings settings)
 Drawing MakeSheet(DrawingKind kind, const CheckedSettings& settings, std::string_view sep)
 {
     std::vector<Drawing> drawings = MakeDrawings(kind, settings, sep);
-    if (drawings.size() == 1) return std::move(drawings.front());
-    Drawing sheet = CombineDrawings(KindName(kind), drawings);
-    sheet.title = DishTitle(LabelFor(settings, sep, kind));
+    Drawing sheet;
+    if (drawings.size() == 1) {
+        sheet = std::move(drawings.front());
+    } else {
+        sheet = CombineDrawings(KindName(kind), drawings);
+        sheet.title = DishTitle(LabelFor(settings, sep, kind));
+    }
+    ReadUpright(sheet);
     return sheet;
 }
 

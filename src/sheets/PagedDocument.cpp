@@ -527,6 +527,8 @@ PagedDocument Paginate(std::string name, std::vector<std::string> summary, std::
             parts = PackDrawing(drawing, paper, overlap);
         }
         for (auto& part : parts) {
+            // Turned to fit the paper, a word keeps its box, so the tiles stand as laid out.
+            ReadUpright(part.drawing);
             doc.valid = doc.valid && part.tiling.valid;
             // Page numbers stay ints; a document past the limit is refused before it is drawn.
             part.firstPage = static_cast<int>(std::min<std::int64_t>(doc.pageCount + 1, kMaxPages + 1));

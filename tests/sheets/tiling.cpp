@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <map>
+#include <optional>
 
 #include "DishSettings.h"
 #include "DrawingFixture.h"
@@ -39,6 +40,8 @@ private slots:
     void indexFindsWhatEveryShapeWould();
     void petalLabelsWholeOnAPage_data();
     void petalLabelsWholeOnAPage();
+    void wordsReadUprightInPlace_data();
+    void wordsReadUprightInPlace();
 };
 
 void TilingTest::extentsReachTheTrueShape()
@@ -469,6 +472,117 @@ void TilingTest::petalLabelsWholeOnAPage()
     }
     QVERIFY(split);
     QCOMPARE(labels, settings.stations);
+}
+
+void TilingTest::wordsReadUprightInPlace_data()
+{
+    QTest::addColumn<DrawingKind>("kind");
+    QTest::addColumn<BuildSettings>("settings");
+    const auto on = [](BuildSettings s, Paper paper) {
+        s.paper = paper;
+        return s;
+    };
+    for (const Paper paper : {Paper::Letter, Paper::A4}) {
+        const char* name = paper == Paper::Letter ? "letter" : "a4";
+        QTest::addRow("rings 36x9, %s", name) << DrawingKind::Rings << on(Dish(36, 9), paper);
+        QTest::addRow("rings 200x20 mm S 20, %s", name)
+            << DrawingKind::Rings << on(Dish(200, 20, 20, LengthUnit::Millimetre), paper);
+        QTest::addRow("petals 36x9, %s", name) << DrawingKind::Petal << on(Dish(36, 9), paper);
+        QTest::addRow("template 36x9, %s", name) << DrawingKind::Template << on(Dish(36, 9), paper);
+    }
+    QTest::newRow("template 36x9, letter, each ring its count")
+        << DrawingKind::Template << WithRingPiecesChosen(on(Dish(36, 9), Paper::Letter));
+}
+
+// However a piece is turned to lie on a page or around its apex, its words read upright
+// (within a quarter turn of the page's x axis), and each word's box is where the piece's turn
+// and move take the word as drawn: on the line it was written along, centred where it was.
+void TilingTest::wordsReadUprightInPlace()
+{
+    QFETCH(DrawingKind, kind);
+    QFETCH(BuildSettings, settings);
+    const auto upright = [](const DrawingText& t) {
+        const double a = std::remainder(t.angleDeg, 360);
+        return a > -90 + 1e-6 && a <= 90 + 1e-6;
+    };
+    const auto centre = [](const DrawingText& t) {
+        const DrawingExtents e = ExtentsOf(t);
+        return DrawingPoint {(e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2};
+    };
+    // Two ends of the piece's first straight edge, to find how the page turned and moved it.
+    const auto edge = [](const DrawingPiece& piece) -> std::optional<std::pair<DrawingPoint, DrawingPoint>> {
+        for (const DrawingElement& e : piece.elements) {
+            if (const auto* l = std::get_if<DrawingLine>(&e.shape)) return std::make_pair(l->from, l->to);
+            const auto* p = std::get_if<DrawingPolyline>(&e.shape);
+            if (p && p->points.size() >= 2) return std::make_pair(p->points[0], p->points[1]);
+        }
+        return std::nullopt;
+    };
+    const CheckedSettings checked = CheckedSettings::Of(settings);
+    const std::vector<Drawing> drawn = MakeDrawings(kind, checked, ".");
+    std::map<std::string, const DrawingPiece*> asDrawn;
+    for (const Drawing& d : drawn) {
+        for (const DrawingPiece& piece : d.pieces) asDrawn[d.name + "/" + piece.id] = &piece;
+    }
+    const Drawing sheet = MakeSheet(kind, checked, ".");
+    for (const DrawingPiece& piece : sheet.pieces) {
+        for (const DrawingElement& e : piece.elements) {
+            if (const auto* t = std::get_if<DrawingText>(&e.shape))
+                QVERIFY2(upright(*t), qPrintable(QStringLiteral("sheet: \"%1\" at %2\u00b0")
+                                                     .arg(QString::fromStdString(t->text))
+                                                     .arg(t->angleDeg)));
+        }
+    }
+    const PagedDocument doc = MakeDocument(kind, settings, ".");
+    QVERIFY(doc.valid && !doc.tooManyPages());
+    int words = 0;
+    for (const TiledDrawing& part : doc.parts) {
+        for (const DrawingPiece& piece : part.drawing.pieces) {
+            const DrawingPiece* source = asDrawn[part.drawing.name + "/" + piece.id];
+            QVERIFY(source);
+            QCOMPARE(piece.elements.size(), source->elements.size());
+            const auto from = edge(*source);
+            const auto to = edge(piece);
+            QCOMPARE(bool(from), bool(to));
+            double turn = 0;
+            DrawingPoint move {0, 0};
+            if (from) {
+                turn = std::atan2(to->second.y - to->first.y, to->second.x - to->first.x)
+                       - std::atan2(from->second.y - from->first.y, from->second.x - from->first.x);
+                const double c = std::cos(turn);
+                const double s = std::sin(turn);
+                move = {to->first.x - (c * from->first.x - s * from->first.y),
+                        to->first.y - (s * from->first.x + c * from->first.y)};
+            }
+            const double turnDeg = turn * 180 / M_PI;
+            for (std::size_t i = 0; i < piece.elements.size(); ++i) {
+                const auto* t = std::get_if<DrawingText>(&piece.elements[i].shape);
+                if (!t) continue;
+                ++words;
+                const QString what =
+                    QStringLiteral("page %1, %2: \"%3\" at %4\u00b0")
+                        .arg(part.firstPage)
+                        .arg(QString::fromStdString(piece.id), QString::fromStdString(t->text))
+                        .arg(t->angleDeg);
+                QVERIFY2(upright(*t), qPrintable(what));
+                const auto* was = std::get_if<DrawingText>(&source->elements[i].shape);
+                QVERIFY(was && was->text == t->text);
+                if (!from) continue;
+                // The same line: the angles differ by the turn, or by the turn and a half turn.
+                const double off = std::remainder(t->angleDeg - was->angleDeg - turnDeg, 180);
+                QVERIFY2(std::abs(off) < 1e-6, qPrintable(what));
+                const DrawingPoint c0 = centre(*was);
+                const double c = std::cos(turn);
+                const double s = std::sin(turn);
+                const DrawingPoint c1 = centre(*t);
+                const double tol = 1e-6 * std::max(1.0, std::hypot(c1.x, c1.y));
+                QVERIFY2(std::abs(c * c0.x - s * c0.y + move.x - c1.x) < tol
+                             && std::abs(s * c0.x + c * c0.y + move.y - c1.y) < tol,
+                         qPrintable(what + QStringLiteral(" moved off its place")));
+            }
+        }
+    }
+    QVERIFY(words > 0);
 }
 
 QTEST_APPLESS_MAIN(TilingTest)
