@@ -463,15 +463,16 @@ void BuildPreviewsTest::everyRingLabelled_data()
     QTest::addColumn<QString>("depth");
     QTest::addColumn<int>("segments");
     QTest::addColumn<QSize>("size");  // of the window; empty: its least size
+    QTest::addColumn<bool>("offCuts");  // every ring's band has room for "ring N"
     for (const QSize& size : {QSize(), QSize(1000, 660)}) {
         const QString at = size.isEmpty() ? QStringLiteral("least size")
                                           : QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         QTest::addRow("40 4, %s", qPrintable(at)) << "40"
-                                                  << "4" << 8 << size;
+                                                  << "4" << 8 << size << false;
         QTest::addRow("36 9, %s", qPrintable(at)) << "36"
-                                                  << "9" << 8 << size;
+                                                  << "9" << 8 << size << true;
         QTest::addRow("40 4 S 16, %s", qPrintable(at)) << "40"
-                                                       << "4" << 16 << size;
+                                                       << "4" << 16 << size << false;
     }
 }
 
@@ -481,6 +482,7 @@ void BuildPreviewsTest::everyRingLabelled()
     QFETCH(QString, depth);
     QFETCH(int, segments);
     QFETCH(QSize, size);
+    QFETCH(bool, offCuts);
     frmBuild* build = openOn(Page::Rings, diameter, depth, segments);
     QVERIFY(build);
     build->resize(size.isEmpty() ? build->minimumSize() : size);
@@ -508,6 +510,32 @@ void BuildPreviewsTest::everyRingLabelled()
                                        .arg(number.c_str())
                                        .arg(preview->width())
                                        .arg(preview->height())));
+        // Where the ring's band has room for its name in some form, no cut line runs through it.
+        if (!offCuts) continue;
+        bool invertible = false;
+        const QTransform back = t.inverted(&invertible);
+        QVERIFY(invertible);
+        for (const sheets::DrawingElement& e : shown.pieces[p].elements) {
+            const auto* text = std::get_if<sheets::DrawingText>(&e.shape);
+            if (!text || text->text.rfind("ring " + number, 0) != 0) continue;
+            const Ink ink = inkOf(*text, t);
+            const QRect r = ink.area();
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    if (!ink.inked(x, y)) continue;
+                    const QRectF pixel = back.mapRect(QRectF(x, y, 1, 1));
+                    sheets::DrawingExtents box;
+                    box.include({pixel.left(), pixel.top()});
+                    box.include({pixel.right(), pixel.bottom()});
+                    for (const sheets::DrawingElement& cut : drawn.pieces[p].elements)
+                        QVERIFY2(cut.role != sheets::DrawingRole::Cut
+                                     || !sheets::ShapeTouches(cut.shape, box),
+                                 qPrintable(QStringLiteral("\"%1\" inked on a cut line at %2,%3")
+                                                .arg(text->text.c_str())
+                                                .arg(x)
+                                                .arg(y)));
+                }
+        }
     }
     QCOMPARE(rings, segments);
     const std::vector<sheets::DrawingText> texts = textsOf(shown);

@@ -298,6 +298,24 @@ void turnUpright(sheets::DrawingText& text, const QTransform& toDevice, double c
     text.angleDeg = turn + (turn > 0 ? -180 : 180);
 }
 
+// Whether a word's ink, square to the drawing's axes, meets one of the piece's cut lines.
+// A word at another angle is not judged: its ink's box would be wider than its ink.
+bool crossesCut(const sheets::DrawingPiece& piece, const sheets::DrawingText& text, const QPolygonF& ink,
+                const QTransform& toDevice)
+{
+    if (std::fabs(std::remainder(text.angleDeg, 90.0)) > 1e-9) return false;
+    bool invertible = false;
+    const QTransform back = toDevice.inverted(&invertible);
+    if (!invertible) return false;
+    const QRectF r = back.map(ink).boundingRect();
+    sheets::DrawingExtents box;
+    box.include({r.left(), r.top()});
+    box.include({r.right(), r.bottom()});
+    return std::any_of(piece.elements.begin(), piece.elements.end(), [&](const sheets::DrawingElement& e) {
+        return e.role == sheets::DrawingRole::Cut && sheets::ShapeTouches(e.shape, box);
+    });
+}
+
 }  // namespace
 
 sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& toDevice, const QRectF& area)
@@ -330,26 +348,30 @@ sheets::Drawing LegibleLabels(const sheets::Drawing& drawing, const QTransform& 
             const std::vector<std::string> shorter = shorterNames(text.text);
             forms.insert(forms.end(), shorter.begin(), shorter.end());
         }
-        for (const std::string& form : forms) {
-            sheets::DrawingText shown = text;
-            shown.text = form;
-            // A line wider than the area keeps the words that fit in it.
-            if (shown.angleDeg == 0) {
-                const QRectF box = LabelBox(shown, toDevice, capPx);
-                const double room = shown.anchor == sheets::TextAnchor::BottomLeft
-                                            || shown.anchor == sheets::TextAnchor::TopLeft
-                                        ? area.right() - std::max(box.left(), area.left())
-                                        : area.width();
-                if (box.right() > area.right() || box.left() < area.left()) {
-                    shown.text = fittingWords(shown.text, metricsFor(capPx), room);
-                    if (shown.text.empty()) continue;
+        // A name takes the widest form that stays off its piece's cut lines, where one does.
+        for (const bool offCuts : {name, false}) {
+            for (const std::string& form : forms) {
+                sheets::DrawingText shown = text;
+                shown.text = form;
+                // A line wider than the area keeps the words that fit in it.
+                if (shown.angleDeg == 0) {
+                    const QRectF box = LabelBox(shown, toDevice, capPx);
+                    const double room = shown.anchor == sheets::TextAnchor::BottomLeft
+                                                || shown.anchor == sheets::TextAnchor::TopLeft
+                                            ? area.right() - std::max(box.left(), area.left())
+                                            : area.width();
+                    if (box.right() > area.right() || box.left() < area.left()) {
+                        shown.text = fittingWords(shown.text, metricsFor(capPx), room);
+                        if (shown.text.empty()) continue;
+                    }
                 }
+                const QPolygonF ink = LabelInk(shown, toDevice, capPx, kGapPx / 2);
+                if (!ink.boundingRect().intersects(area)) return;  // nothing of it shows
+                if (offCuts && crossesCut(drawing.pieces[p], shown, ink, toDevice)) continue;
+                if (!space.take(ink)) continue;
+                out.pieces[p].elements.push_back({element.role, shown});
+                return;
             }
-            const QPolygonF ink = LabelInk(shown, toDevice, capPx, kGapPx / 2);
-            if (!ink.boundingRect().intersects(area)) return;  // nothing of it shows
-            if (!space.take(ink)) continue;
-            out.pieces[p].elements.push_back({element.role, shown});
-            return;
         }
     };
     // First each piece's name, its first words; then the other words; then bare numbers.
