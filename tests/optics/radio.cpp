@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "optics/GoldenSection.h"
 #include "optics/MeasuredSurface.h"
 #include "optics/Radio.h"
 #include "Checks.h"
@@ -102,25 +103,10 @@ double feedSideEfficiency(double q, double theta0, const std::function<double(do
 // Largest of g on [a, b] by golden section (g unimodal there); x at the peak in *at.
 double goldenMax(const std::function<double(double)>& g, double a, double b, double* at = nullptr)
 {
-    const double r = (std::sqrt(5.0) - 1) / 2;
-    double x1 = b - r * (b - a), x2 = a + r * (b - a), g1 = g(x1), g2 = g(x2);
-    for (int i = 0; i < 80; ++i) {
-        if (g1 >= g2) {
-            b = x2;
-            x2 = x1;
-            g2 = g1;
-            x1 = b - r * (b - a);
-            g1 = g(x1);
-        } else {
-            a = x1;
-            x1 = x2;
-            g1 = g2;
-            x2 = a + r * (b - a);
-            g2 = g(x2);
-        }
-    }
-    if (at) *at = (a + b) / 2;
-    return std::max(g1, g2);
+    const orvanta::optics::GoldenPeak peak =
+        orvanta::optics::GoldenSectionPeak(g, a, b, [](double, double, int steps) { return steps < 80; });
+    if (at) *at = peak.at;
+    return peak.value;
 }
 
 // Root of g on [a, b] by bisection (g changes sign there).

@@ -123,12 +123,7 @@ void PerformancePage::buildControls()
     };
     const auto number = [this](const QString& name, int decimals, double lo, double hi,
                                const QString& suffix) {
-        auto* box = new NumberBox(this);
-        box->setObjectName(QStringLiteral("txt") + name);
-        box->setDecimals(decimals);
-        box->setRange(lo, hi);
-        box->setSuffix(suffix);
-        box->setKeyboardTracking(false);
+        auto* box = MakeNumberBox(this, name, decimals, lo, hi, suffix);
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, box] { controlEdited(box); });
         return box;
     };

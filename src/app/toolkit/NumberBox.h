@@ -49,4 +49,17 @@ public:
 using NumberBox = CheckedBox<QDoubleSpinBox>;
 using WholeBox = CheckedBox<QSpinBox>;
 
+// A page's figure field, "txt" + name: it tells of a value once the edit is left or stepped.
+inline NumberBox* MakeNumberBox(QWidget* parent, const QString& name, int decimals, double lo, double hi,
+                                const QString& suffix)
+{
+    auto* box = new NumberBox(parent);
+    box->setObjectName(QStringLiteral("txt") + name);
+    box->setDecimals(decimals);
+    box->setRange(lo, hi);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
 }  // namespace orvanta
